@@ -5,13 +5,14 @@
 #include "integer/int_array_search.h"
 #include "integer/int_array_sort.h"
 #include "integer/int_arrays.h"
+#include "integer/int_matrices.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#define VO_FAMILY_ROUTINES(Arr)                                   \
+#define VO_FAMILY_ROUTINES(Arr, Mat)                                   \
   static constexpr auto New = Arr##New;                                \
   static constexpr auto New0 = Arr##New0;                              \
   static constexpr auto NewCopy = Arr##NewCopy;                        \
@@ -30,23 +31,30 @@
   static constexpr auto HeapSort = Arr##HeapSort;                      \
   static constexpr auto IsIncreasing = Arr##IsIncreasing;              \
   static constexpr auto IsDecreasing = Arr##IsDecreasing;              \
-  static constexpr auto IsMonotonous = Arr##IsMonotonous;
+  static constexpr auto IsMonotonous = Arr##IsMonotonous;              \
+  static constexpr auto MatNew = Mat##New;                             \
+  static constexpr auto MatNew0 = Mat##New0;                           \
+  static constexpr auto MatNewCopy = Mat##NewCopy;                     \
+  static constexpr auto MatCopy = Mat##Copy;                           \
+  static constexpr auto MatFill = Mat##Fill;                           \
+  static constexpr auto MatZero = Mat##Zero;                           \
+  static constexpr auto MatTranspose = Mat##Transpose;
 
 struct IArrFamily {
   using T = i32;
-  VO_FAMILY_ROUTINES(IArr)
+  VO_FAMILY_ROUTINES(IArr, IMat)
 };
 struct UArrFamily {
   using T = u32;
-  VO_FAMILY_ROUTINES(UArr)
+  VO_FAMILY_ROUTINES(UArr, UMat)
 };
 struct IQArrFamily {
   using T = i64;
-  VO_FAMILY_ROUTINES(IQArr)
+  VO_FAMILY_ROUTINES(IQArr, IQMat)
 };
 struct UQArrFamily {
   using T = u64;
-  VO_FAMILY_ROUTINES(UQArr)
+  VO_FAMILY_ROUTINES(UQArr, UQMat)
 };
 
 #undef VO_FAMILY_ROUTINES
