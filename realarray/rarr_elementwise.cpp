@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "realarray/rarr.h"
-#include "realarray/rarr_scalar.h"
 #include "runtime/memory.h"
+#include "scalar/powers_roots.h"
 #include "scalar/special_reals.h"
 
 namespace {
@@ -103,13 +103,13 @@ VO_API ErrorCode RArrPowerI(u64 n, const f64* in, f64* out, i32 k) {
 VO_API ErrorCode RArrSquare(u64 n, const f64* in, f64* out) { return RArrPowerI(n, in, out, 2); }
 
 VO_API ErrorCode RArrSignedPowerI(u64 n, const f64* in, f64* out, i32 k) {
-  return MapEach(n, in, out, [k](f64 v) { return vo::rarr::SignedPowerI(v, k); });
+  return MapEach(n, in, out, [k](f64 v) { return riSignedPower(v, k); });
 }
 
 VO_API ErrorCode RArrSignedSquare(u64 n, const f64* in, f64* out) { return RArrSignedPowerI(n, in, out, 2); }
 
 VO_API ErrorCode RArrSignedPower(u64 n, const f64* in, f64* out, f64 p) {
-  return MapEach(n, in, out, [p](f64 v) { return vo::rarr::SignedPower(v, p); });
+  return MapEach(n, in, out, [p](f64 v) { return rSignedPower(v, p); });
 }
 
 VO_API ErrorCode RArrModf(u64 n, const f64* in, f64* out, f64 period) {
