@@ -85,6 +85,21 @@ TEST(HeapSort, InPlaceSmallCasesAndNull) {
   EXPECT_EQ(one, 5);
 }
 
+TEST(HeapSort, NaNKeysEndTheSortWithEveryValueKept) {
+  std::vector<f64> v = RandomKeys(300, 8, 50);
+  for (size_t i = 0; i < v.size(); i += 7) v[i] = std::nan("");
+  std::vector<f64> numbers;
+  for (f64 x : v)
+    if (!std::isnan(x)) numbers.push_back(x);
+  RArrIpHeapSort(v.size(), v.data(), 1);
+  std::vector<f64> after;
+  for (f64 x : v)
+    if (!std::isnan(x)) after.push_back(x);
+  std::sort(numbers.begin(), numbers.end());
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(after, numbers);
+}
+
 TEST(HeapSort, CopyStatusesAndResult) {
   const f64 in[4] = {4, -1, 3, 0};
   f64 out[4] = {9, 9, 9, 9};
