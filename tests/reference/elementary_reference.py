@@ -133,7 +133,9 @@ def exp_family():
         terms = [X ** k / mp.factorial(k) for k in range(min(n, 400) + 1)]
         s = mp.fsum(terms)
         cancel = mp.fsum(abs(t) for t in terms) / abs(s)
-        E.add("rExpt", [x, n], s, cond_tol(4 * math.log2(n + 2), cancel * 2))  # Horner: grows with n and the cancellation
+        terms_summed = min(n, int(2 * abs(x) + 64))  # later terms lie below the rounding of the sum
+        # Horner: a few eps per doubling of the terms summed, times the cancellation
+        E.add("rExpt", [x, n], s, cond_tol(4 * math.log2(terms_summed + 2), cancel * 2))
     for x in [0.0, 0.5, 1.0, 2.0, 3.3, -0.5, -1.0, -3.3, 100.0]:
         ax = abs(x)
         s = -1 if x < 0 else 1

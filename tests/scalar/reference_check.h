@@ -1,4 +1,4 @@
-// Shared pieces of the scalar tests: the row of a generated reference table and the checks
+// Shared helpers of the scalar tests: the row of a generated reference table and the checks
 // of a computed value against an expected one.
 #pragma once
 

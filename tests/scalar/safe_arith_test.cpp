@@ -359,7 +359,7 @@ TEST(Rotations, JacobiDiagonalisesTheSymmetricBlock) {
   }
 }
 
-TEST(Rotations, JacobiExchangesANearlyDiagonalBlockInAscendingOrder) {
+TEST(Rotations, JacobiPutsTheLargerDiagonalElementFirstWhenNoRotationIsNeeded) {
   f64 app = 2, aqq = 5, apq = 1e-20, c = kNaN, s = kNaN;
   rJacobiRotation(&app, &aqq, &apq, &c, &s);
   EXPECT_EQ(app, 5.0);
