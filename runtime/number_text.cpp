@@ -18,6 +18,8 @@ u64 WriteText(C* buffer, const char* text) {
   return n;
 }
 
+}  // namespace
+
 // Digits of value, most significant first, no leading zeros; "0" for 0. Only the low four
 // bits of a digit value pick its character, so a radix above 16 gives no meaningful text.
 template <typename C>
@@ -76,6 +78,16 @@ u64 PointerText(u64 pointer, C* buffer) {
   WriteText(buffer, "0x");
   return 2 + UnsignedToBuffer(pointer, buffer + 2, 16);
 }
+
+template u64 UnsignedToBuffer<wch>(u64, wch*, u32);
+template u64 UnsignedToBuffer<char>(u64, char*, u32);
+template u64 SignedToBuffer<wch>(i64, wch*, u32);
+template u64 SignedToBuffer<char>(i64, char*, u32);
+template u64 PointerText<wch>(u64, wch*);
+template u64 PointerText<char>(u64, char*);
+
+namespace {
+
 
 // The number of digits a double holds in a radix: floor(-ln(eps) / ln(radix)), e.g. 15 for
 // radix 10 and 52 for radix 2.

@@ -46,6 +46,10 @@ VO_API u64 MemToBufferA(const u8* bytes, u64 n, char* buffer, u64 size, u64 mode
 VO_API ErrorCode NewAsciFromMem(u64 mode, const u8* bytes, u64 n, char** text, u64* length);
 
 namespace vo {
+// The same writers for code written once over the unit type (wch or char).
+template <typename C> u64 UnsignedToBuffer(u64 value, C* buffer, u32 radix);
+template <typename C> u64 SignedToBuffer(i64 value, C* buffer, u32 radix);
+template <typename C> u64 PointerText(u64 pointer, C* buffer);
 // Buffer room that RealToBuffer needs for a digit count (terminator included).
 u64 RealTextCapacity(i32 digits);
 }  // namespace vo
