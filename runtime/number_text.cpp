@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "runtime/chars.h"
+#include "runtime/number_parse.h"
+#include "runtime/numflags.h"
 #include "runtime/real_digits.h"
 #include "runtime/strings.h"
 #include "scalar/special_reals.h"
@@ -248,5 +250,34 @@ VO_API ErrorCode NewAsciFromMem(u64 mode, const u8* bytes, u64 n, char** text, u
   if (!s) return VO_ERR_ALLOC;
   *length = MemToBufferA(bytes, n, s, step * n + 1, mode);
   *text = s;
+  return VO_OK;
+}
+
+// Each chunk of eight binary or two hexadecimal digits is read with its radix prefix by the
+// strict parser; the bytes end at the first short chunk or one byte before the capacity,
+// which keeps room for the zero byte stored after them.
+VO_API ErrorCode MemFromAsci(u64 mode, const char* text, u8* bytes, u64* count) {
+  if (mode != 1 && mode != 3) return VO_ERR_NOT_IMPLEMENTED;
+  if (!text) return VO_ERR_MISSING_INPUT;
+  if (!bytes || !count) return VO_ERR_MISSING_OUTPUT;
+  const u64 capacity = *count;
+  *count = 0;
+  if (capacity == 0) return VO_OK;  // no room even for the closing zero byte
+  const u64 step = mode == 1 ? 8 : 2;
+  char chunk[12] = {'0', mode == 1 ? 'b' : 'x'};
+  u64 written = 0;
+  for (const char* p = text; written + 1 < capacity; p += step) {
+    u64 n = 0;
+    while (n < step && p[n]) {
+      chunk[2 + n] = p[n];
+      ++n;
+    }
+    if (n < step) break;
+    chunk[2 + n] = 0;
+    u32 flags = NUM_ACCEPTPREFIX;
+    bytes[written++] = static_cast<u8>(StringToQwordStrictA(chunk, &flags, nullptr));
+  }
+  bytes[written] = 0;
+  *count = written;
   return VO_OK;
 }

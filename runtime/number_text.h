@@ -44,6 +44,9 @@ VO_API char* NewStringFromRealA(f64 x, i32 digits, u32 radix);
 // Byte blocks as binary (mode 1) or hexadecimal (mode 3) digits and back.
 VO_API u64 MemToBufferA(const u8* bytes, u64 n, char* buffer, u64 size, u64 mode);
 VO_API ErrorCode NewAsciFromMem(u64 mode, const u8* bytes, u64 n, char** text, u64* length);
+// On entry *count is the capacity of bytes, on return the number of bytes read; a zero byte
+// follows them (not counted).
+VO_API ErrorCode MemFromAsci(u64 mode, const char* text, u8* bytes, u64* count);
 
 namespace vo {
 // The same writers for code written once over the unit type (wch or char).

@@ -9,6 +9,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "runtime/memory.h"
 #include "runtime/real_digits.h"
@@ -257,6 +258,54 @@ TEST(ByteBlocks, NewAsciFromMem) {
   EXPECT_STREQ(text, "11111111");
   EXPECT_EQ(length, 8u);
   Kill(text);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ByteBlocks, MemFromAsci) {
+  struct Case {
+    u64 mode;
+    const char* text;
+    u64 capacity;
+    ErrorCode status;
+    u64 count;
+    std::vector<u8> bytes;  // the bytes read and the closing zero
+  } cases[] = {
+      {3, "05A0F", 10, 0, 2, {0x05, 0xA0, 0}},
+      {1, "0000010110100000", 10, 0, 2, {0x05, 0xA0, 0}},
+      {3, "FF00FF", 3, 0, 2, {0xFF, 0x00, 0}},  // capacity - 1 bytes, then the zero
+      {3, "7G", 4, 0, 1, {0x07, 0}},             // leading valid digits only
+      {3, "", 4, 0, 0, {0}},
+      {3, "AB", 0, 0, 0, {}},                    // no room at all: nothing written
+      {2, "AB", 4, 9, 4, {}},
+  };
+  for (const auto& c : cases) {
+    u8 bytes[16];
+    std::memset(bytes, 0xEE, sizeof bytes);
+    u64 count = c.capacity;
+    EXPECT_EQ(MemFromAsci(c.mode, c.text, bytes, &count), c.status) << c.text;
+    EXPECT_EQ(count, c.count) << c.text;
+    for (size_t i = 0; i < c.bytes.size(); ++i) EXPECT_EQ(bytes[i], c.bytes[i]) << c.text << " byte " << i;
+    if (c.bytes.empty()) {
+      EXPECT_EQ(bytes[0], 0xEE) << c.text;
+    }
+  }
+  u64 count = 4;
+  EXPECT_EQ(MemFromAsci(3, nullptr, nullptr, &count), 14u);
+  EXPECT_EQ(MemFromAsci(3, "AB", nullptr, &count), 18u);
+  // Text written by MemToBufferA reads back to the same bytes.
+  const u8 original[] = {0x00, 0x7F, 0x80, 0xFF, 0x5A};
+  for (u64 mode : {1u, 3u}) {
+    char text[64];
+    MemToBufferA(original, 5, text, sizeof text, mode);
+    u8 back[8];
+    u64 n = sizeof back;
+    EXPECT_EQ(MemFromAsci(mode, text, back, &n), 0u);
+    ASSERT_EQ(n, 5u);
+    EXPECT_EQ(std::memcmp(back, original, 5), 0);
+  }
 }
 
 }  // namespace
