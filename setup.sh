@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev)
+packages=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev locales)
 
 install_missing() {
   local missing=()
@@ -33,6 +33,10 @@ case "${1:-run}" in
     install_missing
     cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DVELMORA_SANITIZE=ON
     cmake --build build-test -j "$jobs"
+    # A decimal-comma locale of our own, so the parsers are shown not to follow LC_NUMERIC.
+    mkdir -p build-test/locale
+    localedef -i de_DE -f UTF-8 build-test/locale/de_DE.UTF-8 >/dev/null 2>&1 || true
+    export LOCPATH="$PWD/build-test/locale"
     export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     ctest --test-dir build-test --output-on-failure -j "$jobs"
