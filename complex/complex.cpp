@@ -1,7 +1,9 @@
 #include "complex/complex.h"
 
-#include "scalar/cmath_names.h"
+#include "scalar/plane_geometry.h"
+#include "scalar/powers_roots.h"
 #include "scalar/special_reals.h"
+#include "scalar/trigonometric.h"
 
 // ___NAN is constant-initialised, so the complex NaN built from it here is always complete.
 const COMPLEX ComplexZero(0.0, 0.0);
@@ -11,15 +13,6 @@ const COMPLEX ComplexNaN(___NAN, ___NAN);
 const COMPLEX ComplexMinusOne(-1.0, 0.0);
 
 namespace {
-
-// The real building blocks of this file. The modulus factors out the larger part so that it
-// neither overflows nor underflows; the angle of a point lies in (-pi, pi]: a zero part of
-// either sign counts as +0, so (-1, -0) lies at +pi and (-0, 0) at 0.
-f64 Modulus(f64 x, f64 y) { return c_Hypot(x, y); }
-f64 Azimuth(f64 x, f64 y) { return c_Atan2(y == 0.0 ? 0.0 : y, x == 0.0 ? 0.0 : x); }
-f64 SquareRoot(f64 x) { return c_Sqrt(x); }
-f64 Cosine(f64 t) { return c_Cos(t); }
-f64 Sine(f64 t) { return c_Sin(t); }
 
 // u64 to double over the full unsigned range (a plain conversion, never through i64).
 f64 ToReal(u64 n) { return static_cast<f64>(n); }
@@ -105,17 +98,17 @@ VO_CLASS COMPLEX ComplexPowerI(COMPLEX z, i64 n) {
 
 // Even branches give the principal root, odd branches its negative.
 VO_CLASS COMPLEX ComplexSqrt(COMPLEX z, u64 branch) {
-  const COMPLEX root = ComplexPolar(SquareRoot(cAbs(&z)), cArg(&z) / 2.0);
+  const COMPLEX root = ComplexPolar(rSqrt(cAbs(&z)), cArg(&z) / 2.0);
   return (branch & 1) ? -root : root;
 }
 
-VO_CLASS COMPLEX ComplexExpI(f64 t) { return COMPLEX(Cosine(t), Sine(t)); }
+VO_CLASS COMPLEX ComplexExpI(f64 t) { return COMPLEX(rCos(t), rSin(t)); }
 
 VO_CLASS COMPLEX ComplexPolar(f64 r, f64 t) { return r * ComplexExpI(t); }
 
-VO_API f64 cAbs(const COMPLEX* z) { return Modulus(z->re, z->im); }
-VO_API f64 cAbs2(const COMPLEX* z) { return z->re * z->re + z->im * z->im; }
-VO_API f64 cArg(const COMPLEX* z) { return Azimuth(z->re, z->im); }
+VO_API f64 cAbs(const COMPLEX* z) { return rHypot(z->re, z->im); }
+VO_API f64 cAbs2(const COMPLEX* z) { return rSqrNorm2D(z->re, z->im); }
+VO_API f64 cArg(const COMPLEX* z) { return rAzimuth(z->re, z->im); }
 VO_API f64 cReal(const COMPLEX* z) { return z->re; }
 VO_API f64 cImag(const COMPLEX* z) { return z->im; }
 VO_API f64 cNormL1(const COMPLEX* z) { return rAbs(z->re) + rAbs(z->im); }
