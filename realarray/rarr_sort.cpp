@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "integer/int_arrays.h"
 #include "runtime/memory.h"
 
 namespace {
@@ -225,6 +226,17 @@ i32 RArrCompareAbs(const f64* a, const f64* b) {
 void RArrAbsIndexHeapSort(u64 n, const f64* x, u64* index, i32 order) {
   RArrIndexHeapSort(n, x, index, order, RArrCompareAbs);
 }
+
+u64* RArrNewSortIndex(u64 n, const f64* x, i32 order, RArrCompare compare) {
+  if (!x || n == 0) return nullptr;
+  u32 status = VO_OK;
+  u64* index = IQArrAlloc(&status, n, nullptr);
+  if (!index) return nullptr;
+  RArrIndexHeapSort(n, x, index, order, compare);
+  return index;
+}
+
+u64* RArrNewAbsSortIndex(u64 n, const f64* x, i32 order) { return RArrNewSortIndex(n, x, order, RArrCompareAbs); }
 
 VO_API f64* RArrHeapSortR(f64* keys, u64 n, f64* r1, f64* r2, f64* r3, u64* q1, u64* q2, u64* q3) {
   return SortByKeys(keys, n, r1, r2, r3, q1, q2, q3);

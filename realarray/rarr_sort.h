@@ -33,5 +33,9 @@ void RArrHeapSortWith(u64 n, f64* arr, i32 order, RArrCompare compare);
 void RArrIndexHeapSort(u64 n, const f64* x, u64* index, i32 order, RArrCompare compare);
 // The index sort by magnitude.
 void RArrAbsIndexHeapSort(u64 n, const f64* x, u64* index, i32 order);
+// A new index array of n positions holding the index sort; null for no values, n = 0 or a
+// failed allocation. The caller releases it with the release routine.
+u64* RArrNewSortIndex(u64 n, const f64* x, i32 order, RArrCompare compare);
+u64* RArrNewAbsSortIndex(u64 n, const f64* x, i32 order);
 // The comparison of magnitudes used by the absolute index sort: -1, 0 or 1.
 i32 RArrCompareAbs(const f64* a, const f64* b);

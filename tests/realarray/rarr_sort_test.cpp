@@ -1,5 +1,7 @@
 #include "realarray/rarr_sort.h"
 
+#include "runtime/memory.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -172,6 +174,21 @@ TEST(IndexSort, AbsoluteValuesAndNulls) {
   EXPECT_EQ(single, 0u);
   RArrIndexHeapSort(4, nullptr, index, 1, nullptr);  // no values: nothing happens
   RArrIndexHeapSort(4, x, nullptr, 1, nullptr);
+}
+
+TEST(IndexSort, NewIndexArrays) {
+  const f64 x[5] = {2, -7, 0, 5, -1};
+  u64* index = RArrNewSortIndex(5, x, 1, nullptr);
+  ASSERT_NE(index, nullptr);
+  EXPECT_EQ(std::vector<u64>(index, index + 5), (std::vector<u64>{1, 4, 2, 0, 3}));
+  Kill(index);
+  index = RArrNewAbsSortIndex(5, x, -1);
+  ASSERT_NE(index, nullptr);
+  EXPECT_EQ(std::vector<u64>(index, index + 5), (std::vector<u64>{1, 3, 0, 4, 2}));
+  Kill(index);
+  EXPECT_EQ(RArrNewSortIndex(0, x, 1, nullptr), nullptr);
+  EXPECT_EQ(RArrNewSortIndex(5, nullptr, 1, nullptr), nullptr);
+  EXPECT_EQ(RArrNewAbsSortIndex(5, nullptr, 1), nullptr);
 }
 
 TEST(KeyedSort, CompanionsFollowTheRealKeys) {
