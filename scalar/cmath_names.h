@@ -4,20 +4,47 @@
 
 #include "runtime/vo_types.h"
 
-#define VO_CMATH_UNARY(X) \
-  X(Acos) X(Acosh) X(Asin) X(Asinh) X(Atan) X(Atanh) X(Cbrt) X(Ceil) X(Cos) X(Cosh) X(Erf) X(Erfc) \
-  X(Exp) X(Exp2) X(Expm1) X(Fabs) X(Floor) X(Lgamma) X(Log) X(Log10) X(Log1p) X(Log2) X(Round) \
-  X(Sin) X(Sinh) X(Sqrt) X(Tan) X(Tanh) X(Tgamma) X(Trunc)
-#define VO_CMATH_BINARY(X) \
-  X(Atan2) X(Copysign) X(Fdim) X(Fmax) X(Fmin) X(Fmod) X(Hypot) X(Nextafter) X(Pow) X(Remainder)
+VO_API f64 c_Acos(f64 x);
+VO_API f64 c_Acosh(f64 x);
+VO_API f64 c_Asin(f64 x);
+VO_API f64 c_Asinh(f64 x);
+VO_API f64 c_Atan(f64 x);
+VO_API f64 c_Atanh(f64 x);
+VO_API f64 c_Cbrt(f64 x);
+VO_API f64 c_Ceil(f64 x);
+VO_API f64 c_Cos(f64 x);
+VO_API f64 c_Cosh(f64 x);
+VO_API f64 c_Erf(f64 x);
+VO_API f64 c_Erfc(f64 x);
+VO_API f64 c_Exp(f64 x);
+VO_API f64 c_Exp2(f64 x);
+VO_API f64 c_Expm1(f64 x);
+VO_API f64 c_Fabs(f64 x);
+VO_API f64 c_Floor(f64 x);
+VO_API f64 c_Lgamma(f64 x);
+VO_API f64 c_Log(f64 x);
+VO_API f64 c_Log10(f64 x);
+VO_API f64 c_Log1p(f64 x);
+VO_API f64 c_Log2(f64 x);
+VO_API f64 c_Round(f64 x);
+VO_API f64 c_Sin(f64 x);
+VO_API f64 c_Sinh(f64 x);
+VO_API f64 c_Sqrt(f64 x);
+VO_API f64 c_Tan(f64 x);
+VO_API f64 c_Tanh(f64 x);
+VO_API f64 c_Tgamma(f64 x);
+VO_API f64 c_Trunc(f64 x);
 
-#define VO_DECLARE_UNARY(name) VO_API f64 c_##name(f64 x);
-#define VO_DECLARE_BINARY(name) VO_API f64 c_##name(f64 x, f64 y);
-VO_CMATH_UNARY(VO_DECLARE_UNARY)
-VO_CMATH_BINARY(VO_DECLARE_BINARY)
-#undef VO_DECLARE_UNARY
-#undef VO_DECLARE_BINARY
-
+VO_API f64 c_Atan2(f64 x, f64 y);
+VO_API f64 c_Copysign(f64 x, f64 y);
+VO_API f64 c_Fdim(f64 x, f64 y);
+VO_API f64 c_Fmax(f64 x, f64 y);
+VO_API f64 c_Fmin(f64 x, f64 y);
+VO_API f64 c_Fmod(f64 x, f64 y);
+VO_API f64 c_Hypot(f64 x, f64 y);
+VO_API f64 c_Nextafter(f64 x, f64 y);
+VO_API f64 c_Pow(f64 x, f64 y);
+VO_API f64 c_Remainder(f64 x, f64 y);
 VO_API f64 c_Fma(f64 x, f64 y, f64 z);
 VO_API f64 c_Frexp(f64 x, i32* e);
 VO_API f64 c_Ldexp(f64 x, i32 e);
