@@ -1,8 +1,10 @@
 #include "realarray/rarr_extremes.h"
 
 #include "realarray/rarr_means.h"
-#include "realarray/rarr_scalar.h"
+#include "scalar/elementary.h"
+#include "scalar/safe_arith.h"
 #include "realarray/rarr_sums.h"
+#include "scalar/cmath_names.h"
 #include "scalar/special_reals.h"
 
 namespace {
@@ -282,5 +284,5 @@ VO_API f64 RArrIneqTriangle(u64 n, const f64* x) {
 
 VO_API f64 RArrIneqRatioTriangle(u64 n, const f64* x) {
   if (IsEmpty(n, x)) return ___NAN;
-  return vo::rarr::SafeDiv(rAbs(RArrSum(n, x, 1)), RArrAbsSum(n, x, 1));
+  return rSafeDiv(rAbs(RArrSum(n, x, 1)), RArrAbsSum(n, x, 1));
 }

@@ -1,14 +1,15 @@
 #include "realarray/rarr_means.h"
 
 #include "realarray/rarr_scalar.h"
+#include "scalar/elementary.h"
+#include "scalar/safe_arith.h"
 #include "realarray/rarr_sort.h"
 #include "realarray/rarr_sums.h"
 #include "runtime/memory.h"
+#include "scalar/cmath_names.h"
 #include "scalar/special_reals.h"
 
 namespace {
-
-using vo::rarr::AbsPowerI;
 
 bool IsEmpty(u64 n, const f64* x) { return n == 0 || !x; }
 bool IsInfinite(f64 v) { return v == vo::kPlsInf || v == vo::kMnsInf; }
@@ -108,10 +109,10 @@ f64 GeometricMeanByLogs(u64 n, const f64* x, bool signedValues) {
   for (u64 i = 0; i < n; ++i) {
     if (x[i] == 0.0) return 0.0;
     if (x[i] < 0) ++negatives;
-    logSum += vo::rarr::Log(rAbs(x[i]));
+    logSum += rLog(rAbs(x[i]));
   }
   if (signedValues && (negatives & 1)) return ___NAN;
-  return vo::rarr::Exp(logSum / Count(n));
+  return rExp(logSum / Count(n));
 }
 
 // sqrt(|ab|) for two values whose product overflows or underflows although the root does
@@ -181,7 +182,7 @@ VO_API f64 RArrAbsSumOfPowers(u64 n, const f64* x, f64 p) {
 VO_API f64 RArrAbsSumOfPowersI(u64 n, const f64* x, i64 k) {
   if (IsEmpty(n, x)) return ___NAN;
   f64 sum = 0.0;
-  for (u64 i = 0; i < n; ++i) sum += AbsPowerI(x[i], k);
+  for (u64 i = 0; i < n; ++i) sum += riAbsPower(x[i], k);
   return sum;
 }
 
@@ -202,7 +203,7 @@ VO_API f64 RArrAbsProductLn(u64 n, const f64* x, i64* sign) {
       return ___MnsINF;
     }
     if (x[i] < 0) ++negatives;
-    logSum += vo::rarr::Log(rAbs(x[i]));
+    logSum += rLog(rAbs(x[i]));
   }
   if (sign) *sign = (negatives & 1) ? -1 : 1;
   return logSum;
@@ -241,7 +242,7 @@ VO_API f64 RArrAbsHoelderSumI(u64 n, const f64* x, i64 k) {
   if (IsEmpty(n, x) || k == 0) return ___NAN;
   const f64 root = 1.0 / static_cast<f64>(k);
   return ScaledHoelder(
-      n, k < 0, [x](u64 i) { return x[i]; }, [k](f64 r) { return AbsPowerI(r, k); },
+      n, k < 0, [x](u64 i) { return x[i]; }, [k](f64 r) { return riAbsPower(r, k); },
       [root](f64 s) { return rPow(s, root); });
 }
 
