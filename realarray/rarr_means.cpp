@@ -68,28 +68,15 @@ f64 ScaledHoelder(u64 n, bool negativeOrder, Magnitude magnitude, Term term, Roo
   return largest * root(sum);
 }
 
-// A block of n positions for the index sorts; null when no such block can exist.
-u64* NewIndexBlock(u64 n) {
-  if (n >= (u64{1} << 61)) return nullptr;
-  u32 status = 0;
-  return reinterpret_cast<u64*>(NewByteArray(&status, n * sizeof(u64), nullptr));
-}
-
-// Pairs the i-th smallest a with the i-th smallest b (by value, or by magnitude).
+// Pairs the i-th smallest a with the i-th smallest b (by value, or by magnitude); the index
+// arrays order the values without moving them.
 f64 SortedDotProduct(u64 n, const f64* a, const f64* b, bool byMagnitude) {
   if (n == 0) return 0.0;
   if (!a || !b) return ___NAN;
-  u64* ia = NewIndexBlock(n);
-  u64* ib = NewIndexBlock(n);
+  u64* ia = byMagnitude ? RArrNewAbsSortIndex(n, a, 1) : RArrNewSortIndex(n, a, 1, nullptr);
+  u64* ib = byMagnitude ? RArrNewAbsSortIndex(n, b, 1) : RArrNewSortIndex(n, b, 1, nullptr);
   f64 sum = ___NAN;
   if (ia && ib) {
-    if (byMagnitude) {
-      RArrAbsIndexHeapSort(n, a, ia, 1);
-      RArrAbsIndexHeapSort(n, b, ib, 1);
-    } else {
-      RArrIndexHeapSort(n, a, ia, 1, nullptr);
-      RArrIndexHeapSort(n, b, ib, 1, nullptr);
-    }
     sum = 0.0;
     for (u64 i = 0; i < n; ++i) {
       const f64 product = a[ia[i]] * b[ib[i]];
