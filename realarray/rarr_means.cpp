@@ -88,6 +88,12 @@ f64 SortedDotProduct(u64 n, const f64* a, const f64* b, bool byMagnitude) {
   return sum;
 }
 
+// The library's logarithm and exponential give ___NAN at or below the smallest normal-range
+// real and 0 below its logarithm; for the subnormal magnitudes in between the standard
+// functions still give the exact answer, which a mean of such values needs.
+f64 LogOfMagnitude(f64 a) { return a > vo::kMinReal ? rLog(a) : c_Log(a); }
+f64 ExpOfMeanLog(f64 t) { return t < vo::kLnMinReal ? c_Exp(t) : rExp(t); }
+
 // Geometric mean of n >= 3 values through the mean of the logarithms. With signed values
 // an odd count of negatives has no real geometric mean.
 f64 GeometricMeanByLogs(u64 n, const f64* x, bool signedValues) {
@@ -96,10 +102,10 @@ f64 GeometricMeanByLogs(u64 n, const f64* x, bool signedValues) {
   for (u64 i = 0; i < n; ++i) {
     if (x[i] == 0.0) return 0.0;
     if (x[i] < 0) ++negatives;
-    logSum += rLog(rAbs(x[i]));
+    logSum += LogOfMagnitude(rAbs(x[i]));
   }
   if (signedValues && (negatives & 1)) return ___NAN;
-  return rExp(logSum / Count(n));
+  return ExpOfMeanLog(logSum / Count(n));
 }
 
 // sqrt(|ab|) for two values whose product overflows or underflows although the root does
@@ -190,7 +196,7 @@ VO_API f64 RArrAbsProductLn(u64 n, const f64* x, i64* sign) {
       return ___MnsINF;
     }
     if (x[i] < 0) ++negatives;
-    logSum += rLog(rAbs(x[i]));
+    logSum += LogOfMagnitude(rAbs(x[i]));
   }
   if (sign) *sign = (negatives & 1) ? -1 : 1;
   return logSum;

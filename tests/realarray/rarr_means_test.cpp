@@ -169,6 +169,8 @@ TEST(RArrMeans, ExtremeMagnitudesDoNotOverflow) {
       {"AbsMeanG huge n=2", CALL(RArrAbsMeanG(v.size(), v.data())), {-1e300, 4e300}, 2e300, 1e-15},
       {"MeanG huge n=3", CALL(RArrMeanG(v.size(), v.data())), {1e300, 1e300, 1e300}, 1e300, 1e-13},
       {"MeanG tiny n=3", CALL(RArrMeanG(v.size(), v.data())), {1e-300, 1e-300, 1e-300}, 1e-300, 1e-13},
+      {"MeanG subnormal n=4", CALL(RArrMeanG(v.size(), v.data())), {1e-310, 1e-310, -1e-310, -1e-310}, 1e-310, 1e-9},
+      {"AbsMeanG subnormal n=3", CALL(RArrAbsMeanG(v.size(), v.data())), {2e-310, -2e-310, 2e-310}, 2e-310, 1e-9},
       {"MeanH tiny", CALL(RArrMeanH(v.size(), v.data())), {1e-310, 1e-310}, 1e-310, 1e-9},
       {"MeanH huge", CALL(RArrMeanH(v.size(), v.data())), {1e308, 1e308}, 1e308, 1e-15},
       {"AbsMeanH tiny", CALL(RArrAbsMeanH(v.size(), v.data())), {-1e-310, 1e-310}, 1e-310, 1e-9},
