@@ -2,14 +2,13 @@
 
 #include <new>
 
-#include "scalar/elementary.h"
-#include "scalar/safe_arith.h"
 #include "realarray/rarr_elementwise.h"
 #include "realarray/rarr_quadrature.h"
 #include "realarray/rarr_sort.h"
 #include "runtime/memory.h"
-#include "scalar/integer_rounding.h"
 #include "scalar/cmath_names.h"
+#include "scalar/elementary.h"
+#include "scalar/integer_rounding.h"
 #include "scalar/special_reals.h"
 
 namespace {

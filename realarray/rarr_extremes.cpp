@@ -1,10 +1,10 @@
 #include "realarray/rarr_extremes.h"
 
 #include "realarray/rarr_means.h"
-#include "scalar/elementary.h"
-#include "scalar/safe_arith.h"
 #include "realarray/rarr_sums.h"
 #include "scalar/cmath_names.h"
+#include "scalar/elementary.h"
+#include "scalar/safe_arith.h"
 #include "scalar/special_reals.h"
 
 namespace {

@@ -1,12 +1,11 @@
 #include "realarray/rarr_means.h"
 
 #include "realarray/rarr_scalar.h"
-#include "scalar/elementary.h"
-#include "scalar/safe_arith.h"
 #include "realarray/rarr_sort.h"
 #include "realarray/rarr_sums.h"
 #include "runtime/memory.h"
 #include "scalar/cmath_names.h"
+#include "scalar/elementary.h"
 #include "scalar/special_reals.h"
 
 namespace {

@@ -1,8 +1,7 @@
 #include "realarray/rarr_sums.h"
 
-#include "scalar/elementary.h"
-#include "scalar/safe_arith.h"
 #include "scalar/cmath_names.h"
+#include "scalar/elementary.h"
 #include "scalar/special_reals.h"
 
 namespace {
