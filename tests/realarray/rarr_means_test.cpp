@@ -160,6 +160,7 @@ TEST(RArrMeans, Table) {
 TEST(RArrMeans, ExtremeMagnitudesDoNotOverflow) {
   RunTable({
       {"MeanA near max", CALL(RArrMeanA(v.size(), v.data())), {1e308, 1e308, 1e308}, 1e308, 1e-15},
+      {"MeanA all max", CALL(RArrMeanA(v.size(), v.data())), {vo::kMaxReal, vo::kMaxReal, vo::kMaxReal}, vo::kMaxReal, 0},
       {"MeanA max and small", CALL(RArrMeanA(v.size(), v.data())), {vo::kMaxReal, vo::kMaxReal, 1.0}, vo::kMaxReal * (2.0 / 3), 1e-15},
       {"AbsMeanA near max", CALL(RArrAbsMeanA(v.size(), v.data())), {-1e308, 1e308}, 1e308, 1e-15},
       {"MeanA tiny", CALL(RArrMeanA(v.size(), v.data())), {1e-310, 3e-310}, 2e-310, 1e-9},
