@@ -10,13 +10,142 @@ const COMPLEX ComplexI(0.0, 1.0);
 const COMPLEX ComplexNaN(___NAN, ___NAN);
 const COMPLEX ComplexMinusOne(-1.0, 0.0);
 
+namespace {
+
+// The real building blocks of this file. The modulus factors out the larger part so that it
+// neither overflows nor underflows; the angle of a point lies in (-pi, pi]: a zero part of
+// either sign counts as +0, so (-1, -0) lies at +pi and (-0, 0) at 0.
+f64 Modulus(f64 x, f64 y) { return c_Hypot(x, y); }
+f64 Azimuth(f64 x, f64 y) { return c_Atan2(y == 0.0 ? 0.0 : y, x == 0.0 ? 0.0 : x); }
+f64 SquareRoot(f64 x) { return c_Sqrt(x); }
+f64 Cosine(f64 t) { return c_Cos(t); }
+f64 Sine(f64 t) { return c_Sin(t); }
+
+// u64 to double over the full unsigned range (a plain conversion, never through i64).
+f64 ToReal(u64 n) { return static_cast<f64>(n); }
+
+}  // namespace
+
+COMPLEX& COMPLEX::operator+=(const COMPLEX& z) {
+  re += z.re;
+  im += z.im;
+  return *this;
+}
+
+COMPLEX& COMPLEX::operator*=(f64 r) {
+  re *= r;
+  im *= r;
+  return *this;
+}
+
+COMPLEX& COMPLEX::operator*=(const COMPLEX& z) { return *this = *this * z; }
+
+COMPLEX& COMPLEX::operator/=(f64 r) {
+  re /= r;
+  im /= r;
+  return *this;
+}
+
+COMPLEX& COMPLEX::operator/=(u64 n) { return *this /= ToReal(n); }
+
+VO_CLASS COMPLEX operator+(COMPLEX a, COMPLEX b) { return COMPLEX(a.re + b.re, a.im + b.im); }
+VO_CLASS COMPLEX operator-(COMPLEX a, COMPLEX b) { return COMPLEX(a.re - b.re, a.im - b.im); }
+VO_CLASS COMPLEX operator-(COMPLEX a) { return COMPLEX(-a.re, -a.im); }
+VO_CLASS COMPLEX operator+(COMPLEX a, double r) { return COMPLEX(a.re + r, a.im); }
+VO_CLASS COMPLEX operator+(double r, COMPLEX z) { return COMPLEX(r + z.re, z.im); }
+VO_CLASS COMPLEX operator-(COMPLEX a, double r) { return COMPLEX(a.re - r, a.im); }
+VO_CLASS COMPLEX operator-(double r, COMPLEX a) { return COMPLEX(r - a.re, -a.im); }
+
+VO_CLASS COMPLEX operator*(COMPLEX a, COMPLEX b) {
+  return COMPLEX(a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re);
+}
+
 VO_CLASS COMPLEX operator*(double s, COMPLEX z) { return COMPLEX(s * z.re, s * z.im); }
 VO_CLASS COMPLEX operator*(COMPLEX z, double s) { return COMPLEX(z.re * s, z.im * s); }
-VO_CLASS COMPLEX operator+(double r, COMPLEX z) { return COMPLEX(r + z.re, z.im); }
+VO_CLASS COMPLEX operator*(COMPLEX z, u64 n) { return z * ToReal(n); }
+VO_CLASS COMPLEX operator*(u64 n, COMPLEX z) { return ToReal(n) * z; }
+
+VO_CLASS COMPLEX operator/(COMPLEX a, COMPLEX b) {
+  const f64 d = b.re * b.re + b.im * b.im;
+  return COMPLEX((a.re * b.re + a.im * b.im) / d, (a.im * b.re - a.re * b.im) / d);
+}
 
 VO_CLASS COMPLEX operator/(double r, COMPLEX z) {
   const f64 d = z.re * z.re + z.im * z.im;
   return COMPLEX(r * z.re / d, -r * z.im / d);
 }
 
-VO_CLASS COMPLEX ComplexExpI(f64 t) { return COMPLEX(c_Cos(t), c_Sin(t)); }
+VO_CLASS COMPLEX operator/(COMPLEX a, double r) { return COMPLEX(a.re / r, a.im / r); }
+VO_CLASS COMPLEX operator/(COMPLEX a, u64 n) { return a / ToReal(n); }
+
+// Exponentiation by squaring from the lowest bit; the result is first set by a plain copy
+// of the base, so z^1 is z exactly.
+VO_CLASS COMPLEX ComplexPowerU(COMPLEX z, u64 n) {
+  if (n == 0) return ComplexOne;
+  if (n == 1) return z;
+  COMPLEX base = z, result;
+  bool set = false;
+  for (;;) {
+    if (n & 1) {
+      result = set ? result * base : base;
+      set = true;
+    }
+    if (n < 2) break;
+    n >>= 1;
+    base = base * base;
+  }
+  return result;
+}
+
+VO_CLASS COMPLEX ComplexPowerI(COMPLEX z, i64 n) {
+  if (n >= 0) return ComplexPowerU(z, static_cast<u64>(n));
+  // 0 - n in unsigned arithmetic is the magnitude, 2^63 included.
+  return ComplexPowerU(COMPLEX(1.0, 0.0) / z, u64{0} - static_cast<u64>(n));
+}
+
+// Even branches give the principal root, odd branches its negative.
+VO_CLASS COMPLEX ComplexSqrt(COMPLEX z, u64 branch) {
+  const COMPLEX root = ComplexPolar(SquareRoot(cAbs(&z)), cArg(&z) / 2.0);
+  return (branch & 1) ? -root : root;
+}
+
+VO_CLASS COMPLEX ComplexExpI(f64 t) { return COMPLEX(Cosine(t), Sine(t)); }
+
+VO_CLASS COMPLEX ComplexPolar(f64 r, f64 t) { return r * ComplexExpI(t); }
+
+VO_API f64 cAbs(const COMPLEX* z) { return Modulus(z->re, z->im); }
+VO_API f64 cAbs2(const COMPLEX* z) { return z->re * z->re + z->im * z->im; }
+VO_API f64 cArg(const COMPLEX* z) { return Azimuth(z->re, z->im); }
+VO_API f64 cReal(const COMPLEX* z) { return z->re; }
+VO_API f64 cImag(const COMPLEX* z) { return z->im; }
+VO_API f64 cNormL1(const COMPLEX* z) { return rAbs(z->re) + rAbs(z->im); }
+
+VO_API f64 cNormalize(COMPLEX* z) {
+  const f64 r = cAbs(z);
+  if (r > 0.0) *z /= r;
+  return r;
+}
+
+// A zero part of either sign counts as non-negative.
+VO_API u32 cQuadrant(const COMPLEX* z) { return (z->re < 0.0 ? 1u : 0u) | (z->im < 0.0 ? 2u : 0u); }
+
+VO_API bool cAreInSameQuadrant(const COMPLEX* z, const COMPLEX* w) {
+  return rHaveSameSign(z->re, w->re) && rHaveSameSign(z->im, w->im);
+}
+
+VO_API bool cIsAngleAcute(const COMPLEX* z, const COMPLEX* w) { return z->re * w->re + z->im * w->im >= 0.0; }
+
+VO_API f64 cDistance(const COMPLEX* z, const COMPLEX* w) {
+  const COMPLEX d = *w - *z;
+  return cAbs(&d);
+}
+
+VO_API f64 cDistanceL1(const COMPLEX* z, const COMPLEX* w) {
+  const COMPLEX d = *w - *z;
+  return cNormL1(&d);
+}
+
+VO_API f64 cDistanceSquare(const COMPLEX* z, const COMPLEX* w) {
+  const COMPLEX d = *w - *z;
+  return cAbs2(&d);
+}

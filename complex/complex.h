@@ -1,5 +1,9 @@
 // COMPLEX: the library's complex value type, two doubles (re, im) and nothing else, so an
 // array of them is the interleaved layout of CArr and CMat.
+//
+// The operators follow the textbook formulas as they stand: quotients divide by
+// re^2 + im^2 without scaling and without a zero test, so a division by (0, 0) gives NaN or
+// infinite parts. Only the modulus (cAbs) scales.
 #pragma once
 
 #include "runtime/vo_types.h"
@@ -11,6 +15,7 @@ struct VO_CLASS COMPLEX {
   constexpr COMPLEX() : re(0.0), im(0.0) {}
   constexpr COMPLEX(const f64& r) : re(r), im(0.0) {}
   constexpr COMPLEX(const f64& r, const f64& i) : re(r), im(i) {}
+  constexpr COMPLEX(i32 n) : re(static_cast<f64>(n)), im(0.0) {}
   constexpr COMPLEX(const COMPLEX& z) = default;
   COMPLEX& operator=(const COMPLEX& z) {
     if (this != &z) {
@@ -19,13 +24,40 @@ struct VO_CLASS COMPLEX {
     }
     return *this;
   }
+
+  // Part by part; a value with a NaN part equals nothing, itself included.
+  bool operator==(const COMPLEX& z) const { return re == z.re && im == z.im; }
+
+  COMPLEX& operator+=(const COMPLEX& z);
+  COMPLEX& operator*=(f64 r);
+  COMPLEX& operator*=(const COMPLEX& z);
+  COMPLEX& operator/=(f64 r);
+  COMPLEX& operator/=(u64 n);
 };
 
+VO_CLASS COMPLEX operator+(COMPLEX a, COMPLEX b);
+VO_CLASS COMPLEX operator-(COMPLEX a, COMPLEX b);
+VO_CLASS COMPLEX operator-(COMPLEX a);
+VO_CLASS COMPLEX operator+(COMPLEX a, double r);
+VO_CLASS COMPLEX operator+(double r, COMPLEX z);
+VO_CLASS COMPLEX operator-(COMPLEX a, double r);
+VO_CLASS COMPLEX operator-(double r, COMPLEX a);
+VO_CLASS COMPLEX operator*(COMPLEX a, COMPLEX b);
 VO_CLASS COMPLEX operator*(double s, COMPLEX z);
 VO_CLASS COMPLEX operator*(COMPLEX z, double s);
-VO_CLASS COMPLEX operator+(double r, COMPLEX z);
+VO_CLASS COMPLEX operator*(COMPLEX z, u64 n);
+VO_CLASS COMPLEX operator*(u64 n, COMPLEX z);
+VO_CLASS COMPLEX operator/(COMPLEX a, COMPLEX b);
 VO_CLASS COMPLEX operator/(double r, COMPLEX z);
+VO_CLASS COMPLEX operator/(COMPLEX a, double r);
+VO_CLASS COMPLEX operator/(COMPLEX a, u64 n);
+
+// Core functions of the complex subsystem.
+VO_CLASS COMPLEX ComplexPowerU(COMPLEX z, u64 n);
+VO_CLASS COMPLEX ComplexPowerI(COMPLEX z, i64 n);
+VO_CLASS COMPLEX ComplexSqrt(COMPLEX z, u64 branch);
 VO_CLASS COMPLEX ComplexExpI(f64 t);
+VO_CLASS COMPLEX ComplexPolar(f64 r, f64 t);
 
 // Process-wide constants, built during static initialisation after the special reals.
 extern const COMPLEX ComplexZero;
@@ -33,3 +65,21 @@ extern const COMPLEX ComplexOne;
 extern const COMPLEX ComplexI;
 extern const COMPLEX ComplexNaN;
 extern const COMPLEX ComplexMinusOne;
+
+// Exported scalar functions. Every complex operand is passed by address; the c functions
+// leave it unchanged and return a real, an integer or a truth value.
+VO_API f64 cAbs(const COMPLEX* z);
+VO_API f64 cAbs2(const COMPLEX* z);
+VO_API f64 cArg(const COMPLEX* z);
+VO_API f64 cReal(const COMPLEX* z);
+VO_API f64 cImag(const COMPLEX* z);
+VO_API f64 cNormL1(const COMPLEX* z);
+VO_API f64 cNormalize(COMPLEX* z);
+VO_API u32 cQuadrant(const COMPLEX* z);
+VO_API bool cAreInSameQuadrant(const COMPLEX* z, const COMPLEX* w);
+VO_API bool cIsAngleAcute(const COMPLEX* z, const COMPLEX* w);
+VO_API f64 cDistance(const COMPLEX* z, const COMPLEX* w);
+VO_API f64 cDistanceL1(const COMPLEX* z, const COMPLEX* w);
+VO_API f64 cDistanceSquare(const COMPLEX* z, const COMPLEX* w);
+
+static_assert(sizeof(COMPLEX) == 16, "COMPLEX is two doubles");

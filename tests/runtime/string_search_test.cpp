@@ -280,7 +280,7 @@ std::basic_string<C> RandomText(std::mt19937& rng, const std::basic_string<C>& a
   return s;
 }
 
-// A pattern that is often present: a piece of the text, some units swapped in case or
+// A pattern that is often present: a stretch of the text, some units swapped in case or
 // replaced by the wildcard.
 template <typename C>
 std::basic_string<C> RandomPattern(std::mt19937& rng, const std::basic_string<C>& text,

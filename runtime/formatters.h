@@ -1,0 +1,66 @@
+// The texts of the formatting engine's real, complex, rational and matrix conversions.
+//
+//  - fixed form (g G a A r): digits after the point = precision (default 6);
+//  - scientific form (f F e E): significant digits = precision (default 6), then "e+N" or
+//    "e-N" when the decimal exponent is not 0; the wide form writes values below 10 in the
+//    fixed form instead;
+//  - complex form (C Z): "re +im*i", each part in the fixed form (default precision 6 wide,
+//    10 in the 8-bit form), right-aligned to the width (default 2);
+//  - rational form (Q): " n / d" with a leading '-' for a negative value;
+//  - matrix print-outs: one line per row, each starting with a newline, elements separated
+//    by tabs, read in column-major order.
+// Digits are cut, not rounded, from the shortest decimal text that reads back to the value,
+// so 0.96875 with two decimals is "0.96" and 123 keeps its digits. Real forms are padded on
+// the left with blanks to the width. NaN prints "NaN" and the infinities "+INF" and "-INF".
+// Every routine appends to a growing text and returns the number of units it appended.
+#pragma once
+
+#include <string>
+
+#include "complex/complex.h"
+#include "integer/qrat.h"
+#include "runtime/vo_types.h"
+
+namespace vo {
+
+inline constexpr u32 kFieldNone = 0xFFFFFFFF;      // no width or precision given
+inline constexpr u32 kFieldFromArgs = 0xFFFFFFFE;  // '*': taken from the argument list
+// Widths and precisions above this are refused by the engine (a text that long is never
+// meant, and it would only exhaust memory).
+inline constexpr u32 kFieldLimit = 65535;
+
+// One parsed conversion. The wide engine keeps its character fields as 16-bit units, the
+// 8-bit engine as bytes.
+template <typename C>
+struct FormatSpecT {
+  u32 flags = 0;        // bit 0: the argument is given by pointer ('&')
+  C flagChar = 0;       // ' ', '#', '+', '-' or '0'; stored, used by no conversion
+  u32 width = kFieldNone;
+  u32 precision = kFieldNone;
+  u32 rows = 1;
+  u32 columns = 1;
+  C modifier = 0;       // 'h', 'H' (hh), 'l', 'L' (ll or L), 'j', 't', 'z'
+  u32 elementSize = 0;  // bytes of the argument or of the element a pointer points to
+  C conversion = 0;     // 0: no valid conversion
+};
+using FormatSpec = FormatSpecT<wch>;
+using FormatSpecA = FormatSpecT<char>;
+
+template <typename C> using Text = std::basic_string<C>;
+
+u64 FormatFixed(const f64* x, Text<wch>& out, const FormatSpec& spec);
+u64 FormatFixedA(const f64* x, Text<char>& out, const FormatSpecA& spec);
+u64 FormatScientific(const f64* x, Text<wch>& out, const FormatSpec& spec);
+u64 FormatScientificA(const f64* x, Text<char>& out, const FormatSpecA& spec);
+u64 FormatComplex(const COMPLEX* z, Text<wch>& out, const FormatSpec& spec);
+u64 FormatComplexA(const COMPLEX* z, Text<char>& out, const FormatSpecA& spec);
+u64 FormatRational(const Qrat* q, Text<wch>& out);
+u64 FormatRationalA(const Qrat* q, Text<char>& out);
+u64 FormatMatrixFixed(const f64* data, Text<wch>& out, const FormatSpec& spec);
+u64 FormatMatrixFixedA(const f64* data, Text<char>& out, const FormatSpecA& spec);
+u64 FormatMatrixScientific(const f64* data, Text<wch>& out, const FormatSpec& spec);
+u64 FormatMatrixScientificA(const f64* data, Text<char>& out, const FormatSpecA& spec);
+u64 FormatMatrixComplex(const COMPLEX* data, Text<wch>& out, const FormatSpec& spec);
+u64 FormatMatrixComplexA(const COMPLEX* data, Text<char>& out, const FormatSpecA& spec);
+
+}  // namespace vo
