@@ -1,7 +1,9 @@
 #include "runtime/message_boxes.h"
 
+#include <cstdarg>
 #include <string>
 
+#include "runtime/format_engine.h"
 #include "runtime/memory.h"
 #include "runtime/os/ui_hooks.h"
 #include "runtime/os/utf.h"
@@ -56,6 +58,26 @@ VO_API u32 OsMessage(u32 kind, const wch* text, const wch* caption) {
 VO_API u32 OsMessageA(u32 kind, const char* text, const char* caption) {
   if (!MessageStyleOfKind(kind)) return 0xFFFFFFFFu;
   return Show(kind, text ? text : "", caption ? caption : ProgramName());
+}
+
+VO_API u32 OsMessagef(u32 kind, const wch* format, ...) {
+  va_list args;
+  va_start(args, format);
+  wch* text = NewVsprintf(format, args);
+  va_end(args);
+  u32 answer = OsMessage(kind, text, nullptr);
+  Kill(text);
+  return answer;
+}
+
+VO_API u32 OsMessagefA(u32 kind, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  char* text = NewVsprintfA(format, args);
+  va_end(args);
+  u32 answer = OsMessageA(kind, text, nullptr);
+  Kill(text);
+  return answer;
 }
 
 VO_API void OsBeep(u32 milliseconds, u32 frequency) { os::ToneBeep(frequency, milliseconds); }

@@ -17,6 +17,9 @@ enum : u32 {
 // outside 0 to 4 (which shows nothing).
 VO_API u32 OsMessage(u32 kind, const wch* text, const wch* caption);
 VO_API u32 OsMessageA(u32 kind, const char* text, const char* caption);
+// The text comes from the library's formatting engine; the caption is the program's name.
+VO_API u32 OsMessagef(u32 kind, const wch* format, ...);
+VO_API u32 OsMessagefA(u32 kind, const char* format, ...);
 VO_API void OsBeep(u32 milliseconds, u32 frequency);
 
 // The style word of a kind's box, 0 for a kind outside 0 to 4.

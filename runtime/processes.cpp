@@ -162,7 +162,8 @@ VO_API i32 OsRunApplication(const wch* command, const wch* folder, const void* /
   bool withFolder = folder && *folder;
   OsProcess* record = OsProcessLaunch(wideLine.c_str(), withFolder ? folder : nullptr);
   if (!record) {
-    if (!quiet) OsMessage(MSG_WARNING, (u"Failed to launch\n" + wideLine).c_str(), nullptr);
+    // %S: the wide engine's conversion for a wide string (its %s reads an 8-bit one).
+    if (!quiet) OsMessagef(MSG_WARNING, u"Failed to launch\n%S", wideLine.c_str());
     return 1;
   }
   if (exitCode && OsProcessWaitForTermination(record) == OS_PROCESS_ENDED) *exitCode = record->exitCode;

@@ -137,3 +137,22 @@ TEST(MessageBoxes, HeadlessBoxWritesToStandardError) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MessageBoxes, FormattedTextAndProgramCaption) {
+  vo::os::ScriptedUiResponder ui;
+  ui.PlanButton(7);
+  EXPECT_EQ(OsMessagef(3, u"Replace %S (%u files)?", u"/data/exp 1", 3u), 0u);
+  EXPECT_EQ(OsMessagefA(2, "FILE HANDLING ERROR\n\nFile: %s\nError: %s", "/data/fid", "Missing file"), 1u);
+  EXPECT_EQ(OsMessagefA(5, "never shown %s", "x"), 0xFFFFFFFFu);
+  auto boxes = ui.Of(vo::os::UiRequest::kMessageBox);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, "Replace /data/exp 1 (3 files)?");
+  EXPECT_EQ(boxes[0].code, 0x52024u);
+  EXPECT_EQ(boxes[0].caption, ProgramName());
+  EXPECT_EQ(boxes[1].text, "FILE HANDLING ERROR\n\nFile: /data/fid\nError: Missing file");
+  EXPECT_EQ(boxes[1].caption, ProgramName());
+}
+
+}  // namespace
