@@ -69,6 +69,8 @@ void cVoListItem::DetachFromOwner() {
   ResetLinks(flags);
 }
 
+cVoListItem* cVoListItem::NextLink() const { return walkNext; }
+
 cVoListItem* cVoListItem::Next() const { return NextLink(); }
 
 cVoListItem* cVoListItem::Previous() const { return walkPrevious; }
@@ -124,6 +126,8 @@ u32 cVoList::DeleteAll(bool resetCounters) {
   }
   return result;
 }
+
+cVoListItem* cVoList::First() const { return walkFirst; }
 
 cVoListItem* cVoList::FindItem(Predicate predicate, void* context) const {
   if (!predicate) return nullptr;

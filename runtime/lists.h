@@ -34,7 +34,7 @@ class VO_CLASS cVoListItem {
 
   void ResetLinks(u32 itemFlags);
   void Unlink();
-  cVoListItem* NextLink() const { return walkNext; }
+  cVoListItem* NextLink() const;
   cVoListItem* Next() const;
   cVoListItem* Previous() const;
 
@@ -65,7 +65,7 @@ class VO_CLASS cVoList {
   u32 DeleteItem(cVoListItem* item);
   u32 DeleteAll(bool resetCounters);
   cVoListItem* FindItem(Predicate predicate, void* context) const;
-  cVoListItem* First() const { return walkFirst; }
+  cVoListItem* First() const;
 
   u32 count;
   u32 serialCounter;

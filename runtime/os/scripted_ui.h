@@ -23,7 +23,7 @@ struct UiRequest {
   FileDialogRequest file;  // for kFileDialog
 };
 
-class VO_CLASS ScriptedUiResponder {
+class ScriptedUiResponder {
  public:
   ScriptedUiResponder();
   ~ScriptedUiResponder();
