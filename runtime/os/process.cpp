@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -77,7 +78,12 @@ struct ProcessObject : SystemObject {
   // A process whose last handle goes while it still runs is collected in the background,
   // so it never lingers as a zombie.
   ~ProcessObject() override {
-    if (!reaped) std::thread([p = pid] { ::waitpid(p, nullptr, 0); }).detach();
+    if (reaped) return;
+    try {
+      std::thread([p = pid] { ::waitpid(p, nullptr, 0); }).detach();
+    } catch (const std::system_error&) {
+      ::waitpid(pid, nullptr, WNOHANG);  // no thread to spare: collect it only if it has ended
+    }
   }
 };
 
