@@ -69,9 +69,9 @@ C* NewFraction(const C* path, u32 part) {
 }
 
 std::string Fraction(const std::string& path, u32 part) {
-  char* piece = NewFraction(path.c_str(), part);
-  std::string result = piece ? piece : "";
-  Kill(piece);
+  char* text = NewFraction(path.c_str(), part);
+  std::string result = text ? text : "";
+  Kill(text);
   return result;
 }
 
@@ -125,20 +125,20 @@ wch* NewWideOfSize(const std::string& utf8, u64 minimumUnits) {
 }
 
 std::vector<std::pair<std::string, std::string>> ParseFilter(const std::string& filter) {
-  std::vector<std::string> pieces;
+  std::vector<std::string> fields;
   std::string current;
   for (char c : filter) {
     if (c == '|') {
-      pieces.push_back(current);
+      fields.push_back(current);
       current.clear();
     } else {
       current += c;
     }
   }
-  if (!current.empty()) pieces.push_back(current);
+  if (!current.empty()) fields.push_back(current);
   std::vector<std::pair<std::string, std::string>> entries;
-  for (size_t i = 0; i < pieces.size(); i += 2)
-    entries.emplace_back(pieces[i], i + 1 < pieces.size() ? pieces[i + 1] : std::string());
+  for (size_t i = 0; i < fields.size(); i += 2)
+    entries.emplace_back(fields[i], i + 1 < fields.size() ? fields[i + 1] : std::string());
   return entries;
 }
 
