@@ -9,6 +9,7 @@
 #include "scalar/cmath_names.h"
 #include "scalar/elementary.h"
 #include "scalar/integer_rounding.h"
+#include "scalar/random.h"
 #include "scalar/special_reals.h"
 
 namespace {
@@ -238,6 +239,11 @@ VO_API ErrorCode RArrAddConst(u64 n, const f64* in, f64* out, f64 c) {
   return MapArray(n, in, out, [c](f64 v) { return v + c; });
 }
 
+// One draw from the process-wide generator per element, in index order.
+VO_API ErrorCode RArrAddNoise(u64 n, const f64* in, f64* out, f64 sigma) {
+  return MapArray(n, in, out, [sigma](f64 v) { return v + pRgNormal(0.0, sigma); });
+}
+
 // A divisor of exactly zero gives ___NAN at its place; the others go on.
 VO_API ErrorCode RArrDiv(u64 n, const f64* a, const f64* b, f64* out) {
   return ZipArrays(n, a, b, out, [](f64 x, f64 y) { return y == 0.0 ? ___NAN : x / y; });
@@ -272,6 +278,7 @@ VO_API ErrorCode RArrIpAbs(u64 n, f64* arr) { return RArrAbs(n, arr, arr); }
 VO_API ErrorCode RArrIpAbsPower(u64 n, f64* arr, f64 p) { return RArrAbsPower(n, arr, arr, p); }
 VO_API ErrorCode RArrIpAbsPowerI(u64 n, f64* arr, i32 k) { return RArrAbsPowerI(n, arr, arr, k); }
 VO_API ErrorCode RArrIpAddConst(u64 n, f64* arr, f64 c) { return RArrAddConst(n, arr, arr, c); }
+VO_API ErrorCode RArrIpAddNoise(u64 n, f64* arr, f64 sigma) { return RArrAddNoise(n, arr, arr, sigma); }
 VO_API ErrorCode RArrIpInversSignedModf(u64 n, f64* arr, f64 p) { return RArrInversSignedModf(n, arr, arr, p); }
 VO_API ErrorCode RArrIpInvertSign(u64 n, f64* arr) { return RArrInvertSign(n, arr, arr); }
 VO_API ErrorCode RArrIpModf(u64 n, f64* arr, f64 p) { return RArrModf(n, arr, arr, p); }
@@ -353,7 +360,9 @@ VO_API ErrorCode RArrEval(u64 n, const f64* in, f64* out, u32 code, f64 x) {
       return RArrAdd2(n, in, out, -x);
     case RARR_EVAL_DIV_BY:
       return RArrDiv2(n, in, out);
-    default:  // 10..15 clipping, 40 smoothing and 41 noise join when their routines exist
+    case RARR_EVAL_ADD_NOISE:
+      return RArrAddNoise(n, in, out, x);
+    default:  // 10..15 clipping and 40 smoothing join when their routines exist
       return VO_ERR_NOT_IMPLEMENTED;
   }
 }

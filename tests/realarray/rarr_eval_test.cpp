@@ -28,6 +28,9 @@ std::vector<Row> OfferedCodes() {
       {1, 0.0, [](u64 n, const f64* i, f64* o) { return RArrCopy(n, i, o); }},
       {2, 2.5, [](u64 n, const f64*, f64* o) { return RArrFill(n, o, 2.5); }},
       {3, 1.5, [](u64 n, const f64* i, f64* o) { return RArrAddConst(n, i, o, 1.5); }},
+      // Noise of deviation 0 keeps the comparison exact; the draws themselves are checked
+      // with the generator.
+      {41, 0.0, [](u64 n, const f64* i, f64* o) { return RArrAddNoise(n, i, o, 0.0); }},
       {4, -2.0, [](u64 n, const f64* i, f64* o) { return RArrMulConst(n, i, o, -2.0); }},
       {5, 0.0, [](u64 n, const f64* i, f64* o) { return RArrAbs(n, i, o); }},
       {6, 0.0, [](u64 n, const f64* i, f64* o) { return RArrInvertSign(n, i, o); }},
@@ -54,9 +57,9 @@ std::vector<Row> OfferedCodes() {
   };
 }
 
-// Codes whose routines are not part of this build yet (clipping 10..15, Gaussian smoothing 40,
-// normal noise 41): they answer 9 until those routines arrive.
-const std::set<u32> kPendingCodes = {10, 11, 12, 13, 14, 15, 40, 41};
+// Codes whose routines are not part of this build yet (clipping 10..15, Gaussian smoothing 40):
+// they answer 9 until those routines arrive.
+const std::set<u32> kPendingCodes = {10, 11, 12, 13, 14, 15, 40};
 
 const Vec kInput = {3.0, -1.0, 0.0, 2.5, -4.0};
 const Vec kStart = {1.0, 2.0, -3.0, 4.0, 0.5};
