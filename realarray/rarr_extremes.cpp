@@ -186,20 +186,7 @@ VO_API f64 RArrMetricL1(u64 n, const f64* a, const f64* b) {
 // Euclidean distance by a scaled sum of squares: no square can overflow.
 VO_API f64 RArrMetricL2(u64 n, const f64* a, const f64* b) {
   if (PairIsEmpty(n, a, b)) return ___NAN;
-  f64 scale = 0.0, q = 1.0;
-  for (u64 i = 0; i < n; ++i) {
-    const f64 d = rAbs(a[i] - b[i]);
-    if (!(d > 0)) continue;
-    if (d > scale) {
-      const f64 r = scale / d;
-      q = 1.0 + q * r * r;
-      scale = d;
-    } else {
-      const f64 r = d / scale;
-      q += r * r;
-    }
-  }
-  return scale * c_Sqrt(q);
+  return vo::ScaledEuclideanLength(n, [a, b](u64 i) { return rAbs(a[i] - b[i]); });
 }
 
 VO_API f64 RArrMetricStans(u64 n, const f64* a, const f64* b) {

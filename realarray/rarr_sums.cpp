@@ -93,24 +93,10 @@ VO_API f64 RArrSignedHoelderSumI(u64 n, const f64* x, i64 k) {
   return largest * rSignedPower(s, 1.0 / static_cast<f64>(k));
 }
 
-// Scaled sum of squares: every square is of a ratio at most 1, so none can overflow or
-// underflow to nothing while the result itself is representable.
+// Scaled sum of squares: no square can overflow or underflow to nothing.
 VO_API f64 RArrNormL2(u64 n, const f64* x) {
   if (IsEmpty(n, x)) return ___NAN;
-  f64 scale = 0.0, q = 1.0;
-  for (u64 i = 0; i < n; ++i) {
-    const f64 a = rAbs(x[i]);
-    if (!(a > 0)) continue;
-    if (a > scale) {
-      const f64 r = scale / a;
-      q = 1.0 + q * r * r;
-      scale = a;
-    } else {
-      const f64 r = a / scale;
-      q += r * r;
-    }
-  }
-  return scale * c_Sqrt(q);
+  return vo::ScaledEuclideanLength(n, [x](u64 i) { return rAbs(x[i]); });
 }
 
 // The maximum norm: the largest magnitude.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "runtime/vo_types.h"
+#include "scalar/cmath_names.h"
 
 VO_API f64 RArrSum(u64 n, const f64* x, u8 backward);
 VO_API f64 RArrSumOfPowersI(u64 n, const f64* x, i64 k);
@@ -19,3 +20,26 @@ VO_API f64 RArrRangeMinMax(u64 n, const f64* x, u64* iMin, u64* iMax);
 VO_API f64 RArrRangeAbsMinMax(u64 n, const f64* x, u64* iMin, u64* iMax);
 VO_API u64 RArrValueCount(u64 n, const f64* x, f64 value, f64 tol);
 VO_API f64 RArrMthCurvature(u64 n, f64* x, u32 m);
+
+namespace vo {
+// The Euclidean length of n magnitudes magnitudeAt(i) by a scaled sum of squares: every
+// square is of a ratio at most 1, so none overflows or underflows to nothing while the
+// result itself is representable.
+template <typename MagnitudeAt>
+f64 ScaledEuclideanLength(u64 n, MagnitudeAt magnitudeAt) {
+  f64 scale = 0.0, q = 1.0;
+  for (u64 i = 0; i < n; ++i) {
+    const f64 a = magnitudeAt(i);
+    if (!(a > 0)) continue;
+    if (a > scale) {
+      const f64 r = scale / a;
+      q = 1.0 + q * r * r;
+      scale = a;
+    } else {
+      const f64 r = a / scale;
+      q += r * r;
+    }
+  }
+  return scale * c_Sqrt(q);
+}
+}  // namespace vo
