@@ -1,0 +1,169 @@
+#include "realarray/rarr_sums.h"
+
+#include "realarray/rarr_scalar.h"
+#include "scalar/special_reals.h"
+
+namespace {
+
+bool IsEmpty(u64 n, const f64* x) { return n == 0 || !x; }
+
+template <typename Term>
+f64 SumOfTerms(u64 n, const f64* x, Term term) {
+  f64 sum = 0.0;
+  for (u64 i = 0; i < n; ++i) sum += term(x[i]);
+  return sum;
+}
+
+// Minimum and maximum of value(x_i): both start at element 0; a later element replaces the
+// minimum when strictly below it, otherwise the maximum when strictly above it, so ties keep
+// the first index and a NaN never wins.
+template <typename Value>
+f64 Range(u64 n, const f64* x, u64* iMin, u64* iMax, Value value) {
+  if (iMin) *iMin = VO_ALL;
+  if (iMax) *iMax = VO_ALL;
+  if (IsEmpty(n, x)) return ___NAN;
+  f64 lo = value(x[0]), hi = lo;
+  u64 loAt = 0, hiAt = 0;
+  for (u64 i = 1; i < n; ++i) {
+    const f64 v = value(x[i]);
+    if (v < lo) {
+      lo = v;
+      loAt = i;
+    } else if (v > hi) {
+      hi = v;
+      hiAt = i;
+    }
+  }
+  if (iMin) *iMin = loAt;
+  if (iMax) *iMax = hiAt;
+  return hi - lo;
+}
+
+}  // namespace
+
+VO_API f64 RArrSum(u64 n, const f64* x, u8 backward) {
+  if (IsEmpty(n, x)) return ___NAN;
+  f64 sum = 0.0;
+  if (backward) {
+    for (u64 i = n; i-- > 0;) sum += x[i];
+  } else {
+    for (u64 i = 0; i < n; ++i) sum += x[i];
+  }
+  return sum;
+}
+
+VO_API f64 RArrSumOfPowersI(u64 n, const f64* x, i64 k) {
+  if (IsEmpty(n, x)) return ___NAN;
+  switch (k) {
+    case 0:
+      return static_cast<f64>(n);
+    case 1:
+      return SumOfTerms(n, x, [](f64 v) { return v; });
+    case 2:
+      return SumOfTerms(n, x, [](f64 v) { return v * v; });
+    default:
+      return SumOfTerms(n, x, [k](f64 v) { return riPower(v, k); });
+  }
+}
+
+VO_API f64 RArrSumOfSignedPowersI(u64 n, const f64* x, i64 k) {
+  if (IsEmpty(n, x)) return ___NAN;
+  return SumOfTerms(n, x, [k](f64 v) { return vo::rarr::SignedPowerI(v, k); });
+}
+
+VO_API f64 RArrSumOfSignedPowers(u64 n, const f64* x, f64 p) {
+  if (IsEmpty(n, x)) return ___NAN;
+  return SumOfTerms(n, x, [p](f64 v) { return vo::rarr::SignedPower(v, p); });
+}
+
+// The terms are taken relative to the largest magnitude, so no power can overflow.
+VO_API f64 RArrSignedHoelderSumI(u64 n, const f64* x, i64 k) {
+  if (IsEmpty(n, x) || k == 0) return ___NAN;
+  f64 largest = 0.0, smallest = vo::kMaxReal;
+  for (u64 i = 0; i < n; ++i) {
+    const f64 a = rAbs(x[i]);
+    if (a > largest) largest = a;
+    if (a < smallest) smallest = a;
+  }
+  if (largest == 0.0) return 0.0;
+  if (smallest == 0.0 && k < 0) return 0.0;
+  f64 s = 0.0;
+  for (u64 i = 0; i < n; ++i) s += vo::rarr::SignedPowerI(x[i] / largest, k);
+  return largest * vo::rarr::SignedPower(s, 1.0 / static_cast<f64>(k));
+}
+
+// Scaled sum of squares: every square is of a ratio at most 1, so none can overflow or
+// underflow to nothing while the result itself is representable.
+VO_API f64 RArrNormL2(u64 n, const f64* x) {
+  if (IsEmpty(n, x)) return ___NAN;
+  f64 scale = 0.0, q = 1.0;
+  for (u64 i = 0; i < n; ++i) {
+    const f64 a = rAbs(x[i]);
+    if (!(a > 0)) continue;
+    if (a > scale) {
+      const f64 r = scale / a;
+      q = 1.0 + q * r * r;
+      scale = a;
+    } else {
+      const f64 r = a / scale;
+      q += r * r;
+    }
+  }
+  return scale * c_Sqrt(q);
+}
+
+// The maximum norm: the largest magnitude.
+VO_API f64 RArrNormL1(u64 n, const f64* x) {
+  if (IsEmpty(n, x)) return ___NAN;
+  f64 largest = rAbs(x[0]);
+  for (u64 i = 1; i < n; ++i) {
+    const f64 a = rAbs(x[i]);
+    if (a > largest) largest = a;
+  }
+  return largest;
+}
+
+VO_API f64 RArrProduct(u64 n, const f64* x) {
+  if (IsEmpty(n, x)) return 1.0;
+  f64 product = 1.0;
+  for (u64 i = 0; i < n; ++i) product *= x[i];
+  return product;
+}
+
+VO_API f64 RArrRMS(u64 n, const f64* x) {
+  if (IsEmpty(n, x)) return ___NAN;
+  return c_Sqrt(RArrSumOfPowersI(n, x, 2) / static_cast<f64>(n));
+}
+
+VO_API f64 RArrRangeMinMax(u64 n, const f64* x, u64* iMin, u64* iMax) {
+  return Range(n, x, iMin, iMax, [](f64 v) { return v; });
+}
+
+VO_API f64 RArrRangeAbsMinMax(u64 n, const f64* x, u64* iMin, u64* iMax) {
+  return Range(n, x, iMin, iMax, [](f64 v) { return rAbs(v); });
+}
+
+VO_API u64 RArrValueCount(u64 n, const f64* x, f64 value, f64 tol) {
+  if (IsEmpty(n, x)) return 0;
+  u64 count = 0;
+  for (u64 i = 0; i < n; ++i) {
+    if (rAbs(x[i] - value) <= tol) ++count;
+  }
+  return count;
+}
+
+// Backward differences in place from the top, m passes; the mean of the m-th differences
+// per unit step, divided by m!. Passes beyond n - 1 change nothing and m! stays infinite once
+// it overflows, so both loops stop early without changing the result.
+VO_API f64 RArrMthCurvature(u64 n, f64* x, u32 m) {
+  if (!x) return 14.0;
+  const u64 passes = m < n ? m : n;
+  for (u64 j = 0; j < passes; ++j) {
+    for (u64 i = n; i-- > j + 1;) x[i] -= x[i - 1];
+  }
+  f64 factorial = 1.0;
+  for (u32 k = 2; k <= m && factorial != vo::kPlsInf; ++k) factorial *= k;
+  f64 sum = 0.0;
+  for (u64 i = m; i < n; ++i) sum += x[i];
+  return sum / (static_cast<f64>(n) - static_cast<f64>(m)) / factorial;
+}

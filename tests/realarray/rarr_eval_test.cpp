@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <vector>
+
+#include "realarray/rarr.h"
+#include "runtime/memory.h"
+#include "scalar/special_reals.h"
+
+namespace {
+
+using Vec = std::vector<f64>;
+using Reference = std::function<ErrorCode(u64, const f64*, f64*)>;
+
+// Each offered code against the routine it names, called directly on the same data.
+struct Row {
+  u32 code;
+  f64 x;
+  Reference reference;
+};
+
+std::vector<Row> OfferedCodes() {
+  return {
+      {1, 0.0, [](u64 n, const f64* i, f64* o) { return RArrCopy(n, i, o); }},
+      {2, 2.5, [](u64 n, const f64*, f64* o) { return RArrFill(n, o, 2.5); }},
+      {3, 1.5, [](u64 n, const f64* i, f64* o) { return RArrAddConst(n, i, o, 1.5); }},
+      {5, 0.0, [](u64 n, const f64* i, f64* o) { return RArrAbs(n, i, o); }},
+      {6, 0.0, [](u64 n, const f64* i, f64* o) { return RArrInvertSign(n, i, o); }},
+      {23, 0.5, [](u64 n, const f64* i, f64* o) { return RArrAdd2(n, i, o, 0.5); }},
+      {42, 0.5, [](u64 n, const f64* i, f64* o) { return RArrAdd2(n, i, o, -0.5); }},
+      {43, 0.0, [](u64 n, const f64* i, f64* o) { return RArrDiv2(n, i, o); }},
+  };
+}
+
+// Codes whose routines live in families not yet part of this build: they answer 9 until
+// those families arrive.
+const std::set<u32> kPendingCodes = {4, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 24, 39, 40, 41};
+
+const Vec kInput = {3.0, -1.0, 0.0, 2.5, -4.0};
+const Vec kStart = {1.0, 2.0, -3.0, 4.0, 0.5};
+
+TEST(RArrEvalTable, OfferedCodesCallTheirRoutine) {
+  for (const auto& row : OfferedCodes()) {
+    Vec got = kStart, want = kStart;
+    const ErrorCode s1 = RArrEval(kInput.size(), kInput.data(), got.data(), row.code, row.x);
+    const ErrorCode s2 = row.reference(kInput.size(), kInput.data(), want.data());
+    EXPECT_EQ(s1, s2) << "code " << row.code;
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i)
+      EXPECT_EQ(vo::ToBits(got[i]), vo::ToBits(want[i])) << "code " << row.code << " at " << i;
+    // n = 0 and the missing-array checks are the routine's own.
+    EXPECT_EQ(RArrEval(0, nullptr, nullptr, row.code, row.x), row.reference(0, nullptr, nullptr)) << row.code;
+    EXPECT_EQ(RArrEval(3, nullptr, nullptr, row.code, row.x), row.reference(3, nullptr, nullptr)) << row.code;
+  }
+}
+
+TEST(RArrEvalTable, CodesNotOfferedWriteNothing) {
+  std::set<u32> refused = kPendingCodes;
+  for (u32 c = 25; c <= 38; ++c) refused.insert(c);
+  for (u32 c : {0u, 44u, 100u, 0xFFFFFFFFu}) refused.insert(c);
+  for (u32 code : refused) {
+    Vec out = kStart;
+    EXPECT_EQ(RArrEval(kInput.size(), kInput.data(), out.data(), code, 1.0), 9u) << "code " << code;
+    EXPECT_EQ(out, kStart) << "code " << code;
+  }
+}
+
+TEST(RArrEvalTable, EveryCodeIsOfferedOrListedPending) {
+  std::set<u32> offered;
+  for (const auto& row : OfferedCodes()) offered.insert(row.code);
+  for (u32 code = 1; code <= 43; ++code) {
+    if (code >= 25 && code <= 38) continue;
+    EXPECT_TRUE(offered.count(code) + kPendingCodes.count(code) == 1) << "code " << code;
+  }
+}
+
+TEST(RArrEvalTable, FillIgnoresInput) {
+  f64 out[2] = {0, 0};
+  EXPECT_EQ(RArrEval(2, nullptr, out, 2, 7.0), 0u);
+  EXPECT_EQ(out[0], 7.0);
+  EXPECT_EQ(out[1], 7.0);
+}
+
+TEST(NewRArrEval, AllocatesRunsAndReleasesOnFailure) {
+  u32 status = 0;
+  f64* out = RArrNew(&status, 3);
+  ASSERT_NE(out, nullptr);
+  // A failing operation releases the old array and leaves null behind.
+  EXPECT_EQ(NewRArrEval(kInput.size(), kInput.data(), &out, 25, 0.0), 9u);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(NewRArrEval(kInput.size(), kInput.data(), &out, 5, 0.0), 0u);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(Vec(out, out + kInput.size()), (Vec{3, 1, 0, 2.5, 4}));
+  // n = 0: *out stays null and the status is the operation's for a null output.
+  EXPECT_EQ(NewRArrEval(0, kInput.data(), &out, 1, 0.0), 0u);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(NewRArrEval(0, kInput.data(), &out, 5, 0.0), 18u);  // the element-wise check of out
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(NewRArrEval(2, nullptr, &out, 5, 0.0), 14u);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(NewRArrEval(1u << 20, kInput.data(), nullptr, 5, 0.0), 18u);
+  EXPECT_EQ(NewRArrEval(u64{1} << 61, kInput.data(), &out, 1, 0.0), 0x80001u);
+  EXPECT_EQ(out, nullptr);
+}
+
+}  // namespace
