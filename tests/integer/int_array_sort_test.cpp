@@ -180,3 +180,39 @@ TEST(RealArrayOrder, PairWithNaNIsOutOfOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Equal keys carry a tag so that their final places can be seen. The runtime's slot sort
+// follows the same steps (held value sifted down, the left child kept on a tie), so both must
+// leave every tagged element in the same place, in both directions.
+struct Tagged {
+  u32 key;
+  u32 tag;
+  bool operator<(const Tagged& other) const { return key < other.key; }
+};
+
+u64 Pack(const Tagged& t) { return (u64{t.key} << 32) | t.tag; }
+i32 KeyAscending(u64 a, u64 b) { return (a >> 32) < (b >> 32) ? -1 : (a >> 32) > (b >> 32) ? 1 : 0; }
+i32 KeyDescending(u64 a, u64 b) { return KeyAscending(b, a); }
+
+TEST(IntArraySortTies, EqualKeysEndWhereTheSiftPutsThem) {
+  std::mt19937_64 rng(7);
+  for (u64 n : {5u, 16u, 33u, 200u}) {
+    for (i32 direction : {1, -1}) {
+      std::vector<Tagged> items(n);
+      std::vector<u64> slots(n);
+      for (u64 i = 0; i < n; ++i) {
+        items[i] = {static_cast<u32>(rng() % 4), static_cast<u32>(i)};
+        slots[i] = Pack(items[i]);
+      }
+      vo::intarr::HeapSort<Tagged>(n, items.data(), direction);
+      HeapSortByPointers(n, slots.data(), direction < 0 ? KeyDescending : KeyAscending, 1);
+      std::vector<u64> sorted(n);
+      for (u64 i = 0; i < n; ++i) sorted[i] = Pack(items[i]);
+      EXPECT_EQ(sorted, slots) << "n " << n << " direction " << direction;
+    }
+  }
+}
+
+}  // namespace
