@@ -18,8 +18,6 @@ void SetFlags(u32* flags, u32 value) {
   if (flags) *flags = value;
 }
 
-bool IsInfinite(f64 x) { return x == kPlsInf || x == kMnsInf; }
-
 }  // namespace
 
 VO_API f64 rSafeDiv(f64 a, f64 b) {
@@ -93,14 +91,14 @@ VO_API f64 rBoundMul(f64 a, f64 b, u32* flags) {
     SetFlags(flags, NUM_UNDERFLOW);
     return WithSign(kMinReal, negative);
   }
-  const f64 r = a * b;
-  // The logarithm test can miss products within rounding of the limit (2^512 * 2^512
-  // among them); a bounded routine must still never return an infinity of its own making.
-  if (IsInfinite(r) && !IsInfinite(a) && !IsInfinite(b)) {
+  // The logarithm test can miss products within rounding of the limit (2^512 * 2^512 among
+  // them); half the product, which cannot overflow here, settles those without ever
+  // forming an infinity.
+  if (v > 1 && (0.5 * u) * v > 0.5 * kMaxReal) {
     SetFlags(flags, NUM_OVERFLOW);
     return WithSign(kMaxReal, negative);
   }
-  return r;
+  return a * b;
 }
 
 VO_API f64 rBoundDiv(f64 a, f64 b, u32* flags) {
@@ -120,13 +118,13 @@ VO_API f64 rBoundDiv(f64 a, f64 b, u32* flags) {
     SetFlags(flags, NUM_OVERFLOW);
     return WithSign(kMaxReal, negative);
   }
-  const f64 r = a / b;
-  // ub * kMaxReal is rounded, so a quotient right at the limit can still round to infinity.
-  if (IsInfinite(r) && !IsInfinite(a)) {
+  // ub * kMaxReal is rounded, so a quotient right at the limit could still round to
+  // infinity; half of it cannot, and tells.
+  if (ub < 1 && (0.5 * ua) / ub > 0.5 * kMaxReal) {
     SetFlags(flags, NUM_OVERFLOW);
     return WithSign(kMaxReal, negative);
   }
-  return r;
+  return a / b;
 }
 
 VO_API f64 rBoundMod(f64 x, f64 p, f64* quotient, u32* flags) {
