@@ -1,11 +1,12 @@
 #include "realarray/grids.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "runtime/memory.h"
 #include "runtime/string_search.h"
-#include "scalar/cmath_names.h"
+#include "scalar/exp_log.h"
+#include "scalar/integer_rounding.h"
+#include "scalar/powers_roots.h"
 #include "scalar/special_reals.h"
 
 namespace {
@@ -24,7 +25,7 @@ constexpr GridName kGridNames[] = {
 // The transform that makes a grid's points evenly spaced, and its inverse.
 f64 Forward(u64 type, f64 x) {
   switch (type) {
-    case GRID_LOG: return c_Log(x);
+    case GRID_LOG: return rLog(x);
     case GRID_INVERSE: return 1.0 / x;
     case GRID_SQUARE: return x * x;
     default: return x;
@@ -33,9 +34,9 @@ f64 Forward(u64 type, f64 x) {
 
 f64 Backward(u64 type, f64 t) {
   switch (type) {
-    case GRID_LOG: return c_Exp(t);
+    case GRID_LOG: return rExp(t);
     case GRID_INVERSE: return 1.0 / t;
-    case GRID_SQUARE: return c_Sqrt(t);
+    case GRID_SQUARE: return rSqrt(t);
     default: return t;
   }
 }
@@ -43,14 +44,6 @@ f64 Backward(u64 type, f64 t) {
 // Step between neighbouring points in transformed coordinates (infinite or NaN for n = 1).
 f64 TransformedStep(u64 type, u64 n, f64 lo, f64 hi) {
   return (Forward(type, hi) - Forward(type, lo)) / static_cast<f64>(n - 1);
-}
-
-// A real position rounded half away from zero and clamped to [0, last]; a negative or NaN
-// position gives 0, a position beyond the range the last index.
-u64 NearestIndex(f64 p, u64 last) {
-  if (!(p > 0.0)) return 0;
-  if (p >= static_cast<f64>(last)) return last;
-  return std::min(static_cast<u64>(std::round(p)), last);
 }
 
 }  // namespace
@@ -95,7 +88,8 @@ VO_API u64 RArrGridIndex(f64 x, u64 type, u64 n, f64 lo, f64 hi) {
   if (rIsNAN(x) || lo == hi || n < 2) return VO_ALL;
   const f64 step = TransformedStep(type, n, lo, hi);
   const f64 p = (Forward(type, x) - Forward(type, lo)) / step;
-  return NearestIndex(p, n - 1);
+  // Rounded half away from zero; a negative or NaN position gives 0.
+  return std::min(uRealRoundToQword(p, nullptr), n - 1);
 }
 
 VO_API const char* RArrGridNameFromTypeA(u64 type) {
@@ -121,7 +115,7 @@ namespace {
 template <typename Step>
 bool EvenlyStepped(u64 n, f64 reference, f64 tolerance, Step step) {
   for (u64 i = 2; i < n; ++i)
-    if (std::fabs(step(i) / reference - 1.0) > tolerance) return false;
+    if (rAbs(step(i) / reference - 1.0) > tolerance) return false;
   return true;
 }
 

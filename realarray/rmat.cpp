@@ -4,7 +4,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "realarray/rarr.h"
+#include "realarray/rarr_elementwise.h"
+#include "realarray/rarr_means.h"
+#include "realarray/rarr_sums.h"
 #include "runtime/memory.h"
+#include "scalar/powers_roots.h"
 #include "scalar/special_reals.h"
 
 namespace {
@@ -101,6 +106,12 @@ VO_API f64* RMatNewVandermonde(u32* status, const f64* x, u64 n, u64 cols) {
   return KeepOrRelease(status, M, RMatFillVandermonde(M, x, n, cols));
 }
 
+VO_API f64* RMatNewGram(u32* status, u64 n, u64 m, const f64* X) {
+  f64* G = NewBlock(status, n, n, nullptr);
+  if (!G) return nullptr;
+  return KeepOrRelease(status, G, RMatFillGram(n, G, m, X));
+}
+
 // ---- Copy and fill ---------------------------------------------------------------------------
 
 VO_API ErrorCode RMatCopy(u64 rows, u64 cols, const f64* source, f64* destination) {
@@ -142,6 +153,19 @@ VO_API ErrorCode RMatFillVandermonde(f64* M, const f64* x, u64 n, u64 cols) {
     const f64* previous = Column(M, n, j - 1);
     f64* current = Column(M, n, j);
     for (u64 i = 0; i < n; ++i) current[i] = previous[i] * x[i];
+  }
+  return VO_OK;
+}
+
+VO_API ErrorCode RMatFillGram(u64 n, f64* G, u64 m, const f64* X) {
+  if (m == 0 || n == 0 || !X) return VO_ERR_MISSING_INPUT;
+  if (!G) return VO_ERR_MISSING_OUTPUT;
+  for (u64 i = 0; i < n; ++i) {
+    for (u64 j = 0; j <= i; ++j) {
+      const f64 dot = RArrDotProduct(m, Column(X, m, i), Column(X, m, j));
+      G[i * n + j] = dot;
+      G[j * n + i] = dot;
+    }
   }
   return VO_OK;
 }
@@ -231,7 +255,18 @@ VO_API ErrorCode RMatBySquareMatR(f64* A, u32 rows, u32 cols, const f64* S) {
   return VO_OK;
 }
 
-// ---- Transposition, trace, determinant -------------------------------------------------------
+VO_API ErrorCode RMatSum(const f64* A, const f64* B, u64 rows, u64 cols, f64* C) {
+  return RArrAdd(rows * cols, A, B, C);
+}
+
+VO_API ErrorCode RMatDiff(const f64* A, const f64* B, u64 rows, u64 cols, f64* C) {
+  const u64 count = rows * cols;
+  if (count == 0) return VO_OK;
+  if (!A || !B || !C) return VO_ERR_MISSING_INPUT;
+  return RArrSub(count, A, B, C);
+}
+
+// ---- Transposition, trace, norms, determinant -------------------------------------------------------
 
 VO_API ErrorCode RMatTranspose(const f64* A, u32 rows, u32 cols, f64* B) {
   if (!A) return VO_ERR_MISSING_INPUT;
@@ -258,6 +293,12 @@ VO_API f64 RMatTrace(u64 rows, u64 cols, const f64* A) {
   for (u64 i = 0; i < diagonal; ++i) sum += A[i * (rows + 1)];
   return sum;
 }
+
+VO_API f64 RMatSumOfPowersI(u64 rows, u64 cols, const f64* A, i64 k) {
+  return RArrSumOfPowersI(rows * cols, A, k);
+}
+
+VO_API f64 RMatNormL2(u64 rows, u64 cols, const f64* A) { return rSqrt(RMatSumOfPowersI(rows, cols, A, 2)); }
 
 VO_API f64 RMatVandermondeDeterminant(u64 n, const f64* x) {
   if (n == 0 || !x) return ___NAN;
@@ -321,4 +362,30 @@ VO_API ErrorCode RMatRunningSumR(u32 rows, u32 cols, const f64* source, f64* des
     for (u64 i = 0; i < rows; ++i) d[i] = previous[i] + s[i];
   }
   return VO_OK;
+}
+
+// ---- Operation codes -------------------------------------------------------------------------
+
+VO_API ErrorCode RMatEvalC(u32 rows, u32 cols, const f64* source, f64* destination, u32 code, f64 x) {
+  for (u64 j = 0; j < cols; ++j) {
+    // A missing block stays missing for every column, so the operation reports it.
+    const f64* in = source ? Column(source, rows, j) : nullptr;
+    f64* out = destination ? Column(destination, rows, j) : nullptr;
+    const ErrorCode status = RArrEval(rows, in, out, code, x);
+    if (status != VO_OK) return status;
+  }
+  return VO_OK;
+}
+
+VO_API ErrorCode RMatEvalR(u32 rows, u32 cols, const f64* source, f64* destination, u32 code, f64 x) {
+  switch (code) {
+    case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8:
+    case 10: case 11: case 12: case 13: case 14: case 15:
+    case 23: case 24: case 41:
+      // Element by element: the direction does not matter.
+      return RMatEvalC(rows, cols, source, destination, code, x);
+    case 9: return RMatRunningSumR(rows, cols, source, destination);
+    case 16: return RMatReverseR(rows, cols, source, destination);
+    default: return VO_ERR_NOT_IMPLEMENTED;
+  }
 }

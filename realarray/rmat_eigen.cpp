@@ -5,8 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "integer/int_arrays.h"
+#include "realarray/rarr.h"
 #include "runtime/memory.h"
-#include "scalar/cmath_names.h"
+#include "scalar/plane_geometry.h"
+#include "scalar/powers_roots.h"
 #include "scalar/special_reals.h"
 
 namespace {
@@ -59,7 +62,7 @@ class Tridiagonalizer {
           h += u[k] * u[k];
         }
         f64 f = u[l];
-        f64 g = f >= 0.0 ? -c_Sqrt(h) : c_Sqrt(h);
+        f64 g = f >= 0.0 ? -rSqrt(h) : rSqrt(h);
         e_[i] = scale * g;
         h -= f * g;
         u[l] = f - g;
@@ -156,13 +159,13 @@ u64 SplitPoint(const f64* d, const f64* e, u64 l, u64 n) {
 // to be abandoned.
 bool QlSweep(f64* Z, u64 n, f64* d, f64* e, u64 l, u64 m) {
   f64 g = (d[l + 1] - d[l]) / (2.0 * e[l]);
-  f64 r = c_Hypot(g, 1.0);
+  f64 r = rHypot(g, 1.0);
   g = d[m] - d[l] + e[l] / (g + (g < 0.0 ? -std::fabs(r) : std::fabs(r)));
   f64 s = 1.0, c = 1.0, p = 0.0;
   for (u64 i = m; i-- > l;) {
     const f64 f = s * e[i];
     const f64 b = c * e[i];
-    r = c_Hypot(f, g);
+    r = rHypot(f, g);
     e[i + 1] = r;
     if (r == 0.0) {
       d[i + 1] -= p;
@@ -225,8 +228,7 @@ VO_API ErrorCode RMatDiagonalize(f64* A, u32 n, f64* values) {
     return VO_OK;
   }
   u32 status = VO_OK;
-  const f64 zero = 0.0;
-  f64* e = NewRealArray(&status, n, &zero);
+  f64* e = RArrNew0(&status, n);
   if (!e) return status;
   status = RMatTriDiagonalize(A, n, values, e);
   if (status == VO_OK) status = RMatTriDiQL(A, n, values, e);
@@ -347,16 +349,19 @@ class GaussJordan {
 VO_API ErrorCode RMatInvert(f64* A, u64 n, f64* B, u32 m) {
   if (!A || n == 0) return VO_ERR_MISSING_INPUT;
   const u64 rhs = B ? m : 0;
-  // Work: pivot marks, pivot rows, pivot columns, the unused indexes, the multipliers.
+  // Work: pivot marks, pivot rows and pivot columns, then the unused indexes and the
+  // multipliers of one elimination step. Any that could be made are released on failure.
   u32 status = VO_OK;
-  u64 bytes = 0;
-  if (n >= (u64{1} << 58) || __builtin_mul_overflow(n, 5 * sizeof(u64), &bytes)) return VO_ERR_ALLOC;
-  u8* work = NewByteArray(&status, bytes, nullptr);
-  if (!work) return status;
-  u64* marks = reinterpret_cast<u64*>(work);
-  f64* multipliers = reinterpret_cast<f64*>(marks + 4 * n);
-  GaussJordan solver(A, n, B, rhs, marks, marks + n, marks + 2 * n, marks + 3 * n, multipliers);
-  status = solver.Run();
-  Kill(work);
+  u64* marks = IQArrAlloc(&status, n, nullptr);
+  u64* pivotRows = marks ? IQArrAlloc(&status, n, nullptr) : nullptr;
+  u64* pivotCols = pivotRows ? IQArrAlloc(&status, n, nullptr) : nullptr;
+  u64* active = pivotCols ? IQArrAlloc(&status, n, nullptr) : nullptr;
+  f64* multipliers = active ? RArrNew(&status, n) : nullptr;
+  if (multipliers) status = GaussJordan(A, n, B, rhs, marks, pivotRows, pivotCols, active, multipliers).Run();
+  Kill(multipliers);
+  Kill(active);
+  Kill(pivotCols);
+  Kill(pivotRows);
+  Kill(marks);
   return status;
 }

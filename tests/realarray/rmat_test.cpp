@@ -303,4 +303,82 @@ TEST(RMatRearrange, ReversalAndRunningSums) {
   }
 }
 
+TEST(RMatGram, ColumnDotProducts) {
+  // X (3 x 2) with columns (1, 2, 2) and (3, 0, 4): XtX = [[9, 11], [11, 25]].
+  const Block X = {1, 2, 2, 3, 0, 4};
+  Block G(4, -1.0);
+  EXPECT_EQ(RMatFillGram(2, G.data(), 3, X.data()), 0u);
+  EXPECT_EQ(G, (Block{9, 11, 11, 25}));
+  u32 status = 7;
+  f64* N = RMatNewGram(&status, 2, 3, X.data());
+  ASSERT_NE(N, nullptr);
+  EXPECT_EQ(status, 0u);
+  EXPECT_EQ(Block(N, N + 4), G);
+  Kill(N);
+  EXPECT_EQ(RMatNewGram(&status, 2, 3, nullptr), nullptr);
+  EXPECT_EQ(status, 14u);
+  EXPECT_EQ(RMatNewGram(&status, 2, 0, X.data()), nullptr);
+  EXPECT_EQ(status, 14u);
+  EXPECT_EQ(RMatFillGram(0, G.data(), 3, X.data()), 14u);
+  EXPECT_EQ(RMatFillGram(2, nullptr, 3, X.data()), 18u);
+}
+
+TEST(RMatSumDiff, ElementWise) {
+  const Block B = {10, 20, 30, 40, 50, 60};
+  Block C(6);
+  EXPECT_EQ(RMatSum(k2x3.data(), B.data(), 2, 3, C.data()), 0u);
+  EXPECT_EQ(C, (Block{11, 24, 32, 45, 53, 66}));
+  EXPECT_EQ(RMatDiff(B.data(), k2x3.data(), 2, 3, C.data()), 0u);
+  EXPECT_EQ(C, (Block{9, 16, 28, 35, 47, 54}));
+  EXPECT_EQ(RMatSum(nullptr, B.data(), 2, 3, C.data()), 14u);
+  EXPECT_EQ(RMatSum(k2x3.data(), B.data(), 2, 3, nullptr), 18u);
+  EXPECT_EQ(RMatSum(nullptr, nullptr, 0, 3, nullptr), 0u);
+  EXPECT_EQ(RMatDiff(k2x3.data(), nullptr, 2, 3, C.data()), 14u);
+  EXPECT_EQ(RMatDiff(k2x3.data(), B.data(), 2, 3, nullptr), 14u);
+  EXPECT_EQ(RMatDiff(nullptr, nullptr, 2, 0, nullptr), 0u);
+}
+
+TEST(RMatNorms, SumsOfPowers) {
+  const Block M = {1, -2, 2, 4};
+  EXPECT_EQ(RMatNormL2(2, 2, M.data()), 5.0);
+  EXPECT_EQ(RMatSumOfPowersI(2, 2, M.data(), 1), 5.0);
+  EXPECT_EQ(RMatSumOfPowersI(2, 2, M.data(), 2), 25.0);
+  EXPECT_EQ(RMatSumOfPowersI(2, 2, M.data(), 3), 1.0 - 8 + 8 + 64);
+  EXPECT_EQ(RMatSumOfPowersI(2, 2, M.data(), 0), 4.0);
+  EXPECT_TRUE(std::isnan(RMatNormL2(0, 2, M.data())));
+  EXPECT_TRUE(std::isnan(RMatNormL2(2, 2, nullptr)));
+}
+
+TEST(RMatEval, ColumnsAndRows) {
+  struct Case {
+    u32 code;
+    f64 x;
+    Block byColumns, byRows;
+    u32 status;
+  };
+  // k2x3 is [1, 4, 2, 5, 3, 6].
+  const Case cases[] = {
+      {3, 2.0, {3, 6, 4, 7, 5, 8}, {3, 6, 4, 7, 5, 8}, 0},       // element-wise: the same both ways
+      {6, 0.0, {-1, -4, -2, -5, -3, -6}, {-1, -4, -2, -5, -3, -6}, 0},
+      {9, 0.0, {}, {1, 4, 3, 9, 6, 15}, 0},                      // running sums along rows
+      {16, 0.0, {}, {4, 1, 5, 2, 6, 3}, 0},                      // order of the rows reversed
+      {17, 0.0, {}, {}, 9},                                        // not offered along rows
+      {25, 0.0, {}, {}, 9},
+  };
+  for (const Case& c : cases) {
+    Block out(6, -1.0);
+    if (!c.byColumns.empty()) {
+      EXPECT_EQ(RMatEvalC(2, 3, k2x3.data(), out.data(), c.code, c.x), c.status) << c.code;
+      EXPECT_EQ(out, c.byColumns) << c.code;
+    }
+    out.assign(6, -1.0);
+    EXPECT_EQ(RMatEvalR(2, 3, k2x3.data(), out.data(), c.code, c.x), c.status) << c.code;
+    EXPECT_EQ(out, c.byRows.empty() ? Block(6, -1.0) : c.byRows) << c.code;
+  }
+  EXPECT_EQ(RMatEvalC(2, 0, nullptr, nullptr, 4, 1.0), 0u);
+  Block out(6);
+  EXPECT_EQ(RMatEvalC(2, 3, nullptr, out.data(), 3, 1.0), 14u);
+  EXPECT_EQ(RMatEvalC(2, 3, k2x3.data(), nullptr, 3, 1.0), 18u);
+}
+
 }  // namespace
