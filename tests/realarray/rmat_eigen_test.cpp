@@ -113,6 +113,20 @@ TEST(RMatDiagonalize, SmallAndMissingArguments) {
   EXPECT_EQ(RMatTriDiQL(A.data(), 2, nullptr, values), 18u);
 }
 
+// A coupling of exactly -2 (|d0| + |d1|) is not negligible: e + dd = -dd has the magnitude of
+// dd, but the coupling itself is twice as large as the diagonal.
+TEST(RMatDiagonalize, LargeNegativeCouplingIsNotTakenAsConverged) {
+  Block A = {1, -4, -4, 1};
+  f64 values[2];
+  ASSERT_EQ(RMatDiagonalize(A.data(), 2, values), 0u);
+  EXPECT_NEAR(std::min(values[0], values[1]), -3.0, 1e-14);
+  EXPECT_NEAR(std::max(values[0], values[1]), 5.0, 1e-14);
+  Block Z = {1, 0, 0, 1}, d = {1, 1}, e = {0, -4};
+  ASSERT_EQ(RMatTriDiQL(Z.data(), 2, d.data(), e.data()), 0u);
+  EXPECT_NEAR(std::min(d[0], d[1]), -3.0, 1e-14);
+  EXPECT_NEAR(std::max(d[0], d[1]), 5.0, 1e-14);
+}
+
 TEST(RMatDiagonalize, NonFiniteInputEndsWithIterationStatus) {
   Block A = {1, kNaN, kNaN, 2, 0, 0, 0, 1, 3};
   A[3] = kNaN;
