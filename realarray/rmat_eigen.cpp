@@ -324,13 +324,43 @@ class GaussJordan {
   }
 
   void EliminateIn(f64* M, u64 cols, u64 c, f64 pivinv) {
-    for (u64 k = 0; k < cols; ++k) {
-      f64* column = M + k * n_;
-      column[c] *= pivinv;
-      const f64 ack = column[c];
-      for (u64 r = 0; r < c; ++r) column[r] -= multipliers_[r] * ack;
-      for (u64 r = c + 1; r < n_; ++r) column[r] -= multipliers_[r] * ack;
-    }
+    u64 k = 0;
+    for (; k + 4 <= cols; k += 4) UpdateFourColumns(M + k * n_, c, pivinv);
+    for (; k < cols; ++k) UpdateColumn(M + k * n_, c, pivinv);
+  }
+
+  void UpdateColumn(f64* column, u64 c, f64 pivinv) const {
+    column[c] *= pivinv;
+    const f64 ack = column[c];
+    const f64* multipliers = multipliers_;
+    for (u64 r = 0; r < c; ++r) column[r] -= multipliers[r] * ack;
+    for (u64 r = c + 1; r < n_; ++r) column[r] -= multipliers[r] * ack;
+  }
+
+  // Four neighbouring columns at once share each multiplier load; every element gets the same
+  // single update as in UpdateColumn.
+  void UpdateFourColumns(f64* first, u64 c, f64 pivinv) const {
+    f64* __restrict c0 = first;
+    f64* __restrict c1 = first + n_;
+    f64* __restrict c2 = first + 2 * n_;
+    f64* __restrict c3 = first + 3 * n_;
+    c0[c] *= pivinv;
+    c1[c] *= pivinv;
+    c2[c] *= pivinv;
+    c3[c] *= pivinv;
+    const f64 a0 = c0[c], a1 = c1[c], a2 = c2[c], a3 = c3[c];
+    const f64* __restrict multipliers = multipliers_;
+    auto rows = [&](u64 begin, u64 end) {
+      for (u64 r = begin; r < end; ++r) {
+        const f64 m = multipliers[r];
+        c0[r] -= m * a0;
+        c1[r] -= m * a1;
+        c2[r] -= m * a2;
+        c3[r] -= m * a3;
+      }
+    };
+    rows(0, c);
+    rows(c + 1, n_);
   }
 
   f64* A_;
