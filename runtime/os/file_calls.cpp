@@ -111,7 +111,11 @@ void SyncFolder(const std::string& folder) {
 // A fresh, exclusively created file in `folder`, opened for writing; -1 on failure.
 int CreateSiblingTemporary(const std::string& folder, std::string* name) {
   auto created = TemporaryFileName(folder, "~VO", 0);
-  if (!created) return -1;
+  if (!created) {
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0) OsRecordErrno(errno == ENOENT ? ENOTDIR : errno);  // the folder is missing
+    return -1;
+  }
   int fd = ::open(created->c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) {
     OsRecordErrno(errno, created->c_str());
