@@ -436,3 +436,32 @@ TEST(FilesDelete, CountsAndReportsAFailedDeletion) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FileCreateByDialog, CreatesTheChosenNewFile) {
+  TempFolder dir;
+  vo::os::ScriptedUiResponder ui;
+  ui.PlanFile(dir.At("table.txt"));
+  ui.PlanFile(dir.At("table.txt"));
+  ui.PlanFileCancel();
+  wch* name = nullptr;
+  FileHandle h = FileCreateByDialog(u"Save the table", &name);
+  ASSERT_NE(h, kNoFileHandle);
+  EXPECT_EQ(vo::os::ToUtf8(name), dir.At("table.txt"));
+  EXPECT_TRUE(FileWriteA(h, "1\t2\r\n"));
+  FileClose(&h, true);
+  Kill(name);
+  EXPECT_EQ(ReadWhole(dir.At("table.txt")), "1\t2\r\n");
+  EXPECT_EQ(FileCreateByDialog(u"again", &name), kNoFileHandle) << "the file exists now";
+  EXPECT_EQ(name, nullptr);
+  EXPECT_EQ(FileCreateByDialog(u"cancelled", nullptr), kNoFileHandle);
+  auto asked = ui.Of(vo::os::UiRequest::kFileDialog);
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_TRUE(asked[0].file.save);
+  EXPECT_EQ(asked[0].file.defaultExtension, "txt");
+  ASSERT_FALSE(asked[0].file.filters.empty());
+  EXPECT_EQ(asked[0].file.filters[0].second, "*.txt") << "the filter has its pattern";
+}
+
+}  // namespace

@@ -490,3 +490,33 @@ TEST(VoFileEdit, InterruptedEditLeavesTheOriginalIntact) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VoFileName, AskNameAppliesOnlyAChosenName) {
+  TempFolder dir;
+  vo::os::ScriptedUiResponder ui;
+  cVoFile f(u"/x/kept", nullptr, u"txt");
+  ui.PlanFileCancel();
+  EXPECT_FALSE(f.AskName(u"Open", nullptr, u"txt", u"Text|*.txt|", FSD_MUST_EXIST, nullptr, nullptr));
+  EXPECT_EQ(NameOf(f), "/x/kept.txt") << "a cancel changes nothing";
+  EXPECT_EQ(f.errorWord, 0u);
+  ui.PlanFile(dir.At("chosen.txt"));
+  EXPECT_TRUE(f.AskName(u"Open", nullptr, u"txt", u"Text|*.txt|", FSD_MUST_EXIST, nullptr, nullptr));
+  EXPECT_EQ(NameOf(f), dir.At("chosen.txt"));
+  EXPECT_TRUE(ui.Of(vo::os::UiRequest::kMessageBeep).empty()) << "no beep before the dialog";
+}
+
+TEST(VoFileSize, UpdateSizeOfAClosedFile) {
+  TempFolder dir;
+  WriteWhole(dir.At("s.txt"), "12345");
+  cVoFile f(ToUtf16(dir.At("s.txt")).c_str(), nullptr, nullptr);
+  EXPECT_TRUE(f.UpdateSize());
+  EXPECT_EQ(f.size, 5);
+  EXPECT_TRUE(f.IsClosed());
+  std::filesystem::remove(dir.At("s.txt"));
+  EXPECT_TRUE(f.UpdateSize()) << "a file that cannot be opened keeps the size";
+  EXPECT_EQ(f.size, 5);
+}
+
+}  // namespace
