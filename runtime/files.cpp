@@ -382,6 +382,7 @@ bool FullInfoAny(const C* path, C** name, BasicFileInfo<C>* info) {
       info->validFlags |= FI_COMPRESSED_SIZE;
     }
     // Binary type, version resource and shell answers are not available here (see files.h).
+    info->binaryType = 0xFFFFFFFFu;
     SetOsLastError(FILE_INFO_NOT_AVAILABLE);
   } else {
     ClearOsLastError();

@@ -465,3 +465,24 @@ TEST(FileCreateByDialog, CreatesTheChosenNewFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FilePaths, WidePathsReachTheSystemAsUtf8) {
+  TempFolder dir;
+  const std::u16string path = dir.WideAt("") + u"d\u00e9j\u00e0 \u4e2d.txt";
+  FileHandle h = FileOpen(path.c_str(), FILE_READWRITE | FILE_CREATE_NEW);
+  ASSERT_NE(h, kNoFileHandle);
+  FileClose(&h, false);
+  EXPECT_TRUE(std::filesystem::exists(dir.path / "d\xc3\xa9j\xc3\xa0 \xe4\xb8\xad.txt"));
+  wch* name = nullptr;
+  u64 find = FileFindFirst((dir.WideAt("") + u"d*").c_str(), &name, nullptr);
+  ASSERT_NE(find, VO_ALL);
+  EXPECT_EQ(std::u16string(name), u"d\u00e9j\u00e0 \u4e2d.txt");
+  FileFindClose(find, &name);
+  // A path the program builds with '\' reaches the same file.
+  std::u16string backslashed = dir.WideAt("") + u"\\d\u00e9j\u00e0 \u4e2d.txt";
+  EXPECT_TRUE(FileIsPresent(backslashed.c_str(), nullptr));
+}
+
+}  // namespace

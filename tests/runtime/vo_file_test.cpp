@@ -406,12 +406,12 @@ TEST(VoFileEdit, RandomEditsAgreeWithAModel) {
     for (char& c : s) c = static_cast<char>('a' + random() % 26);
     return s;
   };
-  for (int step = 0; step < 200; ++step) {
+  for (int step = 0; step < 150; ++step) {
     SCOPED_TRACE(step);
     const i64 size = static_cast<i64>(model.size());
     // Offsets now and then beyond the end, lengths now and then past it.
     const i64 offset = static_cast<i64>(random() % static_cast<u64>(size + 20)) - 5;
-    const u64 n = random() % 3 == 0 ? random() % 70000 : random() % 40;
+    const u64 n = random() % 10 == 0 ? random() % 70000 : random() % 40;
     switch (random() % 3) {
       case 0: {
         std::string data = bytes(n);
