@@ -1,0 +1,45 @@
+// Stand-ins for the system's process services: start a program from a command line, read
+// its exit code, wait for it, and the processor and drive counts. Times are file times
+// (100-ns units; points in time counted from 1601-01-01 UTC), stored low word first, which
+// is the layout of a u64 here.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+#include "runtime/os/handles.h"
+
+namespace vo::os {
+
+inline constexpr u32 kStillActive = 259;
+
+struct Times {
+  u64 creation = 0, exit = 0, kernel = 0, user = 0;
+};
+
+u64 FileTimeNow();
+
+// CPU and start times of a thread of this process (or of the process when tid is its pid).
+std::optional<Times> ThreadTimesFromProc(pid_t tid);
+bool ThreadExists(pid_t tid);
+
+struct LaunchedProcess {
+  Handle process = 0;
+  Handle thread = 0;
+  u32 processId = 0;
+  u32 threadId = 0;
+};
+
+// Starts the program the command line names (its first argument, searched in PATH when it
+// has no '/'), with the remaining arguments, in `folder` when one is given.
+std::optional<LaunchedProcess> CreateProcess(const std::string& commandLine, const std::string* folder);
+
+// The exit code of a process handle (kStillActive while it runs); false for a handle that
+// names no process or whose state cannot be read. `wait` blocks until the process ends.
+bool ProcessExitCode(Handle process, bool wait, u32* exitCode);
+bool ProcessTimes(Handle process, Times* times);
+
+u32 ProcessorCount(u32* activeMask);
+
+}  // namespace vo::os
