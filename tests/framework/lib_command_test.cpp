@@ -98,38 +98,51 @@ TEST(LibCommandCreate, WithoutCallbackNothingIsSent) {
 
 // ---- The envelope, command by command ------------------------------------------------------
 
+constexpr u64 kUntouched = 0x5EED;  // the result slot before each command
+
 struct EnvelopeCase {
   const char* name;
   u32 code;
   u32 status;
+  u64 result;  // kUntouched: the command gives no answer
   std::vector<u32> events;
 };
 
 const std::vector<EnvelopeCase> kEnvelopeCases = {
-    {"nop", LC_NOP, 0, {EV_COMMAND_BEGIN, EV_COMMAND_END}},
-    {"reserved 112", LC_RESERVED_112, 9, {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
-    {"reserved 116", LC_RESERVED_116, 9, {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
-    {"undo without data", LC_UNDO, 0, {EV_COMMAND_BEGIN, EV_COMMAND_END}},
-    {"close without data", LC_CLOSE_DATA, 0, {EV_COMMAND_BEGIN, EV_COMMAND_END}},
-    {"copy from older without data", LC_COPY_FROM_OLDER, 23, {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
-    {"copy from oldest without data", LC_COPY_FROM_OLDEST, 23, {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
-    {"notify", LC_NOTIFY, 0, {EV_COMMAND_BEGIN, EV_NOTIFY, EV_COMMAND_END}},
-    {"free array of nothing", LC_FREE_ARRAY, 0, {EV_COMMAND_BEGIN, EV_COMMAND_END}},
-    {"error text without request", LC_ERROR_TEXT_A, 14, {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
-    {"run without block", LC_RUN, 14, {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
+    {"nop", LC_NOP, 0, kUntouched, {EV_COMMAND_BEGIN, EV_COMMAND_END}},
+    {"reserved 112", LC_RESERVED_112, 9, kUntouched, {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
+    {"reserved 116", LC_RESERVED_116, 9, kUntouched, {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
+    {"undo without data", LC_UNDO, 0, 0, {EV_COMMAND_BEGIN, EV_COMMAND_END}},
+    {"close without data", LC_CLOSE_DATA, 0, kUntouched, {EV_COMMAND_BEGIN, EV_COMMAND_END}},
+    {"copy from older without data", LC_COPY_FROM_OLDER, 23, kUntouched,
+     {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
+    {"copy from oldest without data", LC_COPY_FROM_OLDEST, 23, kUntouched,
+     {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
+    {"notify without request", LC_NOTIFY, 0, 0, {EV_COMMAND_BEGIN, EV_NOTIFY, EV_COMMAND_END}},
+    {"free array of nothing", LC_FREE_ARRAY, 0, kUntouched, {EV_COMMAND_BEGIN, EV_COMMAND_END}},
+    {"delete nothing", LC_DELETE_OBJECT, 0, kUntouched, {EV_COMMAND_BEGIN, EV_COMMAND_END}},
+    {"error text without request", LC_ERROR_TEXT_A, 14, kUntouched,
+     {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
+    {"run without block", LC_RUN, 14, kUntouched, {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
+    {"unknown", 137, 10, kUntouched, {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
 };
 
 TEST_F(CommandTest, EventsStatusAndOrderPerCommand) {
   for (const auto& c : kEnvelopeCases) {
     SCOPED_TRACE(c.name);
+    context->result = kUntouched;
     EXPECT_EQ(Run(c.code), context);
     EXPECT_EQ(context->status, c.status);
+    EXPECT_EQ(context->result, c.result);
     EXPECT_EQ(recorder.Codes(), c.events);
     EXPECT_EQ(context->command, 0u);  // cleared after the command
-    // The command word is the code while the command runs (begin, and the events it sends).
     for (const auto& e : recorder.events) {
+      // The command word is the code while the command runs (begin, and the events it sends).
       if (e.event != EV_COMMAND_END && e.event != EV_COMMAND_FAILED) {
         EXPECT_EQ(e.command, c.code);
+      }
+      if (e.event == EV_COMMAND_FAILED) {
+        EXPECT_EQ(e.status, c.status);
       }
     }
   }
