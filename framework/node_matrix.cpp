@@ -7,6 +7,7 @@
 #include "framework/vo_data.h"
 #include "realarray/rarr_means.h"
 #include "realarray/rarr_sums.h"
+#include "realarray/savitzky_golay.h"
 #include "runtime/memory.h"
 #include "scalar/special_reals.h"
 
@@ -265,10 +266,16 @@ ErrorCode cVoData::ComputeResult(u64 row, u32 slot, u64 first, u64 last) {
       result = values[slot == SLOT_MIN ? iMin : iMax];
       return 0;
     }
+    case SLOT_NOISE: {
+      // Residual of a cubic smoothing over 17 points, three clipping passes at 3 sigma.
+      f64 noise = ___NAN;
+      const ErrorCode status = RArrNoiseEstimateBySavitskyGolay(n, values, &noise, nullptr, 3, 17, 3, 3.0);
+      if (status == 0) result = noise;
+      return status;
+    }
     case SLOT_AMPLITUDE_SCALE:
       if (rIsNAN(result)) result = 1.0;
       return 0;
-    case SLOT_NOISE:           // needs the Savitzky-Golay noise estimate
     case SLOT_MAX_MAGNITUDE:   // need the spectral-array measures
     case SLOT_MAX_POWER:
       return VO_ERR_NOT_IMPLEMENTED;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "framework/vo_data.h"
+#include "realarray/savitzky_golay.h"
 #include "runtime/memory.h"
 #include "scalar/special_reals.h"
 
@@ -253,7 +254,6 @@ TEST(NodeMatrix, ResultSlotsComputedOnDemand) {
       {"slot out of range", 1, 10, 0, VO_ALL, 26, ___NAN},
       {"first beyond last", 1, 4, 4, 2, 25, ___NAN},
       {"empty window", 1, 4, 3, 2, 0, ___NAN},
-      {"noise not offered yet", 1, 3, 0, VO_ALL, 9, ___NAN},
       {"magnitude not offered yet", 1, 7, 0, VO_ALL, 9, ___NAN},
       {"power not offered yet", 1, 8, 0, VO_ALL, 9, ___NAN},
   };
@@ -270,6 +270,31 @@ TEST(NodeMatrix, ResultSlotsComputedOnDemand) {
       else EXPECT_DOUBLE_EQ(got, c.value);
     }
   }
+}
+
+// A cubic is reproduced exactly by the cubic smoothing, so its noise is zero; a known random
+// sequence gives the same figure as the estimate called directly.
+TEST(NodeMatrix, NoiseSlotFromTheSmoothingResidual) {
+  cVoData node;
+  ASSERT_EQ(node.Allocate(40, 2, 1, 0.0, 39.0), 0u);
+  for (u64 p = 0; p < 40; ++p) {
+    const f64 t = static_cast<f64>(p) / 39.0;
+    node.RowPointer(1)[p] = 2.0 - t + 3.0 * t * t - 0.5 * t * t * t;
+  }
+  ASSERT_EQ(node.ComputeResult(1, 3, 0, VO_ALL), 0u);
+  EXPECT_NEAR(node.results[1 * kSlots + 3], 0.0, 1e-12);
+  u32 state = 12345;
+  for (u64 p = 0; p < 40; ++p) {
+    state = state * 1103515245u + 12345u;
+    node.RowPointer(1)[p] = static_cast<f64>(state >> 16) / 65536.0 - 0.5;
+  }
+  f64 direct = ___NAN;
+  ASSERT_EQ(RArrNoiseEstimateBySavitskyGolay(40, node.RowPointer(1), &direct, nullptr, 3, 17, 3, 3.0), 0u);
+  EXPECT_GT(direct, 0.05);
+  EXPECT_EQ(node.GetResult(1, 3), direct);
+  // A window of two points cannot carry the cubic: the estimate fails and the slot keeps its value.
+  EXPECT_EQ(node.ComputeResult(1, 3, 10, 11), 26u);
+  EXPECT_EQ(node.results[1 * kSlots + 3], direct);
 }
 
 TEST(NodeMatrix, GetResultComputesEachTime) {
