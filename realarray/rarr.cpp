@@ -2,8 +2,14 @@
 
 #include <new>
 
-#include "realarray/rarr_scalar.h"
+#include "realarray/rarr_elementwise.h"
+#include "realarray/rarr_quadrature.h"
+#include "realarray/rarr_sort.h"
+#include "realarray/smoothing.h"
 #include "runtime/memory.h"
+#include "scalar/cmath_names.h"
+#include "scalar/elementary.h"
+#include "scalar/integer_rounding.h"
 #include "scalar/special_reals.h"
 
 namespace {
@@ -209,7 +215,7 @@ VO_API ErrorCode RArrAbsPower(u64 n, const f64* in, f64* out, f64 p) {
 }
 
 VO_API ErrorCode RArrAbsPowerI(u64 n, const f64* in, f64* out, i32 k) {
-  return MapArray(n, in, out, [k](f64 v) { return vo::rarr::AbsPowerI(v, k); });
+  return MapArray(n, in, out, [k](f64 v) { return riAbsPower(v, k); });
 }
 
 VO_API ErrorCode RArrAdd(u64 n, const f64* a, const f64* b, f64* out) {
@@ -269,8 +275,39 @@ VO_API ErrorCode RArrIpAbsPowerI(u64 n, f64* arr, i32 k) { return RArrAbsPowerI(
 VO_API ErrorCode RArrIpAddConst(u64 n, f64* arr, f64 c) { return RArrAddConst(n, arr, arr, c); }
 VO_API ErrorCode RArrIpInversSignedModf(u64 n, f64* arr, f64 p) { return RArrInversSignedModf(n, arr, arr, p); }
 VO_API ErrorCode RArrIpInvertSign(u64 n, f64* arr) { return RArrInvertSign(n, arr, arr); }
+VO_API ErrorCode RArrIpModf(u64 n, f64* arr, f64 p) { return RArrModf(n, arr, arr, p); }
+VO_API ErrorCode RArrIpMulConst(u64 n, f64* arr, f64 c) { return RArrMulConst(n, arr, arr, c); }
+VO_API ErrorCode RArrIpPowerI(u64 n, f64* arr, i32 k) { return RArrPowerI(n, arr, arr, k); }
+VO_API ErrorCode RArrIpReverse(u64 n, f64* arr) { return RArrReverse(n, arr, arr); }
+VO_API ErrorCode RArrIpRotate(u64 n, f64* arr, i64 k) { return RArrRotate(n, arr, arr, k); }
+VO_API ErrorCode RArrIpRunningModTrapez(u64 n, f64* arr, f64 a, f64 b) {
+  return RArrRunningModTrapez(n, arr, arr, a, b);
+}
+VO_API ErrorCode RArrIpRunningProduct(u64 n, f64* arr) { return RArrRunningProduct(n, arr, arr); }
+VO_API ErrorCode RArrIpRunningSum(u64 n, f64* arr) { return RArrRunningSum(n, arr, arr); }
+VO_API ErrorCode RArrIpRunningTrapez2(u64 n, f64* arr) { return RArrRunningTrapez2(n, arr, arr); }
+VO_API ErrorCode RArrIpShiftR(u64 n, f64* arr, i64 k) { return RArrShiftR(n, arr, arr, k); }
+VO_API ErrorCode RArrIpShiftZ(u64 n, f64* arr, i64 k) { return RArrShiftZ(n, arr, arr, k); }
+VO_API ErrorCode RArrIpSignedModf(u64 n, f64* arr, f64 p) { return RArrSignedModf(n, arr, arr, p); }
+VO_API ErrorCode RArrIpSignedPower(u64 n, f64* arr, f64 p) { return RArrSignedPower(n, arr, arr, p); }
+VO_API ErrorCode RArrIpSignedPowerI(u64 n, f64* arr, i32 k) { return RArrSignedPowerI(n, arr, arr, k); }
+VO_API ErrorCode RArrIpSignedSquare(u64 n, f64* arr) { return RArrSignedSquare(n, arr, arr); }
+VO_API ErrorCode RArrIpSquare(u64 n, f64* arr) { return RArrSquare(n, arr, arr); }
+VO_API ErrorCode RArrIpSwapHalfs(u64 n, f64* arr) { return RArrSwapHalfs(n, arr, arr); }
 
 // ---- Dispatcher ----
+
+namespace {
+
+// The shift of the rearranging codes: x rounded half away from zero, clamped to the i32 range
+// that keeps its negation representable (a NaN goes to the lower end).
+i32 EvalShift(f64 x) {
+  i32 k = 0;
+  iRealToLongInterval(x, &k, -2147483647, 2147483647);
+  return k;
+}
+
+}  // namespace
 
 // Each code takes the checks, the n = 0 behaviour and the status of the routine it calls.
 VO_API ErrorCode RArrEval(u64 n, const f64* in, f64* out, u32 code, f64 x) {
@@ -281,17 +318,47 @@ VO_API ErrorCode RArrEval(u64 n, const f64* in, f64* out, u32 code, f64 x) {
       return RArrFill(n, out, x);
     case RARR_EVAL_ADD_CONST:
       return RArrAddConst(n, in, out, x);
+    case RARR_EVAL_MUL_CONST:
+      return RArrMulConst(n, in, out, x);
     case RARR_EVAL_ABS:
       return RArrAbs(n, in, out);
     case RARR_EVAL_INVERT_SIGN:
       return RArrInvertSign(n, in, out);
+    case RARR_EVAL_SQUARE:
+      return RArrSquare(n, in, out);
+    case RARR_EVAL_SIGNED_SQUARE:
+      return RArrSignedSquare(n, in, out);
+    case RARR_EVAL_RUNNING_SUM:
+      return RArrRunningSum(n, in, out);
+    case RARR_EVAL_REVERSE:
+      return RArrReverse(n, in, out);
+    case RARR_EVAL_ZERO_UPPER_HALF:
+      return RArrZeroUpperHalf(n, in, out);
+    case RARR_EVAL_SWAP_HALFS:
+      return RArrSwapHalfs(n, in, out);
+    case RARR_EVAL_ROTATE:
+      return RArrRotate(n, in, out, EvalShift(x));
+    case RARR_EVAL_SHIFT_ZERO:
+      return RArrShiftZ(n, in, out, EvalShift(x));
+    case RARR_EVAL_SHIFT_REPEAT:
+      return RArrShiftR(n, in, out, EvalShift(x));
+    case RARR_EVAL_SELF_DIFF:
+      return RArrSelfDiff(n, in, out, EvalShift(x));
     case RARR_EVAL_ADD_SCALED:
       return RArrAdd2(n, in, out, x);
+    case RARR_EVAL_MUL_BY:
+      return RArrMul2(n, in, out);
+    case RARR_EVAL_SORTED_COPY:
+      return RArrHeapSortCopy(n, in, out, 1);
     case RARR_EVAL_SUB_SCALED:
       return RArrAdd2(n, in, out, -x);
     case RARR_EVAL_DIV_BY:
       return RArrDiv2(n, in, out);
-    default:
+    case RARR_EVAL_GAUSS_SMOOTH:
+      return RArrGaussSmooth(n, in, out, x);
+    default:  // 41 noise joins when its routine exists
+      if (code >= RARR_EVAL_CLIP_FIRST && code <= RARR_EVAL_CLIP_LAST)
+        return RArrClip(code - RARR_EVAL_CLIP_FIRST, n, in, out, x);
       return VO_ERR_NOT_IMPLEMENTED;
   }
 }

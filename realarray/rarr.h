@@ -87,6 +87,23 @@ VO_API ErrorCode RArrIpAbsPowerI(u64 n, f64* arr, i32 k);
 VO_API ErrorCode RArrIpAddConst(u64 n, f64* arr, f64 c);
 VO_API ErrorCode RArrIpInversSignedModf(u64 n, f64* arr, f64 p);
 VO_API ErrorCode RArrIpInvertSign(u64 n, f64* arr);
+VO_API ErrorCode RArrIpModf(u64 n, f64* arr, f64 p);
+VO_API ErrorCode RArrIpMulConst(u64 n, f64* arr, f64 c);
+VO_API ErrorCode RArrIpPowerI(u64 n, f64* arr, i32 k);
+VO_API ErrorCode RArrIpReverse(u64 n, f64* arr);
+VO_API ErrorCode RArrIpRotate(u64 n, f64* arr, i64 k);
+VO_API ErrorCode RArrIpRunningModTrapez(u64 n, f64* arr, f64 a, f64 b);
+VO_API ErrorCode RArrIpRunningProduct(u64 n, f64* arr);
+VO_API ErrorCode RArrIpRunningSum(u64 n, f64* arr);
+VO_API ErrorCode RArrIpRunningTrapez2(u64 n, f64* arr);
+VO_API ErrorCode RArrIpShiftR(u64 n, f64* arr, i64 k);
+VO_API ErrorCode RArrIpShiftZ(u64 n, f64* arr, i64 k);
+VO_API ErrorCode RArrIpSignedModf(u64 n, f64* arr, f64 p);
+VO_API ErrorCode RArrIpSignedPower(u64 n, f64* arr, f64 p);
+VO_API ErrorCode RArrIpSignedPowerI(u64 n, f64* arr, i32 k);
+VO_API ErrorCode RArrIpSignedSquare(u64 n, f64* arr);
+VO_API ErrorCode RArrIpSquare(u64 n, f64* arr);
+VO_API ErrorCode RArrIpSwapHalfs(u64 n, f64* arr);
 
 // Dispatcher: applies the operation that the code selects (9 for a code not offered).
 VO_API ErrorCode RArrEval(u64 n, const f64* in, f64* out, u32 code, f64 x);

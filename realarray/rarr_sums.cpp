@@ -1,6 +1,7 @@
 #include "realarray/rarr_sums.h"
 
-#include "realarray/rarr_scalar.h"
+#include "scalar/cmath_names.h"
+#include "scalar/elementary.h"
 #include "scalar/special_reals.h"
 
 namespace {
@@ -68,12 +69,12 @@ VO_API f64 RArrSumOfPowersI(u64 n, const f64* x, i64 k) {
 
 VO_API f64 RArrSumOfSignedPowersI(u64 n, const f64* x, i64 k) {
   if (IsEmpty(n, x)) return ___NAN;
-  return SumOfTerms(n, x, [k](f64 v) { return vo::rarr::SignedPowerI(v, k); });
+  return SumOfTerms(n, x, [k](f64 v) { return riSignedPower(v, k); });
 }
 
 VO_API f64 RArrSumOfSignedPowers(u64 n, const f64* x, f64 p) {
   if (IsEmpty(n, x)) return ___NAN;
-  return SumOfTerms(n, x, [p](f64 v) { return vo::rarr::SignedPower(v, p); });
+  return SumOfTerms(n, x, [p](f64 v) { return rSignedPower(v, p); });
 }
 
 // The terms are taken relative to the largest magnitude, so no power can overflow.
@@ -88,8 +89,8 @@ VO_API f64 RArrSignedHoelderSumI(u64 n, const f64* x, i64 k) {
   if (largest == 0.0) return 0.0;
   if (smallest == 0.0 && k < 0) return 0.0;
   f64 s = 0.0;
-  for (u64 i = 0; i < n; ++i) s += vo::rarr::SignedPowerI(x[i] / largest, k);
-  return largest * vo::rarr::SignedPower(s, 1.0 / static_cast<f64>(k));
+  for (u64 i = 0; i < n; ++i) s += riSignedPower(x[i] / largest, k);
+  return largest * rSignedPower(s, 1.0 / static_cast<f64>(k));
 }
 
 // Scaled sum of squares: every square is of a ratio at most 1, so none can overflow or

@@ -5,6 +5,10 @@
 #include <vector>
 
 #include "realarray/rarr.h"
+#include "realarray/rarr_elementwise.h"
+#include "realarray/rarr_quadrature.h"
+#include "realarray/rarr_sort.h"
+#include "realarray/smoothing.h"
 #include "runtime/memory.h"
 #include "scalar/special_reals.h"
 
@@ -25,17 +29,42 @@ std::vector<Row> OfferedCodes() {
       {1, 0.0, [](u64 n, const f64* i, f64* o) { return RArrCopy(n, i, o); }},
       {2, 2.5, [](u64 n, const f64*, f64* o) { return RArrFill(n, o, 2.5); }},
       {3, 1.5, [](u64 n, const f64* i, f64* o) { return RArrAddConst(n, i, o, 1.5); }},
+      {4, -2.0, [](u64 n, const f64* i, f64* o) { return RArrMulConst(n, i, o, -2.0); }},
       {5, 0.0, [](u64 n, const f64* i, f64* o) { return RArrAbs(n, i, o); }},
       {6, 0.0, [](u64 n, const f64* i, f64* o) { return RArrInvertSign(n, i, o); }},
+      {7, 0.0, [](u64 n, const f64* i, f64* o) { return RArrSquare(n, i, o); }},
+      {8, 0.0, [](u64 n, const f64* i, f64* o) { return RArrSignedSquare(n, i, o); }},
+      {9, 0.0, [](u64 n, const f64* i, f64* o) { return RArrRunningSum(n, i, o); }},
+      {16, 0.0, [](u64 n, const f64* i, f64* o) { return RArrReverse(n, i, o); }},
+      {17, 0.0, [](u64 n, const f64* i, f64* o) { return RArrZeroUpperHalf(n, i, o); }},
+      {18, 0.0, [](u64 n, const f64* i, f64* o) { return RArrSwapHalfs(n, i, o); }},
+      // The shift is x rounded half away from zero: 2.5 gives 3, -2.5 gives -3.
+      {19, 2.5, [](u64 n, const f64* i, f64* o) { return RArrRotate(n, i, o, 3); }},
+      {19, -2.5, [](u64 n, const f64* i, f64* o) { return RArrRotate(n, i, o, -3); }},
+      {20, 2.5, [](u64 n, const f64* i, f64* o) { return RArrShiftZ(n, i, o, 3); }},
+      {20, -2.5, [](u64 n, const f64* i, f64* o) { return RArrShiftZ(n, i, o, -3); }},
+      {21, 2.5, [](u64 n, const f64* i, f64* o) { return RArrShiftR(n, i, o, 3); }},
+      {21, -1.4, [](u64 n, const f64* i, f64* o) { return RArrShiftR(n, i, o, -1); }},
+      {22, 1.5, [](u64 n, const f64* i, f64* o) { return RArrSelfDiff(n, i, o, 2); }},
+      {22, -2.5, [](u64 n, const f64* i, f64* o) { return RArrSelfDiff(n, i, o, -3); }},
       {23, 0.5, [](u64 n, const f64* i, f64* o) { return RArrAdd2(n, i, o, 0.5); }},
+      {24, 0.0, [](u64 n, const f64* i, f64* o) { return RArrMul2(n, i, o); }},
+      {39, 0.0, [](u64 n, const f64* i, f64* o) { return RArrHeapSortCopy(n, i, o, 1); }},
       {42, 0.5, [](u64 n, const f64* i, f64* o) { return RArrAdd2(n, i, o, -0.5); }},
       {43, 0.0, [](u64 n, const f64* i, f64* o) { return RArrDiv2(n, i, o); }},
+      {10, 0.5, [](u64 n, const f64* i, f64* o) { return RArrClip(0, n, i, o, 0.5); }},
+      {11, 0.5, [](u64 n, const f64* i, f64* o) { return RArrClip(1, n, i, o, 0.5); }},
+      {12, 0.5, [](u64 n, const f64* i, f64* o) { return RArrClip(2, n, i, o, 0.5); }},
+      {13, 0.5, [](u64 n, const f64* i, f64* o) { return RArrClip(3, n, i, o, 0.5); }},
+      {14, 1.5, [](u64 n, const f64* i, f64* o) { return RArrClip(4, n, i, o, 1.5); }},
+      {15, 1.5, [](u64 n, const f64* i, f64* o) { return RArrClip(5, n, i, o, 1.5); }},
+      {40, 1.0, [](u64 n, const f64* i, f64* o) { return RArrGaussSmooth(n, i, o, 1.0); }},
   };
 }
 
-// Codes whose routines live in families not yet part of this build: they answer 9 until
-// those families arrive.
-const std::set<u32> kPendingCodes = {4, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 24, 39, 40, 41};
+// Codes whose routines are not part of this build yet (normal noise 41): they answer 9 until
+// those routines arrive.
+const std::set<u32> kPendingCodes = {41};
 
 const Vec kInput = {3.0, -1.0, 0.0, 2.5, -4.0};
 const Vec kStart = {1.0, 2.0, -3.0, 4.0, 0.5};
@@ -73,6 +102,20 @@ TEST(RArrEvalTable, EveryCodeIsOfferedOrListedPending) {
     if (code >= 25 && code <= 38) continue;
     EXPECT_TRUE(offered.count(code) + kPendingCodes.count(code) == 1) << "code " << code;
   }
+}
+
+TEST(RArrEvalTable, ShiftCodesSeeTheRoundedShift) {
+  const Vec in = {1, 2, 3, 4, 5};
+  Vec out(5, 0.0);
+  EXPECT_EQ(RArrEval(5, in.data(), out.data(), 19, 2.5), 0u);
+  EXPECT_EQ(out, (Vec{3, 4, 5, 1, 2}));
+  EXPECT_EQ(RArrEval(5, in.data(), out.data(), 19, -2.5), 0u);
+  EXPECT_EQ(out, (Vec{4, 5, 1, 2, 3}));
+  EXPECT_EQ(RArrEval(5, in.data(), out.data(), 20, 1e300), 0u);  // clamped, every place vacated
+  EXPECT_EQ(out, (Vec{0, 0, 0, 0, 0}));
+  // The clamping routine takes a NaN to the lower end: the largest shift downward.
+  EXPECT_EQ(RArrEval(5, in.data(), out.data(), 21, vo::kNaN), 0u);
+  EXPECT_EQ(out, (Vec{5, 5, 5, 5, 5}));
 }
 
 TEST(RArrEvalTable, FillIgnoresInput) {

@@ -1,5 +1,8 @@
 #include "realarray/rarr.h"
 
+#include "realarray/rarr_elementwise.h"
+#include "realarray/rarr_quadrature.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -287,12 +290,46 @@ TEST(RArrInPlace, TwinsMatchOutOfPlace) {
        [](const Vec& i, Vec& o) { return RArrInvertSign(i.size(), i.data(), o.data()); }},
       {"InversSignedModf", [](Vec& v) { return RArrIpInversSignedModf(v.size(), v.data(), 3.0); },
        [](const Vec& i, Vec& o) { return RArrInversSignedModf(i.size(), i.data(), o.data(), 3.0); }},
+      {"Modf", [](Vec& v) { return RArrIpModf(v.size(), v.data(), 1.5); },
+       [](const Vec& i, Vec& o) { return RArrModf(i.size(), i.data(), o.data(), 1.5); }},
+      {"MulConst", [](Vec& v) { return RArrIpMulConst(v.size(), v.data(), -3.0); },
+       [](const Vec& i, Vec& o) { return RArrMulConst(i.size(), i.data(), o.data(), -3.0); }},
+      {"PowerI", [](Vec& v) { return RArrIpPowerI(v.size(), v.data(), -2); },
+       [](const Vec& i, Vec& o) { return RArrPowerI(i.size(), i.data(), o.data(), -2); }},
+      {"Reverse", [](Vec& v) { return RArrIpReverse(v.size(), v.data()); },
+       [](const Vec& i, Vec& o) { return RArrReverse(i.size(), i.data(), o.data()); }},
+      {"Rotate", [](Vec& v) { return RArrIpRotate(v.size(), v.data(), -1); },
+       [](const Vec& i, Vec& o) { return RArrRotate(i.size(), i.data(), o.data(), -1); }},
+      {"RunningModTrapez", [](Vec& v) { return RArrIpRunningModTrapez(v.size(), v.data(), 0.5, 2.0); },
+       [](const Vec& i, Vec& o) { return RArrRunningModTrapez(i.size(), i.data(), o.data(), 0.5, 2.0); }},
+      {"RunningProduct", [](Vec& v) { return RArrIpRunningProduct(v.size(), v.data()); },
+       [](const Vec& i, Vec& o) { return RArrRunningProduct(i.size(), i.data(), o.data()); }},
+      {"RunningSum", [](Vec& v) { return RArrIpRunningSum(v.size(), v.data()); },
+       [](const Vec& i, Vec& o) { return RArrRunningSum(i.size(), i.data(), o.data()); }},
+      {"RunningTrapez2", [](Vec& v) { return RArrIpRunningTrapez2(v.size(), v.data()); },
+       [](const Vec& i, Vec& o) { return RArrRunningTrapez2(i.size(), i.data(), o.data()); }},
+      {"ShiftR", [](Vec& v) { return RArrIpShiftR(v.size(), v.data(), 1); },
+       [](const Vec& i, Vec& o) { return RArrShiftR(i.size(), i.data(), o.data(), 1); }},
+      {"ShiftZ", [](Vec& v) { return RArrIpShiftZ(v.size(), v.data(), -2); },
+       [](const Vec& i, Vec& o) { return RArrShiftZ(i.size(), i.data(), o.data(), -2); }},
+      {"SignedModf", [](Vec& v) { return RArrIpSignedModf(v.size(), v.data(), 1.5); },
+       [](const Vec& i, Vec& o) { return RArrSignedModf(i.size(), i.data(), o.data(), 1.5); }},
+      {"SignedPower", [](Vec& v) { return RArrIpSignedPower(v.size(), v.data(), 0.5); },
+       [](const Vec& i, Vec& o) { return RArrSignedPower(i.size(), i.data(), o.data(), 0.5); }},
+      {"SignedPowerI", [](Vec& v) { return RArrIpSignedPowerI(v.size(), v.data(), 3); },
+       [](const Vec& i, Vec& o) { return RArrSignedPowerI(i.size(), i.data(), o.data(), 3); }},
+      {"SignedSquare", [](Vec& v) { return RArrIpSignedSquare(v.size(), v.data()); },
+       [](const Vec& i, Vec& o) { return RArrSignedSquare(i.size(), i.data(), o.data()); }},
+      {"Square", [](Vec& v) { return RArrIpSquare(v.size(), v.data()); },
+       [](const Vec& i, Vec& o) { return RArrSquare(i.size(), i.data(), o.data()); }},
+      {"SwapHalfs", [](Vec& v) { return RArrIpSwapHalfs(v.size(), v.data()); },
+       [](const Vec& i, Vec& o) { return RArrSwapHalfs(i.size(), i.data(), o.data()); }},
   };
   for (const auto& c : cases) {
     Vec a = in, b(in.size(), 0.0);
     EXPECT_EQ(c.ip(a), 0u) << c.what;
     EXPECT_EQ(c.op(in, b), 0u) << c.what;
-    EXPECT_EQ(a, b) << c.what;
+    for (size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(SameBits(a[i], b[i])) << c.what << " at " << i;
   }
   EXPECT_EQ(RArrIpAbs(2, nullptr), 14u);
 }
