@@ -2,6 +2,8 @@
 
 #include "realarray/rarr.h"
 #include "realarray/rarr_sort.h"
+#include "realarray/savitzky_golay.h"
+#include "realarray/smoothing.h"
 #include "runtime/memory.h"
 #include "scalar/special_reals.h"
 
@@ -10,6 +12,52 @@ namespace {
 constexpr ErrorCode kMissingParameters = 21;
 
 }  // namespace
+
+VO_API ErrorCode SArrConvolute(u64 n, const f64* in, f64* out, u64 m, const f64* h) {
+  if (!in) return VO_ERR_MISSING_INPUT;
+  if (!out) return VO_ERR_MISSING_OUTPUT;
+  const ErrorCode status = RArrConvolute(n, in, out, m, h);
+  if (status) return status;
+  return RArrConvolute(n, in + n, out + n, m, h);
+}
+
+VO_API ErrorCode SArrSavitskyGolay(u64 n, const f64* in, f64* out, f64 width, u64 deriv, u64* order, u64* points,
+                                   f64* norm, u32 flags) {
+  if (!in || n == 0) return VO_ERR_MISSING_INPUT;
+  if (!out) return VO_ERR_MISSING_OUTPUT;
+  if (!order || !points || !norm) return VO_ERR_MISSING_INPUT;
+  const f64 w = width > 0.5 ? width : 0.5;
+  if (!(flags & SG_KEEP_WINDOW)) *points = RArrSGpoints(deriv, w, order);
+  f64* coefficients = RArrNewSGcoeff(deriv, *points, *order, 0.0, norm);
+  if (!coefficients) return VO_ERR_ALLOC;
+  const bool realOnly = (flags & SG_REAL_ONLY) != 0;
+  ErrorCode status = realOnly ? RArrConvolute(n, in, out, *points, coefficients)
+                              : SArrConvolute(n, in, out, *points, coefficients);
+  Kill(coefficients);
+  if (status || (flags & SG_UNSCALED_DERIVATIVE) || deriv == 0) return status;
+  // Derivatives per line width: the k-th derivative times w^k/k!.
+  f64 f = 1.0;
+  for (u64 j = 1; j <= deriv; ++j) f *= w / static_cast<f64>(j);
+  status = RArrIpMulConst(realOnly ? n : 2 * n, out, f);
+  *norm *= f;
+  return status;
+}
+
+VO_API ErrorCode SArrResolutionBooster(u64 n, const f64* in, f64* out, f64 width, f64 noise, f64 k, u64 mode,
+                                       u64* order, u64* points, f64* norm, u32 flags) {
+  if (mode != 2) return VO_ERR_ILLEGAL_MODE;
+  if (!in) return VO_ERR_MISSING_INPUT;
+  if (!out) return VO_ERR_MISSING_OUTPUT;
+  const f64 w = width > 0.5 ? width : 0.5;
+  ErrorCode status = SArrSavitskyGolay(n, in, out, w, 2, order, points, norm, flags | SG_REAL_ONLY);
+  if (status) return status;
+  if (k != 0.0) {
+    const f64 t = -2.0 * k * (*norm) * noise;
+    status = RArrClip(1, n, out, out, t);
+    if (status) return status;
+  }
+  return RArrIpMulConst(n, out, -1.0);
+}
 
 VO_API ErrorCode SArrHistogram(u64 n, const f64* s, f64* hist, u64 bins, f64 width, u64 skip) {
   if (!s || n == 0) return VO_ERR_MISSING_INPUT;
