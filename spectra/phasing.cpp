@@ -1,9 +1,9 @@
 #include "spectra/phasing.h"
 
-#include "realarray/rarr.h"
 #include "runtime/memory.h"
 #include "scalar/elementary.h"
 #include "scalar/special_reals.h"
+#include "spectra/sarr.h"
 
 namespace vo {
 
@@ -100,9 +100,8 @@ VO_API u32 SArrFdPhaseObjective(FitEngine* record) {
 namespace {
 
 ErrorCode RefinePhases(u64 n, const f64* s, f64* ph0, f64* ph1) {
-  if (n > (u64{1} << 60)) return VO_ERR_ALLOC;  // 2n doubles could not be addressed
   u32 status = 0;
-  f64* work = RArrNew(&status, 2 * n);
+  f64* work = SArrNew(&status, n);
   if (status) return status;
   FitData data;
   FitDataInit(&data);
