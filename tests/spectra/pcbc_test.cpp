@@ -182,6 +182,38 @@ TEST(SArrPcBc, FixedPhasesFindTheBaseline) {
   }
 }
 
+TEST(SArrPcBc, FindsThePhaseOfAFlatBaselineSpectrum) {
+  constexpr u64 n = 2048;
+  struct Line {
+    f64 centre, halfWidth, height;
+  } lines[] = {{500, 3, 100}, {1024, 4, 60}, {1500, 3, 80}};
+  const f64 sigma = 0.5;
+  // The spectrum carries the phase (-ph0, -ph1); the correction (ph0, ph1) lies in the ranges
+  // the coarse scans cover.
+  for (f64 ph0 : {0.5, 1.0, 2.0}) {
+    const f64 ph1 = 0.5;
+    Noise noise(7);
+    Vec s(2 * n);
+    for (u64 k = 0; k < n; ++k) {
+      f64 x = 0, y = 0;
+      for (const Line& l : lines) {
+        const f64 d = static_cast<f64>(k) - l.centre, q = l.halfWidth * l.halfWidth + d * d;
+        x += l.height * l.halfWidth * l.halfWidth / q;
+        y -= l.height * l.halfWidth * d / q;
+      }
+      const f64 phi = -ph0 + ph1 / 2 - static_cast<f64>(k) * ph1 / n;
+      s[k] = x * std::cos(phi) - y * std::sin(phi) + noise.Normal(sigma);
+      s[n + k] = x * std::sin(phi) + y * std::cos(phi) + noise.Normal(sigma);
+    }
+    Vec out(2 * n);
+    f64 got0 = 0, got1 = 0;
+    ASSERT_EQ(SArrPcBc(n, s.data(), out.data(), PCBC_CORRECTED | PCBC_CHEBYSHEV, &got0, &got1, 4, sigma), 0u);
+    EXPECT_NEAR(got0, ph0, 0.05) << ph0;
+    EXPECT_NEAR(got1, ph1, 0.3) << ph0;
+    for (const Line& l : lines) EXPECT_NEAR(out[static_cast<u64>(l.centre)], l.height, 0.05 * l.height) << ph0;
+  }
+}
+
 TEST(SArrPcBc, EdgeCases) {
   constexpr u64 n = 128;
   Vec s(2 * n), out(2 * n, 5.0);
