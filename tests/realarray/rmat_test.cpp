@@ -1,0 +1,384 @@
+// Real matrices: column-major layout, construction, fills, products, transpose, trace,
+// reversal and running sums, on small exact cases.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "realarray/rmat.h"
+#include "runtime/memory.h"
+
+namespace {
+
+using Block = std::vector<f64>;
+constexpr u32 kAlloc = 0x80001;
+
+// The 2 x 3 matrix with rows (1, 2, 3) and (4, 5, 6).
+const Block k2x3 = {1, 4, 2, 5, 3, 6};
+
+TEST(RMatLayout, ColumnMajor) {
+  const u64 rows = 2;
+  auto at = [&](u64 i, u64 j) { return k2x3[j * rows + i]; };
+  EXPECT_EQ(at(0, 0), 1);
+  EXPECT_EQ(at(0, 2), 3);
+  EXPECT_EQ(at(1, 0), 4);
+  EXPECT_EQ(at(1, 2), 6);
+  Block t(6);
+  ASSERT_EQ(RMatTranspose(k2x3.data(), 2, 3, t.data()), 0u);
+  EXPECT_EQ(t, (Block{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(RMatTrace(2, 3, k2x3.data()), 6.0);
+  EXPECT_EQ(RMatTrace(3, 2, t.data()), 6.0);
+}
+
+TEST(RMatConstruct, NewZeroCopy) {
+  u32 status = 7;
+  f64* M = RMatNew0(&status, 3, 4);
+  ASSERT_NE(M, nullptr);
+  EXPECT_EQ(status, 0u);
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(M[i], 0.0);
+  RMatKill(reinterpret_cast<void**>(&M));
+  EXPECT_EQ(M, nullptr);
+
+  f64* C = RMatNewCopy(&status, 2, 3, k2x3.data());
+  ASSERT_NE(C, nullptr);
+  EXPECT_EQ(Block(C, C + 6), k2x3);
+  Kill(C);
+
+  struct Case {
+    u64 rows, cols;
+    bool withSource;
+    u32 status;
+  };
+  const Case empty[] = {{0, 3, true, 0}, {3, 0, true, 0}, {2, 3, false, 0}};
+  for (const Case& c : empty) {
+    status = 7;
+    EXPECT_EQ(RMatNewCopy(&status, c.rows, c.cols, c.withSource ? k2x3.data() : nullptr), nullptr);
+    EXPECT_EQ(status, c.status);
+    status = 7;
+    if (c.withSource) {
+      EXPECT_EQ(RMatNew(&status, c.rows, c.cols), nullptr);
+      EXPECT_EQ(status, 0u);
+    }
+  }
+}
+
+TEST(RMatConstruct, OverflowingShapeIsRefused) {
+  const u64 big = u64{1} << 33;
+  struct Case {
+    u64 rows, cols;
+  };
+  for (const Case c : {Case{big, big}, Case{~u64{0}, 2}, Case{3, u64{1} << 63}, Case{u64{1} << 31, u64{1} << 30}}) {
+    u32 status = 0;
+    EXPECT_EQ(RMatNew(&status, c.rows, c.cols), nullptr);
+    EXPECT_EQ(status, kAlloc);
+    status = 0;
+    EXPECT_EQ(RMatNew0(&status, c.rows, c.cols), nullptr);
+    EXPECT_EQ(status, kAlloc);
+    status = 0;
+    EXPECT_EQ(RMatNewCopy(&status, c.rows, c.cols, k2x3.data()), nullptr);
+    EXPECT_EQ(status, kAlloc);
+    status = 0;
+    EXPECT_EQ(RMatNewIdentity(&status, c.rows, c.cols), nullptr);
+    EXPECT_EQ(status, kAlloc);
+  }
+}
+
+TEST(RMatConstruct, Identity) {
+  struct Case {
+    u64 rows, cols;
+    Block expected;
+  };
+  const Case cases[] = {
+      {2, 5, {1, 0, 0, 1, 0, 0, 0, 0, 0, 0}},
+      {3, 2, {1, 0, 0, 0, 1, 0}},
+      {2, 0, {1, 0, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    Block M(c.expected.size(), 9.0);
+    EXPECT_EQ(RMatFillIdentity(M.data(), c.rows, c.cols), 0u);
+    EXPECT_EQ(M, c.expected);
+    u32 status = 7;
+    f64* N = RMatNewIdentity(&status, c.rows, c.cols);
+    ASSERT_NE(N, nullptr);
+    EXPECT_EQ(status, 0u);
+    EXPECT_EQ(Block(N, N + c.expected.size()), c.expected);
+    Kill(N);
+  }
+  Block M(4);
+  EXPECT_EQ(RMatFillIdentity(M.data(), 0, 2), 14u);
+  EXPECT_EQ(RMatFillIdentity(nullptr, 2, 2), 18u);
+  u32 status = 7;
+  EXPECT_EQ(RMatNewIdentity(&status, 0, 3), nullptr);
+  EXPECT_EQ(status, 7u);  // left as it was
+}
+
+TEST(RMatConstruct, Vandermonde) {
+  const f64 x[] = {2, 3};
+  Block M(6, -1.0);
+  EXPECT_EQ(RMatFillVandermonde(M.data(), x, 2, 3), 0u);
+  EXPECT_EQ(M, (Block{1, 1, 2, 3, 4, 9}));  // rows (1, 2, 4) and (1, 3, 9)
+  u32 status = 7;
+  f64* V = RMatNewVandermonde(&status, x, 2, 0);  // square
+  ASSERT_NE(V, nullptr);
+  EXPECT_EQ(Block(V, V + 4), (Block{1, 1, 2, 3}));
+  Kill(V);
+  status = 7;
+  EXPECT_EQ(RMatNewVandermonde(&status, x, 0, 3), nullptr);
+  EXPECT_EQ(status, 7u);
+  EXPECT_EQ(RMatNewVandermonde(&status, nullptr, 2, 3), nullptr);
+  EXPECT_EQ(status, 14u);
+  EXPECT_EQ(RMatFillVandermonde(M.data(), nullptr, 2, 3), 14u);
+  EXPECT_EQ(RMatFillVandermonde(M.data(), x, 0, 3), 14u);
+  EXPECT_EQ(RMatFillVandermonde(nullptr, x, 2, 3), 18u);
+}
+
+TEST(RMatConstruct, VandermondeDeterminant) {
+  struct Case {
+    Block x;
+    f64 expected;
+  };
+  const Case cases[] = {
+      {{1, 2, 4}, -6.0},
+      {{1, 1 + 1e-17, 3}, 0.0},
+      {{5}, 1.0},
+      {{0.5, 0.5 + 2.3e-16}, 0.0},  // absolute, not relative, closeness
+      {{3, 1, 0, -2}, 2.0 * 3 * 5 * 1 * 3 * 2},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RMatVandermondeDeterminant(c.x.size(), c.x.data()), c.expected);
+  EXPECT_TRUE(std::isnan(RMatVandermondeDeterminant(0, cases[0].x.data())));
+  EXPECT_TRUE(std::isnan(RMatVandermondeDeterminant(3, nullptr)));
+}
+
+TEST(RMatCopyFill, StatusesAndEffect) {
+  Block M(6, 0.0);
+  EXPECT_EQ(RMatCopy(2, 3, k2x3.data(), M.data()), 0u);
+  EXPECT_EQ(M, k2x3);
+  EXPECT_EQ(RMatCopy(2, 3, k2x3.data(), nullptr), 18u);
+  EXPECT_EQ(RMatCopy(2, 3, nullptr, nullptr), 18u);
+  EXPECT_EQ(RMatCopy(2, 3, nullptr, M.data()), 14u);
+  EXPECT_EQ(RMatCopy(0, 3, nullptr, nullptr), 0u);
+  EXPECT_EQ(RMatFill(2, 3, M.data(), 2.5), 0u);
+  EXPECT_EQ(M, Block(6, 2.5));
+  EXPECT_EQ(RMatZero(2, 3, M.data()), 0u);
+  EXPECT_EQ(M, Block(6, 0.0));
+  EXPECT_EQ(RMatFill(2, 3, nullptr, 1.0), 18u);
+  EXPECT_EQ(RMatZero(3, 0, nullptr), 0u);
+}
+
+TEST(RMatProducts, ByMatAndTransposedForms) {
+  // A (2 x 3) * B (3 x 2), B with rows (7, 8), (9, 10), (11, 12).
+  const Block B = {7, 9, 11, 8, 10, 12};
+  Block C(4, -1.0);
+  EXPECT_EQ(RMatByMat(k2x3.data(), B.data(), 2, 3, 2, C.data()), 0u);
+  EXPECT_EQ(C, (Block{58, 139, 64, 154}));
+  // A * Bt with Bt given as its transpose (2 x 3): the same product.
+  const Block Bt = {7, 8, 9, 10, 11, 12};
+  Block D(4, -1.0);
+  EXPECT_EQ(RMatByMatT(k2x3.data(), Bt.data(), 2, 3, 2, D.data()), 0u);
+  EXPECT_EQ(D, C);
+  Block E(4, -1.0);
+  EXPECT_EQ(RMatTByMat(k2x3.data(), Bt.data(), 2, 3, 2, E.data()), 0u);
+  EXPECT_EQ(E, C);
+  // A * At is the 2 x 2 Gram of the rows.
+  EXPECT_EQ(RMatByMatT(k2x3.data(), k2x3.data(), 2, 3, 2, D.data()), 0u);
+  EXPECT_EQ(D, (Block{14, 32, 32, 77}));
+
+  struct Case {
+    bool a, b, c;
+    u32 m, k, n, status;
+  };
+  const Case statuses[] = {{false, true, true, 2, 3, 2, 14}, {true, false, true, 2, 3, 2, 14},
+                           {true, true, false, 2, 3, 2, 18}, {true, true, true, 0, 3, 2, 14},
+                           {true, true, true, 2, 0, 2, 14},  {true, true, true, 2, 3, 0, 14},
+                           {true, true, false, 0, 3, 2, 14}};
+  for (const Case& s : statuses) {
+    const f64* a = s.a ? k2x3.data() : nullptr;
+    const f64* b = s.b ? B.data() : nullptr;
+    f64* c = s.c ? C.data() : nullptr;
+    EXPECT_EQ(RMatByMat(a, b, s.m, s.k, s.n, c), s.status);
+    EXPECT_EQ(RMatByMatT(a, b, s.m, s.k, s.n, c), s.status);
+  }
+}
+
+TEST(RMatProducts, ByVectorAndDiagonal) {
+  const f64 x[] = {1, -1, 2};
+  f64 y[2] = {9, 9};
+  EXPECT_EQ(RMatByRArr(k2x3.data(), 2, 3, x, y), 0u);
+  EXPECT_EQ(y[0], 5.0);
+  EXPECT_EQ(y[1], 11.0);
+  EXPECT_EQ(RMatByRArr(k2x3.data(), 2, 3, nullptr, y), 14u);
+  EXPECT_EQ(RMatByRArr(k2x3.data(), 0, 3, x, y), 14u);
+  EXPECT_EQ(RMatByRArr(k2x3.data(), 2, 3, x, nullptr), 18u);
+
+  const f64 d[] = {2, 10};
+  Block A = {1, 3, 2, 4};  // rows (1, 2), (3, 4)
+  EXPECT_EQ(RMatByDiagL(A.data(), 2, d), 0u);
+  EXPECT_EQ(A, (Block{2, 30, 4, 40}));
+  A = {1, 3, 2, 4};
+  EXPECT_EQ(RMatByDiagR(A.data(), 2, d), 0u);
+  EXPECT_EQ(A, (Block{2, 6, 20, 40}));
+  EXPECT_EQ(RMatByDiagL(nullptr, 2, d), 14u);
+  EXPECT_EQ(RMatByDiagR(A.data(), 2, nullptr), 18u);
+}
+
+TEST(RMatProducts, BySquareMatrixSwapsRowsOrColumns) {
+  const Block swap = {0, 1, 1, 0};
+  Block A = k2x3;  // 2 x 3
+  EXPECT_EQ(RMatBySquareMatL(A.data(), 2, 3, swap.data()), 0u);
+  EXPECT_EQ(A, (Block{4, 1, 5, 2, 6, 3}));
+  Block T = {1, 2, 3, 4, 5, 6};  // 3 x 2
+  EXPECT_EQ(RMatBySquareMatR(T.data(), 3, 2, swap.data()), 0u);
+  EXPECT_EQ(T, (Block{4, 5, 6, 1, 2, 3}));
+  // A general square factor: S * A with S rows (1, 1), (0, 2).
+  const Block S = {1, 0, 1, 2};
+  A = k2x3;
+  EXPECT_EQ(RMatBySquareMatL(A.data(), 2, 3, S.data()), 0u);
+  EXPECT_EQ(A, (Block{5, 8, 7, 10, 9, 12}));
+  EXPECT_EQ(RMatBySquareMatL(nullptr, 2, 3, S.data()), 14u);
+  EXPECT_EQ(RMatBySquareMatR(A.data(), 2, 3, nullptr), 18u);
+}
+
+TEST(RMatTranspose, InPlaceChangesTheShape) {
+  Block M = k2x3;
+  EXPECT_EQ(RMatTranspose(M.data(), 2, 3, M.data()), 0u);
+  EXPECT_EQ(M, (Block{1, 2, 3, 4, 5, 6}));
+  // A larger, non-square matrix crossing the tile size both ways.
+  const u32 rows = 45, cols = 70;
+  Block A(rows * cols), B(rows * cols);
+  for (u32 j = 0; j < cols; ++j)
+    for (u32 i = 0; i < rows; ++i) A[j * rows + i] = 1000.0 * i + j;
+  EXPECT_EQ(RMatTranspose(A.data(), rows, cols, B.data()), 0u);
+  for (u32 j = 0; j < cols; ++j)
+    for (u32 i = 0; i < rows; ++i) ASSERT_EQ(B[i * cols + j], 1000.0 * i + j);
+  EXPECT_EQ(RMatTranspose(A.data(), rows, cols, A.data()), 0u);
+  EXPECT_EQ(A, B);
+  EXPECT_EQ(RMatTranspose(nullptr, 2, 3, M.data()), 14u);
+  EXPECT_EQ(RMatTranspose(M.data(), 2, 3, nullptr), 18u);
+}
+
+TEST(RMatTrace, DiagonalSums) {
+  const Block square = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  EXPECT_EQ(RMatTrace(3, 3, square.data()), 15.0);
+  EXPECT_EQ(RMatTrace(1, 9, square.data()), 1.0);
+  EXPECT_EQ(RMatTrace(9, 1, square.data()), 1.0);
+  EXPECT_TRUE(std::isnan(RMatTrace(0, 3, square.data())));
+  EXPECT_TRUE(std::isnan(RMatTrace(3, 3, nullptr)));
+}
+
+TEST(RMatRearrange, ReversalAndRunningSums) {
+  struct Case {
+    ErrorCode (*op)(u32, u32, const f64*, f64*);
+    u32 rows, cols;
+    Block in, expected;
+  };
+  const Case cases[] = {
+      {RMatReverseC, 2, 3, {1, 2, 3, 4, 5, 6}, {5, 6, 3, 4, 1, 2}},
+      {RMatReverseR, 2, 3, {1, 2, 3, 4, 5, 6}, {2, 1, 4, 3, 6, 5}},
+      {RMatReverseC, 3, 1, {1, 2, 3}, {1, 2, 3}},
+      {RMatReverseR, 3, 1, {1, 2, 3}, {3, 2, 1}},
+      {RMatRunningSumC, 2, 2, {1, 2, 3, 4}, {1, 3, 3, 7}},
+      {RMatRunningSumR, 2, 2, {1, 2, 3, 4}, {1, 2, 4, 6}},
+      {RMatRunningSumC, 3, 2, {1, 2, 3, 4, 5, 6}, {1, 3, 6, 4, 9, 15}},
+      {RMatRunningSumR, 3, 2, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 5, 7, 9}},
+  };
+  for (const Case& c : cases) {
+    Block out(c.in.size(), -1.0);
+    EXPECT_EQ(c.op(c.rows, c.cols, c.in.data(), out.data()), 0u);
+    EXPECT_EQ(out, c.expected);
+    Block inPlace = c.in;
+    EXPECT_EQ(c.op(c.rows, c.cols, inPlace.data(), inPlace.data()), 0u);
+    EXPECT_EQ(inPlace, c.expected);
+  }
+  Block out(6);
+  for (auto op : {RMatReverseC, RMatReverseR}) {
+    EXPECT_EQ(op(2, 3, nullptr, out.data()), 14u);
+    EXPECT_EQ(op(0, 3, k2x3.data(), out.data()), 14u);
+    EXPECT_EQ(op(2, 3, k2x3.data(), nullptr), 18u);
+  }
+  for (auto op : {RMatRunningSumC, RMatRunningSumR}) {
+    EXPECT_EQ(op(2, 3, nullptr, out.data()), 14u);
+    EXPECT_EQ(op(2, 3, k2x3.data(), nullptr), 18u);
+    EXPECT_EQ(op(0, 3, k2x3.data(), out.data()), 0u);
+  }
+}
+
+TEST(RMatGram, ColumnDotProducts) {
+  // X (3 x 2) with columns (1, 2, 2) and (3, 0, 4): XtX = [[9, 11], [11, 25]].
+  const Block X = {1, 2, 2, 3, 0, 4};
+  Block G(4, -1.0);
+  EXPECT_EQ(RMatFillGram(2, G.data(), 3, X.data()), 0u);
+  EXPECT_EQ(G, (Block{9, 11, 11, 25}));
+  u32 status = 7;
+  f64* N = RMatNewGram(&status, 2, 3, X.data());
+  ASSERT_NE(N, nullptr);
+  EXPECT_EQ(status, 0u);
+  EXPECT_EQ(Block(N, N + 4), G);
+  Kill(N);
+  EXPECT_EQ(RMatNewGram(&status, 2, 3, nullptr), nullptr);
+  EXPECT_EQ(status, 14u);
+  EXPECT_EQ(RMatNewGram(&status, 2, 0, X.data()), nullptr);
+  EXPECT_EQ(status, 14u);
+  EXPECT_EQ(RMatFillGram(0, G.data(), 3, X.data()), 14u);
+  EXPECT_EQ(RMatFillGram(2, nullptr, 3, X.data()), 18u);
+}
+
+TEST(RMatSumDiff, ElementWise) {
+  const Block B = {10, 20, 30, 40, 50, 60};
+  Block C(6);
+  EXPECT_EQ(RMatSum(k2x3.data(), B.data(), 2, 3, C.data()), 0u);
+  EXPECT_EQ(C, (Block{11, 24, 32, 45, 53, 66}));
+  EXPECT_EQ(RMatDiff(B.data(), k2x3.data(), 2, 3, C.data()), 0u);
+  EXPECT_EQ(C, (Block{9, 16, 28, 35, 47, 54}));
+  EXPECT_EQ(RMatSum(nullptr, B.data(), 2, 3, C.data()), 14u);
+  EXPECT_EQ(RMatSum(k2x3.data(), B.data(), 2, 3, nullptr), 18u);
+  EXPECT_EQ(RMatSum(nullptr, nullptr, 0, 3, nullptr), 0u);
+  EXPECT_EQ(RMatDiff(k2x3.data(), nullptr, 2, 3, C.data()), 14u);
+  EXPECT_EQ(RMatDiff(k2x3.data(), B.data(), 2, 3, nullptr), 14u);
+  EXPECT_EQ(RMatDiff(nullptr, nullptr, 2, 0, nullptr), 0u);
+}
+
+TEST(RMatNorms, SumsOfPowers) {
+  const Block M = {1, -2, 2, 4};
+  EXPECT_EQ(RMatNormL2(2, 2, M.data()), 5.0);
+  EXPECT_EQ(RMatSumOfPowersI(2, 2, M.data(), 1), 5.0);
+  EXPECT_EQ(RMatSumOfPowersI(2, 2, M.data(), 2), 25.0);
+  EXPECT_EQ(RMatSumOfPowersI(2, 2, M.data(), 3), 1.0 - 8 + 8 + 64);
+  EXPECT_EQ(RMatSumOfPowersI(2, 2, M.data(), 0), 4.0);
+  EXPECT_TRUE(std::isnan(RMatNormL2(0, 2, M.data())));
+  EXPECT_TRUE(std::isnan(RMatNormL2(2, 2, nullptr)));
+}
+
+TEST(RMatEval, ColumnsAndRows) {
+  struct Case {
+    u32 code;
+    f64 x;
+    Block byColumns, byRows;
+    u32 status;
+  };
+  // k2x3 is [1, 4, 2, 5, 3, 6].
+  const Case cases[] = {
+      {3, 2.0, {3, 6, 4, 7, 5, 8}, {3, 6, 4, 7, 5, 8}, 0},       // element-wise: the same both ways
+      {6, 0.0, {-1, -4, -2, -5, -3, -6}, {-1, -4, -2, -5, -3, -6}, 0},
+      {9, 0.0, {}, {1, 4, 3, 9, 6, 15}, 0},                      // running sums along rows
+      {16, 0.0, {}, {4, 1, 5, 2, 6, 3}, 0},                      // order of the rows reversed
+      {17, 0.0, {}, {}, 9},                                        // not offered along rows
+      {25, 0.0, {}, {}, 9},
+  };
+  for (const Case& c : cases) {
+    Block out(6, -1.0);
+    if (!c.byColumns.empty()) {
+      EXPECT_EQ(RMatEvalC(2, 3, k2x3.data(), out.data(), c.code, c.x), c.status) << c.code;
+      EXPECT_EQ(out, c.byColumns) << c.code;
+    }
+    out.assign(6, -1.0);
+    EXPECT_EQ(RMatEvalR(2, 3, k2x3.data(), out.data(), c.code, c.x), c.status) << c.code;
+    EXPECT_EQ(out, c.byRows.empty() ? Block(6, -1.0) : c.byRows) << c.code;
+  }
+  EXPECT_EQ(RMatEvalC(2, 0, nullptr, nullptr, 4, 1.0), 0u);
+  Block out(6);
+  EXPECT_EQ(RMatEvalC(2, 3, nullptr, out.data(), 3, 1.0), 14u);
+  EXPECT_EQ(RMatEvalC(2, 3, k2x3.data(), nullptr, 3, 1.0), 18u);
+}
+
+}  // namespace
