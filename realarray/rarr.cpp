@@ -5,6 +5,7 @@
 #include "realarray/rarr_elementwise.h"
 #include "realarray/rarr_quadrature.h"
 #include "realarray/rarr_sort.h"
+#include "realarray/smoothing.h"
 #include "runtime/memory.h"
 #include "scalar/cmath_names.h"
 #include "scalar/elementary.h"
@@ -353,7 +354,11 @@ VO_API ErrorCode RArrEval(u64 n, const f64* in, f64* out, u32 code, f64 x) {
       return RArrAdd2(n, in, out, -x);
     case RARR_EVAL_DIV_BY:
       return RArrDiv2(n, in, out);
-    default:  // 10..15 clipping, 40 smoothing and 41 noise join when their routines exist
+    case RARR_EVAL_GAUSS_SMOOTH:
+      return RArrGaussSmooth(n, in, out, x);
+    default:  // 41 noise joins when its routine exists
+      if (code >= RARR_EVAL_CLIP_FIRST && code <= RARR_EVAL_CLIP_LAST)
+        return RArrClip(code - RARR_EVAL_CLIP_FIRST, n, in, out, x);
       return VO_ERR_NOT_IMPLEMENTED;
   }
 }
