@@ -11,6 +11,11 @@
 // a missing out, 26 when d >= n/2.
 VO_API ErrorCode SArrCorrectBrukerFid(u64 n, const f64* in, f64* out, u64 d);
 
+// Fits the phase of the points first..last as a polynomial of ncoef coefficients in the offset
+// u = i - first, weighted by the magnitudes. 14 for a missing s or coef or ncoef = 0, 26 when
+// the window has fewer than ncoef points; otherwise the status of the least-squares fit.
+VO_API ErrorCode SArrTdPhasorCalcCoefs(u64 n, const f64* s, u64 ncoef, f64* coef, u64 first, u64 last);
+
 // Rotates every point i of in by minus the phase polynomial at u = i - first into out (only the
 // window's first index is used). 14 for a missing in or coef or ncoef = 0, 18 for a missing out.
 VO_API ErrorCode SArrTdPhasorApplyCoefs(u64 n, const f64* in, f64* out, u64 ncoef, const f64* coef, u64 first,
