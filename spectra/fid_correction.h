@@ -26,8 +26,10 @@ VO_API ErrorCode SArrTdPhasorApplyCoefs(u64 n, const f64* in, f64* out, u64 ncoe
 VO_API ErrorCode RArrRegularizePhase(u64 n, const f64* in, f64* out);
 
 // Mean decay time of a decay in points, refined over shrinking windows. For a spectrum
-// (isSpectrum non-zero) the decay of its inverse transform is measured. truncated, when given,
-// tells whether the decay is not well contained in the record.
+// (isSpectrum non-zero) the first half of its inverse transform is measured. truncated, when
+// given, tells whether the decay is not well contained in the record. 14 for a missing s or a
+// record of zeros, 18 for a missing decay, 26 for n < 2 (and the transform's status for a
+// spectrum whose length it refuses), 15 for infinite or NaN points.
 VO_API ErrorCode SArrMeanDecayInPoints(u64 n, const f64* s, u8 isSpectrum, f64* decay, u8* truncated);
 
 // The decay of a time-domain array in axis units, x0 and x1 being the axis values of its first
