@@ -98,23 +98,27 @@ BENCHMARK(LapackInvert)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMicroseco
 BENCHMARK(OursDiagonalize)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LapackDiagonalize)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMicrosecond);
 
-// Console output as usual, plus the times kept by name for the ratio table.
+// Console output as usual, plus the CPU times kept by name for the ratio table (with
+// --benchmark_repetitions the median of the repetitions).
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (!run.error_occurred) seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      seconds_[run.run_name.str()] = run.GetAdjustedCPUTime();
+    }
   }
 
   void PrintRatios() const {
-    std::printf("\n%-14s %6s %14s %14s %8s\n", "operation", "n", "ours (us)", "LAPACK (us)", "ratio");
+    std::printf("\n%-14s %6s %16s %16s %8s\n", "operation", "n", "ours (us CPU)", "LAPACK (us CPU)", "ratio");
     for (const char* op : {"Invert", "Diagonalize"}) {
       for (int n : {64, 128, 256}) {
         const auto ours = seconds_.find(std::string("Ours") + op + "/" + std::to_string(n));
         const auto ref = seconds_.find(std::string("Lapack") + op + "/" + std::to_string(n));
         if (ours == seconds_.end() || ref == seconds_.end()) continue;
-        std::printf("%-14s %6d %14.1f %14.1f %8.2f\n", op, n, ours->second, ref->second, ours->second / ref->second);
+        std::printf("%-14s %6d %16.1f %16.1f %8.2f\n", op, n, ours->second, ref->second, ours->second / ref->second);
       }
     }
   }

@@ -242,43 +242,30 @@ namespace {
 
 constexpr u64 kUnused = VO_ALL;
 
-// Work arrays of one inversion, each of n elements.
-struct InversionWork {
-  u64* marks;        // all ones while an index has not been a pivot column, then 0
-  u64* pivotRows;    // per step
-  u64* pivotCols;    // per step
-  f64* penalty;      // per row: 0 while unused, minus infinity once it has been a pivot index
-  u64* columnRow;    // per unused column: the row of its pivot candidate (all ones: none)
-  f64* columnBig;    // per unused column: the magnitude of that candidate
-  f64* multipliers;  // the pivot column of one elimination step
-};
-
 // Gauss-Jordan elimination on column-major blocks: row operations are carried out column by
-// column so that every inner loop runs down a contiguous column. Each unused column keeps its
-// own pivot candidate, refreshed while the column is hot from its elimination update, so the
-// full pivot search costs one pass over the columns per step.
+// column so that every inner loop runs down a contiguous column.
 class GaussJordan {
  public:
-  GaussJordan(f64* A, u64 n, f64* B, u64 m, const InversionWork& w) : A_(A), n_(n), B_(B), m_(m), w_(w) {}
+  GaussJordan(f64* A, u64 n, f64* B, u64 m, u64* marks, u64* pivotRows, u64* pivotCols, u64* active,
+              f64* multipliers)
+      : A_(A), n_(n), B_(B), m_(m), marks_(marks), pivotRows_(pivotRows), pivotCols_(pivotCols),
+        active_(active), multipliers_(multipliers) {}
 
   ErrorCode Run() {
-    std::fill(w_.marks, w_.marks + n_, kUnused);
-    std::fill(w_.penalty, w_.penalty + n_, 0.0);
-    for (u64 k = 0; k < n_; ++k) ScanColumn(k);
+    std::fill(marks_, marks_ + n_, kUnused);
     f64 bigMax = 0.0;
     for (u64 step = 0; step < n_; ++step) {
       u64 row = kUnused, col = kUnused;
-      const f64 big = ChoosePivot(&row, &col);
+      const f64 big = FindPivot(&row, &col);
       bigMax = std::max(bigMax, big);
       if (row == kUnused) return VO_ERR_ILLEGAL_ARGUMENT;  // only NaN left
-      w_.marks[col] = 0;
-      w_.penalty[col] = -vo::kPlsInf;
+      marks_[col] = 0;
       if (row != col) {
         SwapRows(A_, n_, row, col);
         SwapRows(B_, m_, row, col);
       }
-      w_.pivotRows[step] = row;
-      w_.pivotCols[step] = col;
+      pivotRows_[step] = row;
+      pivotCols_[step] = col;
       const f64 pivot = A_[col * n_ + col];
       // Relative to the largest magnitude met so far; an exact zero pivot (an all-zero
       // matrix) is singular too rather than a division by zero.
@@ -286,60 +273,33 @@ class GaussJordan {
       Eliminate(col, 1.0 / pivot);
     }
     for (u64 step = n_; step-- > 0;) {
-      if (w_.pivotRows[step] != w_.pivotCols[step]) {
-        f64* a = A_ + w_.pivotRows[step] * n_;
-        std::swap_ranges(a, a + n_, A_ + w_.pivotCols[step] * n_);
+      if (pivotRows_[step] != pivotCols_[step]) {
+        f64* a = A_ + pivotRows_[step] * n_;
+        std::swap_ranges(a, a + n_, A_ + pivotCols_[step] * n_);
       }
     }
     return VO_OK;
   }
 
  private:
-  // The largest magnitude in column k over the unused rows; among equal magnitudes the highest
-  // row. NaN never qualifies, and the penalty keeps used rows out (-inf, or NaN for an infinite
-  // element). Four interleaved lanes, each keeping its last maximum, break the dependency
-  // chain; combining them keeps the overall maximum with its highest row.
-  void ScanColumn(u64 k) {
-    constexpr u64 kLanes = 4;
-    const f64* column = A_ + k * n_;
-    const f64* penalty = w_.penalty;
-    f64 big[kLanes] = {0.0, 0.0, 0.0, 0.0};
-    u64 row[kLanes] = {kUnused, kUnused, kUnused, kUnused};
-    auto visit = [&](u64 q, u64 r) {
-      const f64 magnitude = std::fabs(column[r]) + penalty[r];
-      const bool take = magnitude >= big[q];
-      big[q] = take ? magnitude : big[q];
-      row[q] = take ? r : row[q];
-    };
-    u64 r = 0;
-    for (; r + kLanes <= n_; r += kLanes)
-      for (u64 q = 0; q < kLanes; ++q) visit(q, r + q);
-    for (; r < n_; ++r) visit(r % kLanes, r);
-    f64 best = 0.0;
-    u64 bestRow = kUnused;
-    for (u64 q = 0; q < kLanes; ++q) {
-      if (row[q] == kUnused) continue;
-      if (bestRow == kUnused || big[q] > best || (big[q] == best && row[q] > bestRow)) {
-        best = big[q];
-        bestRow = row[q];
-      }
-    }
-    w_.columnBig[k] = best;
-    w_.columnRow[k] = bestRow;
-  }
-
-  // The candidate a row-by-row scan of the unused block would keep: the largest magnitude,
-  // among equal ones the highest row, then the highest column.
-  f64 ChoosePivot(u64* pivotRow, u64* pivotCol) const {
+  // The largest magnitude among unused rows and columns; among equal magnitudes the one that a
+  // row-by-row scan meets last wins (highest row, then highest column). NaN never qualifies.
+  f64 FindPivot(u64* pivotRow, u64* pivotCol) {
+    u64 count = 0;
+    for (u64 j = 0; j < n_; ++j)
+      if (marks_[j] == kUnused) active_[count++] = j;
     f64 big = 0.0;
-    for (u64 k = 0; k < n_; ++k) {
-      const u64 row = w_.columnRow[k];
-      if (w_.marks[k] != kUnused || row == kUnused) continue;
-      const f64 magnitude = w_.columnBig[k];
-      if (magnitude > big || (magnitude == big && (*pivotRow == kUnused || row >= *pivotRow))) {
-        big = magnitude;
-        *pivotRow = row;
-        *pivotCol = k;
+    for (u64 a = 0; a < count; ++a) {
+      const u64 k = active_[a];
+      const f64* column = A_ + k * n_;
+      for (u64 b = 0; b < count; ++b) {
+        const u64 j = active_[b];
+        const f64 magnitude = std::fabs(column[j]);
+        if (magnitude > big || (magnitude == big && (*pivotRow == kUnused || j >= *pivotRow))) {
+          big = magnitude;
+          *pivotRow = j;
+          *pivotCol = k;
+        }
       }
     }
     return big;
@@ -356,29 +316,62 @@ class GaussJordan {
     f64* pivotColumn = A_ + c * n_;
     pivotColumn[c] = 1.0;
     for (u64 r = 0; r < n_; ++r) {
-      w_.multipliers[r] = r == c ? 0.0 : pivotColumn[r];
+      multipliers_[r] = r == c ? 0.0 : pivotColumn[r];
       if (r != c) pivotColumn[r] = 0.0;
     }
-    for (u64 k = 0; k < n_; ++k) {
-      UpdateColumn(A_ + k * n_, c, pivinv);
-      if (w_.marks[k] == kUnused) ScanColumn(k);
-    }
-    for (u64 k = 0; k < m_; ++k) UpdateColumn(B_ + k * n_, c, pivinv);
+    EliminateIn(A_, n_, c, pivinv);
+    EliminateIn(B_, m_, c, pivinv);
+  }
+
+  void EliminateIn(f64* M, u64 cols, u64 c, f64 pivinv) {
+    u64 k = 0;
+    for (; k + 4 <= cols; k += 4) UpdateFourColumns(M + k * n_, c, pivinv);
+    for (; k < cols; ++k) UpdateColumn(M + k * n_, c, pivinv);
   }
 
   void UpdateColumn(f64* column, u64 c, f64 pivinv) const {
     column[c] *= pivinv;
     const f64 ack = column[c];
-    const f64* multipliers = w_.multipliers;
+    const f64* multipliers = multipliers_;
     for (u64 r = 0; r < c; ++r) column[r] -= multipliers[r] * ack;
     for (u64 r = c + 1; r < n_; ++r) column[r] -= multipliers[r] * ack;
+  }
+
+  // Four neighbouring columns at once share each multiplier load; every element gets the same
+  // single update as in UpdateColumn.
+  void UpdateFourColumns(f64* first, u64 c, f64 pivinv) const {
+    f64* __restrict c0 = first;
+    f64* __restrict c1 = first + n_;
+    f64* __restrict c2 = first + 2 * n_;
+    f64* __restrict c3 = first + 3 * n_;
+    c0[c] *= pivinv;
+    c1[c] *= pivinv;
+    c2[c] *= pivinv;
+    c3[c] *= pivinv;
+    const f64 a0 = c0[c], a1 = c1[c], a2 = c2[c], a3 = c3[c];
+    const f64* __restrict multipliers = multipliers_;
+    auto rows = [&](u64 begin, u64 end) {
+      for (u64 r = begin; r < end; ++r) {
+        const f64 m = multipliers[r];
+        c0[r] -= m * a0;
+        c1[r] -= m * a1;
+        c2[r] -= m * a2;
+        c3[r] -= m * a3;
+      }
+    };
+    rows(0, c);
+    rows(c + 1, n_);
   }
 
   f64* A_;
   u64 n_;
   f64* B_;
   u64 m_;
-  InversionWork w_;
+  u64* marks_;
+  u64* pivotRows_;
+  u64* pivotCols_;
+  u64* active_;
+  f64* multipliers_;
 };
 
 }  // namespace
@@ -386,19 +379,19 @@ class GaussJordan {
 VO_API ErrorCode RMatInvert(f64* A, u64 n, f64* B, u32 m) {
   if (!A || n == 0) return VO_ERR_MISSING_INPUT;
   const u64 rhs = B ? m : 0;
-  // The work arrays; any that could be made are released again when a later one fails.
+  // Work: pivot marks, pivot rows and pivot columns, then the unused indexes and the
+  // multipliers of one elimination step. Any that could be made are released on failure.
   u32 status = VO_OK;
-  InversionWork w{};
-  u64** indexArrays[] = {&w.marks, &w.pivotRows, &w.pivotCols, &w.columnRow};
-  for (u64** slot : indexArrays)
-    if (status == VO_OK) *slot = IQArrAlloc(&status, n, nullptr);
-  if (status == VO_OK) w.penalty = RArrNew(&status, n);
-  if (status == VO_OK) w.columnBig = RArrNew(&status, n);
-  if (status == VO_OK) w.multipliers = RArrNew(&status, n);
-  if (status == VO_OK) status = GaussJordan(A, n, B, rhs, w).Run();
-  Kill(w.multipliers);
-  Kill(w.columnBig);
-  Kill(w.penalty);
-  for (u64** slot : indexArrays) Kill(*slot);
+  u64* marks = IQArrAlloc(&status, n, nullptr);
+  u64* pivotRows = marks ? IQArrAlloc(&status, n, nullptr) : nullptr;
+  u64* pivotCols = pivotRows ? IQArrAlloc(&status, n, nullptr) : nullptr;
+  u64* active = pivotCols ? IQArrAlloc(&status, n, nullptr) : nullptr;
+  f64* multipliers = active ? RArrNew(&status, n) : nullptr;
+  if (multipliers) status = GaussJordan(A, n, B, rhs, marks, pivotRows, pivotCols, active, multipliers).Run();
+  Kill(multipliers);
+  Kill(active);
+  Kill(pivotCols);
+  Kill(pivotRows);
+  Kill(marks);
   return status;
 }
