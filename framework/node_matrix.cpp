@@ -10,6 +10,8 @@
 #include "realarray/savitzky_golay.h"
 #include "runtime/memory.h"
 #include "scalar/special_reals.h"
+#include "spectra/sarr.h"
+#include "spectra/sarr_arith.h"
 
 namespace {
 
@@ -276,9 +278,19 @@ ErrorCode cVoData::ComputeResult(u64 row, u32 slot, u64 first, u64 last) {
     case SLOT_AMPLITUDE_SCALE:
       if (rIsNAN(result)) result = 1.0;
       return 0;
-    case SLOT_MAX_MAGNITUDE:   // need the spectral-array measures
-    case SLOT_MAX_POWER:
-      return VO_ERR_NOT_IMPLEMENTED;
+    case SLOT_MAX_MAGNITUDE:
+    case SLOT_MAX_POWER: {
+      // The spectrum of the node is rows 1 and 2, over the same window, whatever the row.
+      const f64* re = rows > 2 ? RowPointer(1) + first : nullptr;
+      const f64* im = rows > 2 ? RowPointer(2) + first : nullptr;
+      u32 status = 0;
+      f64* spectrum = SArrNewFromTwoRArrs(&status, n, re, im);
+      if (!spectrum) return status ? status : kMissingRows;
+      u64 index = 0;
+      result = slot == SLOT_MAX_MAGNITUDE ? SArrMaxMagnitude(n, spectrum, &index) : SArrMaxPower(n, spectrum, &index);
+      Kill(spectrum);
+      return 0;
+    }
     default:  // slots 0 to 2 hold what the steps store
       return 0;
   }

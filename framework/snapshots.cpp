@@ -18,12 +18,16 @@ void DeleteChain(cVoData* node) {
   }
 }
 
+// Past the depth limit the oldest snapshot above the bottom one goes: the bottom of the chain
+// is the data as loaded, which undoing everything (the program's Restart) must still reach.
 void TrimChain(cVoData* root) {
-  cVoData* node = root;
-  for (u64 depth = 0; node && depth < kMaxSnapshotDepth; ++depth) node = node->older;
-  if (!node) return;
-  DeleteChain(node->older);
-  node->older = nullptr;
+  if (SnapshotDepth(root) <= kMaxSnapshotDepth) return;
+  cVoData* newer = root;
+  while (newer->older->older->older) newer = newer->older;  // newer->older lies just above the bottom
+  cVoData* dropped = newer->older;
+  newer->older = dropped->older;
+  dropped->older = nullptr;
+  delete dropped;
 }
 
 cVoData* SetAt(const cVoData* root, u64 index) { return root ? root->ChildAt(index) : nullptr; }

@@ -8,8 +8,9 @@
 struct AppContext;
 
 // The chain keeps at most this many older snapshots behind the current root; a push that
-// would make it longer deletes the oldest one. Each snapshot is a full copy of the data, so
-// an unbounded chain would grow with every script run for as long as the program runs.
+// would make it longer deletes the oldest one above the bottom of the chain (the bottom, the
+// data as loaded, always stays). Each snapshot is a full copy of the data, so an unbounded
+// chain would grow with every script run for as long as the program runs.
 inline constexpr u64 kMaxSnapshotDepth = 16;
 
 // Copies the root, links the old root behind the copy and makes the copy the root; returns

@@ -3,9 +3,12 @@
 #include "realarray/rarr.h"
 #include "runtime/memory.h"
 #include "scalar/elementary.h"
+#include "scalar/integer_rounding.h"
 #include "scalar/plane_geometry.h"
+#include "scalar/random.h"
 #include "scalar/safe_arith.h"
 #include "scalar/special_reals.h"
+#include "spectra/fid_correction.h"
 #include "spectra/sarr.h"
 
 namespace {
@@ -214,7 +217,11 @@ VO_API ErrorCode SArrEval(u64 n, const f64* in, f64* out, u32 code, f64 p0, f64 
       return SArrCopyRealIntoImag(n, in, out);
     case SARR_EVAL_IMAG_INTO_REAL:
       return SArrCopyImagIntoReal(n, in, out);
-    default:  // 0, 33, 35 (the FID correction joins with its routine) and above 41
+    case SARR_EVAL_CORRECT_FID: {
+      u32 flags = 0;  // a NaN or negative delay rounds to 0 points, a huge one saturates
+      return SArrCorrectBrukerFid(n, in, out, uRealRoundToDword(p0, &flags));
+    }
+    default:  // 0, 33 and above 41
       return kUnknownCode;
   }
 }
@@ -267,8 +274,6 @@ f32 ToFloat(f64 x) {
 VO_API ErrorCode CFArrEval(u64 n, const f32* in, f32* out, u32 code, f64 p0, f64 p1) {
   if (!in) return VO_ERR_MISSING_INPUT;
   if (!out) return VO_ERR_MISSING_OUTPUT;
-  // Added noise needs the library's normal generator, which this build does not offer yet.
-  if (code == 41) return VO_ERR_NOT_IMPLEMENTED;
   for (u64 i = 0; i < n; ++i) {
     const f32 x = in[2 * i], y = in[2 * i + 1];
     f32 re = x, im = y;
@@ -283,6 +288,7 @@ VO_API ErrorCode CFArrEval(u64 n, const f32* in, f32* out, u32 code, f64 p0, f64
       case 31: re = ToFloat(x * p0 - y * p1), im = ToFloat(x * p1 + y * p0); break;
       case 37: im = x; break;
       case 38: re = y; break;
+      case 41: re = ToFloat(x + pRgNormal(0.0, p0)), im = ToFloat(y + pRgNormal(0.0, p1)); break;
       default: break;  // 1 and every other code: the point as it is
     }
     out[2 * i] = re;

@@ -314,8 +314,9 @@ TEST(Snapshots, PushThenPopGivesTheFirstRootBack) {
   delete root;
 }
 
-// The chain keeps kMaxSnapshotDepth older snapshots: each push beyond that drops the oldest.
-TEST(Snapshots, ChainDepthIsBoundedByDroppingTheOldest) {
+// The chain keeps kMaxSnapshotDepth older snapshots: each push beyond that drops the oldest
+// one above the bottom, so the data as loaded (state 0) can always be restored.
+TEST(Snapshots, ChainDepthIsBoundedByDroppingTheOldestAboveTheBottom) {
   cVoData* root = new cVoData(0);
   root->processingState = 0;
   const u64 pushes = kMaxSnapshotDepth + 5;
@@ -324,10 +325,16 @@ TEST(Snapshots, ChainDepthIsBoundedByDroppingTheOldest) {
     root->processingState = i;
     EXPECT_EQ(SnapshotDepth(root), i < kMaxSnapshotDepth ? i : kMaxSnapshotDepth);
   }
-  // From newest to oldest: pushes, pushes - 1, ..., pushes - kMaxSnapshotDepth.
+  // From newest to oldest: pushes, pushes - 1, ..., pushes - kMaxSnapshotDepth + 1, then 0.
   u64 expected = pushes;
-  for (const cVoData* node = root; node; node = node->older) EXPECT_EQ(node->processingState, expected--);
-  EXPECT_EQ(expected + 1, pushes - kMaxSnapshotDepth);
+  const cVoData* node = root;
+  for (u64 k = 0; k < kMaxSnapshotDepth; ++k, node = node->older) EXPECT_EQ(node->processingState, expected--);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->processingState, 0u);
+  EXPECT_EQ(node->older, nullptr);
+  while (PopDataSnapshot(&root)) {
+  }
+  EXPECT_EQ(root->processingState, 0u);
   delete root;
 }
 

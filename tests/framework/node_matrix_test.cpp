@@ -254,8 +254,9 @@ TEST(NodeMatrix, ResultSlotsComputedOnDemand) {
       {"slot out of range", 1, 10, 0, VO_ALL, 26, ___NAN},
       {"first beyond last", 1, 4, 4, 2, 25, ___NAN},
       {"empty window", 1, 4, 3, 2, 0, ___NAN},
-      {"magnitude not offered yet", 1, 7, 0, VO_ALL, 9, ___NAN},
-      {"power not offered yet", 1, 8, 0, VO_ALL, 9, ___NAN},
+      // Slots 7 and 8 read the spectrum of rows 1 and 2 (here 3 1 4 1 5 and zeros).
+      {"largest magnitude", 1, 7, 0, VO_ALL, 0, 5.0},
+      {"largest power of a window", 2, 8, 1, 3, 0, 16.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

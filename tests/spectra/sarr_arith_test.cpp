@@ -9,6 +9,10 @@
 #include "runtime/memory.h"
 #include "spectra/sarr.h"
 #include "spectra/sarr_arith.h"
+#include "scalar/integer_rounding.h"
+#include "scalar/random.h"
+#include "scalar/special_reals.h"
+#include "spectra/fid_correction.h"
 
 namespace {
 
@@ -151,7 +155,6 @@ const EvalCase kEvalCases[] = {
     {38, 0, 0, 0, {4, 0, -2, 0, 0, 0}},
     {0, 0, 0, 10, {}},
     {33, 0, 0, 10, {}},
-    {35, 0, 0, 10, {}},
     {42, 0, 0, 10, {}},
     {34, 0, 0, 26, {}},  // three points cannot be transformed
 };
@@ -183,6 +186,26 @@ TEST(SArrEval, FourierAndProductCodes) {
   ASSERT_EQ(SArrEval(4, spectrum.data(), viaCode.data(), 32, 0, 0), 0u);
   ASSERT_EQ(SArrRealToComplexSpectrum(4, direct.data()), 0u);
   EXPECT_EQ(viaCode, direct);
+}
+
+TEST(SArrEval, FidCorrectionAndNoiseCodes) {
+  const Block fid = {8, 1, 2, 3, 4, 5, 6, 7, 0, 1, 0, 1, 0, 1, 0, 1};
+  for (f64 p0 : {0.0, 2.4, 2.5, -3.0, vo::kNaN}) {
+    Block byCode(16), direct(16);
+    u32 flags = 0;
+    const u64 delay = uRealRoundToDword(p0, &flags);
+    EXPECT_EQ(SArrEval(8, fid.data(), byCode.data(), 35, p0, 0), SArrCorrectBrukerFid(8, fid.data(), direct.data(), delay))
+        << p0;
+    EXPECT_EQ(byCode, direct) << p0;
+  }
+  // Noise of deviation p0 on the real half and p1 on the imaginary half, one draw per point.
+  Block noisy(16), want = fid;
+  vo::SeedUniformGenerator(99);
+  for (int i = 0; i < 8; ++i) want[i] += pRgNormal(0.0, 0.5);
+  for (int i = 8; i < 16; ++i) want[i] += pRgNormal(0.0, 0.0);
+  vo::SeedUniformGenerator(99);
+  ASSERT_EQ(SArrEval(8, fid.data(), noisy.data(), 41, 0.5, 0.0), 0u);
+  EXPECT_EQ(noisy, want);
 }
 
 TEST(SArrEval, AllocatingAndMatrixForms) {
@@ -234,6 +257,20 @@ TEST(CFArrEval, CodesTable) {
   f32 out[2];
   EXPECT_EQ(CFArrEval(1, nullptr, out, 1, 0, 0), 14u);
   EXPECT_EQ(CFArrEval(1, in, nullptr, 1, 0, 0), 18u);
+}
+
+TEST(CFArrEval, AddedNoiseDrawsPerPoint) {
+  const f32 in[4] = {1, 2, 3, 4};
+  f32 out[4];
+  vo::SeedUniformGenerator(5);
+  f32 want[4];
+  for (int i = 0; i < 2; ++i) {
+    want[2 * i] = static_cast<f32>(in[2 * i] + pRgNormal(0.0, 0.25));
+    want[2 * i + 1] = static_cast<f32>(in[2 * i + 1] + pRgNormal(0.0, 0.5));
+  }
+  vo::SeedUniformGenerator(5);
+  ASSERT_EQ(CFArrEval(2, in, out, 41, 0.25, 0.5), 0u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], want[i]) << i;
 }
 
 TEST(CFArrEval, AllocatingConversions) {
