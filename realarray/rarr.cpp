@@ -5,6 +5,7 @@
 #include "realarray/rarr_elementwise.h"
 #include "realarray/rarr_quadrature.h"
 #include "realarray/rarr_sort.h"
+#include "realarray/smoothing.h"
 #include "runtime/memory.h"
 #include "scalar/cmath_names.h"
 #include "scalar/elementary.h"
@@ -362,7 +363,11 @@ VO_API ErrorCode RArrEval(u64 n, const f64* in, f64* out, u32 code, f64 x) {
       return RArrDiv2(n, in, out);
     case RARR_EVAL_ADD_NOISE:
       return RArrAddNoise(n, in, out, x);
-    default:  // 10..15 clipping and 40 smoothing join when their routines exist
+    case RARR_EVAL_GAUSS_SMOOTH:
+      return RArrGaussSmooth(n, in, out, x);
+    default:
+      if (code >= RARR_EVAL_CLIP_FIRST && code <= RARR_EVAL_CLIP_LAST)
+        return RArrClip(code - RARR_EVAL_CLIP_FIRST, n, in, out, x);
       return VO_ERR_NOT_IMPLEMENTED;
   }
 }

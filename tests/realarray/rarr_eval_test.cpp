@@ -8,6 +8,7 @@
 #include "realarray/rarr_elementwise.h"
 #include "realarray/rarr_quadrature.h"
 #include "realarray/rarr_sort.h"
+#include "realarray/smoothing.h"
 #include "runtime/memory.h"
 #include "scalar/special_reals.h"
 
@@ -54,12 +55,18 @@ std::vector<Row> OfferedCodes() {
       {39, 0.0, [](u64 n, const f64* i, f64* o) { return RArrHeapSortCopy(n, i, o, 1); }},
       {42, 0.5, [](u64 n, const f64* i, f64* o) { return RArrAdd2(n, i, o, -0.5); }},
       {43, 0.0, [](u64 n, const f64* i, f64* o) { return RArrDiv2(n, i, o); }},
+      {10, 0.5, [](u64 n, const f64* i, f64* o) { return RArrClip(0, n, i, o, 0.5); }},
+      {11, 0.5, [](u64 n, const f64* i, f64* o) { return RArrClip(1, n, i, o, 0.5); }},
+      {12, 0.5, [](u64 n, const f64* i, f64* o) { return RArrClip(2, n, i, o, 0.5); }},
+      {13, 0.5, [](u64 n, const f64* i, f64* o) { return RArrClip(3, n, i, o, 0.5); }},
+      {14, 1.5, [](u64 n, const f64* i, f64* o) { return RArrClip(4, n, i, o, 1.5); }},
+      {15, 1.5, [](u64 n, const f64* i, f64* o) { return RArrClip(5, n, i, o, 1.5); }},
+      {40, 1.0, [](u64 n, const f64* i, f64* o) { return RArrGaussSmooth(n, i, o, 1.0); }},
   };
 }
 
-// Codes whose routines are not part of this build yet (clipping 10..15, Gaussian smoothing 40):
-// they answer 9 until those routines arrive.
-const std::set<u32> kPendingCodes = {10, 11, 12, 13, 14, 15, 40};
+// Every code from 1 to 43 outside 25..38 has its routine now.
+const std::set<u32> kPendingCodes = {};
 
 const Vec kInput = {3.0, -1.0, 0.0, 2.5, -4.0};
 const Vec kStart = {1.0, 2.0, -3.0, 4.0, 0.5};
