@@ -132,13 +132,18 @@ void cVoData::SetType(u64 code) {
 
 void cVoData::CopyArraysFrom(const cVoData& source) {
   FreeMatrix();
-  if (!source.matrix) return;
   rows = source.rows;
   points = source.points;
-  matrix = CopyBlock(source.matrix, rows * points);
-  results = CopyBlock(source.results, rows * kResultSlots);
-  rowFlags = CopyBlock(source.rowFlags, rows);
-  pointFlags = CopyBlock(source.pointFlags, points);
+  if (!source.matrix) return;
+  try {
+    matrix = CopyBlock(source.matrix, rows * points);
+    results = CopyBlock(source.results, rows * kResultSlots);
+    rowFlags = CopyBlock(source.rowFlags, rows);
+    pointFlags = CopyBlock(source.pointFlags, points);
+  } catch (...) {
+    FreeMatrix();  // the four arrays exist together or not at all
+    throw;
+  }
 }
 
 void cVoData::CopyFrom(const cVoData& source) {

@@ -257,6 +257,16 @@ TEST(DataNode, DeepCopyOfARootHasTheSameShapeAndNoOlderChain) {
   delete root;
 }
 
+TEST(DataNode, CopyKeepsASizeWithoutStorage) {
+  cVoData node;
+  ASSERT_EQ(node.Allocate(0, 3, 1, 0.0, 1.0), 0u);  // three rows of no points: no arrays
+  cVoData copy(node);
+  EXPECT_EQ(copy.rows, 3u);
+  EXPECT_EQ(copy.points, 0u);
+  EXPECT_EQ(copy.matrix, nullptr);
+  EXPECT_EQ(copy.results, nullptr);
+}
+
 TEST(DataNode, AssignmentReplacesTheContentAndKeepsThePlaceInTheTree) {
   cVoData* root = BuildTree();
   cVoData* set0 = root->ChildAt(0);
