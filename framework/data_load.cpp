@@ -198,12 +198,17 @@ void CmdLoad(AppContext* context) {
 
   // A simulation fills a new set that carries the caller's parameters.
   cVoData* simulated = nullptr;
+  ErrorCode status = 0;
   if (type == DATA_TYPE_SIMULATION) {
-    simulated = new cVoData(0);
-    context->dataRoot->AddChild(simulated);
-    if (request->parameters) simulated->parameters.AppendLine(request->parameters);
+    simulated = new (std::nothrow) cVoData(0);
+    if (simulated) {
+      context->dataRoot->AddChild(simulated);
+      if (request->parameters) status = simulated->parameters.AppendLine(request->parameters);
+    } else {
+      status = VO_ERR_ALLOC;
+    }
   }
-  ErrorCode status = LoadDataByType(context->dataRoot, type, request->fileName);
+  if (status == 0) status = LoadDataByType(context->dataRoot, type, request->fileName);
   if (status == DATAIO_UNKNOWN_SOURCE && MayAskApplication(context))
     status = AskApplicationToImport(context, type, request->fileName);
 

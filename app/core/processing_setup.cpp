@@ -205,9 +205,11 @@ u32 SetupReadText(const char* text, ProcessingSetup* setup) {
 
 void SetupFromText(AppContext* context, ProcessingSetup* setup) {
   if (!context || !setup) return;
+  const u64 argument = context->argument;
   context->argument = 0;
   LibCommand(LC_GET_SETUP, context);
   SetupReadText(reinterpret_cast<const char*>(context->result), setup);
   context->argument = reinterpret_cast<u64>(&context->result);
   LibCommand(LC_FREE_ARRAY, context);
+  context->argument = argument;
 }
