@@ -48,7 +48,7 @@ std::string_view TextOf(const std::string& content, const Line& line) {
 
 bool IsBlankByte(char c) { return static_cast<u8>(c) <= 32; }
 
-bool IsBlankLine(std::string_view text) {
+bool IsBlank(std::string_view text) {
   for (char c : text)
     if (!IsBlankByte(c)) return false;
   return true;
@@ -171,7 +171,7 @@ void ReadSection(AppContext* context, SectionReader reader) {
     return;
   }
   file.Close();
-  if (IsBlankLine(content)) return;
+  if (IsBlank(content)) return;
   if (!IsConfigContent(content)) {
     context->status = kConfigNotConfigFile;
     return;
@@ -199,7 +199,7 @@ ErrorCode EditConfigFile(cVoFile* file, const char* heading, const std::string& 
   std::string content;
   if (!ReadAll(file, &content)) return FileStatus(*file);
   ConfigEdit change;
-  if (IsBlankLine(content)) {
+  if (IsBlank(content)) {
     // An empty file holds nothing to lose: it becomes a configuration file.
     change = {0, content.size(), NewConfigContent(heading, body)};
   } else if (!IsConfigContent(content)) {
@@ -277,7 +277,7 @@ bool ReadSetupSection(const std::string& content, std::string* setup) {
   setup->clear();
   for (u64 i = heading + 1; i < lines.size(); ++i) {
     std::string_view text = TextOf(content, lines[i]);
-    if (IsBlankLine(text) || IsAnyHeadingLine(text)) break;
+    if (IsBlank(text) || IsAnyHeadingLine(text)) break;
     *setup += text;
     *setup += kLineEnd;
   }
@@ -331,7 +331,7 @@ ConfigEdit EditSetup(const std::string& content, const std::string& body) {
   u64 end = content.size();
   for (u64 i = heading + 1; i < lines.size(); ++i) {
     std::string_view text = TextOf(content, lines[i]);
-    if (IsBlankLine(text)) {
+    if (IsBlank(text)) {
       end = lines[i].start;
       break;
     }
@@ -358,7 +358,7 @@ std::string SetupBody(const char* text) {
     std::string_view line = rest.substr(0, lf);
     rest = lf == std::string_view::npos ? std::string_view() : rest.substr(lf + 1);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    if (IsBlankLine(line)) continue;
+    if (IsBlank(line)) continue;
     body += line;
     body += kLineEnd;
   }

@@ -71,10 +71,12 @@ struct ConfigEdit {
   std::string text;
 };
 
-// The edit that writes a section's new body into an existing configuration file.
-ConfigEdit EditUserScript(const std::string& content, const std::string& script);
-ConfigEdit EditRecentFiles(const std::string& content, const std::string& entry);
-ConfigEdit EditSetup(const std::string& content, const std::string& setup);
+// The edit that writes a section's new body into an existing configuration file. The body is
+// the section's text as stored: the quoted script, one entry line, or the setup lines, each
+// line ended by CR LF.
+ConfigEdit EditUserScript(const std::string& content, const std::string& body);
+ConfigEdit EditRecentFiles(const std::string& content, const std::string& body);
+ConfigEdit EditSetup(const std::string& content, const std::string& body);
 
 // The whole content of a new configuration file holding one section.
 std::string NewConfigContent(const char* heading, const std::string& body);

@@ -1,6 +1,6 @@
 // LC_EXPORT with its type dispatch, the CSV result table and LC_WRITE_TEXT_FILE.
 //
-// The CSV text is collected in a growing buffer and written out in large pieces, so any
+// The CSV text is collected in a growing buffer and written out in large chunks, so any
 // number of blocks, rows and points fits; a block shorter than the first one leaves its
 // fields empty where it has no points instead of being read past its end.
 #include <algorithm>
