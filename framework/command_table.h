@@ -80,3 +80,16 @@ void CmdConMarkup(AppContext* context);     // LC_CON_MARKUP
 void CmdConPrint(AppContext* context);      // LC_CON_PRINT
 void CmdConPrintA(AppContext* context);     // LC_CON_PRINT_A
 void CmdConMenu(AppContext* context);       // LC_CON_MENU
+
+// ---- Configuration file ------------------------------------------------------------------
+void CmdGetUserScript(AppContext* context);   // LC_GET_USER_SCRIPT
+void CmdSetUserScript(AppContext* context);   // LC_SET_USER_SCRIPT
+void CmdGetRecentFiles(AppContext* context);  // LC_GET_RECENT_FILES
+void CmdSetRecentFiles(AppContext* context);  // LC_SET_RECENT_FILES
+void CmdGetSetup(AppContext* context);        // LC_GET_SETUP
+void CmdSetSetup(AppContext* context);        // LC_SET_SETUP
+
+// ---- Data loading and export -------------------------------------------------------------
+void CmdLoad(AppContext* context);           // LC_LOAD
+void CmdExport(AppContext* context);         // LC_EXPORT
+void CmdWriteTextFile(AppContext* context);  // LC_WRITE_TEXT_FILE

@@ -1,0 +1,215 @@
+#include "app/core/processing_setup.h"
+
+#include <charconv>
+#include <cstring>
+#include <string>
+
+#include "framework/lib_command.h"
+#include "runtime/number_parse.h"
+#include "runtime/numflags.h"
+#include "runtime/string_search.h"
+#include "runtime/strings.h"
+
+namespace {
+
+enum class Kind { kFlag, kCount, kReal };
+
+// One key of the text: its word, the kind of its values, one or two columns and where the
+// value of a column lives in the record.
+struct SetupKey {
+  const char* word;
+  Kind kind;
+  u32 columns;
+  void* (*value)(ProcessingSetup&, u32 column);
+};
+
+#define SETUP_COLUMNS(name, kind) \
+  { #name, kind, 2, [](ProcessingSetup& s, u32 c) -> void* { return &s.name.value[c]; } }
+#define SETUP_SINGLE(name, kind) \
+  { #name, kind, 1, [](ProcessingSetup& s, u32) -> void* { return &s.name.value; } }
+
+// The keys in the order of the text, which is not the order of the record.
+const SetupKey kSetupKeys[] = {
+    SETUP_COLUMNS(DoNorm, Kind::kFlag),         SETUP_COLUMNS(NormScale, Kind::kReal),
+    SETUP_COLUMNS(DoGroupDelay, Kind::kFlag),   SETUP_COLUMNS(DoApod, Kind::kFlag),
+    SETUP_COLUMNS(DoApodStanning, Kind::kFlag), SETUP_COLUMNS(ApoStanPar, Kind::kReal),
+    SETUP_COLUMNS(DoApodExp, Kind::kFlag),      SETUP_COLUMNS(ApoExpPar, Kind::kReal),
+    SETUP_COLUMNS(DoApodGauss, Kind::kFlag),    SETUP_COLUMNS(ApoGaussPar, Kind::kReal),
+    SETUP_COLUMNS(DoApodSinc, Kind::kFlag),     SETUP_COLUMNS(ApoSincPar, Kind::kReal),
+    SETUP_COLUMNS(DoZeroFill, Kind::kFlag),     SETUP_COLUMNS(ZeroFillPar, Kind::kCount),
+    SETUP_COLUMNS(DoFFT, Kind::kFlag),          SETUP_COLUMNS(DoPhasing, Kind::kFlag),
+    SETUP_COLUMNS(PhaseMode, Kind::kCount),     SETUP_COLUMNS(DoBaseline, Kind::kFlag),
+    SETUP_COLUMNS(BslnMode, Kind::kCount),      SETUP_COLUMNS(BslnNCoeff, Kind::kCount),
+    SETUP_SINGLE(DoViza, Kind::kFlag),          SETUP_SINGLE(DiffGrid, Kind::kCount),
+    SETUP_SINGLE(NDiff, Kind::kCount),          SETUP_SINGLE(DiffMin, Kind::kReal),
+    SETUP_SINGLE(DiffMax, Kind::kReal),         SETUP_SINGLE(DResFac, Kind::kReal),
+};
+
+#undef SETUP_COLUMNS
+#undef SETUP_SINGLE
+
+static_assert(std::size(kSetupKeys) == kSetupKeyCount);
+
+// ---- Writing ---------------------------------------------------------------------------------
+
+// A real as the standard "%lg" writes it (6 significant digits, the shorter of the fixed and
+// the exponent form), independent of the process locale.
+void AppendReal(std::string* text, f64 value) {
+  char digits[64];
+  auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 6);
+  text->append(digits, result.ptr);
+}
+
+void AppendValue(std::string* text, Kind kind, void* value) {
+  switch (kind) {
+    case Kind::kFlag: *text += std::to_string(*static_cast<u8*>(value)); break;
+    case Kind::kCount: *text += std::to_string(*static_cast<u32*>(value)); break;
+    case Kind::kReal: AppendReal(text, *static_cast<f64*>(value)); break;
+  }
+}
+
+// ---- Reading ---------------------------------------------------------------------------------
+
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Reads the text as the one scan format of the key lines would: white space matches any run
+// of white space, key words match exactly, each value converts or the scan ends.
+class SetupScanner {
+ public:
+  explicit SetupScanner(const char* text) : p_(text) {}
+
+  bool Word(const char* word) {
+    SkipSpace();
+    const u64 n = std::strlen(word);
+    if (std::strncmp(p_, word, n) != 0) return false;
+    p_ += n;
+    return true;
+  }
+
+  // An unsigned decimal with an optional sign; a negative number wraps as in the standard
+  // conversion, a number beyond 32 bits saturates.
+  bool Count(u32* value) {
+    SkipSpace();
+    const char* q = p_;
+    bool negative = *q == '-';
+    if (*q == '-' || *q == '+') ++q;
+    if (*q < '0' || *q > '9') return false;
+    u64 n = 0;
+    for (; *q >= '0' && *q <= '9'; ++q) n = n > 0xFFFFFFFFull ? n : n * 10 + static_cast<u64>(*q - '0');
+    p_ = q;
+    if (n > 0xFFFFFFFFull) n = 0xFFFFFFFFull;
+    *value = negative ? static_cast<u32>(0u - static_cast<u32>(n)) : static_cast<u32>(n);
+    return true;
+  }
+
+  bool Real(f64* value) {
+    SkipSpace();
+    u32 flags = 0;
+    u64 used = 0;
+    f64 x = StringToRealA(p_, &flags, &used, 0);
+    if ((flags & NUM_UNDEFINED) || used == 0) return false;
+    p_ += used;
+    *value = x;
+    return true;
+  }
+
+ private:
+  void SkipSpace() {
+    while (IsSpace(*p_)) ++p_;
+  }
+  const char* p_;
+};
+
+// A flag is converted as a whole number and kept as 0 or 1 in its byte: converting straight
+// into the byte would write past it.
+bool ReadValue(SetupScanner* scanner, Kind kind, void* value) {
+  switch (kind) {
+    case Kind::kFlag: {
+      u32 n = 0;
+      if (!scanner->Count(&n)) return false;
+      *static_cast<u8*>(value) = n != 0 ? 1 : 0;
+      return true;
+    }
+    case Kind::kCount: return scanner->Count(static_cast<u32*>(value));
+    case Kind::kReal: return scanner->Real(static_cast<f64*>(value));
+  }
+  return false;
+}
+
+}  // namespace
+
+ProcessingSetup DefaultProcessingSetup() {
+  ProcessingSetup s{};
+  s.DoNorm.value[0] = s.DoNorm.value[1] = 1;
+  s.NormScale.value[0] = s.NormScale.value[1] = 1.0;
+  s.DoGroupDelay.value[0] = s.DoGroupDelay.value[1] = 1;
+  s.DoZeroFill.value[0] = s.DoZeroFill.value[1] = 1;
+  s.ZeroFillPar.value[0] = s.ZeroFillPar.value[1] = 0;
+  s.DoApod.value[0] = s.DoApod.value[1] = 1;
+  s.DoApodStanning.value[0] = s.DoApodStanning.value[1] = 1;
+  s.ApoStanPar.value[0] = s.ApoStanPar.value[1] = 4.0;
+  s.DoApodExp.value[0] = s.DoApodExp.value[1] = 0;
+  s.ApoExpPar.value[0] = s.ApoExpPar.value[1] = 1.0;
+  s.DoApodGauss.value[0] = s.DoApodGauss.value[1] = 1;
+  s.ApoGaussPar.value[0] = s.ApoGaussPar.value[1] = 2.0;
+  s.DoApodSinc.value[0] = s.DoApodSinc.value[1] = 0;
+  s.ApoSincPar.value[0] = s.ApoSincPar.value[1] = 1.0;
+  s.DoFFT.value[0] = s.DoFFT.value[1] = 1;
+  s.DoPhasing.value[0] = s.DoPhasing.value[1] = 1;
+  s.PhaseMode.value[0] = s.PhaseMode.value[1] = 0;
+  s.DoBaseline.value[0] = s.DoBaseline.value[1] = 1;
+  s.BslnMode.value[0] = s.BslnMode.value[1] = 0;
+  s.BslnNCoeff.value[0] = s.BslnNCoeff.value[1] = 5;
+  s.DoViza.value = 1;
+  s.DiffGrid.value = 2;
+  s.NDiff.value = 128;
+  s.DiffMin.value = 1e-8;
+  s.DiffMax.value = 2.5e-5;
+  s.DResFac.value = 1.0;
+  return s;
+}
+
+u32 SetupColumnOf(const char* nucleus) {
+  return nucleus && StringsCompareA(nucleus, "29Si", 1, 0) == 0 ? 1 : 0;
+}
+
+char* SetupToText(const ProcessingSetup* setup) {
+  std::string text;
+  ProcessingSetup& record = const_cast<ProcessingSetup&>(*setup);
+  for (const SetupKey& key : kSetupKeys) {
+    text += key.word;
+    for (u32 c = 0; c < key.columns; ++c) {
+      text += ' ';
+      AppendValue(&text, key.kind, key.value(record, c));
+    }
+    text += "\r\n";
+  }
+  char* buffer = vo::NewStr<char>(kSetupTextSize - 1, 0);
+  vo::StrToBuffer<char>(text.c_str(), buffer, kSetupTextSize);
+  return buffer;
+}
+
+u32 SetupReadText(const char* text, ProcessingSetup* setup) {
+  if (!text || !setup) return 0;
+  SetupScanner scanner(text);
+  u32 taken = 0;
+  for (const SetupKey& key : kSetupKeys) {
+    if (!scanner.Word(key.word)) return taken;
+    for (u32 c = 0; c < key.columns; ++c) {
+      if (!ReadValue(&scanner, key.kind, key.value(*setup, c))) return taken;
+      ++taken;
+    }
+  }
+  return taken;
+}
+
+void SetupFromText(AppContext* context, ProcessingSetup* setup) {
+  if (!context || !setup) return;
+  const u64 argument = context->argument;
+  context->argument = 0;
+  LibCommand(LC_GET_SETUP, context);
+  SetupReadText(reinterpret_cast<const char*>(context->result), setup);
+  context->argument = reinterpret_cast<u64>(&context->result);
+  LibCommand(LC_FREE_ARRAY, context);
+  context->argument = argument;
+}

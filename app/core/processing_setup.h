@@ -1,0 +1,76 @@
+// The application's processing settings: FID processing in two columns (column 0 for every
+// data set whose nucleus is not 29Si, column 1 for 29Si) and one set of VIZA-transform
+// settings, with their 26-key text form kept in the configuration file's "Setup:" section.
+#pragma once
+
+#include "runtime/vo_types.h"
+
+struct AppContext;
+
+// A setting of both columns: the Setup dialog's widgets of column 0 and 1, then the values.
+template <typename T>
+struct ColumnSetting {
+  void* widget[2];
+  T value[2];
+};
+
+// A setting with one value: its widget, then the value.
+template <typename T>
+struct SingleSetting {
+  void* widget;
+  T value;
+};
+
+// Flags are bytes holding 0 or 1.
+struct ProcessingSetup {
+  void* setupDialog;
+  ColumnSetting<u8> DoNorm;
+  ColumnSetting<f64> NormScale;  // shown and stored only
+  ColumnSetting<u8> DoGroupDelay;
+  ColumnSetting<u8> DoZeroFill;
+  ColumnSetting<u32> ZeroFillPar;  // 0: double the size; k >= 1: 2^k points
+  ColumnSetting<u8> DoApod;
+  ColumnSetting<u8> DoApodStanning;
+  ColumnSetting<f64> ApoStanPar;
+  ColumnSetting<u8> DoApodExp;
+  ColumnSetting<f64> ApoExpPar;    // Hz
+  ColumnSetting<u8> DoApodGauss;
+  ColumnSetting<f64> ApoGaussPar;  // Hz
+  ColumnSetting<u8> DoApodSinc;
+  ColumnSetting<f64> ApoSincPar;   // Hz
+  ColumnSetting<u8> DoFFT;
+  ColumnSetting<u8> DoPhasing;
+  ColumnSetting<u32> PhaseMode;    // 0 Auto, 1 Magnitude, 2 Power
+  ColumnSetting<u8> DoBaseline;
+  ColumnSetting<u32> BslnMode;     // 0 Ablative, 1 PcBc
+  ColumnSetting<u32> BslnNCoeff;
+  SingleSetting<u8> DoViza;
+  SingleSetting<u32> DiffGrid;     // 1 LIN, 2 LOG
+  SingleSetting<u32> NDiff;
+  SingleSetting<f64> DiffMin;      // cm^2/s
+  SingleSetting<f64> DiffMax;      // cm^2/s
+  SingleSetting<f64> DResFac;
+};
+
+inline constexpr u64 kSetupTextSize = 8192;
+inline constexpr u32 kSetupKeyCount = 26;
+inline constexpr u32 kSetupValueCount = 46;
+
+// The settings every start begins with (no widgets, no dialog).
+ProcessingSetup DefaultProcessingSetup();
+
+// The column of a data set's nucleus label: 1 for "29Si" in any case, 0 otherwise.
+u32 SetupColumnOf(const char* nucleus);
+
+// A new 8192-byte text holding the 26 key lines, each ended by CR LF, column 0 first; the
+// caller releases it with KillStringA.
+char* SetupToText(const ProcessingSetup* setup);
+
+// Reads key lines in the fixed order into the record; white space between the items does not
+// matter. Reading stops at the first key that differs or value that does not convert, and
+// the values after that point keep what they held. Returns the number of values taken.
+u32 SetupReadText(const char* text, ProcessingSetup* setup);
+
+// Reads the configuration file's "Setup:" section (LC_GET_SETUP) into the record; without a
+// section the record stays as it was.
+void SetupFromText(AppContext* context, ProcessingSetup* setup);

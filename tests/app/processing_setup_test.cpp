@@ -1,0 +1,184 @@
+#include "app/core/processing_setup.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "framework/lib_command.h"
+#include "runtime/os/folders.h"
+#include "runtime/memory.h"
+#include "runtime/strings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string TextOf(const ProcessingSetup& setup) {
+  char* text = SetupToText(&setup);
+  std::string copy = text;
+  Kill(text);
+  return copy;
+}
+
+const char kDefaultText[] =
+    "DoNorm 1 1\r\nNormScale 1 1\r\nDoGroupDelay 1 1\r\nDoApod 1 1\r\nDoApodStanning 1 1\r\nApoStanPar 4 4\r\n"
+    "DoApodExp 0 0\r\nApoExpPar 1 1\r\nDoApodGauss 1 1\r\nApoGaussPar 2 2\r\nDoApodSinc 0 0\r\nApoSincPar 1 1\r\n"
+    "DoZeroFill 1 1\r\nZeroFillPar 0 0\r\nDoFFT 1 1\r\nDoPhasing 1 1\r\nPhaseMode 0 0\r\nDoBaseline 1 1\r\n"
+    "BslnMode 0 0\r\nBslnNCoeff 5 5\r\nDoViza 1\r\nDiffGrid 2\r\nNDiff 128\r\nDiffMin 1e-08\r\nDiffMax 2.5e-05\r\n"
+    "DResFac 1\r\n";
+
+TEST(SetupText, DefaultsAsText) { EXPECT_EQ(TextOf(DefaultProcessingSetup()), kDefaultText); }
+
+// Every value differs from its default and between the columns.
+ProcessingSetup Changed() {
+  ProcessingSetup s = DefaultProcessingSetup();
+  s.DoNorm.value[0] = 0;
+  s.NormScale.value[1] = 0.125;
+  s.DoGroupDelay.value[1] = 0;
+  s.DoZeroFill.value[0] = 0;
+  s.ZeroFillPar.value[0] = 14;
+  s.ZeroFillPar.value[1] = 15;
+  s.DoApod.value[1] = 0;
+  s.DoApodStanning.value[0] = 0;
+  s.ApoStanPar.value[1] = 3.5;
+  s.DoApodExp.value[1] = 1;
+  s.ApoExpPar.value[0] = 12.25;
+  s.DoApodGauss.value[0] = 0;
+  s.ApoGaussPar.value[1] = 7.5;
+  s.DoApodSinc.value[0] = 1;
+  s.ApoSincPar.value[1] = 0.5;
+  s.DoFFT.value[1] = 0;
+  s.DoPhasing.value[0] = 0;
+  s.PhaseMode.value[1] = 2;
+  s.DoBaseline.value[1] = 0;
+  s.BslnMode.value[0] = 1;
+  s.BslnNCoeff.value[1] = 9;
+  s.DoViza.value = 0;
+  s.DiffGrid.value = 1;
+  s.NDiff.value = 256;
+  s.DiffMin.value = 3.25e-9;
+  s.DiffMax.value = 1.5e-4;
+  s.DResFac.value = 2.5;
+  return s;
+}
+
+void ExpectSameValues(const ProcessingSetup& a, const ProcessingSetup& b) {
+  EXPECT_EQ(TextOf(a), TextOf(b));
+  for (int c = 0; c < 2; ++c) {
+    EXPECT_EQ(a.DoNorm.value[c], b.DoNorm.value[c]);
+    EXPECT_EQ(a.NormScale.value[c], b.NormScale.value[c]);
+    EXPECT_EQ(a.ZeroFillPar.value[c], b.ZeroFillPar.value[c]);
+    EXPECT_EQ(a.ApoExpPar.value[c], b.ApoExpPar.value[c]);
+    EXPECT_EQ(a.PhaseMode.value[c], b.PhaseMode.value[c]);
+    EXPECT_EQ(a.BslnNCoeff.value[c], b.BslnNCoeff.value[c]);
+  }
+  EXPECT_EQ(a.DoViza.value, b.DoViza.value);
+  EXPECT_EQ(a.NDiff.value, b.NDiff.value);
+  EXPECT_EQ(a.DiffMin.value, b.DiffMin.value);
+  EXPECT_EQ(a.DiffMax.value, b.DiffMax.value);
+  EXPECT_EQ(a.DResFac.value, b.DResFac.value);
+}
+
+TEST(SetupText, AllKeysOfBothColumnsReadBack) {
+  const ProcessingSetup written = Changed();
+  const std::string text = TextOf(written);
+  EXPECT_NE(text.find("ZeroFillPar 14 15\r\n"), std::string::npos);
+  EXPECT_NE(text.find("ApoExpPar 12.25 1\r\n"), std::string::npos);
+  ProcessingSetup read = DefaultProcessingSetup();
+  EXPECT_EQ(SetupReadText(text.c_str(), &read), kSetupValueCount);
+  ExpectSameValues(read, written);
+}
+
+TEST(SetupText, RealsKeepSixSignificantDigits) {
+  ProcessingSetup s = DefaultProcessingSetup();
+  s.DiffMin.value = 1.23456789e-7;
+  s.DResFac.value = 1234567.0;
+  const std::string text = TextOf(s);
+  EXPECT_NE(text.find("DiffMin 1.23457e-07\r\n"), std::string::npos);
+  EXPECT_NE(text.find("DResFac 1.23457e+06\r\n"), std::string::npos);
+}
+
+TEST(SetupText, DamagedTextsTakeTheValuesBeforeTheFault) {
+  const struct {
+    const char* text;
+    u32 taken;
+  } cases[] = {
+      {"DoNorm 0 0\r\nNormScale 3 3\r\nDoGroupDelai 0 0\r\nDoApod 0 0\r\n", 4},  // misspelled third key
+      {"DoNorm 0 0 NormScale 3 3", 4},                                          // white space is white space
+      {"DoNorm 0 x\r\n", 1},
+      {"NormScale 3 3\r\n", 0},  // the keys come in their fixed order
+      {"", 0},
+  };
+  for (const auto& c : cases) {
+    ProcessingSetup s = DefaultProcessingSetup();
+    EXPECT_EQ(SetupReadText(c.text, &s), c.taken) << c.text;
+    if (c.taken >= 4) {
+      EXPECT_EQ(s.DoNorm.value[0], 0);
+      EXPECT_EQ(s.NormScale.value[1], 3.0);
+    }
+    EXPECT_EQ(s.DoGroupDelay.value[0], 1) << "keeps its default";
+    EXPECT_EQ(s.DoApod.value[0], 1);
+  }
+}
+
+TEST(SetupText, FlagStaysInItsByte) {
+  ProcessingSetup s = DefaultProcessingSetup();
+  s.NormScale.value[0] = 7.0;
+  // A large number converted for a flag must not reach the neighbouring fields.
+  EXPECT_EQ(SetupReadText("DoNorm 4294967295 256\r\n", &s), 2u);
+  EXPECT_EQ(s.DoNorm.value[0], 1);
+  EXPECT_EQ(s.DoNorm.value[1], 1);
+  EXPECT_EQ(s.NormScale.value[0], 7.0);
+  EXPECT_EQ(s.DoNorm.widget[1], nullptr);
+}
+
+TEST(SetupText, ColumnOfANucleus) {
+  const struct {
+    const char* nucleus;
+    u32 column;
+  } cases[] = {{"29Si", 1}, {"29SI", 1}, {"29si", 1}, {"1H", 0}, {"29Sii", 0}, {"", 0}, {nullptr, 0}};
+  for (const auto& c : cases) EXPECT_EQ(SetupColumnOf(c.nucleus), c.column) << (c.nucleus ? c.nucleus : "null");
+}
+
+// ---- Through the configuration file --------------------------------------------------------
+
+std::u16string gName;
+u64 NameCallback(u32 event, AppContext* context) {
+  if (event == EV_APP_NAME) context->result = reinterpret_cast<u64>(gName.c_str());
+  return 0;
+}
+
+TEST(SetupFile, SavedAndReadBackThroughTheConfigurationFile) {
+  std::string name = "setup_test_" + std::to_string(getpid());
+  gName.assign(name.begin(), name.end());
+  fs::path path = fs::path(*vo::os::ProgramPath()).parent_path() / (name + ".config");
+  fs::remove(path);
+  AppContext* context = LibCommand(LC_CREATE, nullptr);
+  ASSERT_NE(context, nullptr);
+  context->callback = NameCallback;
+
+  ProcessingSetup fresh = DefaultProcessingSetup();
+  SetupFromText(context, &fresh);  // no file: the defaults stay
+  ExpectSameValues(fresh, DefaultProcessingSetup());
+  EXPECT_EQ(context->result, 0u);
+
+  const ProcessingSetup written = Changed();
+  char* text = SetupToText(&written);
+  context->argument = reinterpret_cast<u64>(text);
+  LibCommand(LC_SET_SETUP, context);
+  EXPECT_EQ(context->status, 0u);
+  LibCommand(LC_SET_SETUP, context);  // saved twice: still one copy
+  Kill(text);
+
+  ProcessingSetup read = DefaultProcessingSetup();
+  SetupFromText(context, &read);
+  ExpectSameValues(read, written);
+  EXPECT_EQ(context->result, 0u) << "the section text is released";
+
+  LibCommand(LC_FREE, context);
+  fs::remove(path);
+}
+
+}  // namespace

@@ -1,0 +1,303 @@
+#include "framework/config_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "framework/lib_command.h"
+#include "runtime/os/folders.h"
+#include "runtime/strings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kHead = "VuDuv Configuration\r\n\r\n";
+
+std::string Apply(const std::string& content, const ConfigEdit& edit) {
+  std::string out = content;
+  out.replace(edit.offset, edit.length, edit.text);
+  return out;
+}
+
+u64 Count(const std::string& text, const std::string& what) {
+  u64 n = 0;
+  for (u64 at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// ---- The section logic on bytes -------------------------------------------------------------
+
+TEST(ConfigName, FromTheApplicationName) {
+  const struct {
+    const wch* name;
+    std::u16string file;
+  } cases[] = {
+      {u"Lab", u"Lab.config"},
+      {nullptr, u"config.txt"},
+      {u"", u"config.txt"},
+      {u"a/b\\c", u"a_b_c.config"},  // never a path into another folder
+      {u"0123456789012345678901234567890123456789ABCDEFGH", u"0123456789012345678901234567890123456789AB.config"},
+  };
+  for (const auto& c : cases) {
+    std::u16string got = ConfigFileName(c.name);
+    EXPECT_EQ(got, c.file);
+    EXPECT_LT(got.size(), kConfigNameRoom);
+  }
+}
+
+TEST(ConfigContent, Discriminator) {
+  const struct {
+    std::string content;
+    bool config;
+  } cases[] = {
+      {kHead, true},
+      {"  \r\n VuDuv Configuration\r\n", true},
+      {"\xEF\xBB\xBFVuDuv Configuration\r\n", true},  // a byte-order mark is read past
+      {"VuDuv Configurations\r\n", true},             // the first line begins with it
+      {"Something else\r\nVuDuv Configuration\r\n", false},
+      {"", false},
+      {std::string(100, ' ') + "VuDuv Configuration", false},  // beyond the first 100 bytes
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsConfigContent(c.content), c.config) << c.content;
+}
+
+TEST(ConfigSetup, NewFileHoldsFourLines) {
+  EXPECT_EQ(NewConfigContent(kSetupHeading, SetupBody("DoNorm 1 1\r\n")),
+            "VuDuv Configuration\r\n\r\nSetup:\r\nDoNorm 1 1\r\n");
+}
+
+TEST(ConfigSetup, BodyHasCrLfLinesAndNoEmptyLine) {
+  EXPECT_EQ(SetupBody("A 1\r\nB 2"), "A 1\r\nB 2\r\n");
+  EXPECT_EQ(SetupBody("A 1\n\n  \r\nB 2\n"), "A 1\r\nB 2\r\n");
+  EXPECT_EQ(SetupBody(""), "");
+  EXPECT_EQ(SetupBody(nullptr), "");
+}
+
+TEST(ConfigSetup, RewrittenTwiceKeepsOneCopyAndTheOtherSections) {
+  const std::string start = kHead + "User's script:\r\n\"#A\"\r\n\r\nSetup:\r\nOld 1\r\nOld 2\r\n\r\nRecent files:\r\n\"x\"8\r\n";
+  std::string content = Apply(start, EditSetup(start, SetupBody("New 1\r\nNew 2\r\n")));
+  content = Apply(content, EditSetup(content, SetupBody("New 1\r\nNew 2\r\n")));
+  EXPECT_EQ(content, kHead + "User's script:\r\n\"#A\"\r\n\r\nSetup:\r\nNew 1\r\nNew 2\r\n\r\nRecent files:\r\n\"x\"8\r\n");
+  std::string setup;
+  ASSERT_TRUE(ReadSetupSection(content, &setup));
+  EXPECT_EQ(setup, "New 1\r\nNew 2\r\n");
+}
+
+TEST(ConfigSetup, AppendedWhenAbsentAndKeptApartFromAFollowingHeading) {
+  const struct {
+    std::string content, expected;
+  } cases[] = {
+      {kHead + "Recent files:\r\n\"x\"8\r\n", kHead + "Recent files:\r\n\"x\"8\r\n\r\nSetup:\r\nK 1\r\n"},
+      {kHead + "Recent files:\r\n\"x\"8", kHead + "Recent files:\r\n\"x\"8\r\n\r\nSetup:\r\nK 1\r\n"},
+      // A section that follows without an empty line is not taken for the setup body.
+      {kHead + "Setup:\r\nOld\r\nRecent files:\r\n\"x\"8\r\n", kHead + "Setup:\r\nK 1\r\n\r\nRecent files:\r\n\"x\"8\r\n"},
+      // A heading on the last line without a line end.
+      {kHead + "Setup:", kHead + "Setup:\r\nK 1\r\n"},
+      // Headings are whole lines: these are not the setup heading.
+      {kHead + "XSetup:\r\nSetup: more\r\n", kHead + "XSetup:\r\nSetup: more\r\n\r\nSetup:\r\nK 1\r\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Apply(c.content, EditSetup(c.content, "K 1\r\n")), c.expected) << c.content;
+}
+
+TEST(ConfigSetup, AHeadingInsideTheUserScriptIsNotASection) {
+  const std::string content = kHead + "User's script:\r\n\"#A\r\nSetup:\r\nfake\"\r\n";
+  std::string setup;
+  EXPECT_FALSE(ReadSetupSection(content, &setup));
+  std::string edited = Apply(content, EditSetup(content, "K 1\r\n"));
+  EXPECT_EQ(edited, content + "\r\nSetup:\r\nK 1\r\n");
+  std::string script;
+  ASSERT_TRUE(ReadUserScriptSection(edited, &script));
+  EXPECT_EQ(script, "#A\r\nSetup:\r\nfake");
+}
+
+TEST(ConfigSetup, ByteOrderMarkIsKept) {
+  const std::string content = "\xEF\xBB\xBF" + kHead + "Setup:\r\nOld\r\n";
+  std::string edited = Apply(content, EditSetup(content, "K 1\r\n"));
+  EXPECT_EQ(edited, "\xEF\xBB\xBF" + kHead + "Setup:\r\nK 1\r\n");
+}
+
+TEST(ConfigScript, TwoLinesRoundTripAndRewriteAddsNothing) {
+  const std::string body = "\"#A\r\n#B\"\r\n";
+  std::string content = NewConfigContent(kUserScriptHeading, body);
+  content = Apply(content, EditUserScript(content, body));
+  content = Apply(content, EditUserScript(content, body));
+  EXPECT_EQ(content, kHead + "User's script:\r\n\"#A\r\n#B\"\r\n");
+  std::string script;
+  ASSERT_TRUE(ReadUserScriptSection(content, &script));
+  EXPECT_EQ(script, "#A\r\n#B");
+}
+
+TEST(ConfigScript, MissingQuotesAnswerNothing) {
+  std::string script;
+  EXPECT_FALSE(ReadUserScriptSection(kHead + "User's script:\r\n#A\r\n", &script));
+  EXPECT_FALSE(ReadUserScriptSection(kHead + "User's script:\r\n\"#A\r\n#B\r\n", &script));
+  EXPECT_FALSE(ReadUserScriptSection(kHead, &script));
+}
+
+TEST(ConfigRecent, SameEntryTwiceKeepsOneAtTheTop) {
+  std::string content = NewConfigContent(kRecentFilesHeading, "\"a\"8\r\n");
+  content = Apply(content, EditRecentFiles(content, "\"b\"8\r\n"));
+  content = Apply(content, EditRecentFiles(content, "\"a\"8\r\n"));
+  EXPECT_EQ(content, kHead + "Recent files:\r\n\"a\"8\r\n\"b\"8\r\n");
+  std::string entries;
+  ASSERT_TRUE(ReadRecentFilesSection(content, &entries));
+  EXPECT_EQ(entries, "\"a\"8\"b\"8");
+}
+
+TEST(ConfigRecent, ListKeepsThirtyEntries) {
+  std::string content = NewConfigContent(kRecentFilesHeading, "\"f0\"1\r\n");
+  for (int i = 1; i < 40; ++i) {
+    std::string entry = "\"f" + std::to_string(i) + "\"1\r\n";
+    content = Apply(content, EditRecentFiles(content, entry));
+  }
+  EXPECT_EQ(Count(content, "\"f"), kMaxRecentFiles);
+  EXPECT_NE(content.find("\"f39\"1"), std::string::npos);
+  EXPECT_EQ(content.find("\"f9\"1"), std::string::npos);
+}
+
+// ---- The commands on a file in the program's folder -----------------------------------------
+
+std::u16string gAppName;
+u64 NameCallback(u32 event, AppContext* context) {
+  if (event == EV_APP_NAME) context->result = reinterpret_cast<u64>(gAppName.c_str());
+  return 0;
+}
+
+class ConfigCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Short enough that the whole name fits the name buffer uncut.
+    static int serial = 0;
+    std::string name = "cfg" + std::to_string(++serial) + "_" + std::to_string(getpid());
+    gAppName.assign(name.begin(), name.end());
+    path = fs::path(*vo::os::ProgramPath()).parent_path() / (name + ".config");
+    fs::remove_all(path);
+    context = LibCommand(LC_CREATE, nullptr);
+    ASSERT_NE(context, nullptr);
+    context->callback = NameCallback;
+  }
+  void TearDown() override {
+    LibCommand(LC_FREE, context);
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+  ErrorCode Set(u32 code, const void* argument) {
+    context->argument = reinterpret_cast<u64>(argument);
+    LibCommand(code, context);
+    return context->status;
+  }
+  // The section text, or "<null>".
+  std::string Get(u32 code) {
+    context->argument = 0;
+    LibCommand(code, context);
+    char* text = reinterpret_cast<char*>(context->result);
+    std::string got = text ? text : "<null>";
+    getStatus = context->status;  // before the release command sets its own
+    context->argument = reinterpret_cast<u64>(&context->result);
+    LibCommand(LC_FREE_ARRAY, context);
+    return got;
+  }
+  std::string FileText() const {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  void WriteFile(const std::string& text) const { std::ofstream(path, std::ios::binary) << text; }
+
+  AppContext* context = nullptr;
+  ErrorCode getStatus = 0;
+  fs::path path;
+};
+
+TEST_F(ConfigCommandTest, SetupOnAMissingFileCreatesItAndReadsBack) {
+  EXPECT_EQ(Get(LC_GET_SETUP), "<null>");
+  EXPECT_EQ(getStatus, 0u);
+  EXPECT_EQ(Set(LC_SET_SETUP, "DoNorm 1 1\r\n"), 0u);
+  EXPECT_EQ(FileText(), "VuDuv Configuration\r\n\r\nSetup:\r\nDoNorm 1 1\r\n");
+  EXPECT_EQ(Get(LC_GET_SETUP), "DoNorm 1 1\r\n");
+  EXPECT_EQ(getStatus, 0u);
+}
+
+TEST_F(ConfigCommandTest, SetupRewrittenTwiceLeavesOneCopyAndOtherSectionsUntouched) {
+  WriteFile(kHead + "User's script:\r\n\"#A\r\n#B\"\r\n\r\nSetup:\r\nOld 0 0\r\n\r\nRecent files:\r\n\"d\"8\r\n");
+  const char* setup = "DoNorm 0 1\r\nNormScale 2 3\r\n";
+  EXPECT_EQ(Set(LC_SET_SETUP, setup), 0u);
+  EXPECT_EQ(Set(LC_SET_SETUP, setup), 0u);
+  EXPECT_EQ(Set(LC_SET_SETUP, setup), 0u);
+  const std::string text = FileText();
+  EXPECT_EQ(Count(text, "DoNorm"), 1u);
+  EXPECT_EQ(text, kHead + "User's script:\r\n\"#A\r\n#B\"\r\n\r\nSetup:\r\n" + setup + "\r\nRecent files:\r\n\"d\"8\r\n");
+  EXPECT_EQ(Get(LC_GET_SETUP), setup);
+  EXPECT_EQ(Get(LC_GET_USER_SCRIPT), "#A\r\n#B");
+  EXPECT_EQ(Get(LC_GET_RECENT_FILES), "\"d\"8");
+}
+
+TEST_F(ConfigCommandTest, FileWithByteOrderMarkIsNotWiped) {
+  const std::string start = "\xEF\xBB\xBF" + kHead + "Recent files:\r\n\"d\"8\r\n";
+  WriteFile(start);
+  EXPECT_EQ(Set(LC_SET_SETUP, "K 1\r\n"), 0u);
+  EXPECT_EQ(FileText(), start + "\r\nSetup:\r\nK 1\r\n");
+  EXPECT_EQ(Get(LC_GET_SETUP), "K 1\r\n");
+  EXPECT_EQ(Get(LC_GET_RECENT_FILES), "\"d\"8");
+}
+
+TEST_F(ConfigCommandTest, AnotherFileIsRefusedNotOverwritten) {
+  const std::string start = "my own notes\r\nSetup:\r\nmine\r\n";
+  WriteFile(start);
+  EXPECT_EQ(Set(LC_SET_SETUP, "K 1\r\n"), kConfigNotConfigFile);
+  EXPECT_EQ(FileText(), start);
+  EXPECT_EQ(Get(LC_GET_SETUP), "<null>");
+  EXPECT_EQ(getStatus, kConfigNotConfigFile);
+}
+
+TEST_F(ConfigCommandTest, AnEmptyFileBecomesAConfigurationFile) {
+  WriteFile("");
+  EXPECT_EQ(Get(LC_GET_SETUP), "<null>");
+  EXPECT_EQ(getStatus, 0u);
+  EXPECT_EQ(Set(LC_SET_SETUP, "K 1"), 0u);
+  EXPECT_EQ(FileText(), kHead + "Setup:\r\nK 1\r\n");
+}
+
+TEST_F(ConfigCommandTest, FailuresAreReported) {
+  fs::create_directory(path);  // the name is taken by a folder
+  EXPECT_NE(Set(LC_SET_SETUP, "K 1\r\n"), 0u);
+  EXPECT_TRUE(fs::is_directory(path));
+  // The file search finds files only: for the reader there is no configuration file.
+  EXPECT_EQ(Get(LC_GET_SETUP), "<null>");
+}
+
+TEST_F(ConfigCommandTest, EmptyTextsChangeNothing) {
+  EXPECT_EQ(Set(LC_SET_SETUP, ""), 0u);
+  EXPECT_EQ(Set(LC_SET_SETUP, nullptr), 0u);
+  EXPECT_EQ(Set(LC_SET_USER_SCRIPT, nullptr), 0u);
+  EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(ConfigCommandTest, UserScriptAndRecentFiles) {
+  EXPECT_EQ(Set(LC_SET_USER_SCRIPT, "#A\r\n#B"), 0u);
+  EXPECT_EQ(Set(LC_SET_USER_SCRIPT, "#A\r\n#B"), 0u);
+  EXPECT_EQ(Get(LC_GET_USER_SCRIPT), "#A\r\n#B");
+  // A quote would end the script early when it is read back.
+  EXPECT_EQ(Set(LC_SET_USER_SCRIPT, "say \"hi\""), kConfigIllegalScript);
+  RecentFileRequest first{8, 0, 0, "/data/one"}, second{14, 0, 0, "/data/two"};
+  EXPECT_EQ(Set(LC_SET_RECENT_FILES, &first), 0u);
+  EXPECT_EQ(Set(LC_SET_RECENT_FILES, &second), 0u);
+  EXPECT_EQ(Set(LC_SET_RECENT_FILES, &first), 0u);
+  EXPECT_EQ(Get(LC_GET_RECENT_FILES), "\"/data/one\"8\"/data/two\"14");
+  EXPECT_EQ(FileText(), kHead + "User's script:\r\n\"#A\r\n#B\"\r\n\r\nRecent files:\r\n\"/data/one\"8\r\n\"/data/two\"14\r\n");
+}
+
+TEST_F(ConfigCommandTest, NameComesFromTheApplication) {
+  EXPECT_EQ(Set(LC_SET_SETUP, "K 1\r\n"), 0u);
+  EXPECT_TRUE(fs::exists(path));
+  // Without a callback the application cannot name the file: "config.txt" would be used.
+  EXPECT_EQ(ConfigFileName(nullptr), u"config.txt");
+}
+
+}  // namespace
