@@ -9,6 +9,8 @@
 using VoGraphicsDriver = u64 (*)(u64 device, u32 operation, i64 a, i64 b, i64 c, i64 d, void* state);
 
 inline constexpr u32 kAppTextCapacity = 1024;
+// The library's own version, written into the block by LC_RUN.
+inline constexpr u32 kLibraryVersion[3] = {1, 0, 483};
 
 struct AppInfoBlock {
   u32 textCapacity;

@@ -1,0 +1,113 @@
+#include "framework/command_table.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// One row per known code, ascending. Codes that are not here (0, 8 to 93, 137, 145 to 999,
+// 1004 to 10000, 10003, 10006, above 10021) are unknown commands. LC_CREATE and LC_FREE
+// never reach the table: the entry point handles them outside the envelope.
+constexpr CommandRow kCommands[] = {
+    {LC_RUN, CmdRun},
+    {LC_ERROR_TEXT, CmdErrorText},
+    {LC_ERROR_TEXT_A, CmdErrorTextA},
+    {LC_SHELL_OPEN, CommandNotOffered},  // waits for the shell service
+    {LC_LOCAL_TIME, CommandNotOffered},  // waits for the local-time service
+    {LC_EXTRACT_BLOCK, CommandNotOffered},
+    {LC_RUN_TASK, CommandNotOffered},
+    {LC_GET_FOLDER, CommandNotOffered},
+    {LC_OPEN_FOLDER, CommandNotOffered},  // waits for the shell service
+    {LC_LOAD, CommandNotOffered},
+    {LC_GET_FOLDER_B, CommandNotOffered},
+    {LC_GET_FILE_NAME, CommandNotOffered},
+    {LC_GET_PATH, CommandNotOffered},
+    {LC_CLOSE_DATA, CmdCloseData},
+    {LC_DELETE_OBJECT, CmdDeleteObject},
+    {LC_COUNT_SETS, CommandNotOffered},
+    {LC_COUNT_PARAMETERS, CommandNotOffered},
+    {LC_LIST_PARAMETERS, CommandNotOffered},
+    {LC_NUCLIDE_CALC, CommandNotOffered},  // waits for the nuclide table
+    {LC_EXPORT, CommandNotOffered},
+    {LC_COUNT_BLOCKS, CommandNotOffered},
+    {LC_GET_EXPERIMENT, CommandNotOffered},
+    {LC_NOTIFY, CmdNotify},
+    {LC_RESERVED_112, CmdReserved},
+    {LC_GET_TYPE, CommandNotOffered},
+    {LC_GET_TYPE_NAME, CommandNotOffered},
+    {LC_UNDO, CmdUndo},
+    {LC_RESERVED_116, CmdReserved},
+    {LC_GET_USER_SCRIPT, CommandNotOffered},
+    {LC_RUN_STORED_SCRIPT, CommandNotOffered},
+    {LC_NOP, CmdNop},
+    {LC_GET_RECENT_FILES, CommandNotOffered},
+    {LC_SET_RECENT_FILES, CommandNotOffered},
+    {LC_RUN_SCRIPT, CommandNotOffered},
+    {LC_SET_USER_SCRIPT, CommandNotOffered},
+    {LC_FREE_ARRAY, CmdFreeArray},
+    {LC_FREE_ARRAY_B, CmdFreeArray},
+    {LC_SET_PARAMETER, CommandNotOffered},
+    {LC_GET_PARAMETER, CommandNotOffered},
+    {LC_GET_POINTS, CommandNotOffered},
+    {LC_GET_X_START, CommandNotOffered},
+    {LC_GET_X_END, CommandNotOffered},
+    {LC_GET_X_UNIT, CommandNotOffered},
+    {LC_GET_GRID, CommandNotOffered},
+    {LC_GET_SET_X_START, CommandNotOffered},
+    {LC_GET_SET_X_END, CommandNotOffered},
+    {LC_GET_SET_X_UNIT, CommandNotOffered},
+    {LC_GET_SET_GRID, CommandNotOffered},
+    {LC_SET_SETUP, CommandNotOffered},
+    {LC_GET_SETUP, CommandNotOffered},
+    {LC_GET_STATE, CommandNotOffered},
+    {LC_SET_STATE, CommandNotOffered},
+    {LC_WRITE_TEXT_FILE, CommandNotOffered},
+    {LC_COPY_FROM_OLDER, CmdCopyFromOlder},
+    {LC_COPY_FROM_OLDEST, CmdCopyFromOldest},
+    {LC_CON_MARKUP, CommandNotOffered},  // waits for the console services
+    {LC_CON_PRINT, CommandNotOffered},
+    {LC_CON_PRINT_A, CommandNotOffered},
+    {LC_CON_MENU, CommandNotOffered},
+    {LC_PLOT_CREATE, CommandNotOffered},
+    {LC_PLOT_DRAW, CommandNotOffered},
+    {LC_PLOT_DELETE, CommandNotOffered},
+    {LC_PLOT_ORIENTATION, CommandNotOffered},
+    {LC_USER_X_TO_DEVICE, CommandNotOffered},
+    {LC_DEVICE_X_TO_USER, CommandNotOffered},
+    {LC_USER_Y_TO_DEVICE, CommandNotOffered},
+    {LC_DEVICE_Y_TO_USER, CommandNotOffered},
+    {LC_PLOT_TO_SVG, CommandNotOffered},
+    {LC_PLOT_ZOOM_Y, CommandNotOffered},
+    {LC_PLOT_ZOOM_RECT, CommandNotOffered},
+    {LC_PLOT_SET_RANGES, CommandNotOffered},
+    {LC_POSITION_TEXT, CommandNotOffered},
+    {LC_CURSOR_TEXT_H, CommandNotOffered},
+    {LC_CURSOR_TEXT_V, CommandNotOffered},
+    {LC_NEAREST_POINT, CommandNotOffered},
+    {LC_SHOW_APODIZATION, CommandNotOffered},
+    {LC_HIDE_APODIZATION, CommandNotOffered},
+    {LC_SET_REFERENCE_FREQUENCY, CommandNotOffered},
+};
+
+constexpr bool IsAscending() {
+  for (u64 i = 1; i < std::size(kCommands); ++i)
+    if (kCommands[i - 1].code >= kCommands[i].code) return false;
+  return true;
+}
+static_assert(IsAscending(), "the command table must be sorted by code, each code once");
+
+}  // namespace
+
+CommandHandler FindCommandHandler(u32 code) {
+  const auto* end = std::end(kCommands);
+  const auto* row =
+      std::lower_bound(std::begin(kCommands), end, code, [](const CommandRow& r, u32 c) { return r.code < c; });
+  return (row != end && row->code == code) ? row->handler : nullptr;
+}
+
+const CommandRow* CommandTable(u64* count) {
+  if (count) *count = std::size(kCommands);
+  return kCommands;
+}
+
+void CommandNotOffered(AppContext* context) { context->status = LC_STATUS_NOT_OFFERED; }

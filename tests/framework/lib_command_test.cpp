@@ -1,0 +1,503 @@
+#include "framework/lib_command.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/app_info.h"
+#include "framework/command_table.h"
+#include "framework/utility_commands.h"
+#include "framework/vo_data.h"
+#include "runtime/strings.h"
+
+namespace {
+
+struct EventRecord {
+  u32 event;
+  u32 command;  // the command word during the event
+  u32 status;
+  u64 argument;
+  bool operator==(const EventRecord&) const = default;
+};
+
+// Records every event; an optional hook runs inside the callback (to issue nested commands).
+struct Recorder {
+  std::vector<EventRecord> events;
+  std::function<u64(u32, AppContext*)> hook;
+  std::vector<u32> Codes() const {
+    std::vector<u32> codes;
+    for (const auto& e : events) codes.push_back(e.event);
+    return codes;
+  }
+};
+
+Recorder* gRecorder = nullptr;
+
+u64 RecordingCallback(u32 event, AppContext* context) {
+  gRecorder->events.push_back({event, context->command, context->status, context->argument});
+  return gRecorder->hook ? gRecorder->hook(event, context) : 0;
+}
+
+// A context with the recording callback, released at the end of the test.
+class CommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gRecorder = &recorder;
+    context = LibCommand(LC_CREATE, nullptr);
+    ASSERT_NE(context, nullptr);
+    context->callback = RecordingCallback;
+  }
+  void TearDown() override {
+    LibCommand(LC_FREE, context);
+    gRecorder = nullptr;
+  }
+  AppContext* Run(u32 code, u64 argument = 0) {
+    recorder.events.clear();
+    context->argument = argument;
+    return LibCommand(code, context);
+  }
+
+  Recorder recorder;
+  AppContext* context = nullptr;
+};
+
+TEST(LibCommandCreate, NewContextIsZeroExceptTheCommandWord) {
+  AppContext* context = LibCommand(LC_CREATE, nullptr);
+  ASSERT_NE(context, nullptr);
+  EXPECT_EQ(context->command, LC_CREATE);
+  EXPECT_EQ(context->flags, 0u);
+  EXPECT_EQ(context->status, 0u);
+  EXPECT_EQ(context->callback, nullptr);
+  EXPECT_EQ(context->argument, 0u);
+  EXPECT_EQ(context->result, 0u);
+  EXPECT_EQ(context->dataRoot, nullptr);
+  EXPECT_EQ(LibCommand(LC_FREE, context), nullptr);
+}
+
+TEST(LibCommandCreate, NullContextIsRefusedByEveryOtherCode) {
+  for (u32 code : {0u, 3u, 4u, 102u, 115u, 119u, 999u, 10002u, 20000u})
+    EXPECT_EQ(LibCommand(code, nullptr), nullptr) << code;
+  EXPECT_EQ(LibCommand(LC_FREE, nullptr), nullptr);
+}
+
+TEST(LibCommandCreate, WithoutCallbackNothingIsSent) {
+  AppContext* context = LibCommand(LC_CREATE, nullptr);
+  ASSERT_NE(context, nullptr);
+  EXPECT_EQ(LibCommand(8, context), context);
+  EXPECT_EQ(context->status, 10u);
+  EXPECT_EQ(SendEvent(context, EV_NOTIFY), 0u);
+  // The application's name is asked even of a quiet context, but never of a missing callback.
+  context->result = 77;
+  EXPECT_EQ(AskApplicationName(context), nullptr);
+  EXPECT_EQ(context->result, 0u);
+  LibCommand(LC_FREE, context);
+}
+
+// ---- The envelope, command by command ------------------------------------------------------
+
+constexpr u64 kUntouched = 0x5EED;  // the result slot before each command
+
+struct EnvelopeCase {
+  const char* name;
+  u32 code;
+  u32 status;
+  u64 result;  // kUntouched: the command gives no answer
+  std::vector<u32> events;
+};
+
+const std::vector<EnvelopeCase> kEnvelopeCases = {
+    {"nop", LC_NOP, 0, kUntouched, {EV_COMMAND_BEGIN, EV_COMMAND_END}},
+    {"reserved 112", LC_RESERVED_112, 9, kUntouched, {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
+    {"reserved 116", LC_RESERVED_116, 9, kUntouched, {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
+    {"undo without data", LC_UNDO, 0, 0, {EV_COMMAND_BEGIN, EV_COMMAND_END}},
+    {"close without data", LC_CLOSE_DATA, 0, kUntouched, {EV_COMMAND_BEGIN, EV_COMMAND_END}},
+    {"copy from older without data", LC_COPY_FROM_OLDER, 23, kUntouched,
+     {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
+    {"copy from oldest without data", LC_COPY_FROM_OLDEST, 23, kUntouched,
+     {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
+    {"notify without request", LC_NOTIFY, 0, 0, {EV_COMMAND_BEGIN, EV_NOTIFY, EV_COMMAND_END}},
+    {"free array of nothing", LC_FREE_ARRAY, 0, kUntouched, {EV_COMMAND_BEGIN, EV_COMMAND_END}},
+    {"delete nothing", LC_DELETE_OBJECT, 0, kUntouched, {EV_COMMAND_BEGIN, EV_COMMAND_END}},
+    {"error text without request", LC_ERROR_TEXT_A, 14, kUntouched,
+     {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
+    {"run without block", LC_RUN, 14, kUntouched, {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
+    {"unknown", 137, 10, kUntouched, {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
+};
+
+TEST_F(CommandTest, EventsStatusAndOrderPerCommand) {
+  for (const auto& c : kEnvelopeCases) {
+    SCOPED_TRACE(c.name);
+    context->result = kUntouched;
+    EXPECT_EQ(Run(c.code), context);
+    EXPECT_EQ(context->status, c.status);
+    EXPECT_EQ(context->result, c.result);
+    EXPECT_EQ(recorder.Codes(), c.events);
+    EXPECT_EQ(context->command, 0u);  // cleared after the command
+    for (const auto& e : recorder.events) {
+      // The command word is the code while the command runs (begin, and the events it sends).
+      if (e.event != EV_COMMAND_END && e.event != EV_COMMAND_FAILED) {
+        EXPECT_EQ(e.command, c.code);
+      }
+      if (e.event == EV_COMMAND_FAILED) {
+        EXPECT_EQ(e.status, c.status);
+      }
+    }
+  }
+}
+
+TEST_F(CommandTest, UnknownCodesAnswerTenWithBeginEndFailed) {
+  for (u32 code : {0u, 8u, 93u, 137u, 145u, 999u, 1004u, 10000u, 10003u, 10006u, 10022u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(code);
+    context->result = 1234;
+    Run(code, 55);
+    EXPECT_EQ(context->status, 10u);
+    EXPECT_EQ(recorder.Codes(), (std::vector<u32>{EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}));
+    EXPECT_EQ(recorder.events[0].argument, 55u);
+    EXPECT_EQ(recorder.events[2].status, 10u);
+    EXPECT_EQ(context->result, 1234u);  // the envelope never clears the result
+  }
+}
+
+// Known commands whose services are not part of this build answer "not offered" (9), unlike
+// unknown codes (10). As their families join the build, their rows name real handlers.
+TEST_F(CommandTest, KnownCommandsNotYetOfferedAnswerNine) {
+  const u32 pending[] = {
+      LC_SHELL_OPEN, LC_LOCAL_TIME, LC_EXTRACT_BLOCK, LC_RUN_TASK, LC_GET_FOLDER, LC_OPEN_FOLDER, LC_LOAD,
+      LC_GET_FOLDER_B, LC_GET_FILE_NAME, LC_GET_PATH, LC_COUNT_SETS, LC_COUNT_PARAMETERS, LC_LIST_PARAMETERS,
+      LC_NUCLIDE_CALC, LC_EXPORT, LC_COUNT_BLOCKS, LC_GET_EXPERIMENT, LC_GET_TYPE, LC_GET_TYPE_NAME,
+      LC_GET_USER_SCRIPT, LC_RUN_STORED_SCRIPT, LC_GET_RECENT_FILES, LC_SET_RECENT_FILES, LC_RUN_SCRIPT,
+      LC_SET_USER_SCRIPT, LC_SET_PARAMETER, LC_GET_PARAMETER, LC_GET_POINTS, LC_GET_X_START, LC_GET_X_END,
+      LC_GET_X_UNIT, LC_GET_GRID, LC_GET_SET_X_START, LC_GET_SET_X_END, LC_GET_SET_X_UNIT, LC_GET_SET_GRID,
+      LC_SET_SETUP, LC_GET_SETUP, LC_GET_STATE, LC_SET_STATE, LC_WRITE_TEXT_FILE, LC_CON_MARKUP, LC_CON_PRINT,
+      LC_CON_PRINT_A, LC_CON_MENU, LC_PLOT_CREATE, LC_PLOT_DRAW, LC_PLOT_DELETE, LC_PLOT_ORIENTATION,
+      LC_USER_X_TO_DEVICE, LC_DEVICE_X_TO_USER, LC_USER_Y_TO_DEVICE, LC_DEVICE_Y_TO_USER, LC_PLOT_TO_SVG,
+      LC_PLOT_ZOOM_Y, LC_PLOT_ZOOM_RECT, LC_PLOT_SET_RANGES, LC_POSITION_TEXT, LC_CURSOR_TEXT_H,
+      LC_CURSOR_TEXT_V, LC_NEAREST_POINT, LC_SHOW_APODIZATION, LC_HIDE_APODIZATION, LC_SET_REFERENCE_FREQUENCY,
+  };
+  for (u32 code : pending) {
+    ASSERT_NE(FindCommandHandler(code), nullptr) << code;
+    if (FindCommandHandler(code) != CommandNotOffered) continue;  // its family has joined the build
+    Run(code);
+    EXPECT_EQ(context->status, 9u) << code;
+  }
+}
+
+TEST(CommandTable, EveryKnownCodeHasARowAndNoOtherCodeHasOne) {
+  u64 n = 0;
+  const CommandRow* rows = CommandTable(&n);
+  std::vector<u32> known;
+  for (u32 c = 3; c <= 7; ++c) known.push_back(c);
+  for (u32 c = 94; c <= 144; ++c)
+    if (c != 137) known.push_back(c);
+  for (u32 c = 1000; c <= 1003; ++c) known.push_back(c);
+  for (u32 c = 10001; c <= 10021; ++c)
+    if (c != 10003 && c != 10006) known.push_back(c);
+  ASSERT_EQ(n, known.size());
+  for (u64 i = 0; i < n; ++i) {
+    EXPECT_EQ(rows[i].code, known[i]);
+    EXPECT_NE(rows[i].handler, nullptr);
+  }
+}
+
+// ---- Flags ---------------------------------------------------------------------------------
+
+TEST_F(CommandTest, QuietBitSilencesEveryEvent) {
+  context->flags = CTX_QUIET;
+  for (u32 code : {u32{LC_NOP}, u32{LC_RESERVED_112}, 8u, u32{LC_NOTIFY}, u32{LC_CLOSE_DATA}}) {
+    Run(code);
+    EXPECT_TRUE(recorder.events.empty()) << code;
+  }
+  EXPECT_EQ(context->status, 0u);
+  Run(LC_RESERVED_116);
+  EXPECT_EQ(context->status, 9u);  // the status is kept even though nobody is told
+  EXPECT_TRUE(recorder.events.empty());
+}
+
+TEST_F(CommandTest, QuietContextStillAsksForTheApplicationName) {
+  static const wch kName[] = u"Tarnik";
+  context->flags = CTX_QUIET;
+  recorder.hook = [](u32 event, AppContext* c) -> u64 {
+    if (event == EV_APP_NAME) c->result = reinterpret_cast<u64>(kName);
+    return 0;
+  };
+  context->result = 99;
+  EXPECT_EQ(AskApplicationName(context), kName);
+  EXPECT_EQ(recorder.Codes(), std::vector<u32>{EV_APP_NAME});
+}
+
+struct KeepCase {
+  u32 flags;
+  u32 commandAfter;
+};
+
+TEST_F(CommandTest, CommandWordIsKeptOnlyWithBit29Or31) {
+  const KeepCase cases[] = {{0, 0}, {CTX_KEEP_COMMAND, LC_RESERVED_112}, {CTX_KEEP_COMMAND_B, LC_RESERVED_112},
+                            {CTX_KEEP_COMMAND | CTX_KEEP_COMMAND_B, LC_RESERVED_112}, {CTX_NO_SNAPSHOT, 0},
+                            {0x0000FFFFu, 0}};
+  for (const auto& c : cases) {
+    context->flags = c.flags;
+    Run(LC_RESERVED_112);
+    EXPECT_EQ(context->command, c.commandAfter) << std::hex << c.flags;
+    ASSERT_EQ(recorder.events.size(), 3u);
+    // EV_COMMAND_FAILED comes after the word was cleared, so only a kept word shows there.
+    EXPECT_EQ(recorder.events[2].command, c.commandAfter);
+  }
+}
+
+// ---- The argument slot ---------------------------------------------------------------------
+
+// A command that hands a request to the callback through the argument slot.
+TEST_F(CommandTest, ArgumentSlotIsRestoredAfterTheCommand) {
+  NotifyRequest request{{1, 2, 3, 4, 13}};
+  recorder.hook = [](u32 event, AppContext* c) -> u64 {
+    if (event == EV_NOTIFY) c->argument = 0xDEAD;  // the application scribbles on the slot
+    return 0;
+  };
+  Run(LC_NOTIFY, reinterpret_cast<u64>(&request));
+  EXPECT_EQ(context->argument, reinterpret_cast<u64>(&request));
+  EXPECT_EQ(context->result, 13u);
+  ASSERT_EQ(recorder.events.size(), 3u);
+  EXPECT_EQ(recorder.events[1].argument, reinterpret_cast<u64>(&request));  // EV_NOTIFY carries the request
+  EXPECT_EQ(recorder.events[2].argument, reinterpret_cast<u64>(&request));  // EV_COMMAND_END too
+}
+
+TEST_F(CommandTest, NotifyAnswersThirteenOnlyForThirteen) {
+  const std::pair<u64, u64> cases[] = {{13, 13}, {12, 0}, {0, 0}, {13 + (u64{1} << 32), 0}};
+  for (const auto& [fifth, answer] : cases) {
+    NotifyRequest request{{13, 13, 13, 13, fifth}};
+    Run(LC_NOTIFY, reinterpret_cast<u64>(&request));
+    EXPECT_EQ(context->result, answer) << fifth;
+  }
+  Run(LC_NOTIFY, 0);
+  EXPECT_EQ(context->result, 0u);
+  EXPECT_EQ(context->status, 0u);
+}
+
+// The error display asks for the error text from inside EV_COMMAND_FAILED: the nested command
+// sees its own argument, and the outer command's slot is back afterwards.
+TEST_F(CommandTest, NestedCommandInsideAnEventRestoresTheArgumentSlot) {
+  static ErrorTextRequest request;
+  static std::vector<u64> nestedArguments;
+  nestedArguments.clear();
+  recorder.hook = [](u32 event, AppContext* c) -> u64 {
+    if (event != EV_COMMAND_FAILED || c->command == LC_ERROR_TEXT_A) return 0;
+    request = ErrorTextRequest{c->status, 0, nullptr, nullptr};
+    c->argument = reinterpret_cast<u64>(&request);
+    LibCommand(LC_ERROR_TEXT_A, c);
+    nestedArguments.push_back(c->argument);
+    return 0;
+  };
+  Run(LC_RESERVED_116, 4242);
+  EXPECT_EQ(context->argument, 4242u);
+  ASSERT_NE(request.text, nullptr);
+  EXPECT_STREQ(request.text, "Not yet implemented");
+  ASSERT_EQ(nestedArguments.size(), 1u);
+  EXPECT_EQ(nestedArguments[0], reinterpret_cast<u64>(&request));  // the nested command put its own back
+  // Begin, end and failed of the outer command, with begin and end of the nested one inside.
+  EXPECT_EQ(recorder.Codes(), (std::vector<u32>{EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED,
+                                                EV_COMMAND_BEGIN, EV_COMMAND_END}));
+  EXPECT_EQ(context->status, 0u);  // the nested command's status: the application restores its own
+}
+
+// A nested command issued in EV_COMMAND_BEGIN or EV_COMMAND_END does not decide the outcome
+// of the command that sent the event.
+TEST_F(CommandTest, NestedFailureInBeginOrEndDoesNotFailTheOuterCommand) {
+  for (u32 nestedIn : {EV_COMMAND_BEGIN, EV_COMMAND_END}) {
+    static u32 trigger;
+    static bool issued;
+    trigger = nestedIn;
+    issued = false;
+    recorder.hook = [](u32 event, AppContext* c) -> u64 {
+      if (event == trigger && !issued) {
+        issued = true;
+        c->argument = 7;
+        LibCommand(8, c);  // unknown: fails with 10
+      }
+      return 0;
+    };
+    Run(LC_NOP, 99);
+    EXPECT_EQ(context->status, 0u) << nestedIn;
+    EXPECT_EQ(context->argument, 99u);
+    for (const auto& e : recorder.events) {
+      if (e.event == EV_COMMAND_FAILED) {
+        EXPECT_EQ(e.status, 10u);  // only the nested one failed
+      }
+    }
+  }
+}
+
+// A command that sends an event and reads its argument afterwards finds it as it was, even
+// when the callback issued commands of its own with other arguments.
+TEST_F(CommandTest, SendEventPutsBackTheSendersArgumentAndCommandWord) {
+  recorder.hook = [](u32 event, AppContext* c) -> u64 {
+    if (event != EV_NOTIFY) return 0;
+    c->argument = 31;
+    c->flags = CTX_KEEP_COMMAND;
+    LibCommand(LC_NOP, c);  // leaves the command word at LC_NOP and the argument at 31
+    c->flags = 0;
+    return 5;
+  };
+  context->argument = 77;
+  context->command = LC_LOAD;
+  EXPECT_EQ(SendEvent(context, EV_NOTIFY), 5u);
+  EXPECT_EQ(context->argument, 77u);
+  EXPECT_EQ(context->command, LC_LOAD);
+  context->flags = CTX_QUIET;
+  EXPECT_EQ(SendEvent(context, EV_NOTIFY), 0u);
+  EXPECT_EQ(SendEventEvenWhenQuiet(context, EV_NOTIFY), 5u);
+}
+
+// ---- Error texts and releases --------------------------------------------------------------
+
+struct ErrorTextCase {
+  u32 code;
+  const char* text;
+};
+
+TEST_F(CommandTest, ErrorTextsInBothForms) {
+  const ErrorTextCase cases[] = {
+      {10, "Unknown command"}, {0x80001, "Allocation failure"}, {999, "Unnamed error"}, {23, "Missing cVoData object"}};
+  for (const auto& c : cases) {
+    ErrorTextRequest request{c.code, 0, nullptr, nullptr};
+    Run(LC_ERROR_TEXT_A, reinterpret_cast<u64>(&request));
+    ASSERT_NE(request.text, nullptr);
+    EXPECT_STREQ(request.text, c.text);
+    EXPECT_EQ(request.wideText, nullptr);
+    Run(LC_ERROR_TEXT, reinterpret_cast<u64>(&request));
+    ASSERT_NE(request.wideText, nullptr);
+    char narrow[64];
+    StringToBufferWA(request.wideText, narrow, sizeof narrow);
+    EXPECT_STREQ(narrow, c.text);
+    EXPECT_EQ(context->status, 0u);
+  }
+}
+
+TEST_F(CommandTest, FreeArrayReleasesTheBlockInTheResultSlot) {
+  context->result = reinterpret_cast<u64>(NewStringA(10, 'x'));
+  Run(LC_FREE_ARRAY, reinterpret_cast<u64>(&context->result));
+  EXPECT_EQ(context->result, 0u);
+  Run(LC_FREE_ARRAY_B, reinterpret_cast<u64>(&context->result));  // a null pointer: nothing
+  EXPECT_EQ(context->status, 0u);
+  Run(LC_FREE_ARRAY, 0);  // a null address: nothing
+  EXPECT_EQ(context->status, 0u);
+}
+
+TEST_F(CommandTest, DeleteObjectDeletesADataTreeAndNullsThePointer) {
+  cVoData* root = new cVoData(0);
+  root->AddChild(new cVoData(0));
+  root->FirstChild()->AddChild(new cVoData(0));
+  Run(LC_DELETE_OBJECT, reinterpret_cast<u64>(&root));
+  EXPECT_EQ(root, nullptr);
+  Run(LC_DELETE_OBJECT, reinterpret_cast<u64>(&root));
+  EXPECT_EQ(context->status, 0u);
+}
+
+// ---- LC_RUN --------------------------------------------------------------------------------
+
+// LC_RUN writes the library's process-wide copy of the info block; the test puts it back.
+class RunTest : public CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    std::memcpy(&saved, &LibraryAppInfo(), sizeof saved);
+    InitAppInfoHeader(&block);
+  }
+  void TearDown() override {
+    std::memcpy(&LibraryAppInfo(), &saved, sizeof saved);
+    CommandTest::TearDown();
+  }
+  AppInfoBlock saved;
+  AppInfoBlock block;
+};
+
+std::string Narrow(const wch* text) {
+  std::string s;
+  for (; *text; ++text) s.push_back(static_cast<char>(*text));
+  return s;
+}
+
+TEST_F(RunTest, WindowKindSendsInitThenRunAndReturnsAfterRun) {
+  static bool runHandlerReturned;
+  runHandlerReturned = false;
+  recorder.hook = [](u32 event, AppContext* c) -> u64 {
+    if (event == EV_RUN) {
+      // The application's main loop: it issues commands of its own and then quits.
+      LibCommand(LC_NOP, c);
+      LibCommand(LC_CLOSE_DATA, c);
+      runHandlerReturned = true;
+    }
+    return 0;
+  };
+  block.appVersion[2] = 483;
+  std::strcpy(block.title, "Tarnik 1.0.483");
+  Run(LC_RUN, reinterpret_cast<u64>(&block));
+  EXPECT_TRUE(runHandlerReturned);
+  EXPECT_EQ(context->status, 0u);
+  const std::vector<u32> expected = {EV_COMMAND_BEGIN, EV_INIT, EV_RUN, EV_COMMAND_BEGIN, EV_COMMAND_END,
+                                     EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_END};
+  EXPECT_EQ(recorder.Codes(), expected);
+  EXPECT_EQ(recorder.events[1].argument, reinterpret_cast<u64>(&block));  // EV_INIT carries the block
+  EXPECT_EQ(recorder.events[2].argument, reinterpret_cast<u64>(&block));
+  EXPECT_EQ(block.libVersion[0], 1u);
+  EXPECT_EQ(block.libVersion[1], 0u);
+  EXPECT_EQ(block.libVersion[2], 483u);
+  EXPECT_EQ(Narrow(block.libBanner), "Velmora 1.0.483");
+  EXPECT_NE(block.programFolder[0], 0);
+  EXPECT_NE(block.programFileName[0], 0);
+  EXPECT_EQ(std::memcmp(&LibraryAppInfo(), &block, sizeof block), 0);
+  EXPECT_STREQ(LibraryAppInfo().title, "Tarnik 1.0.483");
+}
+
+TEST_F(RunTest, QuietWindowKindSendsNeitherInitNorRun) {
+  context->flags = CTX_QUIET;
+  Run(LC_RUN, reinterpret_cast<u64>(&block));
+  EXPECT_TRUE(recorder.events.empty());
+  EXPECT_EQ(context->status, 0u);
+  EXPECT_EQ(Narrow(block.libBanner), "Velmora 1.0.483");
+}
+
+TEST_F(RunTest, ConsoleKindIsNotOfferedAndOtherKindsDoNothing) {
+  block.kind = APP_KIND_CONSOLE;
+  Run(LC_RUN, reinterpret_cast<u64>(&block));
+  EXPECT_EQ(context->status, 9u);
+  EXPECT_EQ(recorder.Codes(), (std::vector<u32>{EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}));
+  block.kind = 7;
+  Run(LC_RUN, reinterpret_cast<u64>(&block));
+  EXPECT_EQ(context->status, 0u);
+  EXPECT_EQ(recorder.Codes(), (std::vector<u32>{EV_COMMAND_BEGIN, EV_COMMAND_END}));
+  EXPECT_EQ(LibraryAppInfo().kind, 7u);
+}
+
+// The text fields hold 1024 units whatever the capacity word claims; a small capacity cuts
+// the texts, a claimed larger one is not trusted.
+TEST_F(RunTest, BannerRespectsTheTextCapacity) {
+  block.textCapacity = 8;
+  Run(LC_RUN, reinterpret_cast<u64>(&block));
+  EXPECT_EQ(Narrow(block.libBanner), "Velmora");
+  EXPECT_LE(StringLen(block.programFolder), 7u);
+  block.textCapacity = 0xFFFFFFFFu;
+  Run(LC_RUN, reinterpret_cast<u64>(&block));
+  EXPECT_EQ(Narrow(block.libBanner), "Velmora 1.0.483");
+  block.textCapacity = 0;
+  block.libBanner[0] = 0;
+  Run(LC_RUN, reinterpret_cast<u64>(&block));
+  EXPECT_EQ(block.libBanner[0], 0);
+  EXPECT_EQ(block.libVersion[2], 483u);
+}
+
+// ---- Closing -------------------------------------------------------------------------------
+
+TEST_F(CommandTest, FreeClosesTheDataAndTellsAWindowApplication) {
+  context->dataRoot = new cVoData(0);
+  recorder.events.clear();
+  AppContext* doomed = context;
+  context = LibCommand(LC_CREATE, nullptr);  // TearDown frees this one
+  context->callback = RecordingCallback;
+  EXPECT_EQ(LibCommand(LC_FREE, doomed), nullptr);
+  EXPECT_EQ(recorder.Codes(), std::vector<u32>{EV_DATA_CLOSED});
+}
+
+}  // namespace
