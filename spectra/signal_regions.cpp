@@ -1,0 +1,114 @@
+#include "spectra/signal_regions.h"
+
+#include "realarray/savitzky_golay.h"
+#include "runtime/memory.h"
+#include "scalar/special_reals.h"
+#include "spectra/sarr.h"
+#include "spectra/sarr_arith.h"
+
+namespace {
+
+constexpr u64 kMinimumWindow = 10;
+constexpr f64 kDefaultThreshold = 7.0;
+
+// Savitzky-Golay settings of the noise estimate and of the derivative.
+constexpr u64 kFilterOrder = 3;
+constexpr u64 kFilterPoints = 17;
+constexpr u64 kNoiseClippingPasses = 3;
+constexpr f64 kNoiseClippingFactor = 3.0;
+
+u64 EffectiveWindow(u64 n, u64 window) {
+  const u64 w = window != 0 ? window : n / 50;  // 2 % of the points
+  return w > kMinimumWindow ? w : kMinimumWindow;
+}
+
+// Index of the first flagged point at or after i, n when there is none.
+u64 NextFlagged(const u32* flags, u64 n, u64 i) {
+  while (i < n && flags[i] == 0) ++i;
+  return i;
+}
+
+// Index of the first unflagged point at or after i, n when there is none.
+u64 NextUnflagged(const u32* flags, u64 n, u64 i) {
+  while (i < n && flags[i] != 0) ++i;
+  return i;
+}
+
+void FlagRange(u32* flags, u64 from, u64 to) {
+  for (u64 i = from; i < to; ++i) flags[i] = 1;
+}
+
+}  // namespace
+
+namespace vo {
+
+void FillSignalGaps(u32* flags, u64 n, u64 w) {
+  u64 gapStart = NextUnflagged(flags, n, NextFlagged(flags, n, 0));
+  while (gapStart < n) {
+    const u64 gapEnd = NextFlagged(flags, n, gapStart);
+    if (gapEnd == n) return;
+    if (gapEnd - gapStart < w) FlagRange(flags, gapStart, gapEnd);
+    gapStart = NextUnflagged(flags, n, gapEnd);
+  }
+}
+
+void WidenSignalRegions(u32* flags, u64 n, u64 e) {
+  u64 i = 0;
+  while (i < n) {
+    const u64 a = NextFlagged(flags, n, i);
+    if (a == n) return;
+    const u64 b = NextUnflagged(flags, n, a);
+    const u64 before = a > e ? a - e : 0;
+    const u64 after = n - b > e ? b + e : n;
+    FlagRange(flags, before, a);
+    FlagRange(flags, b, after);
+    i = after;
+  }
+}
+
+}  // namespace vo
+
+namespace {
+
+// Marks the points whose derivative magnitude reaches the threshold, on the working copy.
+ErrorCode FlagSteepPoints(u64 n, f64* work, u32* flags, u32 mode, f64 threshold) {
+  f64 noise = 0.0;
+  ErrorCode status = RArrNoiseEstimateBySavitskyGolay(n, work, &noise, nullptr, kFilterOrder, kFilterPoints,
+                                                      kNoiseClippingPasses, kNoiseClippingFactor);
+  if (status != VO_OK) return status;
+  if (mode == 0) {
+    status = SArrIpReplaceRealByMagnitude(n, work);
+    if (status != VO_OK) return status;
+  }
+  f64 norm = 0.0;
+  status = RArrSavitskyGolayEx(n, work, work, &norm, 0.0, 1, kFilterOrder, kFilterPoints, 0, nullptr);
+  if (status != VO_OK) return status;
+  const f64 limit = threshold * noise;
+  for (u64 i = 0; i < n; ++i) flags[i] = rAbs(work[i]) >= limit ? 1 : 0;
+  return VO_OK;
+}
+
+}  // namespace
+
+VO_API ErrorCode SArrFindSignalRegions(u64 n, const f64* s, u32* flags, u32 mode, f64 threshold, u64 window) {
+  if (!s) return VO_ERR_MISSING_INPUT;
+  if (!flags) return VO_ERR_MISSING_OUTPUT;
+  // Every flag gets a defined value, also when the spectrum is too short or a step fails.
+  for (u64 i = 0; i < n; ++i) flags[i] = 0;
+  const u64 w = EffectiveWindow(n, window);
+  if (threshold <= 0.0) threshold = kDefaultThreshold;
+  if (n < w) return VO_OK;
+
+  u32 status = VO_OK;
+  f64* work = SArrNewCopy(&status, n, s);
+  if (!work) return status != VO_OK ? status : VO_ERR_ALLOC;
+  status = FlagSteepPoints(n, work, flags, mode, threshold);
+  Kill(work);
+  if (status != VO_OK) {
+    for (u64 i = 0; i < n; ++i) flags[i] = 0;
+    return status;
+  }
+  vo::FillSignalGaps(flags, n, w);
+  vo::WidenSignalRegions(flags, n, w / 3);
+  return VO_OK;
+}
