@@ -1,0 +1,336 @@
+#include "spectra/baseline.h"
+
+#include "integer/int_arrays.h"
+#include "realarray/rarr.h"
+#include "realarray/rarr_elementwise.h"
+#include "runtime/memory.h"
+#include "scalar/elementary.h"
+#include "scalar/special_reals.h"
+#include "spectra/phasing.h"
+#include "spectra/sarr.h"
+#include "spectra/sarr_arith.h"
+#include "spectra/spectral_filters.h"
+
+namespace {
+
+// One pass: B smoothed forward in place, a copy W smoothed backward, then B := min(B, W).
+void AblationPass(u64 n, f64* b, f64* w, f64 alpha) {
+  for (u64 i = 0; i < n; ++i) w[i] = b[i];
+  for (u64 i = 1; i < n; ++i) b[i] = b[i - 1] + alpha * (b[i] - b[i - 1]);
+  for (u64 i = n - 1; i > 0; --i) w[i - 1] = w[i] + alpha * (w[i - 1] - w[i]);
+  for (u64 i = 0; i < n; ++i)
+    if (w[i] < b[i]) b[i] = w[i];
+}
+
+}  // namespace
+
+VO_API ErrorCode RArrAblativeBc(u64 n, f64* data, f64* baseline, u64 width, u64 passes) {
+  if (!data || n == 0) return VO_ERR_MISSING_INPUT;
+  // The smoothing factor is 1.2345/width: a width of 0 would make it infinite.
+  if (width < 1) return VO_ERR_ILLEGAL_ARGUMENT;
+  u32 status = 0;
+  f64* work = RArrNew(&status, n);
+  if (status) return status;
+  f64* b = baseline;
+  if (!b) {
+    b = RArrNewCopy(&status, n, data);
+    if (status) {
+      Kill(work);
+      return status;
+    }
+  } else if (b != data) {
+    for (u64 i = 0; i < n; ++i) b[i] = data[i];
+  }
+  const f64 alpha = 1.2345 / static_cast<f64>(width);
+  for (u64 p = 0; p < passes; ++p) AblationPass(n, b, work, alpha);
+  Kill(work);
+  if (b != data) status = RArrSub2(n, b, data, 1.0);
+  if (b != baseline) Kill(b);
+  return status;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Automatic phase and baseline correction.
+
+namespace {
+
+constexpr f64 kPi = 3.14159265358979323846;
+constexpr u64 kEndHalfWidth = 16;  // each end window holds 2*16 + 1 points
+
+// Abscissa of point i for the two bases: x in [-1, 1) for Chebyshev, the angle in [-pi/2, pi/2)
+// for the Fourier series.
+f64 ChebyshevX(u64 n, u64 i) { return 2.0 * (static_cast<f64>(i) - static_cast<f64>(n / 2)) / static_cast<f64>(n); }
+f64 FourierAngle(u64 n, u64 i) { return kPi * (static_cast<f64>(i) - static_cast<f64>(n / 2)) / static_cast<f64>(n); }
+
+// The Chebyshev series sum_{k<m} c_k T_k(x), with T_0 = 1, T_1 = x, T_k = 2x T_(k-1) - T_(k-2),
+// from term 'from' on.
+f64 ChebyshevSum(const f64* c, u64 m, f64 x, u64 from) {
+  f64 sum = 0.0, t0 = 1.0, t1 = x;
+  for (u64 k = 0; k < m; ++k) {
+    const f64 t = k == 0 ? 1.0 : (k == 1 ? x : 2.0 * x * t1 - t0);
+    if (k >= 2) {
+      t0 = t1;
+      t1 = t;
+    }
+    if (k >= from) sum += c[k] * t;
+  }
+  return sum;
+}
+
+// The Fourier series c_0 + sum_{j>=1} (c_(2j-1) sin(j theta) + c_(2j) cos(j theta)), terms with an
+// index below m, from term 'from' on, at one angle (used for the window centres only).
+f64 FourierSumAt(const f64* c, u64 m, f64 theta, u64 from) {
+  f64 sum = from == 0 ? c[0] : 0.0;
+  for (u64 j = 1; 2 * j - 1 < m; ++j) {
+    const f64 a = static_cast<f64>(j) * theta;
+    if (2 * j - 1 >= from) sum += c[2 * j - 1] * rSin(a);
+    if (2 * j < m && 2 * j >= from) sum += c[2 * j] * rCos(a);
+  }
+  return sum;
+}
+
+f64 WindowMean(const f64* y, u64 first, u64 last) {
+  f64 sum = 0.0;
+  for (u64 i = first; i <= last; ++i) sum += y[i];
+  return sum / static_cast<f64>(last - first + 1);
+}
+
+// Solves c_0 and c_1 so that the baseline passes through the mean of each end window.
+void FitEnds(const PcBcState& st, const f64* y, f64* c, u64 m, bool chebyshev) {
+  const u64 n = st.n;
+  f64 uL, uR, restL, restR;
+  if (chebyshev) {
+    const f64 xL = ChebyshevX(n, st.leftCentre), xR = ChebyshevX(n, st.rightCentre);
+    uL = xL;
+    uR = xR;
+    restL = ChebyshevSum(c, m, xL, 2);
+    restR = ChebyshevSum(c, m, xR, 2);
+  } else {
+    const f64 tL = FourierAngle(n, st.leftCentre), tR = FourierAngle(n, st.rightCentre);
+    uL = rSin(tL);
+    uR = rSin(tR);
+    restL = FourierSumAt(c, m, tL, 2);
+    restR = FourierSumAt(c, m, tR, 2);
+  }
+  const f64 pL = WindowMean(y, st.leftFirst, st.leftLast) / st.S - restL;
+  const f64 pR = WindowMean(y, st.rightFirst, st.rightLast) / st.S - restR;
+  c[0] = (pL * uR - pR * uL) / (uR - uL);
+  c[1] = (pR - pL) / (uR - uL);
+}
+
+void SubtractChebyshev(u64 n, f64* y, const f64* c, u64 m, f64 S) {
+  for (u64 i = 0; i < n; ++i) y[i] -= S * ChebyshevSum(c, m, ChebyshevX(n, i), 0);
+}
+
+// The sines and cosines of j theta advance point by point with the rotation recurrence, from
+// the angle -j pi/2 at the first point.
+void SubtractFourier(u64 n, f64* y, const f64* c, u64 m, f64 S) {
+  for (u64 i = 0; i < n; ++i) y[i] -= S * c[0];
+  for (u64 j = 1; 2 * j - 1 < m; ++j) {
+    const f64 cs = c[2 * j - 1], cc = 2 * j < m ? c[2 * j] : 0.0;
+    const vo::RotationStep step = vo::MakeRotationStep(static_cast<f64>(j) * kPi / static_cast<f64>(n));
+    const f64 start = -0.5 * static_cast<f64>(j) * kPi;
+    f64 co = rCos(start), si = rSin(start);
+    for (u64 i = 0; i < n; ++i) {
+      y[i] -= S * (cs * si + cc * co);
+      const f64 nc = co - (co * step.a + si * step.b);
+      const f64 ns = si - (si * step.a - co * step.b);
+      co = nc;
+      si = ns;
+    }
+  }
+}
+
+}  // namespace
+
+ErrorCode PcBcApply(PcBcState& st, f64 ph0, f64 ph1, f64* coefficients, u64 m) {
+  const u64 n = st.n;
+  const ErrorCode status = (st.flags & PCBC_KEEP_PHASES) ? SArrCopy(n, st.in, st.out)
+                                                          : SArrFdApplyPhases(n, st.in, st.out, ph0, ph1);
+  if (status) return status;
+  if (st.flags & PCBC_NO_BASELINE) return VO_OK;
+  const bool chebyshev = (st.flags & PCBC_CHEBYSHEV) != 0;
+  for (u64 half = 0; half < 2; ++half) {
+    f64* y = st.out + half * n;
+    f64* c = coefficients + half * m;
+    if (!(st.flags & PCBC_FIXED_ENDS)) FitEnds(st, y, c, m, chebyshev);
+    if (chebyshev)
+      SubtractChebyshev(n, y, c, m, st.S);
+    else
+      SubtractFourier(n, y, c, m, st.S);
+  }
+  return VO_OK;
+}
+
+// Rewards real parts at or above zero and imaginary parts that are small and symmetric.
+u32 PcBcObjective(FitEngine* record) {
+  if (!record || !record->userData || !record->params || record->count < 4) return VO_ERR_MISSING_INPUT;
+  PcBcState& st = *static_cast<PcBcState*>(record->userData);
+  const u64 m = (record->count - 2) / 2;
+  ErrorCode status = PcBcApply(st, *record->params[0], *record->params[1], record->params[2], m);
+  if (status) return status;
+  const u64 B = st.bins;
+  status = SArrHistogram(st.n, st.out, st.histogram, B, st.binWidth, 0);
+  if (status) return status;
+  const f64* hRe = st.histogram;
+  const f64* hIm = st.histogram + B;
+  const f64* wRe = st.weights;
+  const f64* wIm = st.weights + B;
+  f64 score = 0.0;
+  for (u64 k = 0; k < B; ++k) score += hRe[k] * wRe[k] + hIm[k] * wIm[k];
+  for (u64 k = 0; k < B / 2; ++k) score -= rAbs(hIm[k] - hIm[B - 1 - k]);
+  record->current = -score / static_cast<f64>(B);
+  return VO_OK;
+}
+
+ErrorCode PcBcHistogramWeights(u64 bins, f64* weights) {
+  if (bins < 4 || !weights) return VO_ERR_MISSING_INPUT;
+  const f64 h = static_cast<f64>(bins / 2);
+  const f64 a = 75.0 / h, b = 30.0 / h;
+  for (u64 k = 0; k < bins; ++k) {
+    const f64 x = (static_cast<f64>(k) - h) / h;
+    f64 re;
+    if (x < 0) {
+      // Falls from 1 at 0 to -4 at -a, then linearly to -100 at -1; with a >= 1 the second piece
+      // has no room (a = 1 exactly would divide 0 by 0 at x = -1).
+      re = x > -a ? 1.0 + x * h / 15.0 : (a < 1.0 ? -4.0 - 96.0 * (a + x) / (a - 1.0) : -4.0);
+    } else {
+      re = (x < b ? 1.0 - x / b : 0.0) - 20.0 * (1.0 - (x - 1.0) * (x - 1.0)) + 21.0 * x * x * x * x;
+    }
+    const f64 ax = rAbs(x);
+    weights[k] = re;
+    weights[bins + k] = (ax < b ? 1.0 - ax / b : 0.0) + 20.0 * (1.0 - ax) * (1.0 - ax);
+  }
+  return VO_OK;
+}
+
+namespace {
+
+// The work blocks of one SArrPcBc call, released on every path.
+struct PcBcBlocks {
+  f64* coefficients = nullptr;
+  f64* histogram = nullptr;
+  f64* weights = nullptr;
+  f64** params = nullptr;
+  u64* free = nullptr;
+  ~PcBcBlocks() {
+    Kill(coefficients);
+    Kill(histogram);
+    Kill(weights);
+    Kill(params);
+    Kill(free);
+  }
+};
+
+u64 BinCount(f64 largest, f64 binWidth) {
+  f64 q = rRound(largest / binWidth);
+  if (!(q <= 5000.0)) q = 5000.0;  // NaN too
+  if (q < 0) q = 0;
+  return static_cast<u64>(q) | 1;
+}
+
+// Scores the trial values of one parameter (objective called directly, not counted) and keeps
+// the first lowest.
+ErrorCode ScanPhase(FitEngine* engine, f64* phase, i32 firstK, i32 lastK) {
+  f64 bestScore = 0.0, bestPhase = 0.0;
+  for (i32 k = firstK; k <= lastK; ++k) {
+    *phase = static_cast<f64>(k) * kPi / 16.0;
+    const ErrorCode status = PcBcObjective(engine);
+    if (status) return status;
+    if (k == firstK || engine->current < bestScore) {
+      bestScore = engine->current;
+      bestPhase = *phase;
+    }
+  }
+  *phase = bestPhase;
+  return VO_OK;
+}
+
+ErrorCode FinalOutput(PcBcState& st, f64 ph0, f64 ph1, f64* coefficients, u64 m) {
+  if (st.flags & PCBC_CORRECTED) return PcBcApply(st, ph0, ph1, coefficients, m);
+  const u64 n = st.n;
+  ErrorCode status = SArrZero(n, st.out);
+  if (status) return status;
+  PcBcState baselineOnly = st;
+  baselineOnly.in = st.out;
+  baselineOnly.flags |= PCBC_KEEP_PHASES;
+  status = PcBcApply(baselineOnly, ph0, ph1, coefficients, m);
+  if (status || (st.flags & PCBC_NO_BASELINE)) return status;
+  return SArrIpMulByReal(n, st.out, -1.0, -1.0);
+}
+
+}  // namespace
+
+VO_API ErrorCode SArrPcBc(u64 n, const f64* in, f64* out, u64 flags, f64* ph0, f64* ph1, u64 ncoef, f64 noise) {
+  if (ph0) *ph0 = ___NAN;
+  if (ph1) *ph1 = ___NAN;
+  if (!in || n == 0) return VO_ERR_MISSING_INPUT;
+  if (!out || !ph0 || !ph1) return VO_ERR_MISSING_OUTPUT;
+  // The end windows need 33 points each and two distinct centres; the bins need a positive width.
+  if (n < 2 * kEndHalfWidth + 2 || !(noise > 0) || rIsNAN(noise)) return VO_ERR_ILLEGAL_ARGUMENT;
+  if (ncoef > (u64{1} << 20)) return VO_ERR_ILLEGAL_ARGUMENT;  // far beyond any smooth baseline
+
+  const f64 largest = SArrMaxMagnitude(n, in, nullptr);
+  const f64 binWidth = 0.25 * noise;
+  const u64 B = BinCount(largest, binWidth);
+  const u64 m = ncoef < 2 ? 2 : ncoef;
+  const u64 P = 2 * m + 2;
+
+  PcBcBlocks blocks;
+  u32 status = 0;
+  blocks.coefficients = SArrNew0(&status, m);
+  if (!status) blocks.histogram = SArrNew(&status, B);
+  if (!status) blocks.weights = SArrNew(&status, B);
+  if (!status) blocks.params = reinterpret_cast<f64**>(RPArrNew0(&status, P));
+  if (!status) blocks.free = UQArrNew0(&status, P);
+  if (status) return status;
+
+  blocks.params[0] = ph0;
+  blocks.params[1] = ph1;
+  for (u64 k = 0; k < 2 * m; ++k) blocks.params[2 + k] = blocks.coefficients + k;
+  for (u64 k = 0; k < P; ++k) {
+    const bool isPhase = k < 2;
+    const bool held = isPhase ? (flags & PCBC_KEEP_PHASES) : (flags & PCBC_NO_BASELINE);
+    blocks.free[k] = held ? 0 : vo::AddressWord(blocks.params[k]);
+  }
+
+  PcBcState st{};
+  st.n = n;
+  st.flags = flags & ~u64{PCBC_FIXED_ENDS};
+  st.in = in;
+  st.out = out;
+  st.S = 10.0 * noise;
+  st.binWidth = binWidth;
+  st.bins = B;
+  st.histogram = blocks.histogram;
+  st.edgeFraction = 0.0;
+  st.weights = blocks.weights;
+  st.leftFirst = 0;
+  st.leftCentre = kEndHalfWidth;
+  st.leftLast = 2 * kEndHalfWidth;
+  st.rightFirst = n - 2 * kEndHalfWidth - 1;
+  st.rightCentre = n - kEndHalfWidth - 1;
+  st.rightLast = n - 1;
+
+  FitEngine engine{};
+  FitEngineInit(&engine, 0, nullptr, &st);
+  status = FitEngineSetup(&engine, 0, P, blocks.params, blocks.free, &PcBcObjective);
+  if (!status) status = PcBcHistogramWeights(B, blocks.weights);
+  if (!status) {
+    *ph0 = 0.0;
+    *ph1 = 0.0;
+    status = ScanPhase(&engine, ph0, 0, 16);
+  }
+  if (!status) status = ScanPhase(&engine, ph1, -16, 16);
+  if (!status) {
+    engine.step = 0.2;
+    engine.tolerance = 1e-6;
+    engine.cap = 1000;
+    status = FitEngineRun(&engine, FIT_METHOD_SIMPLEX);
+    if (status == VO_ERR_TOO_MANY_CALLS) status = VO_OK;
+  }
+  st.flags |= PCBC_FIXED_ENDS;
+  if (!status) status = FinalOutput(st, *ph0, *ph1, blocks.coefficients, m);
+  FitEngineFree(&engine);
+  return status;
+}

@@ -1,0 +1,117 @@
+#include "spectra/baseline.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using Vec = std::vector<f64>;
+constexpr f64 kPi = 3.14159265358979323846;
+
+// Reproducible normal deviates (a 64-bit linear congruential generator and Box-Muller).
+class Noise {
+ public:
+  explicit Noise(u64 seed) : state_(seed) {}
+  f64 Normal(f64 sigma) {
+    const f64 u1 = Uniform(), u2 = Uniform();
+    return sigma * std::sqrt(-2 * std::log(u1)) * std::cos(2 * kPi * u2);
+  }
+
+ private:
+  f64 Uniform() {
+    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+    return (static_cast<f64>(state_ >> 11) + 0.5) / 9007199254740992.0;
+  }
+  u64 state_;
+};
+
+struct Line {
+  f64 centre, halfWidth, height;
+};
+
+Vec LineShape(u64 n, const std::vector<Line>& lines) {
+  Vec s(n, 0.0);
+  for (u64 i = 0; i < n; ++i)
+    for (const Line& l : lines) {
+      const f64 d = static_cast<f64>(i) - l.centre;
+      s[i] += l.height * l.halfWidth * l.halfWidth / (l.halfWidth * l.halfWidth + d * d);
+    }
+  return s;
+}
+
+f64 OffPeakRms(const Vec& a, const Vec& b, const std::vector<Line>& lines) {
+  f64 sum = 0;
+  u64 count = 0;
+  for (u64 i = 0; i < a.size(); ++i) {
+    bool off = true;
+    for (const Line& l : lines) off = off && std::fabs(static_cast<f64>(i) - l.centre) > 30 * l.halfWidth;
+    if (!off) continue;
+    sum += (a[i] - b[i]) * (a[i] - b[i]);
+    ++count;
+  }
+  return std::sqrt(sum / static_cast<f64>(count));
+}
+
+TEST(RArrAblativeBc, RemovesACurvedBaselineAndKeepsThePeaks) {
+  constexpr u64 n = 4096;
+  const std::vector<Line> lines = {{800, 1.5, 100}, {2000, 2, 60}, {3100, 1.5, 80}};
+  const Vec signal = LineShape(n, lines);
+  Noise noise(12345);
+  Vec data(n);
+  for (u64 i = 0; i < n; ++i) {
+    const f64 x = static_cast<f64>(i) / n;
+    data[i] = signal[i] + 4 + 3 * std::sin(2 * kPi * 0.8 * x + 0.3) + 2 * x * x + noise.Normal(0.05);
+  }
+  const f64 before = OffPeakRms(data, signal, lines);
+  ASSERT_EQ(RArrAblativeBc(n, data.data(), nullptr, 100, 4), 0u);
+  const f64 after = OffPeakRms(data, signal, lines);
+  std::printf("  off-peak rms %.4f -> %.4f\n", before, after);
+  EXPECT_GT(before, 5 * after);
+  for (const Line& l : lines) {
+    const f64 peak = data[static_cast<u64>(l.centre)];
+    EXPECT_NEAR(peak, l.height, 0.02 * l.height) << l.centre;
+  }
+}
+
+TEST(RArrAblativeBc, WhereTheBaselineGoes) {
+  const Vec original = {5, 4, 3, 9, 3, 2, 1, 1};
+  // Separate array: it receives the baseline and the data are corrected.
+  Vec data = original, baseline(original.size(), -1.0);
+  ASSERT_EQ(RArrAblativeBc(data.size(), data.data(), baseline.data(), 2, 3), 0u);
+  for (size_t i = 0; i < data.size(); ++i) EXPECT_DOUBLE_EQ(data[i] + baseline[i], original[i]) << i;
+  // Into the data themselves: the data become the baseline.
+  Vec same = original;
+  ASSERT_EQ(RArrAblativeBc(same.size(), same.data(), same.data(), 2, 3), 0u);
+  EXPECT_EQ(same, baseline);
+  // No array: corrected in place, as with a separate array.
+  Vec inPlace = original;
+  ASSERT_EQ(RArrAblativeBc(inPlace.size(), inPlace.data(), nullptr, 2, 3), 0u);
+  EXPECT_EQ(inPlace, data);
+  // The peak at index 3 stands above the baseline; the smooth descent is mostly absorbed.
+  EXPECT_GT(data[3], 4.0);
+}
+
+TEST(RArrAblativeBc, OnePassByHand) {
+  // width 2: alpha = 0.61725. Forward: 0, 0.61725·1 ... on {0, 1, 0}.
+  const f64 a = 1.2345 / 2;
+  Vec data = {0, 1, 0}, baseline(3);
+  ASSERT_EQ(RArrAblativeBc(3, data.data(), baseline.data(), 2, 1), 0u);
+  const f64 forward[] = {0, a, a + a * (0 - a)};
+  const f64 backward1 = 0 + a * (1 - 0);
+  const f64 backward[] = {backward1 + a * (0 - backward1), backward1, 0};
+  for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(baseline[i], std::min(forward[i], backward[i])) << i;
+}
+
+TEST(RArrAblativeBc, RefusesBadArguments) {
+  Vec data = {1, 2, 3};
+  EXPECT_EQ(RArrAblativeBc(3, nullptr, nullptr, 10, 1), 14u);
+  EXPECT_EQ(RArrAblativeBc(0, data.data(), nullptr, 10, 1), 14u);
+  EXPECT_EQ(RArrAblativeBc(3, data.data(), nullptr, 0, 1), 26u);
+  EXPECT_EQ(data, (Vec{1, 2, 3}));
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+#include "spectra/phasing.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "scalar/special_reals.h"
+
+namespace {
+
+#include "spectra/phasing_reference.inc"
+
+using Spectrum = std::vector<f64>;  // n real parts, then n imaginary parts
+constexpr f64 kPi = 3.14159265358979323846;
+
+Spectrum Constant(u64 n, f64 re, f64 im) {
+  Spectrum s(2 * n);
+  for (u64 i = 0; i < n; ++i) {
+    s[i] = re;
+    s[n + i] = im;
+  }
+  return s;
+}
+
+// Point i of the spectrum turned by ph0 - ph1/2 + i*ph1/n, each angle from the library's
+// own direct cosine and sine rather than any recurrence.
+Spectrum TurnedDirectly(const Spectrum& in, f64 ph0, f64 ph1) {
+  const u64 n = in.size() / 2;
+  Spectrum out(2 * n);
+  for (u64 i = 0; i < n; ++i) {
+    const f64 phi = ph0 - ph1 / 2 + static_cast<f64>(i) * ph1 / static_cast<f64>(n);
+    out[i] = in[i] * std::cos(phi) - in[n + i] * std::sin(phi);
+    out[n + i] = in[i] * std::sin(phi) + in[n + i] * std::cos(phi);
+  }
+  return out;
+}
+
+f64 MaxDifference(const Spectrum& a, const Spectrum& b) {
+  f64 d = 0;
+  for (size_t i = 0; i < a.size(); ++i) d = std::max(d, std::fabs(a[i] - b[i]));
+  return d;
+}
+
+// Lorentzian lines h*g/(g + i(k - c)): absorption in the real part, dispersion in the imaginary.
+Spectrum Lorentzians(u64 n, const std::vector<std::array<f64, 3>>& lines) {
+  Spectrum s(2 * n, 0.0);
+  for (u64 k = 0; k < n; ++k) {
+    for (const auto& [c, g, h] : lines) {
+      const f64 d = static_cast<f64>(k) - c, q = g * g + d * d;
+      s[k] += h * g * g / q;
+      s[n + k] -= h * g * d / q;
+    }
+  }
+  return s;
+}
+
+TEST(SArrFdApplyPhases, MatchesTheDirectAngles) {
+  struct Case {
+    u64 n;
+    f64 ph0, ph1;
+  } cases[] = {
+      {8, kPi / 2, 0},     {4, 0, 2 * kPi},   {4, 0, 3 * kPi},  // a step beyond a quarter turn
+      {16, -1.0, 7 * kPi}, {1000, 0.3, -2.5}, {4096, 2.0, 40.0}, {3, 0, 1e-17},
+  };
+  for (const auto& c : cases) {
+    Spectrum in(2 * c.n);
+    for (u64 i = 0; i < 2 * c.n; ++i) in[i] = std::sin(0.37 * static_cast<f64>(i) + 1.0);
+    Spectrum out(2 * c.n);
+    ASSERT_EQ(SArrFdApplyPhases(c.n, in.data(), out.data(), c.ph0, c.ph1), 0u);
+    EXPECT_LT(MaxDifference(out, TurnedDirectly(in, c.ph0, c.ph1)), 1e-11) << c.n << " " << c.ph1;
+    // Applying the negated pair recovers the input, in place.
+    ASSERT_EQ(SArrFdApplyPhases(c.n, out.data(), out.data(), -c.ph0, -c.ph1), 0u);
+    EXPECT_LT(MaxDifference(out, in), 1e-11) << c.n << " " << c.ph1;
+  }
+}
+
+TEST(SArrFdApplyPhases, SmallExactCases) {
+  Spectrum s = Constant(8, 1, 0);
+  ASSERT_EQ(SArrFdApplyPhases(8, s.data(), s.data(), kPi / 2, 0), 0u);
+  for (u64 i = 0; i < 8; ++i) {
+    EXPECT_NEAR(s[i], 0, 1e-15);
+    EXPECT_EQ(s[8 + i], 1);
+  }
+  // n = 4, ph1 = 2 pi: the points turn by -pi, -pi/2, 0 and pi/2.
+  s = Constant(4, 1, 0);
+  ASSERT_EQ(SArrFdApplyPhases(4, s.data(), s.data(), 0, 2 * kPi), 0u);
+  const f64 re[] = {-1, 0, 1, 0}, im[] = {0, -1, 0, 1};
+  for (u64 i = 0; i < 4; ++i) {
+    EXPECT_NEAR(s[i], re[i], 1e-15) << i;
+    EXPECT_NEAR(s[4 + i], im[i], 1e-15) << i;
+  }
+  // n = 4, ph1 = 3 pi: steps of three quarters of a half turn, -3pi/2 to 3pi/4.
+  s = Constant(4, 1, 0);
+  ASSERT_EQ(SArrFdApplyPhases(4, s.data(), s.data(), 0, 3 * kPi), 0u);
+  for (u64 i = 0; i < 4; ++i) {
+    const f64 phi = -1.5 * kPi + static_cast<f64>(i) * 0.75 * kPi;
+    EXPECT_NEAR(s[i], std::cos(phi), 1e-15) << i;
+    EXPECT_NEAR(s[4 + i], std::sin(phi), 1e-15) << i;
+  }
+}
+
+TEST(SArrFdApplyPhases, RefusesBadArguments) {
+  Spectrum s = Constant(4, 1, 2), keep = s;
+  EXPECT_EQ(SArrFdApplyPhases(4, nullptr, s.data(), 0, 0), 14u);
+  EXPECT_EQ(SArrFdApplyPhases(0, s.data(), s.data(), 0, 0), 14u);
+  EXPECT_EQ(SArrFdApplyPhases(4, s.data(), nullptr, 0, 0), 18u);
+  EXPECT_EQ(SArrFdApplyPhases(4, s.data(), s.data(), NAN, 0), 26u);
+  EXPECT_EQ(SArrFdApplyPhases(4, s.data(), s.data(), 0, INFINITY), 26u);
+  EXPECT_EQ(s, keep);
+}
+
+TEST(SArrFdLocalPhase, StrongestPointOfTheWindow) {
+  // Points: powers 1, 4, 4, 9, 1, 16, 1, 1 -> overall strongest at 5; in 2..4 it is 3.
+  const Spectrum s = {1, 0, 2, 0, 1, 0, 1, 1, /*imag*/ 0, 2, 0, 3, 0, 4, 0, 0};
+  u64 index = 0;
+  EXPECT_NEAR(SArrFdLocalPhase(8, s.data(), &index, VO_ALL, VO_ALL), kPi / 2, 1e-15);
+  EXPECT_EQ(index, 5u);
+  EXPECT_NEAR(SArrFdLocalPhase(8, s.data(), &index, 4, 2), kPi / 2, 1e-15);
+  EXPECT_EQ(index, 3u);
+  EXPECT_NEAR(SArrFdLocalPhase(8, s.data(), &index, 1, 2), kPi / 2, 1e-15);  // equal powers: first
+  EXPECT_EQ(index, 1u);
+  EXPECT_EQ(SArrFdLocalPhase(8, s.data(), &index, 6, 100), 0.0);  // cut at the last point
+  EXPECT_EQ(index, 6u);
+  EXPECT_TRUE(std::isnan(SArrFdLocalPhase(8, nullptr, &index, 0, 3)));
+  EXPECT_EQ(index, VO_ALL);
+  EXPECT_TRUE(std::isnan(SArrFdLocalPhase(8, s.data(), &index, 20, 30)));
+  EXPECT_EQ(index, VO_ALL);
+  EXPECT_TRUE(std::isnan(SArrFdLocalPhase(0, s.data(), nullptr, 0, 3)));
+}
+
+TEST(SArrFdCalcPhases, LocalMode) {
+  Spectrum s = Constant(4, 0.1, 0);
+  s[2] = 0;
+  s[4 + 2] = 2;  // strongest point 0 + 2i
+  f64 ph0 = 0, ph1 = 0;
+  EXPECT_EQ(SArrFdCalcPhases(4, s.data(), 1, &ph0, &ph1), 0u);
+  EXPECT_NEAR(ph0, kPi / 2, 1e-15);
+  EXPECT_EQ(ph1, 0.0);
+  EXPECT_EQ(SArrFdCalcPhases(4, s.data(), 3, &ph0, &ph1), 0u);
+  EXPECT_TRUE(std::isnan(ph0));
+  EXPECT_TRUE(std::isnan(ph1));
+  EXPECT_EQ(SArrFdCalcPhases(0, s.data(), 1, &ph0, &ph1), 14u);
+  EXPECT_EQ(SArrFdCalcPhases(4, nullptr, 1, &ph0, &ph1), 14u);
+  EXPECT_EQ(SArrFdCalcPhases(4, s.data(), 1, nullptr, &ph1), 18u);
+  EXPECT_TRUE(std::isnan(ph1));
+}
+
+TEST(SArrFdCalcPhases, LocalModeRecoversAZeroOrderPhaseExactly) {
+  // One line: at its peak the dispersion is zero, so the strongest point carries ph0 alone.
+  const Spectrum pure = Lorentzians(256, {{{128, 3, 1.0}}});
+  for (f64 ph0 : {-3.0, -0.4, 0.0, 1.1, 3.1}) {
+    const Spectrum s = TurnedDirectly(pure, ph0, 0);
+    f64 got0 = 0, got1 = 0;
+    ASSERT_EQ(SArrFdCalcPhases(256, s.data(), 1, &got0, &got1), 0u);
+    EXPECT_NEAR(got0, ph0, 1e-14);
+    EXPECT_EQ(got1, 0.0);
+  }
+}
+
+TEST(SArrFdCalcPhases, RefinedModeOnAnAbsorptionSpectrum) {
+  // Real, non-negative absorption with no imaginary part, turned by 0.5 rad.
+  Spectrum pure = Lorentzians(512, {{{256, 4, 1.0}, {150, 3, 0.5}}});
+  for (u64 i = 0; i < 512; ++i) pure[512 + i] = 0;
+  const Spectrum s = TurnedDirectly(pure, 0.5, 0);
+  f64 ph0 = 0, ph1 = 0;
+  ASSERT_EQ(SArrFdCalcPhases(512, s.data(), 2, &ph0, &ph1), 0u);
+  EXPECT_NEAR(ph0, 0.5, 1e-3);
+  EXPECT_NEAR(ph1, 0.0, 1e-2);
+  Spectrum back(s.size());
+  ASSERT_EQ(SArrFdApplyPhases(512, s.data(), back.data(), -ph0, -ph1), 0u);
+  for (u64 i = 0; i < 512; ++i) EXPECT_GE(back[i], -1e-5) << i;
+}
+
+// The score of a pair of phases, through the library's objective.
+f64 Score(Spectrum& s, Spectrum& work, f64 ph0, f64 ph1) {
+  FitData data;
+  FitDataInit(&data);
+  vo::FitWord(data, 1) = s.size() / 2;
+  vo::FitWord(data, 2) = vo::AddressWord(s.data());
+  vo::FitWord(data, 3) = vo::AddressWord(work.data());
+  FitEngine engine{};
+  FitEngineInit(&engine, 0, nullptr, &data);
+  f64* params[] = {&ph1, &ph0};
+  const u64 free[] = {vo::AddressWord(&ph1), vo::AddressWord(&ph0)};
+  EXPECT_EQ(FitEngineSetup(&engine, 0, 2, params, free, &SArrFdPhaseObjective), 0u);
+  EXPECT_EQ(SArrFdPhaseObjective(&engine), 0u);
+  FitEngineFree(&engine);
+  return engine.current;
+}
+
+TEST(SArrFdCalcPhases, RefinedModeOnThreeLines) {
+  constexpr u64 n = 1024;
+  Spectrum s = TurnedDirectly(Lorentzians(n, {{{100, 2, 0.8}, {512, 2, 1.0}, {924, 2, 0.8}}}), 0.7, 1.5);
+  Spectrum work(2 * n);
+  f64 ph0 = 0, ph1 = 0;
+  ASSERT_EQ(SArrFdCalcPhases(n, s.data(), 2, &ph0, &ph1), 0u);
+  EXPECT_NEAR(ph0, 0.7, 0.02);
+  EXPECT_NEAR(ph1, 1.5, 0.3);
+  // The spectrum here and in the reference script agree to rounding, so the scores agree to
+  // far better than the margin allowed.
+  EXPECT_NEAR(Score(s, work, 0.7, 1.5), kScoreAtTruePhases, 1e-12);
+  EXPECT_LE(Score(s, work, ph0, ph1), kReferenceScore + 1e-9);
+  std::printf("  ph0 %.6f ph1 %.6f score %.12g (reference %.12g)\n", ph0, ph1, Score(s, work, ph0, ph1),
+              kReferenceScore);
+}
+
+TEST(SArrFdPhaseObjective, ChecksItsRecord) {
+  EXPECT_EQ(SArrFdPhaseObjective(nullptr), 14u);
+  FitEngine engine{};
+  FitEngineInit(&engine, 0, nullptr, nullptr);
+  EXPECT_EQ(SArrFdPhaseObjective(&engine), 14u);
+}
+
+}  // namespace
