@@ -40,6 +40,11 @@ void CmdUndo(AppContext* context);            // LC_UNDO
 void CmdCopyFromOlder(AppContext* context);   // LC_COPY_FROM_OLDER
 void CmdCopyFromOldest(AppContext* context);  // LC_COPY_FROM_OLDEST
 
+// ---- Evaluation tasks and scripts ---------------------------------------------------------
+void CmdRunScript(AppContext* context);        // LC_RUN_SCRIPT
+void CmdRunStoredScript(AppContext* context);  // LC_RUN_STORED_SCRIPT
+void CmdRunTask(AppContext* context);          // LC_RUN_TASK
+
 // ---- Utility commands --------------------------------------------------------------------
 void CmdErrorText(AppContext* context);     // LC_ERROR_TEXT
 void CmdErrorTextA(AppContext* context);    // LC_ERROR_TEXT_A

@@ -10,6 +10,8 @@
 #include "realarray/savitzky_golay.h"
 #include "runtime/memory.h"
 #include "scalar/special_reals.h"
+#include "spectra/sarr.h"
+#include "spectra/sarr_arith.h"
 
 namespace {
 
@@ -95,6 +97,27 @@ void GiveArrays(cVoData* node, const NodeArrays& a) {
 
 void CopyReals(f64* to, const f64* from, u64 n) {
   if (n) std::memcpy(to, from, n * sizeof(f64));
+}
+
+// The largest power (or magnitude) of the complex signal whose real part is the row and whose
+// imaginary part the row after it, over n points from first. 14 without the second row; a
+// row whose points are all NaN leaves the slot NaN.
+ErrorCode LargestOfComplexRow(const cVoData* node, u64 row, bool power, u64 first, u64 n, f64* result) {
+  const f64* re = node->RowPointer(row);
+  const f64* im = node->RowPointer(row + 1);
+  if (!re || !im) return kMissingRows;
+  f64 largest = ___NAN;
+  if (n == node->points) {
+    largest = power ? SArrMaxPower(n, re, nullptr) : SArrMaxMagnitude(n, re, nullptr);
+  } else {
+    u32 status = 0;
+    f64* window = SArrNewFromTwoRArrs(&status, n, re + first, im + first);
+    if (!window) return status ? status : VO_ERR_ALLOC;
+    largest = power ? SArrMaxPower(n, window, nullptr) : SArrMaxMagnitude(n, window, nullptr);
+    Kill(window);
+  }
+  *result = largest;
+  return 0;
 }
 
 }  // namespace
@@ -276,9 +299,9 @@ ErrorCode cVoData::ComputeResult(u64 row, u32 slot, u64 first, u64 last) {
     case SLOT_AMPLITUDE_SCALE:
       if (rIsNAN(result)) result = 1.0;
       return 0;
-    case SLOT_MAX_MAGNITUDE:   // need the spectral-array measures
+    case SLOT_MAX_MAGNITUDE:
     case SLOT_MAX_POWER:
-      return VO_ERR_NOT_IMPLEMENTED;
+      return LargestOfComplexRow(this, row, slot == SLOT_MAX_POWER, first, n, &result);
     default:  // slots 0 to 2 hold what the steps store
       return 0;
   }

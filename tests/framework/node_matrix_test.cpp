@@ -254,8 +254,10 @@ TEST(NodeMatrix, ResultSlotsComputedOnDemand) {
       {"slot out of range", 1, 10, 0, VO_ALL, 26, ___NAN},
       {"first beyond last", 1, 4, 4, 2, 25, ___NAN},
       {"empty window", 1, 4, 3, 2, 0, ___NAN},
-      {"magnitude not offered yet", 1, 7, 0, VO_ALL, 9, ___NAN},
-      {"power not offered yet", 1, 8, 0, VO_ALL, 9, ___NAN},
+      {"largest magnitude (row 2 is the imaginary part)", 1, 7, 0, VO_ALL, 0, 5.0},
+      {"largest power", 1, 8, 0, VO_ALL, 0, 25.0},
+      {"largest power of a window", 1, 8, 0, 2, 0, 16.0},
+      {"power without an imaginary row", 2, 8, 0, VO_ALL, 14, ___NAN},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
