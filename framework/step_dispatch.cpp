@@ -43,7 +43,7 @@ constexpr StepRow kSteps[] = {
     {EVP_FOURIER, NothingToDo, FourierStep},
     {EVP_PHASING, PhasingPrePass, PhasingStep},
     {EVP_BASELINE, BaselinePrePass, BaselineStep},
-    {EVP_VIZA, NothingToDo, NotOffered},
+    {EVP_VIZA, NothingToDo, VizaStep},
     {EVP_EXPORT, NothingToDo, NothingToDo},
     {EVP_REPORT, NothingToDo, NothingToDo},
 };
