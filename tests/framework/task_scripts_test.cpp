@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine_fixture.h"
 #include "runtime/strings.h"
 #include "framework/snapshots.h"
@@ -338,6 +340,51 @@ TEST_F(Targets, WithoutSnapshotTheLinesBeforeAFailureStay) {
   EXPECT_EQ(RunScript("#QUANTIFY, 1, 32, 0z0\r\n#QUANTIFY, 9, 0, 0z1"), 11u);
   EXPECT_TRUE(Filled(0, 0));
   EXPECT_EQ(SnapshotDepthOf(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Fit progress ----------------------------------------------------------------------------
+
+TEST_F(ScriptGrammar, FitProgressTurnsMinimiserEventsIntoApplicationEvents) {
+  cVoData* set = Root()->FirstChild();
+  f64 logAmplitudes[2] = {0.0, std::log(2.0)};
+  f64 x[2] = {1.0, 2.0};
+  FitData data;
+  FitDataInit(&data);
+  vo::FitWord(data, 5) = vo::AddressWord(logAmplitudes);
+  vo::FitWord(data, 6) = vo::AddressWord(x);
+  data.scale = 3.0;
+  FitEngine record{};
+  record.count = 3;
+  record.cap = 100;
+  record.evaluations = 7;
+  record.current = 0.5;
+  record.userData = &data;
+  record.observerData = context;
+
+  recorder.Clear();
+  context->argument = reinterpret_cast<u64>(set);
+  EXPECT_EQ(FitProgressCallback(&record, FIT_EVENT_FIRST), 0u);
+  EXPECT_EQ(FitProgressCallback(&record, FIT_EVENT_NEW_BEST), 0u);
+  EXPECT_EQ(FitProgressCallback(&record, FIT_EVENT_NEW_BEST), 0u);
+  EXPECT_EQ(FitProgressCallback(&record, FIT_EVENT_END), 0u);
+  EXPECT_EQ(recorder.events, (std::vector<u32>{EV_FIT_START, EV_STEP_DONE, EV_FIT_PROGRESS, EV_FIT_PROGRESS,
+                                               EV_FIT_END}));
+  // The interim curve: exp of the log-amplitudes times the scale, against the abscissa.
+  ASSERT_NE(set->older, nullptr);
+  ASSERT_EQ(set->older->points, 2u);
+  EXPECT_EQ(set->older->RowPointer(0)[1], 2.0);
+  EXPECT_NEAR(set->older->RowPointer(1)[0], 3.0, 1e-15);
+  EXPECT_NEAR(set->older->RowPointer(1)[1], 6.0, 1e-14);
+
+  // A quiet context hears nothing.
+  recorder.Clear();
+  context->flags |= CTX_QUIET;
+  EXPECT_EQ(FitProgressCallback(&record, FIT_EVENT_FIRST), 0u);
+  EXPECT_TRUE(recorder.events.empty());
 }
 
 }  // namespace
