@@ -35,7 +35,7 @@ namespace {
 constexpr f64 kProtonGamma = 267.5153361426958;
 constexpr f64 kOneThird = 0.3333333333333333;
 constexpr f64 kUnitFactor = 10000.0;
-// b values are passed one per step, not as a ramp between two ends.
+// b values passed one per step, for a gradient list of any shape.
 constexpr u32 kExplicitGradientFactors = 0;
 
 enum : ErrorCode {
@@ -55,6 +55,7 @@ struct Work {
   f64* factors = nullptr;
   f64* data = nullptr;
   f64* result = nullptr;
+  u32 factorMode = kExplicitGradientFactors;
   ~Work() {
     Kill(flags);
     Kill(trials);
@@ -181,6 +182,10 @@ ErrorCode GradientStrengths(const cVoAsciPars& pars, u64 steps, Evp* task, Work*
     return kMissingParameters;
   }
   RArrGridFill(GRID_LIN, first, last, steps, work->gradients);
+  // A linear ramp that keeps its sign has evenly spaced square roots of b: the transform then
+  // builds each trial's decay by running products instead of one exponential per point. A
+  // ramp through zero has not, and goes step by step.
+  if (steps >= 2 && (first >= 0.0) == (last >= 0.0)) work->factorMode = VIZA_B_SQRT_SPACED;
   return 0;
 }
 
@@ -287,7 +292,7 @@ ErrorCode VizaStep(cVoData* set, Evp* task) {
     work.result = RMatNew0(&status, m, settings.trialCount);
     if (!work.result) return status ? status : VO_ERR_ALLOC;
     GatherSignalColumns(set, n, m, work.flags, work.data);
-    status = RArrBayesianVizaTransform(m, steps, work.data, kExplicitGradientFactors, work.factors,
+    status = RArrBayesianVizaTransform(m, steps, work.data, work.factorMode, work.factors,
                                        settings.trialCount, work.result, work.trials, settings.sharpness);
     if (status) return status;
   }

@@ -111,6 +111,16 @@ TEST_F(VizaRoad, Silicon29UsesItsOwnGyromagneticRatio) {
   CheckDiffusionRows(d);
 }
 
+TEST_F(VizaRoad, LinearRampThroughZero) {
+  DiffusionSet d;
+  d.gFirst = -20.0;  // b is not monotonic along such a ramp
+  d.gLast = 50.0;
+  Load(d);
+  ProcessFids(d);
+  RunViza();
+  CheckDiffusionRows(d);
+}
+
 TEST_F(VizaRoad, UndoAfterVizaBringsBackTheFidResult) {
   DiffusionSet d;
   d.points = 1024;
