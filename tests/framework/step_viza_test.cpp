@@ -202,6 +202,34 @@ TEST_F(VizaRoad, FailuresLeaveTheSetUnchanged) {
   }
 }
 
+TEST_F(VizaRoad, NoSignalColumnGivesRowsOfZeros) {
+  DiffusionSet d;
+  d.points = 512;
+  d.blocks = 4;
+  d.lines.clear();
+  Load(d);
+  ProcessFids(d);
+  ASSERT_EQ(RunScript("#VIZA, 1, 0, 1z0, , 8, 2, 1e-08, 2.5e-05, 1, 0"), 0u);
+  ASSERT_EQ(Set(0)->ChildCount(), 8u);
+  for (const cVoData* row = Set(0)->FirstChild(); row; row = row->NextSibling())
+    for (u64 c = 0; c < row->points; ++c) ASSERT_EQ(row->RowPointer(1)[c], 0.0);
+  const cVoData* reference = Set(0)->FirstChild()->older;
+  ASSERT_NE(reference, nullptr);
+  for (u64 c = 0; c < reference->points; ++c) ASSERT_EQ(reference->RowPointer(1)[c], 0.0);
+}
+
+TEST_F(VizaRoad, BlocksOfAnotherLengthAreRefused) {
+  DiffusionSet d;
+  d.points = 256;
+  d.blocks = 3;
+  Load(d);
+  ProcessFids(d);
+  Set(0)->LastChild()->ResizePoints(0, 128);
+  const cVoData before(*Root());
+  EXPECT_EQ(RunScript("#VIZA, 1, 0, 1z0, , 8, 2, 1e-08, 2.5e-05, 1, 0"), 15u);
+  ExpectSameNode(&before, Root(), "root");
+}
+
 TEST_F(VizaRoad, FidBlocksAreRefused) {
   DiffusionSet d;
   d.points = 256;
