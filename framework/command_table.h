@@ -45,6 +45,32 @@ void CmdRunScript(AppContext* context);        // LC_RUN_SCRIPT
 void CmdRunStoredScript(AppContext* context);  // LC_RUN_STORED_SCRIPT
 void CmdRunTask(AppContext* context);          // LC_RUN_TASK
 
+// ---- Data-set queries and parameters (framework/dataset_queries.cpp) ---------------------
+void CmdExtractBlock(AppContext* context);     // LC_EXTRACT_BLOCK
+void CmdGetFolder(AppContext* context);        // LC_GET_FOLDER, LC_GET_FOLDER_B
+void CmdGetFileName(AppContext* context);      // LC_GET_FILE_NAME
+void CmdGetPath(AppContext* context);          // LC_GET_PATH
+void CmdCountSets(AppContext* context);        // LC_COUNT_SETS
+void CmdCountParameters(AppContext* context);  // LC_COUNT_PARAMETERS
+void CmdListParameters(AppContext* context);   // LC_LIST_PARAMETERS
+void CmdCountBlocks(AppContext* context);      // LC_COUNT_BLOCKS
+void CmdGetExperiment(AppContext* context);    // LC_GET_EXPERIMENT
+void CmdGetType(AppContext* context);          // LC_GET_TYPE
+void CmdGetTypeName(AppContext* context);      // LC_GET_TYPE_NAME
+void CmdSetParameter(AppContext* context);     // LC_SET_PARAMETER
+void CmdGetParameter(AppContext* context);     // LC_GET_PARAMETER
+void CmdGetPoints(AppContext* context);        // LC_GET_POINTS
+void CmdGetXStart(AppContext* context);        // LC_GET_X_START
+void CmdGetXEnd(AppContext* context);          // LC_GET_X_END
+void CmdGetXUnit(AppContext* context);         // LC_GET_X_UNIT
+void CmdGetGrid(AppContext* context);          // LC_GET_GRID
+void CmdGetSetXStart(AppContext* context);     // LC_GET_SET_X_START
+void CmdGetSetXEnd(AppContext* context);       // LC_GET_SET_X_END
+void CmdGetSetXUnit(AppContext* context);      // LC_GET_SET_X_UNIT
+void CmdGetSetGrid(AppContext* context);       // LC_GET_SET_GRID
+void CmdGetState(AppContext* context);         // LC_GET_STATE
+void CmdSetState(AppContext* context);         // LC_SET_STATE
+
 // ---- Utility commands --------------------------------------------------------------------
 void CmdErrorText(AppContext* context);     // LC_ERROR_TEXT
 void CmdErrorTextA(AppContext* context);    // LC_ERROR_TEXT_A
