@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine_fixture.h"
+#include "framework/dataset_queries.h"
 #include "framework/snapshots.h"
 #include "realarray/grids.h"
 
@@ -15,16 +16,28 @@ using namespace engine_test;
 
 class VizaRoad : public EngineTest {
  protected:
+  // The processing-state word of set 0, through the commands the program uses.
+  void SetState(u32 value) {
+    StateRequest request{0, &value, {0, 0}};
+    context->argument = reinterpret_cast<u64>(&request);
+    LibCommand(LC_SET_STATE, context);
+    ASSERT_EQ(context->status, 0u);
+  }
+  u64 State() {
+    context->argument = 0;
+    LibCommand(LC_GET_STATE, context);
+    return context->result;
+  }
   void Load(const DiffusionSet& d) {
     CloseData(context);
     context->dataRoot = new cVoData(0);
     context->dataRoot->AddChild(NewDiffusionSet(d));
-    Set(0)->processingState = 0;
+    SetState(0);
   }
   // FID processing, then the state word the program keeps.
   void ProcessFids(const DiffusionSet& d) {
     ASSERT_EQ(RunScript(DefaultFidScript(0).c_str()), 0u);
-    Set(0)->processingState = 1;
+    SetState(1);
     const u64 n = 2 * d.points;
     ASSERT_EQ(Set(0)->ChildCount(), d.blocks);
     for (const cVoData* b = Set(0)->FirstChild(); b; b = b->NextSibling()) {
@@ -39,7 +52,7 @@ class VizaRoad : public EngineTest {
   }
   void RunViza() {
     ASSERT_EQ(RunScript(DefaultVizaLine(0).c_str()), 0u);
-    Set(0)->processingState = 2;
+    SetState(2);
     // The quiet bookkeeping run of the program: no snapshot, no events.
     context->flags |= CTX_NO_SNAPSHOT | CTX_QUIET;
     ASSERT_EQ(RunScript(QArrayLine(0, 3).c_str()), 0u);
@@ -130,7 +143,7 @@ TEST_F(VizaRoad, UndoAfterVizaBringsBackTheFidResult) {
   RunViza();
   LibCommand(LC_UNDO, context);
   EXPECT_EQ(context->result, 1u);
-  EXPECT_EQ(Set(0)->processingState, 1u);
+  EXPECT_EQ(State(), 1u);
   ExpectSameNode(&afterFid, Root(), "root");
 }
 
@@ -143,7 +156,7 @@ TEST_F(VizaRoad, RunningVizaTwiceGivesTheResultOfOnce) {
   const cVoData once(*Root());
 
   // The program undoes a VIZA result before it runs the transform again.
-  while (Set(0)->processingState >= 2) {
+  while (State() >= 2) {
     LibCommand(LC_UNDO, context);
     ASSERT_EQ(context->result, 1u);
   }
