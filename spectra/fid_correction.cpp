@@ -1,10 +1,12 @@
 #include "spectra/fid_correction.h"
 
+#include "realarray/grids.h"
 #include "runtime/memory.h"
 #include "scalar/integer_rounding.h"
 #include "scalar/powers_roots.h"
 #include "scalar/special_reals.h"
 #include "scalar/trigonometric.h"
+#include "spectra/linear_fits.h"
 #include "spectra/sarr.h"
 #include "spectra/sarr_arith.h"
 
@@ -49,6 +51,8 @@ f64 PolynomialAt(const f64* coef, u64 ncoef, f64 u) {
   for (u64 k = ncoef - 1; k > 0; --k) value = value * u + coef[k - 1];
   return value;
 }
+
+f64 PowerBasis(f64 x, u64 k) { return ruPower(x, k); }
 
 // Sums of one measuring round over the first m points.
 struct DecaySums {
@@ -114,6 +118,30 @@ VO_API ErrorCode SArrCorrectBrukerFid(u64 n, const f64* in, f64* out, u64 d) {
   }
   for (u64 i = n - d; i < n; ++i) re[i] = im[i] = 0.0;
   return VO_OK;
+}
+
+VO_API ErrorCode SArrTdPhasorCalcCoefs(u64 n, const f64* s, u64 ncoef, f64* coef, u64 first, u64 last) {
+  if (!coef || ncoef == 0) return VO_ERR_MISSING_INPUT;
+  if (!s || n == 0) return VO_ERR_MISSING_INPUT;
+  const u64 m = uNormalizeIndexWindow(&first, &last, n - 1, 0);
+  if (m < ncoef) return VO_ERR_ILLEGAL_ARGUMENT;
+
+  u32 status = VO_OK;
+  f64* work = SArrNew(&status, m);
+  if (!work) return status != VO_OK ? status : VO_ERR_ALLOC;
+  for (u64 i = 0; i < m; ++i) {
+    work[i] = s[first + i];
+    work[m + i] = s[n + first + i];
+  }
+  f64* abscissa = nullptr;
+  status = SArrConvertToMagnitudeAndPhase(m, work, work);
+  if (status == VO_OK) status = RArrRegularizePhase(m, work + m, work + m);
+  if (status == VO_OK) abscissa = NewRArrGrid(&status, GRID_LIN, 0.0, static_cast<f64>(m - 1), m);
+  // Phases as data, magnitudes as weights.
+  if (status == VO_OK) status = MultiLinearFit(ncoef, coef, m, abscissa, work + m, work, PowerBasis);
+  Kill(abscissa);
+  Kill(work);
+  return status;
 }
 
 VO_API ErrorCode SArrTdPhasorApplyCoefs(u64 n, const f64* in, f64* out, u64 ncoef, const f64* coef, u64 first,

@@ -198,6 +198,58 @@ TEST(TdPhasorApply, Status) {
   EXPECT_EQ(SArrTdPhasorApplyCoefs(0, s.data(), out.data(), 1, c, 0, 3), 0u);
 }
 
+struct PhaseFitCase {
+  const char* name;
+  std::vector<f64> phase;  // polynomial of the FID's phase in u = i - first
+  u64 first, last;
+};
+
+// An FID whose phase is a polynomial over the window gives that polynomial back, also when the
+// phase wraps around; removing it leaves a phase of 0 over the window.
+TEST(TdPhasorCalc, RecoversThePhasePolynomial) {
+  constexpr u64 n = 128;
+  const PhaseFitCase cases[] = {
+      {"offset and slope", {0.3, 0.01}, 10, 90},
+      {"wrapping slope", {2.5, 0.1}, 0, 59},
+      {"reversed window", {-1.2, 0.05}, 100, 20},
+      {"quadratic", {0.7, -0.02, 0.0015}, 5, 120},
+      {"whole record", {-0.4, 0.03}, kAll, kAll},
+      {"one point, offset only", {0.9}, 7, 7},
+  };
+  for (const PhaseFitCase& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    const u64 origin = tc.first == kAll ? 0 : std::min(tc.first, tc.last);
+    std::vector<f64> fid(2 * n);
+    for (u64 i = 0; i < n; ++i) {
+      const f64 u = static_cast<f64>(i) - static_cast<f64>(origin);
+      f64 phi = 0.0;
+      for (u64 k = 0; k < tc.phase.size(); ++k) phi += tc.phase[k] * std::pow(u, static_cast<f64>(k));
+      const f64 a = 50.0 * std::exp(-static_cast<f64>(i) / 200.0);
+      fid[i] = a * std::cos(phi);
+      fid[n + i] = a * std::sin(phi);
+    }
+    std::vector<f64> coef(tc.phase.size(), -99.0);
+    ASSERT_EQ(SArrTdPhasorCalcCoefs(n, fid.data(), coef.size(), coef.data(), tc.first, tc.last), 0u);
+    for (u64 k = 0; k < coef.size(); ++k) EXPECT_NEAR(coef[k], tc.phase[k], 1e-9) << "coefficient " << k;
+    std::vector<f64> flat(2 * n);
+    ASSERT_EQ(SArrTdPhasorApplyCoefs(n, fid.data(), flat.data(), coef.size(), coef.data(), tc.first, tc.last), 0u);
+    const u64 last = tc.last == kAll ? n - 1 : std::max(tc.first, tc.last);
+    for (u64 i = origin; i <= last; ++i) EXPECT_NEAR(flat[n + i], 0.0, 1e-7) << i;
+  }
+}
+
+TEST(TdPhasorCalc, Status) {
+  std::vector<f64> s(32, 1.0);
+  f64 coef[3] = {7, 7, 7};
+  EXPECT_EQ(SArrTdPhasorCalcCoefs(16, s.data(), 2, nullptr, 0, 15), 14u);
+  EXPECT_EQ(SArrTdPhasorCalcCoefs(16, s.data(), 0, coef, 0, 15), 14u);
+  EXPECT_EQ(SArrTdPhasorCalcCoefs(16, nullptr, 2, coef, 0, 15), 14u);
+  EXPECT_EQ(SArrTdPhasorCalcCoefs(0, s.data(), 2, coef, 0, 15), 14u);
+  EXPECT_EQ(SArrTdPhasorCalcCoefs(16, s.data(), 2, coef, 5, 5), 26u);
+  EXPECT_EQ(SArrTdPhasorCalcCoefs(16, s.data(), 3, coef, 14, 40), 26u);  // clamped to 14..15
+  EXPECT_EQ(coef[0], 7.0);
+}
+
 // ---------------------------------------------------------------- mean decay
 
 TEST(MeanDecay, ExponentialDecayIsContained) {

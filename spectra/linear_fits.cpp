@@ -1,0 +1,46 @@
+#include "spectra/linear_fits.h"
+
+#include "realarray/rmat.h"
+#include "realarray/rmat_eigen.h"
+#include "runtime/memory.h"
+
+namespace {
+
+constexpr ErrorCode kMissingParameters = 21;
+constexpr ErrorCode kMissingArguments = 22;
+
+// Adds one weighted point to the normal equations G c = b (G is m x m, column-major).
+void AddNormalTerms(u64 m, const f64* basisValues, f64 weight, f64 y, f64* G, f64* b) {
+  for (u64 k = 0; k < m; ++k) {
+    const f64 wk = weight * basisValues[k];
+    b[k] += wk * y;
+    for (u64 j = 0; j < m; ++j) G[j * m + k] += wk * basisValues[j];
+  }
+}
+
+}  // namespace
+
+VO_API ErrorCode MultiLinearFit(u64 m, f64* coef, u64 n, const f64* x, const f64* y, const f64* w,
+                                LinearFitBasis basis) {
+  if (!x || !y || !basis || n == 0) return kMissingArguments;
+  if (!coef || m == 0) return kMissingParameters;
+
+  u32 status = VO_OK;
+  f64* G = RMatNew0(&status, m, m);
+  f64* b = G ? RMatNew0(&status, m, 1) : nullptr;
+  f64* basisValues = b ? NewRealArray(&status, m, nullptr) : nullptr;
+  if (basisValues) {
+    for (u64 i = 0; i < n; ++i) {
+      for (u64 k = 0; k < m; ++k) basisValues[k] = basis(x[i], k);
+      AddNormalTerms(m, basisValues, w ? w[i] : 1.0, y[i], G, b);
+    }
+    status = RMatInvert(G, m, b, 1);
+    if (status == VO_OK) MemCopy(coef, b, m * sizeof(f64));
+  } else if (status == VO_OK) {
+    status = VO_ERR_ALLOC;
+  }
+  Kill(basisValues);
+  Kill(b);
+  Kill(G);
+  return status;
+}
