@@ -15,7 +15,7 @@ constexpr CommandRow kCommands[] = {
     {LC_SHELL_OPEN, CommandNotOffered},  // waits for the shell service
     {LC_LOCAL_TIME, CommandNotOffered},  // waits for the local-time service
     {LC_EXTRACT_BLOCK, CmdExtractBlock},
-    {LC_RUN_TASK, CommandNotOffered},
+    {LC_RUN_TASK, CmdRunTask},
     {LC_GET_FOLDER, CmdGetFolder},
     {LC_OPEN_FOLDER, CommandNotOffered},  // waits for the shell service
     {LC_LOAD, CmdLoad},
@@ -38,11 +38,11 @@ constexpr CommandRow kCommands[] = {
     {LC_UNDO, CmdUndo},
     {LC_RESERVED_116, CmdReserved},
     {LC_GET_USER_SCRIPT, CmdGetUserScript},
-    {LC_RUN_STORED_SCRIPT, CommandNotOffered},
+    {LC_RUN_STORED_SCRIPT, CmdRunStoredScript},
     {LC_NOP, CmdNop},
     {LC_GET_RECENT_FILES, CmdGetRecentFiles},
     {LC_SET_RECENT_FILES, CmdSetRecentFiles},
-    {LC_RUN_SCRIPT, CommandNotOffered},
+    {LC_RUN_SCRIPT, CmdRunScript},
     {LC_SET_USER_SCRIPT, CmdSetUserScript},
     {LC_FREE_ARRAY, CmdFreeArray},
     {LC_FREE_ARRAY_B, CmdFreeArray},

@@ -40,6 +40,11 @@ void CmdUndo(AppContext* context);            // LC_UNDO
 void CmdCopyFromOlder(AppContext* context);   // LC_COPY_FROM_OLDER
 void CmdCopyFromOldest(AppContext* context);  // LC_COPY_FROM_OLDEST
 
+// ---- Evaluation tasks and scripts ---------------------------------------------------------
+void CmdRunScript(AppContext* context);        // LC_RUN_SCRIPT
+void CmdRunStoredScript(AppContext* context);  // LC_RUN_STORED_SCRIPT
+void CmdRunTask(AppContext* context);          // LC_RUN_TASK
+
 // ---- Data-set queries and parameters (framework/dataset_queries.cpp) ---------------------
 void CmdExtractBlock(AppContext* context);     // LC_EXTRACT_BLOCK
 void CmdGetFolder(AppContext* context);        // LC_GET_FOLDER, LC_GET_FOLDER_B

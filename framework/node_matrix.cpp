@@ -99,6 +99,27 @@ void CopyReals(f64* to, const f64* from, u64 n) {
   if (n) std::memcpy(to, from, n * sizeof(f64));
 }
 
+// The largest power (or magnitude) of the complex signal whose real part is the row and whose
+// imaginary part the row after it, over n points from first. 14 without the second row; a
+// row whose points are all NaN leaves the slot NaN.
+ErrorCode LargestOfComplexRow(const cVoData* node, u64 row, bool power, u64 first, u64 n, f64* result) {
+  const f64* re = node->RowPointer(row);
+  const f64* im = node->RowPointer(row + 1);
+  if (!re || !im) return kMissingRows;
+  f64 largest = ___NAN;
+  if (n == node->points) {
+    largest = power ? SArrMaxPower(n, re, nullptr) : SArrMaxMagnitude(n, re, nullptr);
+  } else {
+    u32 status = 0;
+    f64* window = SArrNewFromTwoRArrs(&status, n, re + first, im + first);
+    if (!window) return status ? status : VO_ERR_ALLOC;
+    largest = power ? SArrMaxPower(n, window, nullptr) : SArrMaxMagnitude(n, window, nullptr);
+    Kill(window);
+  }
+  *result = largest;
+  return 0;
+}
+
 }  // namespace
 
 u8* NewZeroedBytes(u32* status, u64 n) {
@@ -279,18 +300,8 @@ ErrorCode cVoData::ComputeResult(u64 row, u32 slot, u64 first, u64 last) {
       if (rIsNAN(result)) result = 1.0;
       return 0;
     case SLOT_MAX_MAGNITUDE:
-    case SLOT_MAX_POWER: {
-      // The spectrum of the node is rows 1 and 2, over the same window, whatever the row.
-      const f64* re = rows > 2 ? RowPointer(1) + first : nullptr;
-      const f64* im = rows > 2 ? RowPointer(2) + first : nullptr;
-      u32 status = 0;
-      f64* spectrum = SArrNewFromTwoRArrs(&status, n, re, im);
-      if (!spectrum) return status ? status : kMissingRows;
-      u64 index = 0;
-      result = slot == SLOT_MAX_MAGNITUDE ? SArrMaxMagnitude(n, spectrum, &index) : SArrMaxPower(n, spectrum, &index);
-      Kill(spectrum);
-      return 0;
-    }
+    case SLOT_MAX_POWER:  // the node's spectrum is rows 1 and 2, whatever the row asked for
+      return LargestOfComplexRow(this, 1, slot == SLOT_MAX_POWER, first, n, &result);
     default:  // slots 0 to 2 hold what the steps store
       return 0;
   }

@@ -254,9 +254,11 @@ TEST(NodeMatrix, ResultSlotsComputedOnDemand) {
       {"slot out of range", 1, 10, 0, VO_ALL, 26, ___NAN},
       {"first beyond last", 1, 4, 4, 2, 25, ___NAN},
       {"empty window", 1, 4, 3, 2, 0, ___NAN},
-      // Slots 7 and 8 read the spectrum of rows 1 and 2 (here 3 1 4 1 5 and zeros).
+      // Slots 7 and 8 read the spectrum of rows 1 and 2 (here 3 1 4 1 5 and zeros), for any row.
       {"largest magnitude", 1, 7, 0, VO_ALL, 0, 5.0},
-      {"largest power of a window", 2, 8, 1, 3, 0, 16.0},
+      {"largest power", 1, 8, 0, VO_ALL, 0, 25.0},
+      {"largest power of a window", 1, 8, 0, 2, 0, 16.0},
+      {"largest power of a window, asked on row 2", 2, 8, 1, 3, 0, 16.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -296,6 +298,13 @@ TEST(NodeMatrix, NoiseSlotFromTheSmoothingResidual) {
   // A window of two points cannot carry the cubic: the estimate fails and the slot keeps its value.
   EXPECT_EQ(node.ComputeResult(1, 3, 10, 11), 26u);
   EXPECT_EQ(node.results[1 * kSlots + 3], direct);
+}
+
+TEST(NodeMatrix, SpectrumSlotsNeedTheImaginaryRow) {
+  cVoData node;
+  ASSERT_EQ(node.Allocate(4, 2, 1, 0.0, 3.0), 0u);
+  EXPECT_EQ(node.ComputeResult(1, 8, 0, VO_ALL), 14u);
+  EXPECT_TRUE(rIsNAN(node.results[1 * kSlots + 8]));
 }
 
 TEST(NodeMatrix, GetResultComputesEachTime) {

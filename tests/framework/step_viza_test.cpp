@@ -1,0 +1,271 @@
+// The road of the desktop program: a diffusion data set built in memory goes through the
+// program's default FID-processing lines and its VIZA line; the diffusion projection must peak
+// at the true diffusion coefficients.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine_fixture.h"
+#include "framework/dataset_queries.h"
+#include "framework/snapshots.h"
+#include "realarray/grids.h"
+
+namespace {
+
+using namespace engine_test;
+
+class VizaRoad : public EngineTest {
+ protected:
+  // The processing-state word of set 0, through the commands the program uses.
+  void SetState(u32 value) {
+    StateRequest request{0, &value, {0, 0}};
+    context->argument = reinterpret_cast<u64>(&request);
+    LibCommand(LC_SET_STATE, context);
+    ASSERT_EQ(context->status, 0u);
+  }
+  u64 State() {
+    context->argument = 0;
+    LibCommand(LC_GET_STATE, context);
+    return context->result;
+  }
+  void Load(const DiffusionSet& d) {
+    CloseData(context);
+    context->dataRoot = new cVoData(0);
+    context->dataRoot->AddChild(NewDiffusionSet(d));
+    SetState(0);
+  }
+  // FID processing, then the state word the program keeps.
+  void ProcessFids(const DiffusionSet& d) {
+    ASSERT_EQ(RunScript(DefaultFidScript(0).c_str()), 0u);
+    SetState(1);
+    const u64 n = 2 * d.points;
+    ASSERT_EQ(Set(0)->ChildCount(), d.blocks);
+    for (const cVoData* b = Set(0)->FirstChild(); b; b = b->NextSibling()) {
+      EXPECT_EQ(b->points, n);
+      EXPECT_TRUE(b->TestFlags(DATA_SPECTRUM));
+      EXPECT_FALSE(b->TestFlags(DATA_FID));
+      EXPECT_DOUBLE_EQ(b->displayScale, -(d.sw / d.syf1) / f64(n - 1));
+      EXPECT_EQ(b->displayOffset, f64(n - 1));
+      EXPECT_STREQ(b->xUnit, "ppm");
+      EXPECT_EQ(b->RowPointer(0)[n - 1], f64(n - 1));
+    }
+  }
+  void RunViza() {
+    ASSERT_EQ(RunScript(DefaultVizaLine(0).c_str()), 0u);
+    SetState(2);
+    // The quiet bookkeeping run of the program: no snapshot, no events.
+    context->flags |= CTX_NO_SNAPSHOT | CTX_QUIET;
+    ASSERT_EQ(RunScript(QArrayLine(0, 3).c_str()), 0u);
+    context->flags &= ~(CTX_NO_SNAPSHOT | CTX_QUIET);
+  }
+  // The grid index of the projection's largest value within four steps of the true D.
+  void ExpectPeakAt(f64 trueD) {
+    const cVoData* set = Set(0);
+    ASSERT_EQ(set->rows, 3u);
+    const u64 nD = set->points;
+    const u64 j0 = RArrGridIndex(trueD, GRID_LOG, nD, 1e-8, 2.5e-5);
+    ASSERT_LT(j0, nD);
+    const f64* p = set->RowPointer(1);
+    u64 best = j0 >= 4 ? j0 - 4 : 0;
+    for (u64 j = best; j <= j0 + 4 && j < nD; ++j)
+      if (p[j] > p[best]) best = j;
+    const i64 off = static_cast<i64>(best) - static_cast<i64>(j0);
+    EXPECT_LE(std::abs(off), 1) << "D " << trueD << ": peak at grid value " << set->RowPointer(0)[best];
+    EXPECT_GT(p[best], 0.0);
+  }
+  void CheckDiffusionRows(const DiffusionSet& d) {
+    const cVoData* set = Set(0);
+    EXPECT_EQ(set->ChildCount(), 128u);
+    for (const cVoData* row = set->FirstChild(); row; row = row->NextSibling()) {
+      EXPECT_TRUE(row->TestFlags(DATA_VIZA));
+      EXPECT_FALSE(row->TestFlags(DATA_SPECTRUM));
+      EXPECT_EQ(row->points, 2 * d.points);
+    }
+    EXPECT_NE(set->FirstChild()->older, nullptr) << "the reference spectrum";
+    EXPECT_STREQ(set->xUnit, "cm^2/s");
+    EXPECT_EQ(set->parameters.GetReal("BINI"), 1e-8);
+    EXPECT_EQ(set->parameters.GetReal("BEND"), 2.5e-5);
+    char value[1024];
+    set->parameters.FindKey("BGRD", value, nullptr);
+    EXPECT_STREQ(value, "Log");
+    set->parameters.FindKey("BUNIT", value, nullptr);
+    EXPECT_STREQ(value, "cm^2/s");
+    for (const Line& line : d.lines) ExpectPeakAt(line.diffusion);
+  }
+};
+
+TEST_F(VizaRoad, ProtonDataWithALinearRamp) {
+  DiffusionSet d;
+  Load(d);
+  ProcessFids(d);
+  RunViza();
+  CheckDiffusionRows(d);
+}
+
+TEST_F(VizaRoad, GradientListLinearInGSquared) {
+  DiffusionSet d;
+  d.squareRamp = true;
+  Load(d);
+  ProcessFids(d);
+  RunViza();
+  CheckDiffusionRows(d);
+  EXPECT_EQ(Set(0)->parameters.LocateKey("GRADLIST"), VO_ALL) << "the list no longer describes the set";
+}
+
+TEST_F(VizaRoad, Silicon29UsesItsOwnGyromagneticRatio) {
+  DiffusionSet d;
+  d.nucleus = "29Si";
+  d.gammaRatio = 8.465499 / 42.5763881;
+  d.gFirst = 10.0;  // the weaker nucleus needs stronger gradients for the same decays
+  d.gLast = 250.0;
+  Load(d);
+  ProcessFids(d);
+  RunViza();
+  CheckDiffusionRows(d);
+}
+
+TEST_F(VizaRoad, LinearRampThroughZero) {
+  DiffusionSet d;
+  d.gFirst = -20.0;  // b is not monotonic along such a ramp
+  d.gLast = 50.0;
+  Load(d);
+  ProcessFids(d);
+  RunViza();
+  CheckDiffusionRows(d);
+}
+
+TEST_F(VizaRoad, UndoAfterVizaBringsBackTheFidResult) {
+  DiffusionSet d;
+  d.points = 1024;
+  Load(d);
+  ProcessFids(d);
+  const cVoData afterFid(*Root());
+  RunViza();
+  LibCommand(LC_UNDO, context);
+  EXPECT_EQ(context->result, 1u);
+  EXPECT_EQ(State(), 1u);
+  ExpectSameNode(&afterFid, Root(), "root");
+}
+
+TEST_F(VizaRoad, RunningVizaTwiceGivesTheResultOfOnce) {
+  DiffusionSet d;
+  d.points = 1024;
+  Load(d);
+  ProcessFids(d);
+  RunViza();
+  const cVoData once(*Root());
+
+  // The program undoes a VIZA result before it runs the transform again.
+  while (State() >= 2) {
+    LibCommand(LC_UNDO, context);
+    ASSERT_EQ(context->result, 1u);
+  }
+  RunViza();
+  ExpectSameNode(&once, Root(), "root");
+
+  // Run directly on its own result, the step refuses: the rows are no spectra.
+  const cVoData before(*Root());
+  EXPECT_EQ(RunScript(DefaultVizaLine(0).c_str()), 16u);
+  ExpectSameNode(&before, Root(), "root");
+}
+
+// A small processed set; each failing VIZA line, run without the snapshot's protection, must
+// leave the tree exactly as it was.
+TEST_F(VizaRoad, FailuresLeaveTheSetUnchanged) {
+  DiffusionSet d;
+  d.points = 512;
+  d.blocks = 4;
+  Load(d);
+  ProcessFids(d);
+  context->flags |= CTX_NO_SNAPSHOT;
+
+  struct Case {
+    const char* key;    // parameter to change (null: none)
+    const char* value;  // its new value (null: delete it)
+    const char* line;
+    ErrorCode status;
+  };
+  const Case cases[] = {
+      {"LITDEL", nullptr, "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", 21},
+      {"BIGDEL", "0.0001", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", 25},  // Delta < delta/3
+      {"BINI", nullptr, "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", 21},
+      {"BEND", "abc", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", 21},
+      {"NUC", "99Xx", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", 44},
+      {"GRADLIST", "1 2 3", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", 25},
+      {"GRADLIST", "1 2 x 4", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", 25},
+      {nullptr, nullptr, "#VIZA, 1, 0, 1z0, , 0, 2, 1e-08, 2.5e-05, 1, 0", 25},
+      {nullptr, nullptr, "#VIZA, 1, 0, 1z0, , , 2, 1e-08, 2.5e-05, 1, 0", 25},
+      {nullptr, nullptr, "#VIZA, 1, 0, 1z0, , 16, 2, , 2.5e-05, 1, 0", 25},
+      {nullptr, nullptr, "#VIZA, 1, 0, 1z0, , 16, 2, nan, 2.5e-05, 1, 0", 25},
+      {nullptr, nullptr, "#VIZA, 1, 0, 1z0, , 16, 2, 0, 2.5e-05, 1, 0", 25},  // log grid from 0
+      {nullptr, nullptr, "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, , 0", 25},
+      {nullptr, nullptr, "#VIZA, 2, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", 69},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    cVoAsciPars saved(Set(0)->parameters);
+    if (c.key) {
+      if (c.value) Set(0)->parameters.SetKey(c.key, c.value);
+      else Set(0)->parameters.DeleteKey(c.key);
+    }
+    const cVoData before(*Root());
+    EXPECT_EQ(RunScript(c.line), c.status);
+    ExpectSameNode(&before, Root(), "root");
+    Set(0)->parameters = saved;
+  }
+}
+
+TEST_F(VizaRoad, NoSignalColumnGivesRowsOfZeros) {
+  DiffusionSet d;
+  d.points = 512;
+  d.blocks = 4;
+  d.lines.clear();
+  Load(d);
+  ProcessFids(d);
+  ASSERT_EQ(RunScript("#VIZA, 1, 0, 1z0, , 8, 2, 1e-08, 2.5e-05, 1, 0"), 0u);
+  ASSERT_EQ(Set(0)->ChildCount(), 8u);
+  for (const cVoData* row = Set(0)->FirstChild(); row; row = row->NextSibling())
+    for (u64 c = 0; c < row->points; ++c) ASSERT_EQ(row->RowPointer(1)[c], 0.0);
+  const cVoData* reference = Set(0)->FirstChild()->older;
+  ASSERT_NE(reference, nullptr);
+  for (u64 c = 0; c < reference->points; ++c) ASSERT_EQ(reference->RowPointer(1)[c], 0.0);
+}
+
+TEST_F(VizaRoad, BlocksOfAnotherLengthAreRefused) {
+  DiffusionSet d;
+  d.points = 256;
+  d.blocks = 3;
+  Load(d);
+  ProcessFids(d);
+  Set(0)->LastChild()->ResizePoints(0, 128);
+  const cVoData before(*Root());
+  EXPECT_EQ(RunScript("#VIZA, 1, 0, 1z0, , 8, 2, 1e-08, 2.5e-05, 1, 0"), 15u);
+  ExpectSameNode(&before, Root(), "root");
+}
+
+TEST_F(VizaRoad, FidBlocksAreRefused) {
+  DiffusionSet d;
+  d.points = 256;
+  d.blocks = 3;
+  Load(d);
+  const cVoData before(*Root());
+  EXPECT_EQ(RunScript("#VIZA, 1, 0, 1z0, , 8, 2, 1e-08, 2.5e-05, 1, 0"), 16u);
+  ExpectSameNode(&before, Root(), "root");
+}
+
+TEST_F(VizaRoad, DminAboveDmaxAreExchanged) {
+  DiffusionSet d;
+  d.points = 512;
+  d.blocks = 4;
+  Load(d);
+  ProcessFids(d);
+  EXPECT_EQ(RunScript("#VIZA, 1, 0, 1z0, , 8, 1, 5e-5, 1e-6, 1, 0"), 0u);
+  EXPECT_EQ(Set(0)->parameters.GetReal("BINI"), 1e-6);
+  EXPECT_EQ(Set(0)->parameters.GetReal("BEND"), 5e-5);
+  char value[1024];
+  Set(0)->parameters.FindKey("BGRD", value, nullptr);
+  EXPECT_STREQ(value, "Lin");
+  EXPECT_EQ(Set(0)->ChildCount(), 8u);
+}
+
+}  // namespace

@@ -1,0 +1,577 @@
+// The processing steps one by one, on small sets whose results are known exactly.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine_fixture.h"
+#include "framework/snapshots.h"
+#include "framework/step_dispatch.h"
+#include "framework/steps.h"
+#include "realarray/grids.h"
+#include "runtime/format_engine.h"
+#include "runtime/memory.h"
+#include "runtime/strings.h"
+#include "scalar/special_reals.h"
+#include "spectra/apodization.h"
+#include "spectra/fid_correction.h"
+#include "spectra/phasing.h"
+#include "spectra/sarr.h"
+
+namespace {
+
+using namespace engine_test;
+
+class Steps : public EngineTest {
+ protected:
+  // A root holding one set with the given parameters; the blocks are added by the test.
+  cVoData* NewSet(const std::vector<std::pair<const char*, const char*>>& parameters) {
+    CloseData(context);
+    context->dataRoot = new cVoData(0);
+    auto* set = new cVoData(0);
+    for (const auto& [key, value] : parameters) set->parameters.AppendKey(key, value, nullptr);
+    context->dataRoot->AddChild(set);
+    return set;
+  }
+  static cVoData* Values(std::vector<f64> re, std::vector<f64> im, u32 kind = DATA_SPECTRUM) {
+    const u64 n = re.size();
+    return NewBlock(
+        n, kind, [](u64 i) { return f64(i); }, [=](u64 i) { return re[i]; }, [=](u64 i) { return im[i]; });
+  }
+  std::vector<f64> Row(u64 block, u64 row) const {
+    const cVoData* b = Set(0)->ChildAt(block);
+    return std::vector<f64>(b->RowPointer(row), b->RowPointer(row) + b->points);
+  }
+  std::string LastMessage() const {
+    auto boxes = ui->Of(vo::os::UiRequest::kMessageBox);
+    return boxes.empty() ? "" : boxes.back().text;
+  }
+};
+
+// ---- Dispatch ------------------------------------------------------------------------------
+
+TEST_F(Steps, UnknownAndAbsentStepIds) {
+  cVoData* set = NewSet({});
+  set->AddChild(Values({1, 2}, {0, 0}));
+  for (u64 id : {9ull, 19ull, 30ull, 99ull, 102ull}) {
+    Evp e;
+    InitEvp(&e);
+    e.id = id;
+    e.mode = 1;
+    EXPECT_EQ(RunEvpOnNode(set, &e, context), 69u) << id;
+  }
+  // Steps this build does not carry answer "not offered".
+  for (u64 id : {1ull, 2ull, 3ull, 6ull, 7ull, 8ull, 20ull, 21ull}) {
+    Evp e;
+    InitEvp(&e);
+    e.id = id;
+    e.mode = 1;
+    EXPECT_EQ(RunEvpOnNode(set, &e, context), 9u) << id;
+  }
+  Evp e;
+  InitEvp(&e);
+  e.id = EVP_QUANTIFY;
+  e.mode = 1;
+  e.flags = EVP_EACH_CHILD;
+  EXPECT_EQ(RunEvpOnNode(set->FirstChild(), &e, context), 0u) << "each child of a node without children";
+}
+
+TEST_F(Steps, ReferenceChildChoice) {
+  struct Case {
+    u32 flags;
+    std::vector<f64> expected0, expected1;  // real rows after NORMALIZE to 1.0
+  };
+  const Case cases[] = {
+      {9, {0.5, -1.0}, {0.25, 0.25}},    // strongest: block 0 (power 4 against 1)
+      {3, {0.5, -1.0}, {0.25, 0.25}},    // first
+      {5, {2.0, -4.0}, {1.0, 1.0}},      // last
+      {11, {0.5, -1.0}, {0.25, 0.25}},   // first and strongest: the first listed bit wins
+      {1, {0.5, -1.0}, {1.0, 1.0}},      // no reference: each block its own factor
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    cVoData* set = NewSet({});
+    set->AddChild(Values({1, -2}, {0, 0}));
+    set->AddChild(Values({0.5, 0.5}, {0, 0}));
+    const std::string line = "#NORMALIZE, 1, " + std::to_string(c.flags) + ", 1z0, , 1.0";
+    ASSERT_EQ(RunScript(line.c_str()), 0u);
+    EXPECT_EQ(Row(0, 1), c.expected0);
+    EXPECT_EQ(Row(1, 1), c.expected1);
+  }
+}
+
+// ---- NORMALIZE -----------------------------------------------------------------------------
+
+TEST_F(Steps, NormalizeScalesEveryBlockByTheReferenceFactor) {
+  cVoData* set = NewSet({});
+  set->AddChild(Values({-4, 3, 0, 1}, {2, 2, 2, 2}));
+  set->AddChild(Values({1, 1, 1, 1}, {0, 0, 0, 0}));
+  ASSERT_EQ(RunScript("#NORMALIZE, 1, 9, 1z0, , 1.0"), 0u);
+  EXPECT_EQ(Row(0, 1), (std::vector<f64>{-1, 0.75, 0, 0.25}));
+  EXPECT_EQ(Row(0, 2), (std::vector<f64>{0.5, 0.5, 0.5, 0.5}));
+  EXPECT_EQ(Row(1, 1), (std::vector<f64>{0.25, 0.25, 0.25, 0.25}));
+  EXPECT_EQ(Row(0, 0), (std::vector<f64>{0, 1, 2, 3})) << "row 0 stays";
+  for (u64 b = 0; b < 2; ++b)
+    for (u64 r = 1; r <= 2; ++r) EXPECT_EQ(Set(0)->ChildAt(b)->GetResult(r, 9), 4.0);
+  EXPECT_EQ(recorder.reports[0].text, "#NORMALIZE: completed\n\n");
+}
+
+TEST_F(Steps, NormalizeFailures) {
+  struct Case {
+    const char* line;
+    std::vector<f64> re;
+    ErrorCode status;
+  };
+  const Case cases[] = {
+      {"#NORMALIZE, 1, 9, 1z0, , 1.0", {0, 0}, 40},
+      {"#NORMALIZE, 1, 9, 1z0", {1, 2}, 28},
+      {"#NORMALIZE, 1, 9, 1z0, , x", {1, 2}, 28},
+      {"#NORMALIZE, 2, 9, 1z0, , 1.0", {1, 2}, 69},
+  };
+  for (const Case& c : cases) {
+    cVoData* set = NewSet({});
+    set->AddChild(Values(c.re, {0, 0}));
+    EXPECT_EQ(RunScript(c.line), c.status) << c.line;
+  }
+}
+
+// ---- GROUPDELAY ----------------------------------------------------------------------------
+
+class GroupDelay : public Steps {
+ protected:
+  cVoData* Load(const char* gdly, u64 n = 512) {
+    cVoData* set = NewSet({{"GDLY", gdly}, {"SW", "5000"}});
+    for (u64 b = 0; b < 2; ++b) {
+      std::vector<f64> re(n), im(n);
+      for (u64 i = 0; i < n; ++i) {
+        re[i] = std::cos(0.1 * f64(i)) * std::exp(-0.01 * f64(i)) * f64(b + 1);
+        im[i] = std::sin(0.1 * f64(i)) * std::exp(-0.01 * f64(i)) * f64(b + 1);
+      }
+      set->AddChild(Values(re, im, DATA_FID));
+    }
+    return set;
+  }
+};
+
+TEST_F(GroupDelay, RemovesTheDelayOnceAndKeepsTheFraction) {
+  Load("67.7");
+  // The expected result of the first block, from the correction routine itself.
+  const cVoData* b0 = Set(0)->FirstChild();
+  f64* in = nullptr;
+  u64 n = 0;
+  ASSERT_EQ(b0->RowsToSArr(&in, &n, 1, 1.0), 0u);
+  std::vector<f64> expected(2 * n);
+  ASSERT_EQ(SArrCorrectBrukerFid(n, in, expected.data(), 68), 0u);
+  Kill(in);
+  expected[0] *= 0.85;
+  expected[n] *= 0.85;
+
+  ASSERT_EQ(RunScript("#GROUPDELAY, 1, 0, 0z0"), 0u);
+  std::vector<f64> got = Row(0, 1);
+  const std::vector<f64> im = Row(0, 2);
+  got.insert(got.end(), im.begin(), im.end());
+  EXPECT_EQ(got, expected);
+  EXPECT_NEAR(Set(0)->parameters.GetReal("GDLY"), -0.3, 1e-12);
+  ASSERT_EQ(recorder.reports.size(), 1u);
+  const std::string& text = recorder.reports[0].text;
+  char* lines = NewSprintfA(" Old value: %g\n New value: %g\n", 67.7, 67.7 - 68.0);
+  EXPECT_EQ(text, "#GROUPDELAY: completed\n" + std::string(lines) + lines + "\n") << "one pair per block";
+  Kill(lines);
+
+  // A second run, events off as the program's quiet runs have them, changes nothing.
+  const cVoData once(*Root());
+  context->flags |= CTX_QUIET;
+  ASSERT_EQ(RunScript("#GROUPDELAY, 1, 0, 0z0"), 0u);
+  ExpectSameNode(&once, Root(), "root");
+}
+
+TEST_F(GroupDelay, FailedCorrectionChangesNothing) {
+  Load("300", 512);  // at least half the points
+  context->flags |= CTX_NO_SNAPSHOT;
+  const cVoData before(*Root());
+  EXPECT_EQ(RunScript("#GROUPDELAY, 1, 0, 0z0"), 26u);
+  ExpectSameNode(&before, Root(), "root");
+}
+
+TEST_F(GroupDelay, SmallOrMissingDelay) {
+  Load("0.4");
+  const cVoData before(*Root());
+  EXPECT_EQ(RunScript("#GROUPDELAY, 7, 0, 0z0"), 0u) << "no delay: any mode";
+  ExpectSameNode(&before, Root(), "root");
+  Load("abc");
+  EXPECT_EQ(RunScript("#GROUPDELAY, 1, 0, 0z0"), 21u);
+  Load("67.7");
+  EXPECT_EQ(RunScript("#GROUPDELAY, 2, 0, 0z0"), 69u);
+}
+
+// ---- APODIZE -------------------------------------------------------------------------------
+
+TEST_F(Steps, ApodizeStanningUsesTheReferenceDecayForEveryBlock) {
+  const u64 n = 256;
+  cVoData* set = NewSet({});
+  std::vector<f64> re(n), im(n), weak(n);
+  for (u64 i = 0; i < n; ++i) {
+    re[i] = std::exp(-f64(i) / 30.0);
+    weak[i] = 0.5 * std::exp(-f64(i) / 5.0);
+    im[i] = 0.0;
+  }
+  set->AddChild(Values(re, im, DATA_FID));
+  set->AddChild(Values(weak, im, DATA_FID));
+  std::vector<f64> s = re;
+  s.insert(s.end(), im.begin(), im.end());
+  const f64 decay = SArrMeanDecayInPhysicalUnits(n, s.data(), 0.0, f64(n - 1), nullptr);
+  ASSERT_FALSE(rIsNAN(decay));
+  const f64 params[2] = {4.0, decay};
+  std::vector<f64> expectedWeak = weak;
+  expectedWeak.insert(expectedWeak.end(), im.begin(), im.end());
+  ASSERT_EQ(SArrTdApodize(APOD_STANNING, n, expectedWeak.data(), 0.0, f64(n - 1), params), 0u);
+  expectedWeak.resize(n);
+
+  ASSERT_EQ(RunScript("#APODIZE, 2, 9, 1z0, , 0,-1, 4, 99"), 0u);
+  EXPECT_EQ(Row(1, 1), expectedWeak);
+  EXPECT_NE(recorder.reports[0].text.find(" Mode: Stanning\n"), std::string::npos);
+}
+
+TEST_F(Steps, ApodizeWindowAndUnknownType) {
+  cVoData* set = NewSet({});
+  set->AddChild(Values({1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1}, DATA_FID));
+  ASSERT_EQ(RunScript("#APODIZE, 1, 0, 0z0, , 2, 4, 0.1"), 0u);
+  const std::vector<f64> re = Row(0, 1);
+  EXPECT_EQ(re[0], 1.0);
+  EXPECT_EQ(re[1], 1.0);
+  EXPECT_EQ(re[5], 1.0);
+  // The window is taken at the times of its points (row 0), not from 0.
+  for (u64 k = 2; k <= 4; ++k) EXPECT_NEAR(re[k], std::exp(-M_PI * 0.1 * f64(k)), 1e-12) << k;
+  EXPECT_EQ(Row(0, 2), re);
+  EXPECT_EQ(RunScript("#APODIZE, 9, 0, 0z0, , 0, -1, 1"), 44u);
+  EXPECT_NE(recorder.reports[0].text.find(" Mode: unknown\n"), std::string::npos);
+}
+
+// ---- ZEROFILL ------------------------------------------------------------------------------
+
+TEST_F(Steps, ZeroFillTable) {
+  struct Case {
+    const char* parameters;
+    u64 points;
+    f64 xEnd;  // the time axis runs 0, 0.5, 1 ...
+  };
+  const Case cases[] = {
+      {"1, 0", 128, 63.5},
+      {"0, 256", 256, 127.5},
+      {"0, 64", 64, 31.5},
+      {"0, 32", 32, 15.5},
+      {", 128", 64, 31.5},  // a missing exponent does nothing
+      {"2, 5", 256, 127.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parameters);
+    cVoData* set = NewSet({});
+    set->AddChild(NewBlock(
+        64, DATA_FID, [](u64 i) { return 0.5 * f64(i); }, [](u64 i) { return f64(i + 1); }, [](u64) { return 2.0; }));
+    const std::string line = std::string("#ZEROFILL, 1, 0, 0z0, , ") + c.parameters;
+    ASSERT_EQ(RunScript(line.c_str()), 0u);
+    const cVoData* b = Set(0)->FirstChild();
+    EXPECT_EQ(b->points, c.points);
+    EXPECT_EQ(b->xEnd, c.xEnd);
+    EXPECT_EQ(b->RowPointer(0)[c.points - 1], c.xEnd);
+    EXPECT_EQ(b->RowPointer(1)[std::min<u64>(c.points, 64) - 1], f64(std::min<u64>(c.points, 64)));
+    if (c.points > 64) {
+      EXPECT_EQ(b->RowPointer(2)[64], 0.0);
+    }
+    EXPECT_EQ(recorder.reports[0].text, "#ZEROFILL: completed\n New size: " + std::to_string(c.points) + "\n\n");
+  }
+  EXPECT_EQ(RunScript("#ZEROFILL, 2, 0, 0z0, , 1, 0"), 69u);
+}
+
+// ---- FOURIER -------------------------------------------------------------------------------
+
+class Fourier : public Steps {
+ protected:
+  cVoData* Load(u64 n, const char* syf1) {
+    std::vector<std::pair<const char*, const char*>> p{{"SW", "5000"}, {"XOFF", "0.0001"}, {"DW", "0.0002"}};
+    if (syf1) p.push_back({"SYF1", syf1});
+    cVoData* set = NewSet(p);
+    set->AddChild(NewBlock(
+        n, DATA_FID, [](u64 i) { return 0.0001 + 0.0002 * f64(i); }, [](u64 i) { return std::cos(0.3 * f64(i)); },
+        [](u64 i) { return std::sin(0.3 * f64(i)); }));
+    return set;
+  }
+};
+
+TEST_F(Fourier, ForwardGivesAPpmAxisAndBackwardTheTimeAxis) {
+  Load(1024, "500");
+  const std::vector<f64> fid = Row(0, 1);
+  ASSERT_EQ(RunScript("#FOURIER, 1, 0, 0z0"), 0u);
+  const cVoData* b = Set(0)->FirstChild();
+  EXPECT_TRUE(b->TestFlags(DATA_SPECTRUM));
+  EXPECT_FALSE(b->TestFlags(DATA_FID));
+  EXPECT_DOUBLE_EQ(b->displayScale, -10.0 / 1023.0);
+  EXPECT_EQ(b->displayOffset, 1023.0);
+  EXPECT_STREQ(b->xUnit, "ppm");
+  EXPECT_EQ(b->RowPointer(0)[0], 0.0);
+  EXPECT_EQ(b->RowPointer(0)[1023], 1023.0);
+
+  ASSERT_EQ(RunScript("#FOURIER, 2, 0, 0z0"), 0u);
+  b = Set(0)->FirstChild();
+  EXPECT_TRUE(b->TestFlags(DATA_FID));
+  EXPECT_FALSE(b->TestFlags(DATA_SPECTRUM));
+  EXPECT_STREQ(b->xUnit, "s");
+  EXPECT_EQ(b->displayScale, 1.0);
+  EXPECT_EQ(b->displayOffset, 0.0);
+  EXPECT_DOUBLE_EQ(b->RowPointer(0)[0], 0.0001);
+  EXPECT_DOUBLE_EQ(b->RowPointer(0)[10], 0.0021);
+  const std::vector<f64> back = Row(0, 1);
+  for (u64 i = 0; i < back.size(); ++i) EXPECT_NEAR(back[i], fid[i], 1e-12);
+}
+
+TEST_F(Fourier, PointCountThatIsNoPowerOfTwo) {
+  Load(3000, "500");
+  EXPECT_EQ(RunScript("#FOURIER, 1, 0, 0z0"), 26u);
+  EXPECT_EQ(LastMessage(), "3000 points: needs to be 2^n");
+  EXPECT_TRUE(Set(0)->FirstChild()->TestFlags(DATA_FID));
+}
+
+TEST_F(Fourier, MissingObserveFrequencyGivesAPointAxisAndAStatus) {
+  for (const char* syf1 : {static_cast<const char*>(nullptr), "0", "x"}) {
+    Load(256, syf1);
+    context->flags |= CTX_NO_SNAPSHOT;
+    EXPECT_EQ(RunScript("#FOURIER, 1, 0, 0z0"), 21u);
+    const cVoData* b = Set(0)->FirstChild();
+    EXPECT_EQ(b->displayScale, 1.0);
+    EXPECT_EQ(b->displayOffset, 0.0);
+    EXPECT_EQ(b->xUnit, nullptr);
+    EXPECT_TRUE(b->TestFlags(DATA_SPECTRUM));
+    context->flags &= ~CTX_NO_SNAPSHOT;
+  }
+}
+
+TEST_F(Fourier, UnknownMode) {
+  Load(256, "500");
+  EXPECT_EQ(RunScript("#FOURIER, 3, 0, 0z0"), 69u);
+  EXPECT_EQ(LastMessage(), "Fourier Transform:\nUnknown EVP mode");
+}
+
+// ---- PHASING and BASELINE -----------------------------------------------------------------
+
+class PhaseBaseline : public Steps {
+ protected:
+  // Two spectra of one line turned by the same phase, of different heights, on a baseline.
+  void Load() {
+    const u64 n = 512;
+    cVoData* set = NewSet({});
+    for (f64 height : {1.0, 0.3}) {
+      std::vector<f64> s(2 * n);
+      for (u64 i = 0; i < n; ++i) {
+        const f64 x = (f64(i) - 200.0) / 4.0;
+        s[i] = height / (1 + x * x) + 0.01;
+        s[n + i] = height * -x / (1 + x * x);
+      }
+      SArrFdApplyPhases(n, s.data(), s.data(), 0.7, 0.0);
+      set->AddChild(Values(std::vector<f64>(s.begin(), s.begin() + n), std::vector<f64>(s.begin() + n, s.end())));
+    }
+  }
+};
+
+TEST_F(PhaseBaseline, PhasesOfTheFirstBlockTurnEveryBlock) {
+  Load();
+  f64 ph0 = 0, ph1 = 0;
+  std::vector<f64> s = Row(0, 1), t = Row(1, 1);
+  const std::vector<f64> i0 = Row(0, 2), i1 = Row(1, 2);
+  s.insert(s.end(), i0.begin(), i0.end());
+  t.insert(t.end(), i1.begin(), i1.end());
+  ASSERT_EQ(SArrFdCalcPhases(512, s.data(), FD_PHASE_REFINED, &ph0, &ph1), 0u);
+  SArrFdApplyPhases(512, t.data(), t.data(), -ph0, -ph1);
+
+  ASSERT_EQ(RunScript("#PHASING, 1, 3, 1z0"), 0u);
+  EXPECT_EQ(Row(1, 1), std::vector<f64>(t.begin(), t.begin() + 512));
+  EXPECT_EQ(recorder.stepsDone, 0u) << "phasing asks for no redraw";
+  EXPECT_GT(Row(0, 1)[200], 0.9) << "the line stands upright";
+}
+
+TEST_F(PhaseBaseline, OtherPhasingModes) {
+  Load();
+  const cVoData before(*Root());
+  ASSERT_EQ(RunScript("#PHASING, 4, 3, 1z0"), 0u);
+  ExpectSameNode(&before, Root(), "root");
+  ASSERT_EQ(RunScript("#PHASING, 2, 3, 1z0"), 0u);
+  const std::vector<f64> re = Row(0, 1), im = Row(0, 2);
+  const cVoData* b = before.FirstChild()->FirstChild();
+  for (u64 i = 0; i < 512; ++i) EXPECT_DOUBLE_EQ(re[i], std::hypot(b->RowPointer(1)[i], b->RowPointer(2)[i]));
+  EXPECT_EQ(im, std::vector<f64>(b->RowPointer(2), b->RowPointer(2) + 512));
+}
+
+TEST_F(PhaseBaseline, BaselineModes) {
+  Load();
+  const std::vector<f64> im = Row(0, 2), re = Row(0, 1);
+  ASSERT_EQ(RunScript("#BASELINE, 1, 3, 1z0"), 0u);
+  EXPECT_EQ(Row(0, 2), im);
+  EXPECT_NE(Row(0, 1), re);
+  EXPECT_EQ(recorder.stepsDone, 0u);
+
+  EXPECT_EQ(RunScript("#BASELINE, 2, 0, 1z0, , 5, 1, 1"), 9u) << "not in service is no success";
+  EXPECT_EQ(LastMessage(), "PcBc correction is temporarily disabled");
+  EXPECT_EQ(RunScript("#BASELINE, 3, 3, 1z0"), 69u);
+  EXPECT_EQ(LastMessage(), "Baseline correction:\nUnknown EVP mode");
+}
+
+// ---- QUANTIFY ------------------------------------------------------------------------------
+
+TEST_F(Steps, QuantifyModesAndFlags) {
+  struct Case {
+    const char* line;
+    ErrorCode status;
+    const char* modeLine;
+    const char* label;  // of value 1
+    f64 v1, v2;         // v2 NaN: no imaginary line
+  };
+  const f64 nan = ___NAN;
+  const Case cases[] = {
+      {"#QUANTIFY, 1, 0, 0z0, , 1, 2", 0, " Average in [1, 2]\n", "Real", 2.5, -2.5},
+      {"#QUANTIFY, 2, 0, 0z0, , 1, 2", 0, " Maximum in [1, 2]\n", "Real", 3, -2},
+      {"#QUANTIFY, 3, 0, 0z0", 0, " Integral in [0, 3]\n", "Real", 10, -10},
+      {"#QUANTIFY, 3, 2048, 0z0, , 0, 1", 0, " Integral in [0, 1]\n", "Real", 3, 10},  // value 2: whole real row
+      {"#QUANTIFY, 3, 256, 0z0", 0, " Integral in [0, 3]\n", "Real", 10, nan},
+      {"#QUANTIFY, 2, 1536, 0z0", 0, " Maximum in [0, 3]\n", "Magnitude", std::sqrt(32.0), -1},
+      {"#QUANTIFY, 2, 1024, 0z0", 0, " Maximum in [0, 3]\n", "Power", 32, -1},
+      {"#QUANTIFY, 4, 0, 0z0", 9, " Savizky-Golay extrapolation in [0, 3]\n", "", 0, 0},
+      {"#QUANTIFY, 5, 0, 0z0", 9, " Chebyshev extrapolation in [0, 3]\n", "", 0, 0},
+      {"#QUANTIFY, 6, 0, 0z0", 11, "", "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    cVoData* set = NewSet({});
+    set->AddChild(Values({1, 2, 3, 4}, {-1, -2, -3, -4}));
+    EXPECT_EQ(RunScript(c.line), c.status);
+    ASSERT_EQ(recorder.reports.size(), 1u);
+    const std::string& text = recorder.reports[0].text;
+    std::string expected = c.modeLine;
+    if (c.status == 0) {
+      char* v = NewSprintfA(" %s: %g\n", c.label, c.v1);
+      expected += v;
+      Kill(v);
+      if (!rIsNAN(c.v2)) {
+        v = NewSprintfA(" Imag: %g\n", c.v2);
+        expected += v;
+        Kill(v);
+      }
+      EXPECT_EQ(text, "#QUANTIFY: completed\n" + expected + "\n");
+      EXPECT_EQ(recorder.stepsDone, 1u) << "a redraw follows even without filling";
+    } else {
+      EXPECT_EQ(text.substr(text.find("Stop evaluation\n") + 16), expected + "\n");
+    }
+  }
+}
+
+TEST_F(Steps, QuantifyFillsTheWindow) {
+  cVoData* set = NewSet({});
+  set->AddChild(Values({1, 2, 3, 4}, {-1, -2, -3, -4}));
+  ASSERT_EQ(RunScript("#QUANTIFY, 1, 288, 0z0, , 1, 2"), 0u);  // fill, real only
+  EXPECT_EQ(Row(0, 1), (std::vector<f64>{1, 2.5, 2.5, 4}));
+  const std::vector<f64> im = Row(0, 2);
+  EXPECT_EQ(im[0], -1);
+  EXPECT_TRUE(rIsNAN(im[1]) && rIsNAN(im[2]));
+  EXPECT_EQ(im[3], -4);
+}
+
+// ---- QARRAY --------------------------------------------------------------------------------
+
+class QArray : public Steps {
+ protected:
+  // Three blocks of 8 points: block b holds b + i + 1 at point i in its real row.
+  void Load(const char* bini, const char* bend, const char* bgrd) {
+    std::vector<std::pair<const char*, const char*>> p{{"BINI", bini}, {"BEND", bend}};
+    if (bgrd) p.push_back({"BGRD", bgrd});
+    cVoData* set = NewSet(p);
+    for (u64 b = 0; b < 3; ++b) {
+      std::vector<f64> re(8), im(8, -1.0);
+      for (u64 i = 0; i < 8; ++i) re[i] = f64(b + i + 1);
+      set->AddChild(Values(re, im));
+    }
+  }
+  std::vector<f64> SetRow(u64 r) const {
+    const cVoData* s = Set(0);
+    return std::vector<f64>(s->RowPointer(r), s->RowPointer(r) + s->points);
+  }
+};
+
+TEST_F(QArray, TheDesktopProgramsLines) {
+  struct Case {
+    const char* bini;
+    const char* bend;
+    const char* bgrd;
+    std::string line;
+    std::vector<f64> row0, row1, row2;
+  };
+  const Case cases[] = {
+      {"1", "3", "Lin", QArrayLine(0, 3), {1, 2, 3}, {36, 44, 52}, {36, 44, 52}},
+      {"1", "3", "Lin", QArrayLine(0, 3, "2", "5"), {1, 2, 3}, {18, 22, 26}, {36, 44, 52}},
+      {"1", "3", "Lin", QArrayLine(0, 2), {1, 2, 3}, {8, 9, 10}, {8, 9, 10}},
+      {"1", "3", "Lin", QArrayLine(0, 3, "5", "2"), {1, 2, 3}, {18, 22, 26}, {36, 44, 52}},
+      {"50", "2", "Lin", QArrayLine(0, 3), {2, 26, 50}, {52, 44, 36}, {52, 44, 36}},
+      {"1", "100", "log", QArrayLine(0, 3), {1, 10, 100}, {36, 44, 52}, {36, 44, 52}},
+      {"1", "100", nullptr, QArrayLine(0, 3), {1, 50.5, 100}, {36, 44, 52}, {36, 44, 52}},
+      // Every grid name the VIZA step writes reads back as its grid.
+      {"1", "4", "Square", QArrayLine(0, 3), {1, 2.9154759474226504, 4}, {36, 44, 52}, {36, 44, 52}},
+      {"1", "4", "Inverse", QArrayLine(0, 3), {1, 1.6, 4}, {36, 44, 52}, {36, 44, 52}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line + (c.bgrd ? c.bgrd : "<no BGRD>"));
+    Load(c.bini, c.bend, c.bgrd);
+    ASSERT_EQ(RunScript(c.line.c_str()), 0u);
+    ASSERT_EQ(Set(0)->rows, 3u);
+    const std::vector<f64> row0 = SetRow(0);
+    ASSERT_EQ(row0.size(), c.row0.size());
+    for (u64 k = 0; k < row0.size(); ++k) EXPECT_NEAR(row0[k], c.row0[k], 1e-12 * c.row0[k]);
+    EXPECT_EQ(SetRow(1), c.row1);
+    EXPECT_EQ(SetRow(2), c.row2);
+  }
+}
+
+TEST_F(QArray, ModesOutsideTheProjection) {
+  // The estimates at x = 0 need table extrapolation, which this build does not offer.
+  for (u32 mode : {4u, 5u}) {
+    Load("1", "3", "Lin");
+    EXPECT_EQ(RunScript(QArrayLine(0, mode).c_str()), 9u) << mode;
+  }
+  Load("1", "3", "Lin");
+  EXPECT_EQ(RunScript(QArrayLine(0, 8).c_str()), 11u);
+
+  // One block is too few; the set keeps its rows.
+  cVoData* set = NewSet({{"BINI", "1"}, {"BEND", "3"}});
+  set->AddChild(Values({1, 2}, {0, 0}));
+  EXPECT_EQ(RunScript(QArrayLine(0, 3).c_str()), 15u);
+
+  // No parameters to give the block axis.
+  set = NewSet({});
+  set->AddChild(Values({1, 2}, {0, 0}));
+  set->AddChild(Values({1, 2}, {0, 0}));
+  EXPECT_EQ(RunScript(QArrayLine(0, 3).c_str()), 21u);
+}
+
+TEST_F(QArray, RowsFromTheCallerAndFromAChild) {
+  Load("1", "3", "Lin");
+  f64 values[] = {3, 1, 2, 30, 10, 20};
+  Evp e;
+  InitEvp(&e);
+  e.id = EVP_QARRAY;
+  e.mode = 6;
+  e.level = 1;
+  e.zone = 0;
+  e.parameters = NewCopyStringA("3, 2", 0, VO_ALL);
+  e.inputArray = values;
+  context->argument = reinterpret_cast<u64>(&e);
+  LibCommand(LC_RUN_TASK, context);
+  EXPECT_EQ(context->status, 0u);
+  EXPECT_EQ(SetRow(0), (std::vector<f64>{1, 2, 3}));
+  EXPECT_EQ(SetRow(1), (std::vector<f64>{10, 20, 30}));
+  EXPECT_EQ(Set(0)->xStart, 1.0);
+  EXPECT_EQ(Set(0)->xEnd, 3.0);
+  ReleaseEvp(&e);
+
+  ASSERT_EQ(RunScript("#QARRAY, 7, 0, 1z0, , 1"), 0u);
+  EXPECT_EQ(Set(0)->points, 8u);
+  EXPECT_EQ(SetRow(1), Row(1, 1));
+  EXPECT_EQ(RunScript("#QARRAY, 7, 0, 1z0, , 5"), 25u);
+}
+
+}  // namespace
