@@ -26,7 +26,8 @@ C* AppendKeyedItem(C** target, const C* key, const C* list, C keySeparator, C de
     const C* p = StrLocate<C>(from, key, 0, 0, nullptr);
     if (!p) break;
     if (StartsKeyedItem(list, p, keyLen, keySeparator, delimiter)) {
-      const C* end = p + keyLen + 1;
+      const C* end = p + keyLen;
+      if (*end) ++end;  // past the key separator, unless that is the terminator itself
       while (*end && *end != delimiter) ++end;
       if (*end) ++end;  // the delimiter goes with the item
       C* item = NewCopyStrSection<C>(p, 0, u64(end - p));

@@ -50,6 +50,7 @@ C* NewCopyStr(const C* s, u64 first, u64 last) {
 template <typename C>
 C* NewCopyStrEx(const C* s, u64 extra) {
   u64 len = TextLen(s);
+  if (extra > VO_ALL - 1 - len) return nullptr;  // len + extra + 1 units would wrap around
   C* copy = NewStr<C>(len + extra, C(0));
   if (!copy) return nullptr;
   for (u64 i = 0; i < len; ++i) copy[i] = s[i];

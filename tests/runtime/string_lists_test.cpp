@@ -39,6 +39,15 @@ TEST(AppendItemFromList, Table) {
   EXPECT_EQ(AppendItemFromList(nullptr, u"B", u"B=2", u'=', u';'), nullptr);
 }
 
+// A key separator of 0 matches a key that ends the list: the item ends there too, and the
+// scan never steps over the terminator.
+TEST(AppendItemFromList, ZeroKeySeparatorStopsAtTheEnd) {
+  char* t = nullptr;
+  AppendItemFromListA(&t, "B", "A;B", '\0', ';');
+  EXPECT_STREQ(t, "B");
+  Kill(t);
+}
+
 TEST(StringsListAddItem, PutsTheSeparatorInFront) {
   struct Case {
     const char* list;

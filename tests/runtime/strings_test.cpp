@@ -48,6 +48,9 @@ TEST(NewCopyStringEx, RoomForMore) {
   s[4] = u'z';  // block of 2 + 3 + 1 units
   Kill(s);
   EXPECT_EQ(Take(NewCopyStringExA(nullptr, 0)), "");
+  // Room that cannot be counted (length + extra wraps around) is refused, not undersized.
+  EXPECT_EQ(NewCopyStringExA("abc", VO_ALL - 1), nullptr);
+  EXPECT_EQ(NewCopyStringEx(u"abc", VO_ALL - 3), nullptr);
 }
 
 TEST(NewCopyStringSection, EndExcludedAndClamped) {
