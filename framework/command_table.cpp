@@ -27,7 +27,7 @@ constexpr CommandRow kCommands[] = {
     {LC_COUNT_SETS, CmdCountSets},
     {LC_COUNT_PARAMETERS, CmdCountParameters},
     {LC_LIST_PARAMETERS, CmdListParameters},
-    {LC_NUCLIDE_CALC, CommandNotOffered},  // waits for the nuclide table
+    {LC_NUCLIDE_CALC, CmdNuclideCalc},
     {LC_EXPORT, CmdExport},
     {LC_COUNT_BLOCKS, CmdCountBlocks},
     {LC_GET_EXPERIMENT, CmdGetExperiment},

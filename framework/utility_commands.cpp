@@ -1,11 +1,16 @@
-// Utility commands: error texts, releasing returned blocks and objects, and the notification
-// hook.
+// Utility commands: error texts, releasing returned blocks and objects, the nuclide
+// calculator and the notification hook.
 #include "framework/utility_commands.h"
+
+#include <string>
 
 #include "framework/command_table.h"
 #include "runtime/errors.h"
 #include "runtime/lists.h"
 #include "runtime/memory.h"
+#include "runtime/number_text.h"
+#include "runtime/strings.h"
+#include "scalar/nuclides.h"
 
 namespace {
 
@@ -33,6 +38,84 @@ void CmdFreeArray(AppContext* context) { KillString(reinterpret_cast<void**>(con
 // Every object the library hands out for deletion (data nodes, plot objects) is a list item,
 // whose destructor is virtual.
 void CmdDeleteObject(AppContext* context) { DeleteAndNull(reinterpret_cast<cVoListItem**>(context->argument)); }
+
+// ---- Nuclide calculator ----------------------------------------------------------------------
+
+namespace {
+
+// The answer of kinds 1 to 4 lives here; the caller gets its address.
+thread_local f64 g_nuclideAnswer = 0.0;
+
+// gamma in Hz/T; the conversions of a frequency, a field and a 90-degree pulse.
+f64 NuclideConversion(u32 kind, f64 value, f64 gamma) {
+  switch (kind) {
+    case NUCLIDE_HZ_TO_TESLA:
+      return value / gamma;
+    case NUCLIDE_TESLA_TO_HZ:
+      return value * gamma;
+    default:  // a quarter turn takes 0.25 / (gamma B1) seconds, whichever of the two is given
+      return 0.25 / (gamma * value);
+  }
+}
+
+void AppendReal(std::string* text, const char* label, f64 value) {
+  char number[64];
+  RealToBufferA(value, number, 0, 10);
+  text->append(label).append(number);
+}
+
+void AppendCount(std::string* text, const char* label, u64 value) {
+  char number[32];
+  QwordToBufferA(value, number, 10);
+  text->append(label).append(number);
+}
+
+// Tab-separated labels and values of one nuclide.
+char* NewNuclideText(const NuclideRecord& r) {
+  std::string text = std::string("Name\t") + r.name;
+  AppendCount(&text, "\tAtomic number [Z]\t", r.Z);
+  AppendCount(&text, "\tMass number [A]\t", r.A);
+  AppendCount(&text, "\tSpin [hbar/2]\t", r.spin2);
+  AppendReal(&text, "\tMass [AU]\t", r.mass);
+  AppendReal(&text, "\tGamma ratio [MHz/T]\t", r.gamma);
+  AppendReal(&text, "\tg-factor\t", rNucGfactor(r.name));
+  AppendReal(&text, "\tMagnetic moment [J/T]\t", rNucMagneticMoment(r.name));
+  AppendReal(&text, "\tQuadrupole momentum\t", r.quadrupole);
+  AppendReal(&text, "\tAbundance [%]\t", r.abundance * 100.0);
+  if (text.size() > kNuclideTextLimit) text.resize(kNuclideTextLimit);
+  return vo::NewCopyStr<char>(text.c_str());
+}
+
+const char* NameAt(const void* address) {
+  const auto* name = static_cast<const char* const*>(address);
+  return name ? *name : nullptr;
+}
+
+}  // namespace
+
+void CmdNuclideCalc(AppContext* context) {
+  const auto* request = RequestOf<NuclideRequest>(context);
+  if (!request) return;
+  const u32 kind = request->kind;
+  if (kind < NUCLIDE_HZ_TO_TESLA || kind > NUCLIDE_TEXT) return;
+  const char* name = kind == NUCLIDE_TEXT ? NameAt(request->value) : NameAt(request->name);
+  const NuclideRecord* nuclide = FindNuclide(name);
+  context->result = 0;
+  if (!nuclide) return;
+  if (kind == NUCLIDE_TEXT) {
+    context->result = reinterpret_cast<u64>(NewNuclideText(*nuclide));
+    return;
+  }
+  const auto* value = static_cast<const f64*>(request->value);
+  if (!value) {
+    context->status = LC_STATUS_MISSING_INPUT;
+    return;
+  }
+  g_nuclideAnswer = NuclideConversion(kind, *value, 1e6 * nuclide->gamma);
+  context->result = reinterpret_cast<u64>(&g_nuclideAnswer);
+}
+
+// ---- Notification --------------------------------------------------------------------------
 
 void CmdNotify(AppContext* context) {
   const auto* request = reinterpret_cast<const NotifyRequest*>(context->argument);

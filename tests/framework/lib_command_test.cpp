@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -11,7 +12,9 @@
 #include "framework/command_table.h"
 #include "framework/utility_commands.h"
 #include "framework/vo_data.h"
+#include "runtime/number_text.h"
 #include "runtime/strings.h"
+#include "scalar/nuclides.h"
 
 namespace {
 
@@ -393,6 +396,83 @@ TEST_F(CommandTest, DeleteObjectDeletesADataTreeAndNullsThePointer) {
   EXPECT_EQ(root, nullptr);
   Run(LC_DELETE_OBJECT, reinterpret_cast<u64>(&root));
   EXPECT_EQ(context->status, 0u);
+}
+
+// ---- Nuclide calculator --------------------------------------------------------------------
+
+struct NuclideCase {
+  u32 kind;
+  const char* name;
+  f64 value;
+  f64 answer;  // relative tolerance 1e-15
+};
+
+TEST_F(CommandTest, NuclideCalculatorConvertsWithTheTablesGamma) {
+  const f64 gammaH = 42.5763881e6;
+  const f64 gammaSi = -8.465499e6;
+  const NuclideCase cases[] = {
+      {NUCLIDE_TESLA_TO_HZ, "1H", 1.0, 42.5763881e6},
+      {NUCLIDE_TESLA_TO_HZ, "29Si", 9.4, 9.4 * gammaSi},
+      {NUCLIDE_HZ_TO_TESLA, "1H", 400e6, 400e6 / gammaH},
+      {NUCLIDE_HZ_TO_TESLA, "H", 42.5763881e6, 1.0},
+      {NUCLIDE_B1_TO_PW90, "1H", 1e-3, 0.25 / (gammaH * 1e-3)},
+      {NUCLIDE_PW90_TO_B1, "1H", 10e-6, 0.25 / (gammaH * 10e-6)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + " " + c.name);
+    const char* name = c.name;
+    NuclideRequest request{c.kind, &c.value, &name};
+    Run(LC_NUCLIDE_CALC, reinterpret_cast<u64>(&request));
+    EXPECT_EQ(context->status, 0u);
+    ASSERT_NE(context->result, 0u);
+    const f64 answer = *reinterpret_cast<const f64*>(context->result);
+    EXPECT_NEAR(answer, c.answer, 1e-15 * std::abs(c.answer));
+  }
+}
+
+TEST_F(CommandTest, NuclideCalculatorTextAndRefusals) {
+  const char* name = "1H";
+  NuclideRequest request{NUCLIDE_TEXT, &name, nullptr};
+  Run(LC_NUCLIDE_CALC, reinterpret_cast<u64>(&request));
+  ASSERT_NE(context->result, 0u);
+  const std::string text = reinterpret_cast<const char*>(context->result);
+  // Reals are written with every digit of the library's number writer.
+  auto real = [](f64 x) {
+    char buffer[64];
+    RealToBufferA(x, buffer, 0, 10);
+    return std::string(buffer);
+  };
+  const std::string expected = "Name\t1H\tAtomic number [Z]\t1\tMass number [A]\t1\tSpin [hbar/2]\t1\tMass [AU]\t" +
+                               real(1.007915032) + "\tGamma ratio [MHz/T]\t" + real(42.5763881) + "\tg-factor\t" +
+                               real(rNucGfactor("1H")) + "\tMagnetic moment [J/T]\t" +
+                               real(0.5 * 6.62606957e-34 * 42.5763881e6) + "\tQuadrupole momentum\t" + real(0.0) +
+                               "\tAbundance [%]\t" + real(0.999885 * 100.0);
+  EXPECT_EQ(text, expected);
+  EXPECT_NEAR(std::stod(text.substr(text.find("g-factor\t") + 9)), 5.5855513885, 1e-9);
+  EXPECT_LE(text.size(), kNuclideTextLimit);
+  Run(LC_FREE_ARRAY, reinterpret_cast<u64>(&context->result));
+  EXPECT_EQ(context->result, 0u);
+
+  // An unknown nuclide leaves a null result; a kind the calculator does not have changes
+  // nothing; none of them is a failure.
+  const f64 one = 1.0;
+  const char* unknown = "Xx";
+  for (u32 kind : {u32{NUCLIDE_TESLA_TO_HZ}, u32{NUCLIDE_TEXT}}) {
+    NuclideRequest r{kind, kind == NUCLIDE_TEXT ? static_cast<const void*>(&unknown) : &one, &unknown};
+    context->result = 77;
+    Run(LC_NUCLIDE_CALC, reinterpret_cast<u64>(&r));
+    EXPECT_EQ(context->result, 0u) << kind;
+    EXPECT_EQ(context->status, 0u) << kind;
+  }
+  for (u32 kind : {0u, 6u}) {
+    NuclideRequest r{kind, &one, &name};
+    context->result = 77;
+    Run(LC_NUCLIDE_CALC, reinterpret_cast<u64>(&r));
+    EXPECT_EQ(context->result, 77u) << kind;
+    EXPECT_EQ(context->status, 0u) << kind;
+  }
+  Run(LC_NUCLIDE_CALC, 0);
+  EXPECT_EQ(context->status, 14u);
 }
 
 // ---- LC_RUN --------------------------------------------------------------------------------
