@@ -128,6 +128,54 @@ TEST(SArrFT, MatchesDirectSumUpTo1024) {
   }
 }
 
+// Every output of the large sizes, against a plain radix-2 transform in long double whose
+// twiddles are each computed directly (its own error stays near 1e-18 of the largest output).
+using LComplex = std::complex<long double>;
+
+// y_k = sum_j x_j exp(sign 2 pi i jk/n), n a power of two: bit reversal, then butterflies.
+std::vector<LComplex> LongDoubleDft(std::vector<LComplex> x, int sign) {
+  const u64 n = x.size();
+  for (u64 i = 0, j = 0; i < n; ++i) {
+    if (j > i) std::swap(x[i], x[j]);
+    u64 m = n >> 1;
+    while (m > 0 && j >= m) j -= m, m >>= 1;
+    j += m;
+  }
+  const long double twoPi = 6.283185307179586476925286766559L;
+  std::vector<LComplex> roots(n / 2);
+  for (u64 k = 0; k < n / 2; ++k) roots[k] = std::polar(1.0L, sign * twoPi * static_cast<long double>(k) / n);
+  for (u64 half = 1; half < n; half *= 2) {
+    const u64 stride = n / (2 * half);
+    for (u64 base = 0; base < n; base += 2 * half)
+      for (u64 j = 0; j < half; ++j) {
+        const LComplex t = roots[j * stride] * x[base + j + half];
+        x[base + j + half] = x[base + j] - t;
+        x[base + j] += t;
+      }
+  }
+  return x;
+}
+
+TEST(SArrFT, EveryOutputOfLargeSizes) {
+  for (u64 n = 2048; n <= (u64{1} << 18); n *= 2) {
+    for (u32 inverse = 0; inverse < 2; ++inverse) {
+      const std::vector<f64> x = ReferenceData(n);
+      const std::vector<f64> s = Transformed(n, inverse);
+      // The half exchange as (-1)^j on the forward input or on the inverse output.
+      std::vector<LComplex> in(n);
+      for (u64 j = 0; j < n; ++j) in[j] = LComplex(x[j], x[n + j]) * ((!inverse && (j & 1)) ? -1.0L : 1.0L);
+      std::vector<LComplex> y = LongDoubleDft(in, inverse ? -1 : 1);
+      const long double scale = 1.0L / std::sqrt(static_cast<long double>(n));
+      f64 worst = 0;
+      for (u64 k = 0; k < n; ++k) {
+        const LComplex expected = y[k] * scale * ((inverse && (k & 1)) ? -1.0L : 1.0L);
+        worst = std::max(worst, static_cast<f64>(std::abs(expected - LComplex(s[k], s[n + k]))));
+      }
+      EXPECT_LE(worst, kRelTolerance * MaxMagnitude(s)) << "n=" << n << " inverse=" << inverse;
+    }
+  }
+}
+
 TEST(SArrFT, RoundTripRestoresInput) {
   for (u64 n = 1; n <= (u64{1} << 18); n *= 2) {
     const std::vector<f64> x = ReferenceData(n);
