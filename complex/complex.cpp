@@ -1,5 +1,6 @@
 #include "complex/complex.h"
 
+#include "scalar/convergence.h"
 #include "scalar/plane_geometry.h"
 #include "scalar/powers_roots.h"
 #include "scalar/special_reals.h"
@@ -8,9 +9,11 @@
 // ___NAN is constant-initialised, so the complex NaN built from it here is always complete.
 const COMPLEX ComplexZero(0.0, 0.0);
 const COMPLEX ComplexOne(1.0, 0.0);
+const COMPLEX ComplexTwo(2.0, 0.0);
 const COMPLEX ComplexI(0.0, 1.0);
-const COMPLEX ComplexNaN(___NAN, ___NAN);
 const COMPLEX ComplexMinusOne(-1.0, 0.0);
+const COMPLEX ComplexMinusI(0.0, -1.0);
+const COMPLEX ComplexNaN(___NAN, ___NAN);
 
 namespace {
 
@@ -141,4 +144,9 @@ VO_API f64 cDistanceL1(const COMPLEX* z, const COMPLEX* w) {
 VO_API f64 cDistanceSquare(const COMPLEX* z, const COMPLEX* w) {
   const COMPLEX d = *w - *z;
   return cAbs2(&d);
+}
+
+VO_API bool cConvergenceTest3(const COMPLEX* z, COMPLEX* p1, COMPLEX* p2, COMPLEX* p3, f64 tol) {
+  return rConvergenceTest3(z->re, &p1->re, &p2->re, &p3->re, tol) &&
+         rConvergenceTest3(z->im, &p1->im, &p2->im, &p3->im, tol);
 }

@@ -62,9 +62,11 @@ VO_CLASS COMPLEX ComplexPolar(f64 r, f64 t);
 // Process-wide constants, built during static initialisation after the special reals.
 extern const COMPLEX ComplexZero;
 extern const COMPLEX ComplexOne;
+extern const COMPLEX ComplexTwo;
 extern const COMPLEX ComplexI;
-extern const COMPLEX ComplexNaN;
 extern const COMPLEX ComplexMinusOne;
+extern const COMPLEX ComplexMinusI;
+extern const COMPLEX ComplexNaN;
 
 // Exported scalar functions. Every complex operand is passed by address; the c functions
 // leave it unchanged and return a real, an integer or a truth value.
@@ -81,5 +83,8 @@ VO_API bool cIsAngleAcute(const COMPLEX* z, const COMPLEX* w);
 VO_API f64 cDistance(const COMPLEX* z, const COMPLEX* w);
 VO_API f64 cDistanceL1(const COMPLEX* z, const COMPLEX* w);
 VO_API f64 cDistanceSquare(const COMPLEX* z, const COMPLEX* w);
+// rConvergenceTest3 on the real parts and, only when they agree, on the imaginary parts, so
+// the imaginary history moves only on those calls.
+VO_API bool cConvergenceTest3(const COMPLEX* z, COMPLEX* p1, COMPLEX* p2, COMPLEX* p3, f64 tol);
 
 static_assert(sizeof(COMPLEX) == 16, "COMPLEX is two doubles");

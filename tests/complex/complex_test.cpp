@@ -43,6 +43,8 @@ TEST(Complex, ConstructionComparisonAndConstants) {
   EXPECT_TRUE(ComplexOne == COMPLEX(1.0, 0.0));
   EXPECT_TRUE(ComplexI == COMPLEX(0.0, 1.0));
   EXPECT_TRUE(ComplexMinusOne == COMPLEX(-1.0, 0.0));
+  EXPECT_TRUE(ComplexTwo == COMPLEX(2.0, 0.0));
+  EXPECT_TRUE(ComplexMinusI == COMPLEX(0.0, -1.0));
   EXPECT_TRUE(ComplexZero == COMPLEX());
   EXPECT_TRUE(std::isnan(ComplexNaN.re) && std::isnan(ComplexNaN.im));
 }
@@ -224,6 +226,23 @@ TEST(Complex, QuadrantsAndAngles) {
   EXPECT_TRUE(cAreInSameQuadrant(&a, &d));
   EXPECT_TRUE(cAreInSameQuadrant(&b, &e));
   EXPECT_FALSE(cAreInSameQuadrant(&a, &c));
+}
+
+// The real parts are tested first; the imaginary history moves only when they agreed.
+TEST(Complex, ConvergenceTestShiftsTheImaginaryHistoryOnlyAfterTheRealParts) {
+  COMPLEX p1(1.0, 5.0), p2(1.0, 6.0), p3(9.0, 7.0);
+  const COMPLEX z(1.0, 5.0);
+  EXPECT_FALSE(cConvergenceTest3(&z, &p1, &p2, &p3, 1e-3));  // real parts differ (9 vs 1)
+  EXPECT_TRUE(p1 == COMPLEX(1.0, 5.0));
+  EXPECT_TRUE(p2 == COMPLEX(1.0, 6.0));
+  EXPECT_TRUE(p3 == COMPLEX(1.0, 7.0));  // real history shifted, imaginary one not
+  EXPECT_FALSE(cConvergenceTest3(&z, &p1, &p2, &p3, 1e-3));  // real parts agree, imaginary do not
+  EXPECT_TRUE(p3 == COMPLEX(1.0, 6.0));
+  EXPECT_TRUE(p1 == COMPLEX(1.0, 5.0));
+  EXPECT_FALSE(cConvergenceTest3(&z, &p1, &p2, &p3, 1e-3));
+  EXPECT_TRUE(cConvergenceTest3(&z, &p1, &p2, &p3, 1e-3));
+  const COMPLEX far(1.0, 50.0);
+  EXPECT_FALSE(cConvergenceTest3(&far, &p1, &p2, &p3, -1.0));  // absolute tolerance 1
 }
 
 }  // namespace
