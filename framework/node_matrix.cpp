@@ -393,9 +393,12 @@ ErrorCode cVoData::ResizePoints(u32 doublings, u64 newPoints) {
   if (ErrorCode status = NewArrays(rows, newPoints, &fresh)) return status;
   const u64 kept = points < newPoints ? points : newPoints;
   for (u64 r = 0; r < rows; ++r) CopyReals(fresh.matrix + r * newPoints, RowPointer(r), kept);
-  // Row 0 continues the x grid; a single point has no step to continue with.
-  const f64 step = points > 1 ? (xEnd - xStart) / static_cast<f64>(points - 1) : 0.0;
-  for (u64 k = kept; k < newPoints; ++k) fresh.matrix[k] = xStart + static_cast<f64>(k) * step;
+  // Row 0 continues the x grid, x start + k (x end - x start) / (points - 1) in this order of
+  // operations; a single point has no step to continue with.
+  const f64 span = xEnd - xStart;
+  const f64 intervals = points > 1 ? static_cast<f64>(points - 1) : 0.0;
+  for (u64 k = kept; k < newPoints; ++k)
+    fresh.matrix[k] = intervals > 0.0 ? xStart + static_cast<f64>(k) * span / intervals : xStart;
 
   NodeArrays old = TakeArrays(this);
   KillArrays(&old);

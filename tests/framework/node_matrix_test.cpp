@@ -438,6 +438,17 @@ TEST(NodeMatrix, ResizePointsCases) {
   EXPECT_EQ(empty.ResizePoints(1, 0), 23u);
 }
 
+// The added x values follow x start + k (x end - x start) / (points - 1) in that order of
+// operations; k times a precomputed step rounds differently (0.2 instead of 0.2000...04 here).
+TEST(NodeMatrix, ResizePointsContinuesTheGridInItsOrderOfOperations) {
+  cVoData node;
+  ASSERT_EQ(node.Allocate(4, 1, 1, 0.0, 0.1), 0u);
+  for (u64 p = 0; p < 4; ++p) node.RowPointer(0)[p] = p * 0.1 / 3;
+  ASSERT_EQ(node.ResizePoints(1, 0), 0u);
+  for (u64 k = 4; k < 8; ++k) EXPECT_EQ(node.RowPointer(0)[k], 0.0 + static_cast<f64>(k) * 0.1 / 3.0) << k;
+  EXPECT_EQ(node.xEnd, 7 * 0.1 / 3.0);
+}
+
 // A single point has no step to continue: the added x values repeat the start.
 TEST(NodeMatrix, ResizePointsOfASinglePoint) {
   cVoData node;
