@@ -39,7 +39,12 @@ u64 ParseCount(const C* text, u32* count) {
     ++n;
   }
   digits[n] = 0;
-  if (n) *count = ReadDword(digits, nullptr);
+  if (n) {
+    // A written count saturates at 0xFFFFFFFE, the code of "taken from the arguments": such
+    // a count stays an over-large one instead, so no argument that was never passed is read.
+    const u32 value = ReadDword(digits, nullptr);
+    *count = value >= kFieldFromArgs ? kFieldLimit + 1 : value;
+  }
   return n;
 }
 

@@ -35,7 +35,7 @@ VO_API f64 c_Tanh(f64 x);
 VO_API f64 c_Tgamma(f64 x);
 VO_API f64 c_Trunc(f64 x);
 
-VO_API f64 c_Atan2(f64 x, f64 y);
+VO_API f64 c_Atan2(f64 y, f64 x);  // the arc tangent of y/x in the quadrant of (x, y)
 VO_API f64 c_Copysign(f64 x, f64 y);
 VO_API f64 c_Fdim(f64 x, f64 y);
 VO_API f64 c_Fmax(f64 x, f64 y);

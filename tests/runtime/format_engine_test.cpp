@@ -121,6 +121,9 @@ TEST(FormatEngine, ConversionTable) {
       // Widths and precisions beyond any sensible text are refused, not written.
       SAME("%g|%g|%E|%C", "%100000g|%.70000g|%100000E|%.99999C", 1.0, 1.0, 1.0, z),
       SAME("%g", "%*g", 4000000000u, 1.0),
+      // Written counts that saturate to the code of '*' are over-large counts, not a request
+      // for an argument.
+      SAME("5|%g|6", "%99999999999d|%4294967294g|%.4294967295d", 5, 1.0, 6),
       // No text at all.
       SAME("<null>", ""),
       SAME("<null>", "%s%n", "", static_cast<u64*>(nullptr)),
