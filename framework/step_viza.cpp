@@ -145,7 +145,7 @@ ErrorCode GradientFactorScale(const cVoAsciPars& pars, Evp* task, f64 gamma, f64
 // Returns 0 and leaves *present false when the set has no list.
 ErrorCode ReadGradientList(const cVoAsciPars& pars, u64 steps, f64* out, bool* present) {
   *present = false;
-  const u64 at = pars.LocateKey("GRADLIST");
+  const u64 at = pars.LocateKey(kGradientListKey);
   if (at == VO_ALL) return 0;
   const char* p = pars.Text() + at;
   u64 count = 0;
@@ -171,7 +171,7 @@ ErrorCode GradientStrengths(const cVoAsciPars& pars, u64 steps, Evp* task, Work*
   if (!work->gradients) return status ? status : VO_ERR_ALLOC;
   bool listed = false;
   if (ErrorCode listStatus = ReadGradientList(pars, steps, work->gradients, &listed)) {
-    SprintfAppendA(&task->report, " GRADLIST does not hold one number per block\n");
+    SprintfAppendA(&task->report, " %s does not hold one number per block\n", kGradientListKey);
     return listStatus;
   }
   if (listed) return 0;
@@ -249,7 +249,7 @@ ErrorCode DiffusionAxisParameters(const Settings& s, cVoAsciPars* pars) {
   if (ErrorCode e = pars->SetKey("BGRD", RArrGridNameFromTypeA(s.gridType))) return e;
   if (ErrorCode e = pars->SetKey("BUNIT", "cm^2/s")) return e;
   // The list described the gradient steps, which the set no longer holds.
-  if (pars->LocateKey("GRADLIST") != VO_ALL) return pars->DeleteKey("GRADLIST");
+  if (pars->LocateKey(kGradientListKey) != VO_ALL) return pars->DeleteKey(kGradientListKey);
   return 0;
 }
 
