@@ -117,9 +117,23 @@ VO_API f64 RArrProduct(u64 n, const f64* x) {
   return product;
 }
 
+// The plain sum of squares overflows for magnitudes above about 1e154 and loses its digits
+// (or vanishes) below about 1e-154, although the root mean square itself is representable
+// there; only then is it formed as the scaled Euclidean length over the root of n, so every
+// other result keeps the bits of the plain formula.
 VO_API f64 RArrRMS(u64 n, const f64* x) {
   if (IsEmpty(n, x)) return ___NAN;
-  return c_Sqrt(RArrSumOfPowersI(n, x, 2) / static_cast<f64>(n));
+  const f64 count = static_cast<f64>(n);
+  const f64 squares = RArrSumOfPowersI(n, x, 2);
+  constexpr f64 kSmallestNormal = 0x1p-1022;
+  const bool overflowed = squares == vo::kPlsInf;
+  const bool underflowed = squares < kSmallestNormal && RArrNormL1(n, x) > 0;
+  if (!overflowed && !underflowed) return c_Sqrt(squares / count);
+  for (u64 i = 0; i < n; ++i) {
+    if (vo::IsNaN(x[i])) return c_Sqrt(squares / count);  // an infinity rules the result
+  }
+  const vo::ScaledSquares s = vo::ScaledSumOfSquares(n, [x](u64 i) { return rAbs(x[i]); });
+  return s.scale * c_Sqrt(s.q / count);
 }
 
 VO_API f64 RArrRangeMinMax(u64 n, const f64* x, u64* iMin, u64* iMax) {

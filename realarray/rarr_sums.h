@@ -22,24 +22,35 @@ VO_API u64 RArrValueCount(u64 n, const f64* x, f64 value, f64 tol);
 VO_API f64 RArrMthCurvature(u64 n, f64* x, u32 m);
 
 namespace vo {
-// The Euclidean length of n magnitudes magnitudeAt(i) by a scaled sum of squares: every
-// square is of a ratio at most 1, so none overflows or underflows to nothing while the
-// result itself is representable.
-template <typename MagnitudeAt>
-f64 ScaledEuclideanLength(u64 n, MagnitudeAt magnitudeAt) {
+// The sum of squares of n magnitudes magnitudeAt(i) as scale^2 q: every square taken is of
+// a ratio at most 1, so none overflows or underflows to nothing while the result itself is
+// representable.
+struct ScaledSquares {
   f64 scale = 0.0, q = 1.0;
+};
+
+template <typename MagnitudeAt>
+ScaledSquares ScaledSumOfSquares(u64 n, MagnitudeAt magnitudeAt) {
+  ScaledSquares s;
   for (u64 i = 0; i < n; ++i) {
     const f64 a = magnitudeAt(i);
     if (!(a > 0)) continue;
-    if (a > scale) {
-      const f64 r = scale / a;
-      q = 1.0 + q * r * r;
-      scale = a;
+    if (a > s.scale) {
+      const f64 r = s.scale / a;
+      s.q = 1.0 + s.q * r * r;
+      s.scale = a;
     } else {
-      const f64 r = a / scale;
-      q += r * r;
+      const f64 r = a / s.scale;
+      s.q += r * r;
     }
   }
-  return scale * c_Sqrt(q);
+  return s;
+}
+
+// The Euclidean length of n magnitudes, scale sqrt(q).
+template <typename MagnitudeAt>
+f64 ScaledEuclideanLength(u64 n, MagnitudeAt magnitudeAt) {
+  const ScaledSquares s = ScaledSumOfSquares(n, magnitudeAt);
+  return s.scale * c_Sqrt(s.q);
 }
 }  // namespace vo

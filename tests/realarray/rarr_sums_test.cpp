@@ -73,6 +73,13 @@ TEST(RArrNorms, NoOverflowOrUnderflow) {
       {"L2 empty", [](const Vec& v) { return RArrNormL2(v.size(), v.data()); }, {}, nan, 0},
       {"L1 is the maximum norm", [](const Vec& v) { return RArrNormL1(v.size(), v.data()); }, {-7, 2}, 7.0, 0},
       {"L1 empty", [](const Vec& v) { return RArrNormL1(v.size(), v.data()); }, {}, nan, 0},
+      // The root mean square is representable wherever its elements are.
+      {"RMS huge", [](const Vec& v) { return RArrRMS(v.size(), v.data()); }, {3e200, -4e200, 0, 0}, 2.5e200, 1e186},
+      {"RMS near max", [](const Vec& v) { return RArrRMS(v.size(), v.data()); }, {vo::kMaxReal, vo::kMaxReal}, vo::kMaxReal, 0},
+      {"RMS tiny", [](const Vec& v) { return RArrRMS(v.size(), v.data()); }, {3e-200, 4e-200, 0, 0}, 2.5e-200, 1e-214},
+      {"RMS subnormal", [](const Vec& v) { return RArrRMS(v.size(), v.data()); }, {4e-320, 4e-320}, 4e-320, 1e-323},
+      {"RMS infinite element", [](const Vec& v) { return RArrRMS(v.size(), v.data()); }, {1.0, -vo::kPlsInf}, vo::kPlsInf, 0},
+      {"RMS NaN element", [](const Vec& v) { return RArrRMS(v.size(), v.data()); }, {1e300, nan}, nan, 0},
   });
 }
 
