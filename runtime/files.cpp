@@ -505,7 +505,11 @@ VO_API FileHandle FileOpenA(const char* path, u32 flags) { return OpenAny(path, 
 
 VO_API bool FileClose(FileHandle* handle, bool flush) {
   Begin();
-  if (!handle || *handle == kNoFileHandle) return true;
+  if (!handle) return true;
+  if (!IsFile(*handle)) {  // nothing open: a handle of 0 is closed like the no-file handle
+    *handle = kNoFileHandle;
+    return true;
+  }
   bool flushed = !flush || OsFlushFileOrPortBuffers(*handle);
   ErrorKeeper flushError;
   bool closed = os::CloseFile(*handle);

@@ -20,7 +20,9 @@ constexpr u64 kChunk = 32768;
 
 int Fd(u64 file) { return static_cast<int>(file); }
 
-bool IsDescriptor(u64 file) { return file != kNoFile && file <= 0x7FFFFFFF; }
+// Descriptor 0 is the process's standard input, never a file the library opened (OpenFile
+// moves it away): a handle of 0 names no file, as it does for the callers' zeroed records.
+bool IsDescriptor(u64 file) { return file != 0 && file != kNoFile && file <= 0x7FFFFFFF; }
 
 bool FailBadHandle() {
   OsSetThreadLastError(OS_ERROR_INVALID_HANDLE);

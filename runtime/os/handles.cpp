@@ -42,7 +42,7 @@ bool CloseHandle(Handle handle) {
     gTable.erase(it);
     return true;
   }
-  if (handle > 0x7FFFFFFF) {
+  if (handle == 0 || handle > 0x7FFFFFFF) {  // 0 is standard input, never a handle to close
     OsSetThreadLastError(OS_ERROR_INVALID_HANDLE);
     return false;
   }

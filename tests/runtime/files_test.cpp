@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -124,6 +125,22 @@ TEST(FileHandleRules, NoFileHandleIsASink) {
   EXPECT_EQ(FileSetPointer(kNoFileHandle, 5, 0, &position), 0xFFFFFFFFu);
   EXPECT_EQ(position, 77u);
   EXPECT_EQ(FileLocateStringA(kNoFileHandle, "x", 0, 0, 0), -1);
+}
+
+// A handle of 0 names no file: it must never reach the process's standard input.
+TEST(FileHandleRules, ZeroHandleNamesNoFile) {
+  const bool stdinOpen = ::fcntl(0, F_GETFD) != -1;
+  char buffer[4] = {};
+  u64 size = 7;
+  EXPECT_EQ(FileReadBinary(0, buffer, sizeof buffer), -1);
+  EXPECT_FALSE(FileWriteBinary(0, "x", 1));
+  EXPECT_FALSE(FileGetSize(0, &size));
+  EXPECT_FALSE(FileTruncate(0));
+  EXPECT_FALSE(OsFlushFileOrPortBuffers(0));
+  FileHandle zero = 0;
+  EXPECT_TRUE(FileClose(&zero, true));
+  EXPECT_EQ(zero, kNoFileHandle);
+  EXPECT_EQ(::fcntl(0, F_GETFD) != -1, stdinOpen) << "standard input was closed";
 }
 
 TEST(FilePrint, TypedPrintTable) {
