@@ -134,6 +134,30 @@ TEST(RMatDiagonalize, NonFiniteInputEndsWithIterationStatus) {
   EXPECT_EQ(RMatDiagonalize(A.data(), 3, values.data()), 3u);
 }
 
+// The reduction alone: A = Q T Qt with Q orthogonal, T = tridiag(e, d, e) where e[i] couples
+// rows i - 1 and i and e[0] = 0.
+TEST(RMatTriDiagonalize, ReductionReproducesTheMatrix) {
+  const u32 n = 7;
+  const Block A = SymmetricTestMatrix(n);
+  Block Q = A, d(n, -1.0), e(n, -1.0);
+  ASSERT_EQ(RMatTriDiagonalize(Q.data(), n, d.data(), e.data()), 0u);
+  EXPECT_EQ(e[0], 0.0);
+  Block T(n * n, 0.0);
+  for (u32 i = 0; i < n; ++i) {
+    T[i * n + i] = d[i];
+    if (i > 0) T[i * n + (i - 1)] = T[(i - 1) * n + i] = e[i];
+  }
+  Block QT(n * n), QTQt(n * n);
+  ASSERT_EQ(RMatByMat(Q.data(), T.data(), n, n, n, QT.data()), 0u);
+  ASSERT_EQ(RMatByMatT(QT.data(), Q.data(), n, n, n, QTQt.data()), 0u);
+  for (u32 i = 0; i < n * n; ++i) EXPECT_NEAR(QTQt[i], A[i], 1e-14) << i;
+  Block QtQ(n * n), Qt(n * n);
+  ASSERT_EQ(RMatTranspose(Q.data(), n, n, Qt.data()), 0u);
+  ASSERT_EQ(RMatByMat(Qt.data(), Q.data(), n, n, n, QtQ.data()), 0u);
+  for (u32 j = 0; j < n; ++j)
+    for (u32 i = 0; i < n; ++i) EXPECT_NEAR(QtQ[j * n + i], i == j ? 1.0 : 0.0, 1e-14);
+}
+
 // The tridiagonal -1, 2, -1 (the discrete Laplacian) with Z = I: eigenvalues
 // 2 - 2 cos(k pi / (n + 1)) in closed form, eigenvectors sin(j k pi / (n + 1)).
 TEST(RMatTriDiQL, BareTridiagonalProblem) {

@@ -31,6 +31,35 @@ TEST(RMatLayout, ColumnMajor) {
   EXPECT_EQ(RMatTrace(3, 2, t.data()), 6.0);
 }
 
+// The VIZA data matrix: one row per kept spectral point, one column per gradient step. Each
+// step's kept values lie back to back in its column; a point's decay over the steps is a row,
+// strided by the number of kept points, and the transpose turns it into a contiguous column.
+TEST(RMatLayout, GradientStepsAsColumns) {
+  const u64 points = 6, steps = 3;
+  const u32 kept[points] = {0, 1, 1, 0, 1, 0};
+  const f64 spectra[steps][points] = {{10, 11, 12, 13, 14, 15}, {20, 21, 22, 23, 24, 25}, {30, 31, 32, 33, 34, 35}};
+  const u64 m = 3;
+  u32 status = 7;
+  f64* data = RMatNew(&status, m, steps);
+  ASSERT_NE(data, nullptr);
+  for (u64 s = 0; s < steps; ++s) {
+    u64 k = 0;
+    for (u64 c = 0; c < points; ++c)
+      if (kept[c]) data[s * m + k++] = spectra[s][c];
+  }
+  EXPECT_EQ(Block(data, data + m * steps), (Block{11, 12, 14, 21, 22, 24, 31, 32, 34}));
+  // The decay of kept point 1 (spectral column 2) over the steps.
+  Block decays(steps * m);
+  ASSERT_EQ(RMatTranspose(data, static_cast<u32>(m), static_cast<u32>(steps), decays.data()), 0u);
+  EXPECT_EQ(Block(decays.begin() + steps, decays.begin() + 2 * steps), (Block{12, 22, 32}));
+  // A weighted sum over the steps is the matrix times a vector of step weights.
+  const f64 weights[steps] = {1, -1, 0.5};
+  f64 summed[m];
+  ASSERT_EQ(RMatByRArr(data, m, steps, weights, summed), 0u);
+  EXPECT_EQ(Block(summed, summed + m), (Block{11 - 21 + 15.5, 12 - 22 + 16, 14 - 24 + 17}));
+  RMatKill(reinterpret_cast<void**>(&data));
+}
+
 TEST(RMatConstruct, NewZeroCopy) {
   u32 status = 7;
   f64* M = RMatNew0(&status, 3, 4);
