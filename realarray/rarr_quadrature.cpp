@@ -124,7 +124,7 @@ VO_API ErrorCode RArrRunningModTrapez(u64 n, const f64* in, f64* out, f64 before
   out[1] = acc;
   for (u64 i = 2; i + 1 < n; ++i) {
     const f64 next = in[i + 1];
-    acc += c1 * (left + right) - c2 * (outer + next);
+    acc = acc + c1 * (left + right) - c2 * (outer + next);  // added left to right, as written
     out[i] = acc;
     outer = left;
     left = right;
