@@ -47,10 +47,11 @@ bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 // The state shared by the nested reads of one GetReal: how many keys deep the expression
-// evaluation has gone, and whether it had to stop.
+// evaluation has gone, how many expressions it has read, and whether it had to stop.
 struct cVoAsciPars::Evaluation {
   const cVoAsciPars* pars;
   u32 depth;
+  u32 expressions;
   bool tooDeep;
 };
 
@@ -244,11 +245,12 @@ f64 cVoAsciPars::ReadReal(Evaluation& evaluation, const char* key) const {
   const char* text = value.c_str();
   if (text[0] != '(') return StringToRealA(text, nullptr, nullptr, 10);
 
-  if (evaluation.depth >= kMaxReferenceDepth) {
+  if (evaluation.depth >= kMaxReferenceDepth || evaluation.expressions >= kMaxExpressionReads) {
     evaluation.tooDeep = true;
     return ___NAN;
   }
   ++evaluation.depth;
+  ++evaluation.expressions;
   cVoExpression expression(reinterpret_cast<u64>(&evaluation), ValueOfName, NameDefined, nullptr,
                            kExpressionTokenCapacity, nullptr, nullptr);
   f64 result = expression.Evaluate(&text);
@@ -259,7 +261,7 @@ f64 cVoAsciPars::ReadReal(Evaluation& evaluation, const char* key) const {
 }
 
 f64 cVoAsciPars::GetReal(const char* key) const {
-  Evaluation evaluation{this, 0, false};
+  Evaluation evaluation{this, 0, 0, false};
   f64 value = ReadReal(evaluation, key);
   return evaluation.tooDeep ? rSetERR(kTooDeep) : value;
 }

@@ -18,6 +18,10 @@ class VO_CLASS cVoAsciPars {
   // Keys referring to keys (A=(B*2), B=(C+1) ...) are followed this deep; a longer chain, or
   // a key that refers to itself, reads as NaN carrying status 39.
   static constexpr u32 kMaxReferenceDepth = 32;
+  // Expressions read at most this many expression-valued keys in one GetReal, so that keys
+  // which each name the next one several times (A=(B+B), B=(C+C) ...) cannot make a reading
+  // take exponentially long; past it the reading is NaN carrying status 39 as well.
+  static constexpr u32 kMaxExpressionReads = 4096;
 
   cVoAsciPars();
   cVoAsciPars(const cVoAsciPars& other);

@@ -247,6 +247,23 @@ TEST(AsciPars, GetRealReadsLongValuesWhole) {
   EXPECT_EQ(pars.GetReal("SUM"), 601);
 }
 
+// Keys that each name the next one twice double the work with every link: ten links read
+// 1023 expressions and give 1024; thirty links would read about 10^9 and are cut off with
+// status 39 long before.
+TEST(AsciPars, ExpressionsThatFanOutAreBounded) {
+  cVoAsciPars pars;
+  for (u32 i = 0; i < 30; ++i) {
+    const std::string next = "F" + std::to_string(i + 1);
+    pars.AppendKey(("F" + std::to_string(i)).c_str(), ("(" + next + "+" + next + ")").c_str(), nullptr);
+  }
+  pars.AppendKey("F30", "1", nullptr);
+  EXPECT_EQ(pars.GetReal("F20"), 1024.0);
+  const f64 x = pars.GetReal("F0");
+  EXPECT_TRUE(rIsNAN(x));
+  EXPECT_EQ(rGetERR(x), 39u);
+  EXPECT_EQ(pars.GetReal("F20"), 1024.0) << "every reading starts with a fresh budget";
+}
+
 // The parameter set behind the table of readings.
 cVoAsciPars& Sample() {
   static cVoAsciPars* pars = [] {
