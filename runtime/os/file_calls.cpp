@@ -389,11 +389,23 @@ bool SpliceFile(u64 file, const std::string& path, u64 head, const void* middle,
     return false;
   }
   std::string target = ResolvedPath(path);
+  // The name must still lead to the open file: renaming over whatever else stands there now
+  // would destroy another file.
+  struct stat named;
+  if (::stat(target.c_str(), &named) != 0 || named.st_dev != st.st_dev || named.st_ino != st.st_ino) {
+    OsSetThreadLastError(OS_ERROR_FILE_NOT_FOUND);
+    return false;
+  }
   std::string temporary;
   int out = CreateSiblingTemporary(FolderOf(target), &temporary);
   if (out < 0) return false;
   bool ok = CopyRange(Fd(file), out, 0, head) && (middleSize == 0 || WriteAll(out, middle, middleSize, nullptr)) &&
             CopyRange(Fd(file), out, tailFrom, size);
+  // The edited file keeps its owner where we may set it (a privileged process editing a
+  // user's file must not take the file from that user).
+  if (ok && (named.st_uid != ::geteuid() || named.st_gid != ::getegid())) {
+    [[maybe_unused]] int kept = ::fchown(out, named.st_uid, named.st_gid);
+  }
   if (ok && (::fchmod(out, st.st_mode & 07777) != 0 || ::fsync(out) != 0)) {
     OsRecordErrno(errno);
     ok = false;

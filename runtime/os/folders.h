@@ -38,7 +38,7 @@ bool CreateFolder(const std::string& path);
 std::optional<std::string> SearchFile(const std::string* searchPath, const std::string& name,
                                       const std::string& extension);
 
-// A temporary file name "<folder>/<first 3 of prefix><4 hex digits>.TMP". With unique 0 the
+// A temporary file name "<folder>/<first 3 of prefix><the number in 1 to 4 hex digits>.TMP". With unique 0 the
 // number is chosen here and the file is created empty and exclusively (never an existing
 // one); otherwise the name is only formed.
 std::optional<std::string> TemporaryFileName(const std::string& folder, const std::string& prefix, u32 unique);

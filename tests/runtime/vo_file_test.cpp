@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "runtime/errors.h"
@@ -487,6 +488,39 @@ TEST(VoFileEdit, InterruptedEditLeavesTheOriginalIntact) {
   // The object still works on the untouched file.
   EXPECT_TRUE(f.InsertBytes(0, "ok", 2));
   EXPECT_EQ(ReadWhole(path), "ok" + original);
+}
+
+// An edit replaces the file its name leads to only while that is still the open file, and
+// the edited file keeps its mode and owner.
+TEST(VoFileEdit, EditKeepsTheIdentityOfTheFile) {
+  TempFolder dir;
+  const std::string path = dir.At("e.txt");
+  WriteWhole(path, "original");
+  cVoFile f(ToUtf16(path).c_str(), nullptr, nullptr);
+  ASSERT_TRUE(f.OpenExisting(FILE_READWRITE, false));
+  std::filesystem::rename(path, dir.At("moved.txt"));
+  WriteWhole(path, "another file");
+  EXPECT_FALSE(f.InsertBytes(0, "x", 1));
+  EXPECT_EQ(f.errorWord, 56u);
+  EXPECT_EQ(ReadWhole(path), "another file");
+  EXPECT_EQ(ReadWhole(dir.At("moved.txt")), "original");
+  f.Close();
+
+  ::chmod(path.c_str(), 0640);
+  // As root the file is given to another user first, so keeping the owner is visible.
+  if (vo_test::RunningAsRoot()) {
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  }
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  ASSERT_TRUE(f.OpenExisting(FILE_READWRITE, false));
+  EXPECT_TRUE(f.ReplaceRange(0, 7, "one", 3));
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(ReadWhole(path), "one file");
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
 }
 
 }  // namespace
