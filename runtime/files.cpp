@@ -500,8 +500,8 @@ bool DeleteManyAny(const C* pattern, u32* count) {
 
 // ---------------------------------------------------------------- opening and positioning
 
-VO_API FileHandle FileOpen(const wch* path, u32 flags) { return OpenAny(path, flags); }
-VO_API FileHandle FileOpenA(const char* path, u32 flags) { return OpenAny(path, flags); }
+VO_API FileHandle FileOpen(const wch* path, FileOpenFlags flags) { return OpenAny(path, flags); }
+VO_API FileHandle FileOpenA(const char* path, FileOpenFlags flags) { return OpenAny(path, flags); }
 
 VO_API bool FileClose(FileHandle* handle, bool flush) {
   Begin();

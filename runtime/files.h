@@ -27,7 +27,8 @@
 using FileHandle = u64;
 inline constexpr FileHandle kNoFileHandle = ~u64{0};
 
-// FileOpen flag bits.
+// The flag word of FileOpen (and of cVoFile::Open) and its bits.
+using FileOpenFlags = u32;
 enum : u32 {
   FILE_READWRITE = 0x1,        // clear: read only
   FILE_EXISTING = 0x2,         // the file must exist (with FILE_CREATE: truncate it)
@@ -113,8 +114,8 @@ using FilesCopyPolicyA = bool (*)(const char* destination);
 #define FILES_COPY_OVERWRITE(Policy) (reinterpret_cast<Policy>(static_cast<uintptr_t>(1)))
 
 // Opening, closing, positioning.
-VO_API FileHandle FileOpen(const wch* path, u32 flags);
-VO_API FileHandle FileOpenA(const char* path, u32 flags);
+VO_API FileHandle FileOpen(const wch* path, FileOpenFlags flags);
+VO_API FileHandle FileOpenA(const char* path, FileOpenFlags flags);
 VO_API bool FileClose(FileHandle* handle, bool flush);
 VO_API u32 FileSetPointer(FileHandle handle, i64 distance, u32 origin, u64* newPosition);
 VO_API u32 FileGetPointer(FileHandle handle, u64* position);

@@ -209,7 +209,7 @@ void cVoFile::ShowError(const char* text) {
 
 // ---------------------------------------------------------------- opening and closing
 
-bool cVoFile::Open(u32 flags) {
+bool cVoFile::Open(FileOpenFlags flags) {
   errorWord = 0;
   if (IsOpen()) {
     if (!Close()) return false;
@@ -232,13 +232,13 @@ bool cVoFile::Open(u32 flags) {
   return Succeed();
 }
 
-bool cVoFile::OpenExisting(u32 flags, bool show) {
+bool cVoFile::OpenExisting(FileOpenFlags flags, bool show) {
   if (Open(flags | FILE_EXISTING)) return true;
   if (show) ShowError("Missing/inaccessible file");
   return false;
 }
 
-bool cVoFile::OpenForRewrite(u32 flags, bool show) {
+bool cVoFile::OpenForRewrite(FileOpenFlags flags, bool show) {
   if (IsPresent() == 0) {
     if (show) ShowError("File does not exist");
     return false;
@@ -248,7 +248,7 @@ bool cVoFile::OpenForRewrite(u32 flags, bool show) {
   return false;
 }
 
-bool cVoFile::CreateNew(u32 flags, bool show) {
+bool cVoFile::CreateNew(FileOpenFlags flags, bool show) {
   bool placeholder = stateFlags & VOFILE_RESERVED_TEMPORARY;
   if (!placeholder && IsPresent() != 0) {
     if (show) ShowError("File already exists");

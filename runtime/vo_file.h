@@ -48,10 +48,10 @@ class VO_CLASS cVoFile {
   wch* NewFolder() const;
 
   // Opening and closing.
-  bool Open(u32 flags);
-  bool OpenExisting(u32 flags, bool show);
-  bool OpenForRewrite(u32 flags, bool show);
-  bool CreateNew(u32 flags, bool show);
+  bool Open(FileOpenFlags flags);
+  bool OpenExisting(FileOpenFlags flags, bool show);
+  bool OpenForRewrite(FileOpenFlags flags, bool show);
+  bool CreateNew(FileOpenFlags flags, bool show);
   i32 CheckDiscriminator(const char* expected, bool show);
   bool Close();
   bool CloseFind();
