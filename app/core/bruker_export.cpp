@@ -1,0 +1,380 @@
+// BrukerExport: one data set back into a Bruker acquisition folder that BrukerImport reads
+// again: the raw data file ("ser" or "fid", the name the set was read from), "acqus" with the
+// group delay and size of the written data, and for a gradient series "acqu2s" with the block
+// count and "difflist" with the gradient list.
+//
+// Nothing is written until every file's content is built and checked. Each file is then
+// written under a temporary name; only when all of them are written is a file about to be
+// replaced copied to its ".backup" name (once: an existing backup is the first content and is
+// kept), and the temporary files are renamed into place. A failure before the renames leaves
+// every file of the folder as it was.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/core/bruker_folder.h"
+#include "app/core/bruker_parameter_file.h"
+#include "app/core/bruker_raw_data.h"
+#include "framework/data_kinds.h"
+#include "framework/evp.h"
+#include "framework/task_scripts.h"
+#include "realarray/grids.h"
+#include "runtime/files.h"
+#include "runtime/memory.h"
+#include "runtime/number_text.h"
+#include "runtime/os/folders.h"
+#include "runtime/os/ui_hooks.h"
+#include "runtime/paths.h"
+#include "runtime/strings.h"
+#include "scalar/special_reals.h"
+
+namespace {
+
+using bruker::ParseCount;
+using bruker::ParseReal;
+
+constexpr u32 kAmplitudeScaleSlot = 9;  // the factor that gives a row's values their original amplitude
+constexpr f64 kLargestInteger = 1e7;    // the largest magnitude written as an integer
+constexpr char16_t kBackupSuffix[] = u".backup";
+constexpr char16_t kTemporarySuffix[] = u".~tmp";
+
+struct PlannedFile {
+  std::u16string name;  // in the target folder
+  std::string content;
+};
+
+// What the data file is written with, from the parameters of the set.
+struct Layout {
+  u64 nblk = 0, bs = 0;
+  i64 dtypa = 0, bytorda = 0;
+  f64 gdly = 0.0;
+};
+
+bool Exists(const std::u16string& path) { return FileGetAttributes(path.c_str()) != FILE_IS_MISSING; }
+
+std::string RealText(f64 value) {
+  char text[64];
+  RealToBufferA(value, text, 0, 10);
+  return text;
+}
+
+// ---- The set to write -----------------------------------------------------------------------
+
+// Spectra go back to FIDs on a copy by the inverse Fourier step over every block; the set in
+// the tree is not touched.
+ErrorCode FidsOf(cVoData* node, std::unique_ptr<cVoData>* copy, cVoData** fids) {
+  *fids = node;
+  const cVoData* first = node->FirstChild();
+  if (!first || !first->TestFlags(DATA_SPECTRUM)) return 0;
+  try {
+    copy->reset(new cVoData(*node));
+  } catch (const std::bad_alloc&) {
+    return VO_ERR_ALLOC;
+  }
+  Evp task;
+  InitEvp(&task);
+  task.id = EVP_FOURIER;
+  task.mode = 2;
+  task.level = 0;
+  task.zone = VO_ALL;
+  task.block = VO_ALL;
+  const ErrorCode status = RunEvp(copy->get(), &task, nullptr);
+  ReleaseEvp(&task);
+  *fids = copy->get();
+  return status;
+}
+
+// A whole number from the parameters: 21 when the key is missing, 25 when it is no whole
+// number in [lo, hi].
+ErrorCode ReadWhole(const cVoAsciPars& pars, const char* key, f64 lo, f64 hi, f64* value) {
+  if (pars.LocateKey(key) == VO_ALL) return BRUKER_MISSING_PARAMETERS;
+  const f64 x = pars.GetReal(key);
+  if (rIsNAN(x) || x < lo || x > hi || x != std::floor(x)) return BRUKER_ILLEGAL_PARAMETERS;
+  *value = x;
+  return 0;
+}
+
+ErrorCode ReadLayout(const cVoAsciPars& pars, Layout* layout) {
+  constexpr f64 kMaxCount = 4294967295.0;
+  f64 nblk = 0, bs = 0, dtypa = 0, bytorda = 0;
+  if (ErrorCode e = ReadWhole(pars, "NBLK", 1, kMaxCount, &nblk)) return e;
+  if (ErrorCode e = ReadWhole(pars, "BS", 1, kMaxCount / 2, &bs)) return e;
+  if (ErrorCode e = ReadWhole(pars, "DTYPA", 0, 2, &dtypa)) return e == BRUKER_MISSING_PARAMETERS ? e : BRUKER_ILLEGAL_DATA_TYPE;
+  if (ErrorCode e = ReadWhole(pars, "BYTORDA", 0, 1, &bytorda)) return e == BRUKER_MISSING_PARAMETERS ? e : BRUKER_ILLEGAL_DATA_TYPE;
+  if (dtypa != bruker::kDtypaInt32 && dtypa != bruker::kDtypaDouble) return BRUKER_ILLEGAL_DATA_TYPE;
+  layout->nblk = static_cast<u64>(nblk);
+  layout->bs = static_cast<u64>(bs);
+  layout->dtypa = static_cast<i64>(dtypa);
+  layout->bytorda = static_cast<i64>(bytorda);
+  layout->gdly = pars.GetReal("GDLY");
+  if (pars.LocateKey("GDLY") == VO_ALL) return BRUKER_MISSING_PARAMETERS;
+  return rIsNAN(layout->gdly) ? BRUKER_ILLEGAL_PARAMETERS : 0;
+}
+
+// The first NBLK blocks, each with its signal rows and at least BS points: nothing is read
+// past a block's own length.
+ErrorCode CollectBlocks(const cVoData* set, const Layout& layout, std::vector<const cVoData*>* blocks) {
+  const cVoData* block = set->FirstChild();
+  for (u64 b = 0; b < layout.nblk; ++b, block = block->NextSibling()) {
+    if (!block || block->rows < 3 || block->points < layout.bs || !block->matrix) return BRUKER_MISSING_INPUT;
+    blocks->push_back(block);
+  }
+  return 0;
+}
+
+// The integer scale: the largest |real| or |imaginary| value of every point of every block of
+// the set becomes 10,000,000. All-zero data keep the scale 1 (nothing to divide by).
+ErrorCode IntegerScale(const cVoData* set, f64* scale) {
+  f64 largest = 0.0;
+  for (const cVoData* block = set->FirstChild(); block; block = block->NextSibling())
+    for (u64 r = 1; r <= 2 && r < block->rows; ++r) {
+      const f64* values = block->RowPointer(r);
+      for (u64 j = 0; j < block->points; ++j) {
+        if (rIsNAN(values[j])) return BRUKER_ILLEGAL_DATA;
+        largest = std::fmax(largest, std::fabs(values[j]));
+      }
+    }
+  *scale = largest > 0.0 ? kLargestInteger / largest : 1.0;
+  return 0;
+}
+
+// A row's amplitude factor as stored; 1 where none was set. Read without computing it, so the
+// exported set keeps every field as it was.
+f64 AmplitudeScale(const cVoData* block, u64 row) {
+  const f64 factor = block->results ? block->results[row * cVoData::kResultSlots + kAmplitudeScaleSlot] : ___NAN;
+  return rIsNAN(factor) ? 1.0 : factor;
+}
+
+ErrorCode DataFileContent(const cVoData* set, const std::vector<const cVoData*>& blocks, const Layout& layout,
+                          std::string* content) {
+  f64 scale = 1.0;
+  if (layout.dtypa == bruker::kDtypaInt32)
+    if (ErrorCode e = IntegerScale(set, &scale)) return e;
+  const u64 size = bruker::ElementSize(layout.dtypa);
+  const u64 stride = bruker::BlockValueBytes(layout.bs, size) + bruker::BlockPadding(layout.bs, size);
+  try {
+    content->assign(stride * layout.nblk, '\0');
+  } catch (const std::bad_alloc&) {
+    return VO_ERR_ALLOC;
+  }
+  const bool big = layout.bytorda == bruker::kBytordaBig;
+  for (u64 b = 0; b < layout.nblk; ++b) {
+    u8* out = reinterpret_cast<u8*>(content->data()) + b * stride;
+    const cVoData* block = blocks[b];
+    for (u64 r = 1; r <= 2; ++r) {
+      const f64* values = block->RowPointer(r);
+      const f64 factor = AmplitudeScale(block, r);
+      for (u64 j = 0; j < layout.bs; ++j) {
+        u8* element = out + (2 * j + r - 1) * size;
+        if (layout.dtypa == bruker::kDtypaInt32)
+          bruker::WriteInt32(element, bruker::RoundToInt32(values[j] * scale), big);
+        else
+          bruker::WriteDouble(element, values[j] * factor, big);
+      }
+    }
+  }
+  return 0;
+}
+
+// ---- The parameter files ----------------------------------------------------------------------
+
+// The text of a parameter file: the target folder's own, else the one of the folder the set
+// was read from. False when neither exists; 48 when one exists but cannot be read.
+ErrorCode ParameterFileText(const std::u16string& target, const std::u16string& source, const char16_t* name,
+                            bool* found, std::string* content) {
+  *found = false;
+  for (const std::u16string* folder : {&target, &source}) {
+    if (folder->empty() || !Exists(*folder + name)) continue;
+    if (!bruker::ReadWholeFile(*folder + name, content)) return BRUKER_MISSING_KEY;
+    *found = true;
+    return 0;
+  }
+  return 0;
+}
+
+// "acqus" with the written data's group delay and size. Without it, or without one of the
+// two lines, the folder could not be read again: the export is refused.
+ErrorCode AcqusContent(const std::u16string& target, const std::u16string& source, const Layout& layout,
+                       std::string* content) {
+  bool found = false;
+  std::string text;
+  if (ErrorCode e = ParameterFileText(target, source, u"acqus", &found, &text)) return e;
+  if (!found) return BRUKER_MISSING_FILE;
+  BrukerParameterFile acqus(std::move(text));
+  if (!acqus.ReplaceLine("GRPDLY", "##$GRPDLY= " + bruker::FormatG(layout.gdly))) return BRUKER_MISSING_PARAMETERS;
+  if (!acqus.ReplaceLine("TD", "##$TD= " + std::to_string(2 * layout.bs))) return BRUKER_MISSING_PARAMETERS;
+  *content = acqus.Content();
+  return 0;
+}
+
+// "acqu2s" with the block count: the existing file with its TD line replaced, or a new file.
+ErrorCode Acqu2sContent(const std::u16string& target, const std::u16string& source, const Layout& layout,
+                        std::string* content) {
+  bool found = false;
+  std::string text;
+  if (ErrorCode e = ParameterFileText(target, source, u"acqu2s", &found, &text)) return e;
+  const std::string line = "##$TD= " + std::to_string(layout.nblk);
+  BrukerParameterFile acqu2s(std::move(text));
+  if (found && acqu2s.ReplaceLine("TD", line)) {
+    *content = acqu2s.Content();
+    return 0;
+  }
+  *content = "##TITLE= Parameter file\n##JCAMPDX= 5.0\n" + line + "\n##END=\n";
+  return 0;
+}
+
+// The gradient values of the NBLK blocks: the list GRADLIST, else the linear ramp from BINI to
+// BEND. False (and no difflist) when the set has neither.
+ErrorCode GradientLines(const cVoAsciPars& pars, u64 nblk, bool* present, std::string* content) {
+  *present = false;
+  const u64 at = pars.LocateKey("GRADLIST");
+  if (at != VO_ALL) {
+    std::string list;
+    for (const char* p = pars.Text() + at; *p && *p != '=' && *p != '\r'; ++p) list += *p == ',' ? ' ' : *p;
+    u64 count = 0;
+    for (u64 start = 0; start < list.size();) {
+      const u64 end = std::min(list.find(' ', start), list.size());
+      const std::string word = list.substr(start, end - start);
+      start = end + 1;
+      if (word.empty()) continue;
+      f64 g = 0.0;
+      if (!ParseReal(word, &g) || count == nblk) return BRUKER_ILLEGAL_PARAMETERS;
+      *content += word + "\n";
+      ++count;
+    }
+    if (count != nblk) return BRUKER_ILLEGAL_PARAMETERS;
+    *present = true;
+    return 0;
+  }
+  const f64 first = pars.GetReal("BINI"), last = pars.GetReal("BEND");
+  if (rIsNAN(first) || rIsNAN(last)) return 0;
+  for (u64 i = 0; i < nblk; ++i) *content += RealText(RArrGridValue(i, GRID_LIN, nblk, first, last)) + "\n";
+  *present = true;
+  return 0;
+}
+
+// ---- Folder and files -----------------------------------------------------------------------
+
+ErrorCode TargetFolder(const wch* folder, std::u16string* target) {
+  wch* asked = nullptr;
+  if (!folder) {
+    asked = NewOsFolderSelectDialog(u"Select or create a folder", vo::os::BIF_EDITBOX | vo::os::BIF_NEWDIALOGSTYLE,
+                                    nullptr);
+    if (!asked || !asked[0]) {
+      Kill(asked);
+      return BRUKER_MISSING_KEY;
+    }
+    folder = asked;
+  }
+  *target = folder;
+  Kill(asked);
+  if (target->empty()) return BRUKER_MISSING_KEY;
+  if (target->back() != u'/' && target->back() != u'\\') *target += u'/';
+  return 0;
+}
+
+// "ser" or "fid" as the set was read from; any other name is refused.
+ErrorCode DataFileName(const cVoData* set, std::u16string* name) {
+  if (!set->fileName) return BRUKER_ILLEGAL_FILE_NAME;
+  *name = set->fileName;
+  std::u16string folded;
+  for (char16_t c : *name) folded += (c >= u'A' && c <= u'Z') ? c + 32 : c;
+  return folded == u"ser" || folded == u"fid" ? 0 : BRUKER_ILLEGAL_FILE_NAME;
+}
+
+bool WriteWholeFile(const std::u16string& path, const std::string& content) {
+  FileHandle file = FileOpen(path.c_str(), FILE_READWRITE | FILE_CREATE);
+  if (file == kNoFileHandle) return false;
+  const bool written = content.empty() || FileWriteBinary(file, content.data(), content.size());
+  const bool closed = FileClose(&file, true);
+  return written && closed;
+}
+
+void DeleteTemporaries(const std::vector<std::u16string>& temporaries) {
+  for (const auto& path : temporaries) FileDelete(path.c_str());
+}
+
+// Writes every file under its temporary name, then backs up what will be replaced, then
+// renames. Any failure before the renames removes the temporaries and changes nothing else.
+ErrorCode WriteFiles(const std::u16string& folder, const std::vector<PlannedFile>& files) {
+  std::vector<std::u16string> temporaries;
+  for (const PlannedFile& file : files) {
+    temporaries.push_back(folder + file.name + kTemporarySuffix);
+    if (!WriteWholeFile(temporaries.back(), file.content)) {
+      DeleteTemporaries(temporaries);
+      return BRUKER_MISSING_KEY;
+    }
+  }
+  for (const PlannedFile& file : files) {
+    const std::u16string target = folder + file.name;
+    const std::u16string backup = target + kBackupSuffix;
+    if (!Exists(target) || Exists(backup)) continue;
+    if (!FileCopy(target.c_str(), backup.c_str(), true)) {
+      DeleteTemporaries(temporaries);
+      return BRUKER_MISSING_KEY;
+    }
+  }
+  for (u64 i = 0; i < files.size(); ++i) {
+    std::error_code failed;
+    std::filesystem::rename(vo::os::ToSystemPath(temporaries[i].c_str()),
+                            vo::os::ToSystemPath((folder + files[i].name).c_str()), failed);
+    if (failed) {
+      DeleteTemporaries(std::vector<std::u16string>(temporaries.begin() + static_cast<i64>(i), temporaries.end()));
+      return BRUKER_MISSING_KEY;
+    }
+  }
+  return 0;
+}
+
+// Every file's content, checked, before anything is written.
+ErrorCode PlanFiles(const cVoData* set, const cVoAsciPars& pars, const Layout& layout, const std::u16string& folder,
+                    std::vector<PlannedFile>* files) {
+  std::u16string dataName;
+  if (ErrorCode e = DataFileName(set, &dataName)) return e;
+  std::vector<const cVoData*> blocks;
+  if (ErrorCode e = CollectBlocks(set, layout, &blocks)) return e;
+  const std::u16string source = set->folder ? set->folder : u"";
+
+  PlannedFile data{dataName, {}}, acqus{u"acqus", {}}, acqu2s{u"acqu2s", {}}, difflist{u"difflist", {}};
+  if (ErrorCode e = DataFileContent(set, blocks, layout, &data.content)) return e;
+  if (ErrorCode e = AcqusContent(folder, source, layout, &acqus.content)) return e;
+  bool gradients = false;
+  if (ErrorCode e = GradientLines(pars, layout.nblk, &gradients, &difflist.content)) return e;
+  const bool serial = dataName.size() == 3 && (dataName[0] == u's' || dataName[0] == u'S');
+  if (serial)
+    if (ErrorCode e = Acqu2sContent(folder, source, layout, &acqu2s.content)) return e;
+
+  files->push_back(std::move(data));
+  files->push_back(std::move(acqus));
+  if (serial) files->push_back(std::move(acqu2s));
+  if (gradients) files->push_back(std::move(difflist));
+  return 0;
+}
+
+ErrorCode ExportSet(cVoData* set, const wch* folder) {
+  const cVoData* first = set->FirstChild();
+  if (!first || !first->TestFlags(DATA_FID)) return BRUKER_ILLEGAL_DATA;
+  cVoData* owner = set->FindWithParameters();
+  if (!owner) return BRUKER_MISSING_PARAMETERS;
+  Layout layout;
+  if (ErrorCode e = ReadLayout(owner->parameters, &layout)) return e;
+  std::u16string target;
+  if (ErrorCode e = TargetFolder(folder, &target)) return e;
+  std::vector<PlannedFile> files;
+  if (ErrorCode e = PlanFiles(set, owner->parameters, layout, target, &files)) return e;
+  return WriteFiles(target, files);
+}
+
+}  // namespace
+
+u32 BrukerExport(cVoData* node, const wch* folder) {
+  if (!node) return BRUKER_MISSING_INPUT;
+  std::unique_ptr<cVoData> copy;
+  cVoData* fids = nullptr;
+  if (ErrorCode status = FidsOf(node, &copy, &fids)) return status;
+  return ExportSet(fids, folder);
+}

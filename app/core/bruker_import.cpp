@@ -1,0 +1,379 @@
+// BrukerImport: one Bruker acquisition folder into one data set. The acquisition parameters
+// of "acqus", "acqu2s" and "difflist" become the set's own parameter keys, and each FID of
+// the raw data file becomes a child block of three rows (time, real, imaginary).
+//
+// The set is built aside and joins the tree only when everything has been read: a folder that
+// is refused leaves the tree as it was. Everything the blocks are read with (TD, the block
+// count, the data type and byte order, the length of the data file) is checked before a
+// value is read, so no read leaves the file's data.
+#include <cmath>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/core/bruker_folder.h"
+#include "app/core/bruker_parameter_file.h"
+#include "app/core/bruker_raw_data.h"
+#include "framework/data_kinds.h"
+#include "realarray/grids.h"
+#include "runtime/files.h"
+#include "runtime/memory.h"
+#include "runtime/number_text.h"
+#include "runtime/paths.h"
+#include "runtime/strings.h"
+#include "runtime/vo_file.h"
+
+const f64 BrukerGroupDelayTable[21][3] = {
+    {44.75, 46.0, 46.311},     {33.5, 36.5, 36.53},       {66.625, 48.0, 47.87},     {59.0833, 50.1667, 50.229},
+    {68.5625, 53.25, 53.289},  {60.375, 69.5, 69.551},    {69.5313, 72.25, 71.6},    {61.0208, 70.1667, 70.184},
+    {70.0156, 72.75, 72.138},  {61.3438, 70.5, 70.528},   {70.2578, 73.0, 72.348},   {61.5052, 70.6667, 70.7},
+    {70.3789, 72.5, 72.524},   {61.5859, 71.3333, -1},    {70.4395, 72.25, -1},      {61.6263, 71.6667, -1},
+    {70.4697, 72.125, -1},     {61.6465, 71.8333, -1},    {70.4849, 72.0625, -1},    {61.6566, 71.9167, -1},
+    {70.4924, 72.0313, -1},
+};
+
+namespace {
+
+using bruker::ParseCount;
+using bruker::ParseReal;
+
+constexpr u64 kTableRows = 21;
+constexpr i32 kAllDigits = 0;
+constexpr i32 kDwellDigits = 6;
+
+// Rounds half away from zero to an unsigned integer; a negative or undefined value gives 0.
+u64 RoundUnsigned(f64 x) { return x > 0 ? static_cast<u64>(std::floor(x + 0.5)) : 0; }
+
+std::string RealText(f64 value, i32 digits) {
+  char text[64];
+  RealToBufferA(value, text, digits, 10);
+  return text;
+}
+
+// ---- Files ------------------------------------------------------------------------------------
+
+ErrorCode NameDataFile(cVoFile* file, const wch* path) {
+  if (path) return file->SetName(path, nullptr, nullptr) ? 0 : BRUKER_ILLEGAL_FILE_NAME;
+  return file->AskName(u"Specify an existing Bruker data file", u"C:\\", nullptr,
+                       u"Bruker data files (ser; fid)|ser; fid|All files|*.*|", FSD_MUST_EXIST, nullptr, nullptr)
+             ? 0
+             : BRUKER_CANCELLED;
+}
+
+// "ser" holds several blocks, "fid" one; any other name is no Bruker data file.
+bool IsDataFileName(const wch* name, bool* serial) {
+  std::u16string folded;
+  for (u64 i = 0; name && name[i]; ++i) folded += (name[i] >= u'A' && name[i] <= u'Z') ? name[i] + 32 : name[i];
+  *serial = folded == u"ser";
+  return *serial || folded == u"fid";
+}
+
+void DescribeSource(cVoData* set, const cVoFile& file) {
+  set->SetType(DATA_TYPE_BRUKER);
+  set->fileName = file.NewFileName();
+  set->folder = file.NewFolder();
+  set->path = vo::NewCopyStr<wch>(file.name);
+}
+
+// ---- Parameters ---------------------------------------------------------------------------------
+
+// What the blocks are read with, as the parameters hold it.
+struct Acquisition {
+  u64 nblk = 0, bs = 0;
+  f64 dw = 0.0, xoff = 0.0;
+  i64 bytorda = 0, dtypa = 0;
+};
+
+class ParameterWriter {
+ public:
+  explicit ParameterWriter(cVoAsciPars* pars) : pars_(pars) {}
+  ErrorCode Put(const char* key, const std::string& value) { return pars_->AppendKey(key, value.c_str(), nullptr); }
+
+ private:
+  cVoAsciPars* pars_;
+};
+
+#define PUT(key, value) \
+  if (ErrorCode put = out.Put(key, value)) return put
+
+ErrorCode SizeAndDwell(const BrukerParameterFile& acqus, ParameterWriter& out, Acquisition* acq) {
+  std::string td, sw;
+  if (!acqus.Value("TD", &td)) return BRUKER_MISSING_KEY;
+  u64 realValues = 0;
+  if (!ParseCount(td, &realValues) || realValues / 2 == 0) return BRUKER_ILLEGAL_PARAMETERS;
+  acq->bs = realValues / 2;
+  PUT("BS", std::to_string(acq->bs));
+  if (!acqus.Value("SW_h", &sw)) return BRUKER_MISSING_KEY;
+  f64 width = 0.0;
+  if (!ParseReal(sw, &width) || !(width > 0.0)) return BRUKER_ILLEGAL_PARAMETERS;
+  PUT("SW", sw);
+  const f64 dw = 1.0 / width;
+  PUT("DW", RealText(dw, kDwellDigits));
+  PUT("XOFF", RealText(dw / 2, kAllDigits));
+  return 0;
+}
+
+// GDLY as stated, or from the DECIM/DSPFVS table when the file says -1. An unknown filter
+// is refused: a set without its group delay would be processed with a wrong one.
+ErrorCode GroupDelay(const BrukerParameterFile& acqus, ParameterWriter& out) {
+  std::string grpdly, decim, dspfvs;
+  if (!acqus.Value("GRPDLY", &grpdly)) return BRUKER_MISSING_KEY;
+  if (bruker::Trimmed(grpdly) != "-1") {
+    PUT("GDLY", grpdly);
+    return 0;
+  }
+  if (!acqus.Value("DECIM", &decim)) return BRUKER_MISSING_KEY;
+  PUT("DECIM", decim);
+  if (!acqus.Value("DSPFVS", &dspfvs)) return BRUKER_MISSING_KEY;
+  PUT("DSPFVS", dspfvs);
+  u64 d = 0, v = 0;
+  if (!ParseCount(decim, &d) || !ParseCount(dspfvs, &v)) return BRUKER_ILLEGAL_PARAMETERS;
+  const f64 delay = BrukerGroupDelay(d, v);
+  if (delay < 0) return BRUKER_ILLEGAL_PARAMETERS;
+  PUT("GDLY", RealText(delay, kAllDigits));
+  return 0;
+}
+
+ErrorCode Frequencies(const BrukerParameterFile& acqus, ParameterWriter& out) {
+  std::string nucleus, bf1, o1, sfo1;
+  if (!acqus.Value("NUC1", &nucleus)) return BRUKER_MISSING_KEY;
+  PUT("NUC", bruker::Bracketed(nucleus));
+  if (!acqus.Value("BF1", &bf1)) return BRUKER_MISSING_KEY;
+  PUT("SF", bf1);
+  if (!acqus.Value("O1", &o1)) return BRUKER_MISSING_KEY;
+  PUT("F1", o1);
+  if (acqus.Value("SFO1", &sfo1)) {
+    PUT("SYF1", sfo1);
+    return 0;
+  }
+  f64 base = 0.0, offset = 0.0;
+  if (!ParseReal(bf1, &base) || !ParseReal(o1, &offset)) return BRUKER_ILLEGAL_PARAMETERS;
+  PUT("SYF1", RealText(base + offset * 1e-6, kAllDigits));
+  return 0;
+}
+
+ErrorCode ArrayItem(const BrukerParameterFile& acqus, const char* array, u64 index, const char* key,
+                    ParameterWriter& out, std::string* word) {
+  switch (acqus.ArrayItem(array, index, word)) {
+    case BrukerParameterFile::ItemStatus::kMissingKey: return BRUKER_MISSING_KEY;
+    case BrukerParameterFile::ItemStatus::kShortArray: return BRUKER_MISSING_PARAMETERS;
+    case BrukerParameterFile::ItemStatus::kFound: break;
+  }
+  return out.Put(key, *word);
+}
+
+// The sequence type by the beginning of the pulse program's name: 1 ste/led, 2 stebp/ledbp,
+// 3 dste, 4 dstebp, 0 unknown.
+i32 SequenceType(const std::string& program) {
+  if (program.starts_with("stebp") || program.starts_with("ledbp")) return 2;
+  if (program.starts_with("dstebp")) return 4;
+  if (program.starts_with("ste") || program.starts_with("led")) return 1;
+  if (program.starts_with("dste")) return 3;
+  return 0;
+}
+
+// The gradient pulse length LITDEL and the diffusion delay BIGDEL (s) of the sequence, from
+// the gradient pulse P[30] (us), the recovery delay D[16] and the diffusion time D[20].
+ErrorCode DiffusionDelays(i32 type, const std::string& pgrad, const std::string& grec, const std::string& difft,
+                          ParameterWriter& out) {
+  if (type == 0) return BRUKER_UNKNOWN_EXPERIMENT;
+  f64 pulse = 0.0, recovery = 0.0, diffusion = 0.0;
+  if (!ParseReal(pgrad, &pulse) || !ParseReal(grec, &recovery) || !ParseReal(difft, &diffusion))
+    return BRUKER_ILLEGAL_PARAMETERS;
+  const f64 p = pulse * 1e-6;
+  const f64 litdel = (type == 2 || type == 4) ? 2 * p : p;
+  f64 bigdel = diffusion;
+  if (type == 2) bigdel = diffusion - recovery / 2;
+  if (type == 3) bigdel = diffusion - 4 * p / 3 - recovery;
+  if (type == 4) bigdel = diffusion - 8 * p / 3 - 3 * recovery;
+  PUT("LITDEL", RealText(litdel, kAllDigits));
+  PUT("BIGDEL", RealText(bigdel, kAllDigits));
+  return 0;
+}
+
+ErrorCode Timing(const BrukerParameterFile& acqus, ParameterWriter& out) {
+  std::string grec, difft, pw90, pw180, pgrad, pulprog;
+  if (ErrorCode e = ArrayItem(acqus, "D", 16, "GREC", out, &grec)) return e;
+  if (ErrorCode e = ArrayItem(acqus, "D", 20, "DIFFT", out, &difft)) return e;
+  if (ErrorCode e = ArrayItem(acqus, "P", 1, "PW90", out, &pw90)) return e;
+  if (ErrorCode e = ArrayItem(acqus, "P", 2, "PW180", out, &pw180)) return e;
+  if (ErrorCode e = ArrayItem(acqus, "P", 30, "PGRAD", out, &pgrad)) return e;
+  if (!acqus.Value("PULPROG", &pulprog)) return BRUKER_MISSING_KEY;
+  const std::string program = bruker::Bracketed(pulprog);
+  PUT("PULPROG", program);
+  return DiffusionDelays(SequenceType(program), pgrad, grec, difft, out);
+}
+
+// Only integers and doubles in either byte order are known; anything else is refused rather
+// than read as zeros.
+ErrorCode DataFormat(const BrukerParameterFile& acqus, ParameterWriter& out, Acquisition* acq) {
+  std::string bytorda, dtypa;
+  if (!acqus.Value("BYTORDA", &bytorda)) return BRUKER_MISSING_KEY;
+  PUT("BYTORDA", bytorda);
+  if (!acqus.Value("DTYPA", &dtypa)) return BRUKER_MISSING_KEY;
+  PUT("DTYPA", dtypa);
+  u64 order = 0, type = 0;
+  if (!ParseCount(bytorda, &order) || (order != bruker::kBytordaLittle && order != bruker::kBytordaBig))
+    return BRUKER_ILLEGAL_DATA_TYPE;
+  if (!ParseCount(dtypa, &type) || (type != bruker::kDtypaInt32 && type != bruker::kDtypaDouble))
+    return BRUKER_ILLEGAL_DATA_TYPE;
+  acq->bytorda = static_cast<i64>(order);
+  acq->dtypa = static_cast<i64>(type);
+  return 0;
+}
+
+ErrorCode TranslateAcqus(const BrukerParameterFile& acqus, ParameterWriter& out, Acquisition* acq) {
+  if (ErrorCode e = SizeAndDwell(acqus, out, acq)) return e;
+  if (ErrorCode e = GroupDelay(acqus, out)) return e;
+  if (ErrorCode e = Frequencies(acqus, out)) return e;
+  if (ErrorCode e = Timing(acqus, out)) return e;
+  return DataFormat(acqus, out, acq);
+}
+
+// NBLK: one block in "fid"; the "##$TD=" of "acqu2s" for "ser".
+ErrorCode BlockCount(const std::u16string& folder, bool serial, ParameterWriter& out, Acquisition* acq) {
+  if (!serial) {
+    acq->nblk = 1;
+    return out.Put("NBLK", "1");
+  }
+  std::string content, td;
+  if (!bruker::ReadWholeFile(folder + u"acqu2s", &content)) return BRUKER_MISSING_FILE;
+  if (!BrukerParameterFile(std::move(content)).Value("TD", &td)) return BRUKER_MISSING_KEY;
+  if (!ParseCount(td, &acq->nblk) || acq->nblk == 0) return BRUKER_ILLEGAL_PARAMETERS;
+  return out.Put("NBLK", td);
+}
+
+// The gradient list: BINI and BEND (its first line and line NBLK, as they stand) and the
+// whole list of NBLK values as GRADLIST for the VIZA step. Every one of the NBLK lines must
+// be a number. A folder without "difflist" is no error here.
+ErrorCode GradientList(const std::u16string& folder, u64 nblk, ParameterWriter& out) {
+  std::string content;
+  if (!bruker::ReadWholeFile(folder + u"difflist", &content)) return 0;
+  const std::vector<std::string> lines = bruker::SplitTextLines(content);
+  if (lines.size() < nblk) return BRUKER_UNEXPECTED_END;
+  std::string list;
+  for (u64 i = 0; i < nblk; ++i) {
+    f64 g = 0.0;
+    if (!ParseReal(lines[i], &g)) return BRUKER_WRONG_FORMAT;
+    list += (i ? " " : "") + bruker::Trimmed(lines[i]);
+  }
+  PUT("BINI", lines[0]);
+  PUT("BEND", lines[nblk - 1]);
+  PUT("GRADLIST", list);
+  PUT("BGRD", "Lin");
+  return out.Put("BUNIT", "G/cm");
+}
+
+#undef PUT
+
+// ---- Raw data -------------------------------------------------------------------------------------
+
+// The parameters as the blocks are read with them: DW with its six digits, XOFF as stored.
+void ReadBack(const cVoAsciPars& pars, Acquisition* acq) {
+  acq->dw = pars.GetReal("DW");
+  acq->xoff = pars.GetReal("XOFF");
+}
+
+// Every value of every block must lie inside the file; the last block's padding may be missing.
+ErrorCode CheckLength(u64 fileBytes, const Acquisition& acq) {
+  const u64 size = bruker::ElementSize(acq.dtypa);
+  const u64 values = bruker::BlockValueBytes(acq.bs, size);
+  const u64 block = values + bruker::BlockPadding(acq.bs, size);
+  if (fileBytes < values) return BRUKER_UNEXPECTED_END;
+  if ((fileBytes - values) / block < acq.nblk - 1) return BRUKER_UNEXPECTED_END;
+  return 0;
+}
+
+ErrorCode ReadDataFile(const wch* path, const Acquisition& acq, std::vector<u8>* data) {
+  FileHandle file = FileOpen(path, FILE_EXISTING);
+  if (file == kNoFileHandle) return BRUKER_MISSING_FILE;
+  u64 size = 0;
+  ErrorCode status = FileGetSize(file, &size) ? CheckLength(size, acq) : BRUKER_MISSING_FILE;
+  if (status == 0) {
+    try {
+      data->resize(size);
+    } catch (const std::bad_alloc&) {
+      status = VO_ERR_ALLOC;
+    }
+  }
+  if (status == 0 && size && FileReadBinary(file, data->data(), size) != static_cast<i64>(size))
+    status = BRUKER_MISSING_FILE;
+  FileClose(&file, false);
+  return status;
+}
+
+ErrorCode NewBlock(const Acquisition& acq, const u8* values, std::unique_ptr<cVoData>* out) {
+  std::unique_ptr<cVoData> block(new (std::nothrow) cVoData(0));
+  if (!block) return VO_ERR_ALLOC;
+  block->SetType(DATA_TYPE_BRUKER);
+  block->SetFlags(DATA_FID, false);
+  const f64 last = acq.xoff + acq.dw * static_cast<f64>(acq.bs - 1);
+  if (ErrorCode status = block->Allocate(acq.bs, 3, GRID_LIN, acq.xoff, last)) return status;
+  f64* time = block->RowPointer(0);
+  f64* re = block->RowPointer(1);
+  f64* im = block->RowPointer(2);
+  const u64 size = bruker::ElementSize(acq.dtypa);
+  const bool big = acq.bytorda == bruker::kBytordaBig;
+  for (u64 j = 0; j < acq.bs; ++j) {
+    time[j] = RArrGridValue(j, GRID_LIN, acq.bs, acq.xoff, last);
+    re[j] = bruker::ReadElement(values + 2 * j * size, acq.dtypa, big);
+    im[j] = bruker::ReadElement(values + (2 * j + 1) * size, acq.dtypa, big);
+  }
+  *out = std::move(block);
+  return 0;
+}
+
+ErrorCode ReadBlocks(const wch* path, const Acquisition& acq, cVoData* set) {
+  std::vector<u8> data;
+  if (ErrorCode status = ReadDataFile(path, acq, &data)) return status;
+  const u64 size = bruker::ElementSize(acq.dtypa);
+  const u64 stride = bruker::BlockValueBytes(acq.bs, size) + bruker::BlockPadding(acq.bs, size);
+  for (u64 b = 0; b < acq.nblk; ++b) {
+    std::unique_ptr<cVoData> block;
+    if (ErrorCode status = NewBlock(acq, data.data() + b * stride, &block)) return status;
+    set->AddChild(block.release());
+  }
+  return 0;
+}
+
+ErrorCode ReadFolder(const cVoFile& file, bool serial, cVoData* set) {
+  const std::u16string folder = set->folder ? set->folder : u"";
+  std::string content;
+  if (!bruker::ReadWholeFile(folder + u"acqus", &content)) return BRUKER_MISSING_FILE;
+  const BrukerParameterFile acqus(std::move(content));
+  ParameterWriter out(&set->parameters);
+  Acquisition acq;
+  if (ErrorCode status = TranslateAcqus(acqus, out, &acq)) return status;
+  if (ErrorCode status = BlockCount(folder, serial, out, &acq)) return status;
+  if (ErrorCode status = GradientList(folder, acq.nblk, out)) return status;
+  ReadBack(set->parameters, &acq);
+  return ReadBlocks(file.name, acq, set);
+}
+
+}  // namespace
+
+f64 BrukerGroupDelay(u64 decim, u64 dspfvs) {
+  if (dspfvs < 10 || dspfvs > 12) return -1.0;
+  u64 row = kTableRows;
+  if (decim % 3 == 0)
+    row = 2 * RoundUnsigned(std::log2(static_cast<f64>(decim / 3))) + 1;
+  else if (decim % 2 == 0)
+    row = 2 * RoundUnsigned(std::log2(static_cast<f64>(decim))) - 2;
+  if (row >= kTableRows) return -1.0;
+  return BrukerGroupDelayTable[row][dspfvs - 10];
+}
+
+u32 BrukerImport(cVoData* root, const wch* path) {
+  if (!root) return BRUKER_NO_ROOT;
+  std::unique_ptr<cVoData> set(new (std::nothrow) cVoData(0));
+  if (!set) return VO_ERR_ALLOC;
+  cVoFile file;
+  if (ErrorCode status = NameDataFile(&file, path)) return status;
+  DescribeSource(set.get(), file);
+  bool serial = false;
+  if (!IsDataFileName(set->fileName, &serial)) return BRUKER_ILLEGAL_FILE_NAME;
+  if (ErrorCode status = ReadFolder(file, serial, set.get())) return status;
+  root->AddChild(set.release());
+  return 0;
+}

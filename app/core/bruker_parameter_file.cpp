@@ -1,0 +1,167 @@
+#include "app/core/bruker_parameter_file.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "runtime/files.h"
+#include "runtime/number_parse.h"
+#include "runtime/numflags.h"
+#include "scalar/special_reals.h"
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool StartsWith(const std::string& text, u64 at, const char* prefix) {
+  return text.compare(at, std::strlen(prefix), prefix) == 0;
+}
+
+// The item count an array header declares: "(0..63)" declares 64. All ones when the header
+// declares none.
+u64 DeclaredItems(const std::string& header) {
+  const u64 dots = header.find("..");
+  const u64 close = header.find(')', dots == std::string::npos ? 0 : dots);
+  if (header.find('(') == std::string::npos || dots == std::string::npos || close == std::string::npos) return VO_ALL;
+  u64 last = 0;
+  if (!bruker::ParseCount(header.substr(dots + 2, close - dots - 2), &last)) return VO_ALL;
+  return last + 1;
+}
+
+}  // namespace
+
+BrukerParameterFile::BrukerParameterFile(std::string content) : content_(std::move(content)) { SplitLines(); }
+
+void BrukerParameterFile::SplitLines() {
+  lines_.clear();
+  u64 start = 0;
+  while (start < content_.size()) {
+    const u64 lf = content_.find('\n', start);
+    u64 end = lf == std::string::npos ? content_.size() : lf;
+    const u64 next = lf == std::string::npos ? content_.size() : lf + 1;
+    if (end > start && content_[end - 1] == '\r') --end;
+    lines_.push_back({start, end});
+    start = next;
+  }
+}
+
+u64 BrukerParameterFile::FindKeyLine(const char* key) const {
+  const std::string prefix = std::string("##$") + key + "=";
+  for (u64 i = 0; i < lines_.size(); ++i)
+    if (lines_[i].end - lines_[i].start >= prefix.size() && StartsWith(content_, lines_[i].start, prefix.c_str()))
+      return i;
+  return lines_.size();
+}
+
+bool BrukerParameterFile::Value(const char* key, std::string* value) const {
+  const u64 i = FindKeyLine(key);
+  if (i == lines_.size()) return false;
+  const std::string line = TextOf(lines_[i]);
+  *value = line.substr(line.find('=') + 1);
+  return true;
+}
+
+BrukerParameterFile::ItemStatus BrukerParameterFile::ArrayItem(const char* key, u64 index, std::string* word) const {
+  const u64 header = FindKeyLine(key);
+  if (header == lines_.size()) return ItemStatus::kMissingKey;
+  const u64 declared = DeclaredItems(TextOf(lines_[header]));
+  if (index >= declared) return ItemStatus::kShortArray;
+  u64 seen = 0;
+  for (u64 i = header + 1; i < lines_.size(); ++i) {
+    const std::string line = TextOf(lines_[i]);
+    // The next parameter or a comment ends the array's value lines.
+    if (line.starts_with("##") || line.starts_with("$$")) break;
+    u64 p = 0;
+    while (p < line.size()) {
+      while (p < line.size() && IsBlank(line[p])) ++p;
+      if (p == line.size()) break;
+      u64 q = p;
+      while (q < line.size() && !IsBlank(line[q])) ++q;
+      if (seen++ == index) {
+        *word = line.substr(p, q - p);
+        return ItemStatus::kFound;
+      }
+      p = q;
+    }
+  }
+  return ItemStatus::kShortArray;
+}
+
+bool BrukerParameterFile::ReplaceLine(const char* key, const std::string& line) {
+  const u64 i = FindKeyLine(key);
+  if (i == lines_.size()) return false;
+  content_.replace(lines_[i].start, lines_[i].end - lines_[i].start, line);
+  SplitLines();
+  return true;
+}
+
+namespace bruker {
+
+std::string Trimmed(const std::string& text) {
+  u64 first = 0, last = text.size();
+  while (first < last && IsBlank(text[first])) ++first;
+  while (last > first && IsBlank(text[last - 1])) --last;
+  return text.substr(first, last - first);
+}
+
+std::string Bracketed(const std::string& text) {
+  const u64 open = text.find('<');
+  const u64 close = open == std::string::npos ? std::string::npos : text.find('>', open + 1);
+  if (close == std::string::npos) return Trimmed(text);
+  return text.substr(open + 1, close - open - 1);
+}
+
+bool ParseReal(const std::string& text, f64* value) {
+  const std::string word = Trimmed(text);
+  if (word.empty()) return false;
+  u32 flags = 0;
+  u64 used = 0;
+  const f64 x = StringToRealA(word.c_str(), &flags, &used, 0);
+  if ((flags & NUM_UNDEFINED) || used != word.size() || rIsNAN(x)) return false;
+  *value = x;
+  return true;
+}
+
+bool ParseCount(const std::string& text, u64* value) {
+  const std::string word = Trimmed(text);
+  u64 n = 0;
+  const auto result = std::from_chars(word.data(), word.data() + word.size(), n);
+  if (word.empty() || result.ec != std::errc() || result.ptr != word.data() + word.size() || n > 0xFFFFFFFFull)
+    return false;
+  *value = n;
+  return true;
+}
+
+std::string FormatG(f64 value) {
+  char text[64];
+  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+  return std::string(text, result.ptr);
+}
+
+bool ReadWholeFile(const std::u16string& path, std::string* content) {
+  FileHandle file = FileOpen(path.c_str(), FILE_EXISTING);
+  if (file == kNoFileHandle) return false;
+  u64 size = 0;
+  bool ok = FileGetSize(file, &size);
+  if (ok) {
+    content->resize(size);
+    ok = size == 0 || FileReadBinary(file, content->data(), size) == static_cast<i64>(size);
+  }
+  FileClose(&file, false);
+  return ok;
+}
+
+std::vector<std::string> SplitTextLines(const std::string& content) {
+  std::vector<std::string> lines;
+  u64 start = 0;
+  while (start < content.size()) {
+    const u64 lf = content.find('\n', start);
+    u64 end = lf == std::string::npos ? content.size() : lf;
+    const u64 next = lf == std::string::npos ? content.size() : lf + 1;
+    if (end > start && content[end - 1] == '\r') --end;
+    lines.push_back(content.substr(start, end - start));
+    start = next;
+  }
+  return lines;
+}
+
+}  // namespace bruker

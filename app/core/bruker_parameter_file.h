@@ -1,0 +1,61 @@
+// The text of a Bruker parameter file ("acqus", "acqu2s"): one parameter per line, "##$",
+// the key, "=" and the value; an array is a header line "##$KEY= (0..n)" followed by lines of
+// blank-separated values. Lines end with LF or CR LF; a CR is never part of a value.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "runtime/vo_types.h"
+
+class BrukerParameterFile {
+ public:
+  explicit BrukerParameterFile(std::string content);
+
+  // The text after the first '=' of the key's line (a leading blank stays, the line end
+  // does not); false when no line begins with "##$KEY=".
+  bool Value(const char* key, std::string* value) const;
+
+  enum class ItemStatus { kFound, kMissingKey, kShortArray };
+  // Item `index` (from 0) of an array key: the blank-separated words of the value lines that
+  // follow its header, up to the next "##" or "$$" line, the end of the file or the count its
+  // header declares, whichever comes first.
+  ItemStatus ArrayItem(const char* key, u64 index, std::string* word) const;
+
+  // Replaces the text of the key's line (its line end stays); false when the key is absent.
+  bool ReplaceLine(const char* key, const std::string& line);
+
+  const std::string& Content() const { return content_; }
+
+ private:
+  struct Line {
+    u64 start;  // first byte
+    u64 end;    // one past the last byte before CR LF or LF
+  };
+  void SplitLines();
+  u64 FindKeyLine(const char* key) const;  // index into lines_, lines_.size() when absent
+  std::string TextOf(const Line& line) const { return content_.substr(line.start, line.end - line.start); }
+
+  std::string content_;
+  std::vector<Line> lines_;
+};
+
+// Text helpers shared by the Bruker import and export.
+namespace bruker {
+
+// The text without blanks (spaces and tabs) at either end.
+std::string Trimmed(const std::string& text);
+// The text between '<' and '>' ("<zg30>" gives zg30); the trimmed text when it has no brackets.
+std::string Bracketed(const std::string& text);
+// A whole-text real: blanks around it allowed, nothing else; false otherwise.
+bool ParseReal(const std::string& text, f64* value);
+// A whole-text unsigned integer below 2^32 (blanks around it allowed).
+bool ParseCount(const std::string& text, u64* value);
+// The standard "%g" form of a real (6 significant digits), whatever the process locale is.
+std::string FormatG(f64 value);
+// The whole content of a file; false when it cannot be opened or read.
+bool ReadWholeFile(const std::u16string& path, std::string* content);
+// The lines of a text file (LF or CR LF); a last line without a line end counts too.
+std::vector<std::string> SplitTextLines(const std::string& content);
+
+}  // namespace bruker

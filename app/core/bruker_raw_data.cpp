@@ -1,0 +1,57 @@
+#include "app/core/bruker_raw_data.h"
+
+#include <bit>
+#include <cmath>
+
+
+namespace bruker {
+namespace {
+
+constexpr u64 kBlockUnit = 1024;
+
+// The element's bytes as an unsigned integer, least significant byte first in memory unless
+// the file is big-endian.
+u64 LoadBits(const u8* p, u64 size, bool bigEndian) {
+  u64 bits = 0;
+  for (u64 k = 0; k < size; ++k) {
+    const u64 byte = bigEndian ? p[k] : p[size - 1 - k];
+    bits = (bits << 8) | byte;
+  }
+  return bits;
+}
+
+void StoreBits(u8* p, u64 bits, u64 size, bool bigEndian) {
+  for (u64 k = 0; k < size; ++k) {
+    const u8 byte = static_cast<u8>(bits >> (8 * k));
+    p[bigEndian ? size - 1 - k : k] = byte;
+  }
+}
+
+}  // namespace
+
+u64 ElementSize(i64 dtypa) { return dtypa == kDtypaDouble ? 8 : 4; }
+
+u64 BlockPadding(u64 bs, u64 elementSize) {
+  const u64 rest = BlockValueBytes(bs, elementSize) % kBlockUnit;
+  return rest ? kBlockUnit - rest : 0;
+}
+
+f64 ReadElement(const u8* p, i64 dtypa, bool bigEndian) {
+  if (dtypa == kDtypaDouble) return std::bit_cast<f64>(LoadBits(p, 8, bigEndian));
+  return static_cast<f64>(static_cast<i32>(static_cast<u32>(LoadBits(p, 4, bigEndian))));
+}
+
+void WriteInt32(u8* p, i32 value, bool bigEndian) { StoreBits(p, static_cast<u32>(value), 4, bigEndian); }
+
+void WriteDouble(u8* p, f64 value, bool bigEndian) { StoreBits(p, std::bit_cast<u64>(value), 8, bigEndian); }
+
+i32 RoundToInt32(f64 x) {
+  constexpr f64 kLimit = 2147483647.0;
+  if (std::isnan(x)) return 0;
+  const f64 r = x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5);
+  if (r >= kLimit) return 2147483647;
+  if (r <= -kLimit) return -2147483647;
+  return static_cast<i32>(r);
+}
+
+}  // namespace bruker

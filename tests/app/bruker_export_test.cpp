@@ -1,0 +1,258 @@
+// BrukerExport: exported folders read back with BrukerImport, ".backup" copies made once, a
+// failure at any write leaving the folder as it was, refusals before anything is written, and
+// spectra written back as FIDs from a copy.
+#include <cstring>
+#include <functional>
+
+#include "bruker_fixture.h"
+#include "framework/task_scripts.h"
+
+namespace {
+
+using namespace bruker_test;
+
+f64 LargestMagnitude(const cVoData* set) {
+  f64 m = 0.0;
+  for (const cVoData* b = set->FirstChild(); b; b = b->NextSibling())
+    for (u64 r = 1; r <= 2; ++r)
+      for (u64 j = 0; j < b->points; ++j) m = std::fmax(m, std::fabs(b->RowPointer(r)[j]));
+  return m;
+}
+
+// ---- Round trips ---------------------------------------------------------------------------------
+
+TEST_F(BrukerTest, ExportThenImportInEveryFormat) {
+  const struct {
+    i32 dtypa, bytorda;
+    bool fromTable;
+  } cases[] = {{0, 0, false}, {0, 1, true}, {2, 0, true}, {2, 1, false}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE("DTYPA " + std::to_string(c.dtypa) + " BYTORDA " + std::to_string(c.bytorda));
+    vizagen::Options o = Small("in" + std::to_string(n));
+    o.dtypa = c.dtypa;
+    o.bytorda = c.bytorda;
+    o.noiseSigma = 300.0;
+    o.groupDelayFromDecimation = c.fromTable;
+    o.groupDelay = c.fromTable ? 70.184 : 0.0;
+    vizagen::WriteVizaFolder(o);
+    ASSERT_EQ(Import(DataFile(o)), 0u);
+    cVoData* first = root->LastChild();
+
+    const fs::path out = scratch / ("out" + std::to_string(n++));
+    fs::create_directories(out);
+    ASSERT_EQ(Export(first, out), 0u);
+    const auto files = FolderContent(out);
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : files) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"acqu2s", "acqus", "difflist", "ser"})) << "no backup in a new folder";
+    EXPECT_NE(files.at("acqus").find("##$GRPDLY= " + std::string(c.fromTable ? "70.184" : "0") + "\n"),
+              std::string::npos);
+    EXPECT_NE(files.at("acqus").find("##$TD= 512\n"), std::string::npos);
+
+    ASSERT_EQ(Import(out / "ser"), 0u);
+    const cVoData* second = root->LastChild();
+    for (const char* key : {"BS", "NBLK", "DTYPA", "BYTORDA", "BINI", "BEND", "GRADLIST", "NUC", "PULPROG"})
+      EXPECT_EQ(Param(second, key), Param(first, key)) << key;
+    for (const char* key : {"GDLY", "SW", "SYF1", "LITDEL", "BIGDEL"}) EXPECT_EQ(Real(second, key), Real(first, key)) << key;
+
+    const f64 scale = c.dtypa == 0 ? 1e7 / LargestMagnitude(first) : 1.0;
+    if (c.dtypa == 0) {
+      EXPECT_EQ(LargestMagnitude(second), 1e7) << "the largest value written";
+    }
+    ASSERT_EQ(second->ChildCount(), first->ChildCount());
+    u64 away = 0;
+    for (const cVoData *a = first->FirstChild(), *b = second->FirstChild(); a; a = a->NextSibling(), b = b->NextSibling())
+      for (u64 r = 1; r <= 2; ++r)
+        for (u64 j = 0; j < a->points; ++j) {
+          const f64 expected = a->RowPointer(r)[j] * scale;
+          if (std::fabs(b->RowPointer(r)[j] - expected) > (c.dtypa == 0 ? 0.5 : 0.0)) ++away;
+        }
+    EXPECT_EQ(away, 0u);
+  }
+}
+
+// Zero data: no division by the largest value; every element is written as 0.
+TEST_F(BrukerTest, AllZeroIntegersAreWrittenAsZeros) {
+  vizagen::Options o = Small();
+  vizagen::WriteVizaFolder(o);
+  ASSERT_EQ(Import(DataFile(o)), 0u);
+  for (cVoData* b = Set(0)->FirstChild(); b; b = b->NextSibling())
+    for (u64 r = 1; r <= 2; ++r) std::memset(b->RowPointer(r), 0, b->points * sizeof(f64));
+  const fs::path out = scratch / "out";
+  fs::create_directories(out);
+  ASSERT_EQ(Export(Set(0), out), 0u);
+  const std::string data = Slurp(out / "ser");
+  EXPECT_EQ(data.size(), 4u * 2048u);
+  EXPECT_EQ(data, std::string(data.size(), '\0'));
+}
+
+// ---- Backups and failures ------------------------------------------------------------------------
+
+TEST_F(BrukerTest, BackupIsMadeOnceAndKept) {
+  vizagen::Options o = Small();
+  o.dtypa = 2;
+  vizagen::WriteVizaFolder(o);
+  const auto original = FolderContent(o.folder);
+  ASSERT_EQ(Import(DataFile(o)), 0u);
+  cVoData* set = Set(0);
+
+  set->FirstChild()->RowPointer(1)[0] += 1.0;
+  ASSERT_EQ(Export(set, o.folder), 0u);
+  const std::string firstExport = Slurp(o.folder / "ser");
+  EXPECT_NE(firstExport, original.at("ser"));
+  for (const char* name : {"ser", "acqus", "acqu2s", "difflist"})
+    EXPECT_EQ(Slurp(o.folder / (std::string(name) + ".backup")), original.at(name)) << name;
+
+  set->FirstChild()->RowPointer(1)[0] += 1.0;
+  ASSERT_EQ(Export(set, o.folder), 0u);
+  EXPECT_NE(Slurp(o.folder / "ser"), firstExport);
+  for (const char* name : {"ser", "acqus", "acqu2s", "difflist"})
+    EXPECT_EQ(Slurp(o.folder / (std::string(name) + ".backup")), original.at(name)) << "the first backup stays";
+}
+
+// The n-th write fails, for every n until the export succeeds: each failure leaves every
+// original file as it was (a backup, when one was made, holds the original), and no
+// temporary file behind.
+TEST_F(BrukerTest, FailureAtAnyWriteLeavesTheFolderIntact) {
+  vizagen::Options o = Small();
+  vizagen::WriteVizaFolder(o);
+  const auto original = FolderContent(o.folder);
+  ASSERT_EQ(Import(DataFile(o)), 0u);
+  cVoData* set = Set(0);
+  set->FirstChild()->RowPointer(1)[3] *= -3.0;
+
+  u64 failures = 0;
+  for (u64 n = 1; n < 100; ++n) {
+    SCOPED_TRACE("write " + std::to_string(n) + " fails");
+    ErrorCode status = 0;
+    {
+      WriteFailureHook hook(n);
+      status = Export(set, o.folder);
+    }
+    if (status == 0) break;
+    ++failures;
+    EXPECT_EQ(status, BRUKER_MISSING_KEY);
+    for (const auto& [name, bytes] : FolderContent(o.folder)) {
+      const bool backup = name.ends_with(".backup");
+      const std::string base = backup ? name.substr(0, name.size() - 7) : name;
+      ASSERT_TRUE(original.count(base)) << "a file left behind: " << name;
+      EXPECT_EQ(bytes, original.at(base)) << name;
+    }
+    for (const auto& [name, bytes] : original) EXPECT_TRUE(fs::exists(o.folder / name)) << name;
+  }
+  EXPECT_GE(failures, 5u) << "four temporary files and at least one backup were written";
+  EXPECT_NE(Slurp(o.folder / "ser"), original.at("ser")) << "the export went through in the end";
+  EXPECT_EQ(Slurp(o.folder / "ser.backup"), original.at("ser"));
+}
+
+// ---- Refusals: nothing is written ------------------------------------------------------------------
+
+struct Refusal {
+  const char* what;
+  std::function<void(cVoData* set, const fs::path& source)> change;
+  ErrorCode status;
+};
+
+TEST_F(BrukerTest, RefusedExportsWriteNothing) {
+  const Refusal cases[] = {
+      {"first block not an FID", [](cVoData* s, const fs::path&) { s->FirstChild()->ClearFlags(DATA_FID, false); },
+       BRUKER_ILLEGAL_DATA},
+      {"no NBLK", [](cVoData* s, const fs::path&) { s->parameters.DeleteKey("NBLK"); }, BRUKER_MISSING_PARAMETERS},
+      {"no GDLY", [](cVoData* s, const fs::path&) { s->parameters.DeleteKey("GDLY"); }, BRUKER_MISSING_PARAMETERS},
+      {"BS not a count", [](cVoData* s, const fs::path&) { s->parameters.SetKey("BS", "12.5"); }, BRUKER_ILLEGAL_PARAMETERS},
+      {"DTYPA 1", [](cVoData* s, const fs::path&) { s->parameters.SetKey("DTYPA", "1"); }, BRUKER_ILLEGAL_DATA_TYPE},
+      {"BYTORDA 3", [](cVoData* s, const fs::path&) { s->parameters.SetKey("BYTORDA", "3"); }, BRUKER_ILLEGAL_DATA_TYPE},
+      {"fewer blocks than NBLK", [](cVoData* s, const fs::path&) { s->parameters.SetKey("NBLK", "5"); },
+       BRUKER_MISSING_INPUT},
+      {"a block shorter than BS", [](cVoData* s, const fs::path&) { s->parameters.SetKey("BS", "300"); },
+       BRUKER_MISSING_INPUT},
+      {"NaN in integer data", [](cVoData* s, const fs::path&) { s->LastChild()->RowPointer(2)[7] = ___NAN; },
+       BRUKER_ILLEGAL_DATA},
+      {"gradient list of the wrong length", [](cVoData* s, const fs::path&) { s->parameters.SetKey("GRADLIST", "1 2 3"); },
+       BRUKER_ILLEGAL_PARAMETERS},
+      {"another data file name", [](cVoData* s, const fs::path&) { StringReplace(&s->fileName, u"data"); },
+       BRUKER_ILLEGAL_FILE_NAME},
+      {"no acqus to start from", [](cVoData*, const fs::path& source) { fs::remove(source / "acqus"); },
+       BRUKER_MISSING_FILE},
+      {"acqus without GRPDLY", [](cVoData*, const fs::path& source) { Edit(source / "acqus", "##$GRPDLY=", "##$GRPDLX="); },
+       BRUKER_MISSING_PARAMETERS},
+  };
+  EXPECT_EQ(BrukerExport(nullptr, u"/tmp"), BRUKER_MISSING_INPUT);
+  int n = 0;
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.what);
+    vizagen::Options o = Small("in" + std::to_string(n));
+    vizagen::WriteVizaFolder(o);
+    ASSERT_EQ(Import(DataFile(o)), 0u);
+    cVoData* set = root->LastChild();
+    c.change(set, o.folder);
+    const fs::path out = scratch / ("out" + std::to_string(n++));
+    fs::create_directories(out);
+    EXPECT_EQ(Export(set, out), c.status);
+    EXPECT_TRUE(fs::is_empty(out));
+  }
+}
+
+TEST_F(BrukerTest, FolderDialog) {
+  vizagen::Options o = Small();
+  vizagen::WriteVizaFolder(o);
+  ASSERT_EQ(Import(DataFile(o)), 0u);
+  ui.PlanFolderCancel();
+  EXPECT_EQ(BrukerExport(Set(0), nullptr), BRUKER_MISSING_KEY);
+  auto asked = ui.Of(vo::os::UiRequest::kFolderDialog);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].caption, "Select or create a folder");
+
+  const fs::path out = scratch / "chosen";
+  fs::create_directories(out);
+  ui.PlanFolder(out.string());
+  EXPECT_EQ(BrukerExport(Set(0), nullptr), 0u);
+  EXPECT_TRUE(fs::exists(out / "ser"));
+}
+
+// ---- Spectra ---------------------------------------------------------------------------------------
+
+// Spectra are written as the FIDs they came from; the set in the tree stays spectra. After zero
+// filling (the program then sets BS to the new size) TD is twice the new BS, and the group
+// delay line takes what GDLY holds.
+TEST_F(BrukerTest, SpectraAreWrittenAsFidsFromACopy) {
+  vizagen::Options o = Small();
+  o.dtypa = 2;
+  vizagen::WriteVizaFolder(o);
+  ASSERT_EQ(Import(DataFile(o)), 0u);
+  cVoData original(*Set(0));
+
+  ASSERT_EQ(RunEvpScript(root, "#ZEROFILL, 1, 0, 0z0, , 1, 0\r\n#FOURIER, 1, 0, 0z0\r\n", nullptr), 0u);
+  cVoData* set = Set(0);
+  ASSERT_TRUE(set->FirstChild()->TestFlags(DATA_SPECTRUM));
+  ASSERT_EQ(set->FirstChild()->points, 512u);
+  set->parameters.SetKey("BS", "512");
+  set->parameters.SetKey("GDLY", "0.184");
+  const cVoData spectra(*set);
+
+  const fs::path out = scratch / "out";
+  fs::create_directories(out);
+  ASSERT_EQ(Export(set, out), 0u);
+  for (const cVoData *a = set->FirstChild(), *b = spectra.FirstChild(); a; a = a->NextSibling(), b = b->NextSibling()) {
+    EXPECT_TRUE(a->TestFlags(DATA_SPECTRUM));
+    EXPECT_EQ(std::memcmp(a->matrix, b->matrix, a->rows * a->points * sizeof(f64)), 0) << "the set is not changed";
+  }
+  const std::string acqus = Slurp(out / "acqus");
+  EXPECT_NE(acqus.find("##$TD= 1024\n"), std::string::npos);
+  EXPECT_NE(acqus.find("##$GRPDLY= 0.184\n"), std::string::npos);
+
+  ASSERT_EQ(Import(out / "ser"), 0u);
+  const cVoData* back = root->LastChild();
+  ASSERT_EQ(back->ChildCount(), 4u);
+  for (const cVoData *a = back->FirstChild(), *b = original.FirstChild(); a; a = a->NextSibling(), b = b->NextSibling()) {
+    ASSERT_EQ(a->points, 512u);
+    for (u64 r = 1; r <= 2; ++r)
+      for (u64 j = 0; j < a->points; ++j) {
+        const f64 expected = j < b->points ? b->RowPointer(r)[j] : 0.0;  // the zero filling
+        ASSERT_NEAR(a->RowPointer(r)[j], expected, 1e-6) << "row " << r << " point " << j;
+      }
+  }
+}
+
+}  // namespace
