@@ -9,6 +9,7 @@
 #include <string>
 
 #include "framework/lib_command.h"
+#include "runtime/os/file_calls.h"
 #include "runtime/os/folders.h"
 #include "runtime/strings.h"
 
@@ -270,6 +271,28 @@ TEST_F(ConfigCommandTest, FailuresAreReported) {
   EXPECT_TRUE(fs::is_directory(path));
   // The file search finds files only: for the reader there is no configuration file.
   EXPECT_EQ(Get(LC_GET_SETUP), "<null>");
+}
+
+// Every edit is written beside the file and renamed into place: a write that fails leaves the
+// old file whole, and a new file that cannot be filled is removed again.
+TEST_F(ConfigCommandTest, AFailedWriteLeavesTheFileAsItWas) {
+  struct DisarmAtEnd {
+    ~DisarmAtEnd() { vo::os::FailNthWriteForTesting(0); }
+  } disarm;
+  const std::string start = kHead + "Setup:\r\nOld 1\r\n\r\nRecent files:\r\n\"d\"8\r\n";
+  WriteFile(start);
+  vo::os::FailNthWriteForTesting(1);
+  EXPECT_NE(Set(LC_SET_SETUP, "New 1\r\n"), 0u);
+  EXPECT_EQ(FileText(), start);
+
+  fs::remove(path);
+  vo::os::FailNthWriteForTesting(1);
+  EXPECT_NE(Set(LC_SET_SETUP, "New 1\r\n"), 0u);
+  EXPECT_FALSE(fs::exists(path));
+
+  vo::os::FailNthWriteForTesting(0);
+  EXPECT_EQ(Set(LC_SET_SETUP, "New 1\r\n"), 0u);
+  EXPECT_EQ(Get(LC_GET_SETUP), "New 1\r\n");
 }
 
 TEST_F(ConfigCommandTest, EmptyTextsChangeNothing) {
