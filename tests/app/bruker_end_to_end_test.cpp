@@ -120,22 +120,56 @@ class DesktopRoad : public BrukerTest {
     return ParseCsv(Slurp(path));
   }
 
+  // Three lines of distinct D on 16 gradient steps, a tabulated fractional group delay and noise.
+  vizagen::Options RoadOptions(vizagen::GradientSpacing spacing) const {
+    vizagen::Options o;
+    o.folder = scratch / "viza";
+    o.blocks = 16;
+    o.td = 8192;
+    o.d20S = 0.1;  // LITDEL 2 ms, BIGDEL 99.9 ms with the default pulse program
+    o.groupDelayFromDecimation = true;
+    o.decim = 24;
+    o.dspfvs = 12;
+    o.groupDelay = 70.184;
+    o.noiseSigma = 2000.0;
+    o.spacing = spacing;
+    o.lines = {{-600.0, 1e6, 3.2, 1e-5, 0.0}, {400.0, 8e5, 3.2, 1e-6, 0.0}, {900.0, 5e5, 3.2, 3e-6, 0.0}};
+    return o;
+  }
+  // The program's VIZA line, then its quiet per-row quantification for the projection.
+  void RunViza() {
+    ASSERT_EQ(RunScript(engine_test::DefaultVizaLine(0)), 0u);
+    context->flags |= CTX_NO_SNAPSHOT | CTX_QUIET;
+    ASSERT_EQ(RunScript(engine_test::QArrayLine(0, 3)), 0u);
+    context->flags &= ~(CTX_NO_SNAPSHOT | CTX_QUIET);
+  }
+  // The projection as CSV: the D axis and the amount of signal at each D, peaking within one
+  // grid step of each true D.
+  void ExpectProjectionPeaks(const vizagen::Truth& truth, std::vector<f64>* grid) {
+    const Table projection = Csv(scratch / "projection.csv", VO_ALL, 0);
+    ASSERT_EQ(projection.size(), 128u);
+    std::vector<f64> amount;
+    for (const auto& line : projection) {
+      ASSERT_GE(line.size(), 3u);
+      grid->push_back(Number(line[1]));
+      amount.push_back(Number(line[2]));
+    }
+    for (const auto& line : truth.lines) {
+      const u64 j0 = NearestIndex(*grid, line.diffusion);
+      u64 best = j0 >= 4 ? j0 - 4 : 0;
+      for (u64 j = best; j <= j0 + 4 && j < grid->size(); ++j)
+        if (amount[j] > amount[best]) best = j;
+      EXPECT_LE(best > j0 ? best - j0 : j0 - best, 1u) << "D " << line.diffusion << ": projection peaks at " << (*grid)[best];
+      EXPECT_GT(amount[best], 0.0);
+    }
+  }
+
   AppContext* context = nullptr;
   std::vector<ErrorCode> failures;
 };
 
 TEST_F(DesktopRoad, GeneratedFolderToDiffusionTables) {
-  vizagen::Options o;
-  o.folder = scratch / "viza";
-  o.blocks = 16;
-  o.td = 8192;
-  o.d20S = 0.1;  // LITDEL 2 ms, BIGDEL 99.9 ms with the default pulse program
-  o.groupDelayFromDecimation = true;
-  o.decim = 24;
-  o.dspfvs = 12;
-  o.groupDelay = 70.184;
-  o.noiseSigma = 2000.0;
-  o.lines = {{-600.0, 1e6, 3.2, 1e-5, 0.0}, {400.0, 8e5, 3.2, 1e-6, 0.0}, {900.0, 5e5, 3.2, 3e-6, 0.0}};
+  const vizagen::Options o = RoadOptions(vizagen::GradientSpacing::LinearInG);
   const vizagen::Truth truth = vizagen::WriteVizaFolder(o);
 
   // A folder the import refuses reaches the user as a failed command; nothing is loaded.
@@ -179,30 +213,12 @@ TEST_F(DesktopRoad, GeneratedFolderToDiffusionTables) {
   for (const char* name : {"ser", "acqus", "acqu2s", "difflist"}) EXPECT_TRUE(fs::exists(exported / name)) << name;
   EXPECT_TRUE(context->dataRoot->FirstChild()->FirstChild()->TestFlags(DATA_SPECTRUM));
 
-  ASSERT_EQ(RunScript(engine_test::DefaultVizaLine(0)), 0u);
-  context->flags |= CTX_NO_SNAPSHOT | CTX_QUIET;
-  ASSERT_EQ(RunScript(engine_test::QArrayLine(0, 3)), 0u);
-  context->flags &= ~(CTX_NO_SNAPSHOT | CTX_QUIET);
+  RunViza();
 
-  // The projection: the D axis and the amount of signal at each D.
-  const Table projection = Csv(scratch / "projection.csv", VO_ALL, 0);
-  ASSERT_EQ(projection.size(), 128u);
-  std::vector<f64> grid, amount;
-  for (const auto& line : projection) {
-    ASSERT_GE(line.size(), 3u);
-    grid.push_back(Number(line[1]));
-    amount.push_back(Number(line[2]));
-  }
+  std::vector<f64> grid;
+  ExpectProjectionPeaks(truth, &grid);
   std::vector<f64> trueD;
   for (const auto& line : truth.lines) trueD.push_back(line.diffusion);
-  for (f64 d : trueD) {
-    const u64 j0 = NearestIndex(grid, d);
-    u64 best = j0 >= 4 ? j0 - 4 : 0;
-    for (u64 j = best; j <= j0 + 4 && j < grid.size(); ++j)
-      if (amount[j] > amount[best]) best = j;
-    EXPECT_LE(best > j0 ? best - j0 : j0 - best, 1u) << "D " << d << ": projection peaks at " << grid[best];
-    EXPECT_GT(amount[best], 0.0);
-  }
 
   // The 2D map: at each line's point the largest column is that line's D.
   const Table map = Csv(scratch / "map.csv", VO_ALL, CSV_EACH_CHILD | CSV_FIRST_X_ONLY | CSV_TWO_ROWS);
@@ -232,6 +248,19 @@ TEST_F(DesktopRoad, GeneratedFolderToDiffusionTables) {
   EXPECT_TRUE(context->dataRoot->ChildAt(1)->FirstChild()->TestFlags(DATA_FID));
   EXPECT_EQ(failures, (std::vector<ErrorCode>{BRUKER_ILLEGAL_DATA_TYPE, DATAIO_ILLEGAL_FILE_NAME}))
       << "only the refused folder and the second table failed";
+}
+
+// Gradients evenly spaced in g squared: only the imported gradient list gives the right b of
+// each step (a ramp from BINI to BEND would not).
+TEST_F(DesktopRoad, GradientListLinearInGSquared) {
+  const vizagen::Options o = RoadOptions(vizagen::GradientSpacing::LinearInGSquared);
+  const vizagen::Truth truth = vizagen::WriteVizaFolder(o);
+  ASSERT_EQ(Load(o.folder / "ser"), 0u);
+  ASSERT_EQ(RunScript(engine_test::DefaultFidScript(0)), 0u);
+  RunViza();
+  std::vector<f64> grid;
+  ExpectProjectionPeaks(truth, &grid);
+  EXPECT_TRUE(failures.empty());
 }
 
 }  // namespace
