@@ -103,8 +103,11 @@ ErrorCode ReadLayout(const cVoAsciPars& pars, Layout* layout) {
   f64 nblk = 0, bs = 0, dtypa = 0, bytorda = 0;
   if (ErrorCode e = ReadWhole(pars, "NBLK", 1, kMaxCount, &nblk)) return e;
   if (ErrorCode e = ReadWhole(pars, "BS", 1, kMaxCount / 2, &bs)) return e;
-  if (ErrorCode e = ReadWhole(pars, "DTYPA", 0, 2, &dtypa)) return e == BRUKER_MISSING_PARAMETERS ? e : BRUKER_ILLEGAL_DATA_TYPE;
-  if (ErrorCode e = ReadWhole(pars, "BYTORDA", 0, 1, &bytorda)) return e == BRUKER_MISSING_PARAMETERS ? e : BRUKER_ILLEGAL_DATA_TYPE;
+  // A data type or byte order that is there but unknown is refused as such.
+  if (ErrorCode e = ReadWhole(pars, "DTYPA", 0, 2, &dtypa))
+    return e == BRUKER_MISSING_PARAMETERS ? e : BRUKER_ILLEGAL_DATA_TYPE;
+  if (ErrorCode e = ReadWhole(pars, "BYTORDA", 0, 1, &bytorda))
+    return e == BRUKER_MISSING_PARAMETERS ? e : BRUKER_ILLEGAL_DATA_TYPE;
   if (dtypa != bruker::kDtypaInt32 && dtypa != bruker::kDtypaDouble) return BRUKER_ILLEGAL_DATA_TYPE;
   layout->nblk = static_cast<u64>(nblk);
   layout->bs = static_cast<u64>(bs);
@@ -189,7 +192,7 @@ ErrorCode ParameterFileText(const std::u16string& target, const std::u16string& 
   *found = false;
   for (const std::u16string* folder : {&target, &source}) {
     if (folder->empty() || !Exists(*folder + name)) continue;
-    if (!bruker::ReadWholeFile(*folder + name, content)) return BRUKER_MISSING_KEY;
+    if (!bruker::ReadWholeFile(*folder + name, content)) return BRUKER_FILE_SYSTEM;
     *found = true;
     return 0;
   }
@@ -266,24 +269,15 @@ ErrorCode TargetFolder(const wch* folder, std::u16string* target) {
                                     nullptr);
     if (!asked || !asked[0]) {
       Kill(asked);
-      return BRUKER_MISSING_KEY;
+      return BRUKER_FILE_SYSTEM;
     }
     folder = asked;
   }
   *target = folder;
   Kill(asked);
-  if (target->empty()) return BRUKER_MISSING_KEY;
+  if (target->empty()) return BRUKER_FILE_SYSTEM;
   if (target->back() != u'/' && target->back() != u'\\') *target += u'/';
   return 0;
-}
-
-// "ser" or "fid" as the set was read from; any other name is refused.
-ErrorCode DataFileName(const cVoData* set, std::u16string* name) {
-  if (!set->fileName) return BRUKER_ILLEGAL_FILE_NAME;
-  *name = set->fileName;
-  std::u16string folded;
-  for (char16_t c : *name) folded += (c >= u'A' && c <= u'Z') ? c + 32 : c;
-  return folded == u"ser" || folded == u"fid" ? 0 : BRUKER_ILLEGAL_FILE_NAME;
 }
 
 bool WriteWholeFile(const std::u16string& path, const std::string& content) {
@@ -306,7 +300,7 @@ ErrorCode WriteFiles(const std::u16string& folder, const std::vector<PlannedFile
     temporaries.push_back(folder + file.name + kTemporarySuffix);
     if (!WriteWholeFile(temporaries.back(), file.content)) {
       DeleteTemporaries(temporaries);
-      return BRUKER_MISSING_KEY;
+      return BRUKER_FILE_SYSTEM;
     }
   }
   for (const PlannedFile& file : files) {
@@ -315,7 +309,7 @@ ErrorCode WriteFiles(const std::u16string& folder, const std::vector<PlannedFile
     if (!Exists(target) || Exists(backup)) continue;
     if (!FileCopy(target.c_str(), backup.c_str(), true)) {
       DeleteTemporaries(temporaries);
-      return BRUKER_MISSING_KEY;
+      return BRUKER_FILE_SYSTEM;
     }
   }
   for (u64 i = 0; i < files.size(); ++i) {
@@ -324,7 +318,7 @@ ErrorCode WriteFiles(const std::u16string& folder, const std::vector<PlannedFile
                             vo::os::ToSystemPath((folder + files[i].name).c_str()), failed);
     if (failed) {
       DeleteTemporaries(std::vector<std::u16string>(temporaries.begin() + static_cast<i64>(i), temporaries.end()));
-      return BRUKER_MISSING_KEY;
+      return BRUKER_FILE_SYSTEM;
     }
   }
   return 0;
@@ -333,8 +327,10 @@ ErrorCode WriteFiles(const std::u16string& folder, const std::vector<PlannedFile
 // Every file's content, checked, before anything is written.
 ErrorCode PlanFiles(const cVoData* set, const cVoAsciPars& pars, const Layout& layout, const std::u16string& folder,
                     std::vector<PlannedFile>* files) {
-  std::u16string dataName;
-  if (ErrorCode e = DataFileName(set, &dataName)) return e;
+  // "ser" or "fid" as the set was read from; any other name is refused.
+  bool serial = false;
+  if (!bruker::IsDataFileName(set->fileName, &serial)) return BRUKER_ILLEGAL_FILE_NAME;
+  const std::u16string dataName = set->fileName;
   std::vector<const cVoData*> blocks;
   if (ErrorCode e = CollectBlocks(set, layout, &blocks)) return e;
   const std::u16string source = set->folder ? set->folder : u"";
@@ -344,7 +340,6 @@ ErrorCode PlanFiles(const cVoData* set, const cVoAsciPars& pars, const Layout& l
   if (ErrorCode e = AcqusContent(folder, source, layout, &acqus.content)) return e;
   bool gradients = false;
   if (ErrorCode e = GradientLines(pars, layout.nblk, &gradients, &difflist.content)) return e;
-  const bool serial = dataName.size() == 3 && (dataName[0] == u's' || dataName[0] == u'S');
   if (serial)
     if (ErrorCode e = Acqu2sContent(folder, source, layout, &acqu2s.content)) return e;
 

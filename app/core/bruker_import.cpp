@@ -25,11 +25,11 @@
 #include "runtime/vo_file.h"
 
 const f64 BrukerGroupDelayTable[21][3] = {
-    {44.75, 46.0, 46.311},     {33.5, 36.5, 36.53},       {66.625, 48.0, 47.87},     {59.0833, 50.1667, 50.229},
-    {68.5625, 53.25, 53.289},  {60.375, 69.5, 69.551},    {69.5313, 72.25, 71.6},    {61.0208, 70.1667, 70.184},
-    {70.0156, 72.75, 72.138},  {61.3438, 70.5, 70.528},   {70.2578, 73.0, 72.348},   {61.5052, 70.6667, 70.7},
-    {70.3789, 72.5, 72.524},   {61.5859, 71.3333, -1},    {70.4395, 72.25, -1},      {61.6263, 71.6667, -1},
-    {70.4697, 72.125, -1},     {61.6465, 71.8333, -1},    {70.4849, 72.0625, -1},    {61.6566, 71.9167, -1},
+    {44.75, 46.0, 46.311},    {33.5, 36.5, 36.53},     {66.625, 48.0, 47.87},   {59.0833, 50.1667, 50.229},
+    {68.5625, 53.25, 53.289}, {60.375, 69.5, 69.551},  {69.5313, 72.25, 71.6},  {61.0208, 70.1667, 70.184},
+    {70.0156, 72.75, 72.138}, {61.3438, 70.5, 70.528}, {70.2578, 73.0, 72.348}, {61.5052, 70.6667, 70.7},
+    {70.3789, 72.5, 72.524},  {61.5859, 71.3333, -1},  {70.4395, 72.25, -1},    {61.6263, 71.6667, -1},
+    {70.4697, 72.125, -1},    {61.6465, 71.8333, -1},  {70.4849, 72.0625, -1},  {61.6566, 71.9167, -1},
     {70.4924, 72.0313, -1},
 };
 
@@ -38,6 +38,8 @@ namespace {
 using bruker::ParseCount;
 using bruker::ParseReal;
 
+// A key missing from a parameter file is reported with the file-system status.
+constexpr ErrorCode kMissingKey = BRUKER_FILE_SYSTEM;
 constexpr u64 kTableRows = 21;
 constexpr i32 kAllDigits = 0;
 constexpr i32 kDwellDigits = 6;
@@ -59,14 +61,6 @@ ErrorCode NameDataFile(cVoFile* file, const wch* path) {
                        u"Bruker data files (ser; fid)|ser; fid|All files|*.*|", FSD_MUST_EXIST, nullptr, nullptr)
              ? 0
              : BRUKER_CANCELLED;
-}
-
-// "ser" holds several blocks, "fid" one; any other name is no Bruker data file.
-bool IsDataFileName(const wch* name, bool* serial) {
-  std::u16string folded;
-  for (u64 i = 0; name && name[i]; ++i) folded += (name[i] >= u'A' && name[i] <= u'Z') ? name[i] + 32 : name[i];
-  *serial = folded == u"ser";
-  return *serial || folded == u"fid";
 }
 
 void DescribeSource(cVoData* set, const cVoFile& file) {
@@ -99,12 +93,12 @@ class ParameterWriter {
 
 ErrorCode SizeAndDwell(const BrukerParameterFile& acqus, ParameterWriter& out, Acquisition* acq) {
   std::string td, sw;
-  if (!acqus.Value("TD", &td)) return BRUKER_MISSING_KEY;
+  if (!acqus.Value("TD", &td)) return kMissingKey;
   u64 realValues = 0;
   if (!ParseCount(td, &realValues) || realValues / 2 == 0) return BRUKER_ILLEGAL_PARAMETERS;
   acq->bs = realValues / 2;
   PUT("BS", std::to_string(acq->bs));
-  if (!acqus.Value("SW_h", &sw)) return BRUKER_MISSING_KEY;
+  if (!acqus.Value("SW_h", &sw)) return kMissingKey;
   f64 width = 0.0;
   if (!ParseReal(sw, &width) || !(width > 0.0)) return BRUKER_ILLEGAL_PARAMETERS;
   PUT("SW", sw);
@@ -118,14 +112,14 @@ ErrorCode SizeAndDwell(const BrukerParameterFile& acqus, ParameterWriter& out, A
 // is refused: a set without its group delay would be processed with a wrong one.
 ErrorCode GroupDelay(const BrukerParameterFile& acqus, ParameterWriter& out) {
   std::string grpdly, decim, dspfvs;
-  if (!acqus.Value("GRPDLY", &grpdly)) return BRUKER_MISSING_KEY;
+  if (!acqus.Value("GRPDLY", &grpdly)) return kMissingKey;
   if (bruker::Trimmed(grpdly) != "-1") {
     PUT("GDLY", grpdly);
     return 0;
   }
-  if (!acqus.Value("DECIM", &decim)) return BRUKER_MISSING_KEY;
+  if (!acqus.Value("DECIM", &decim)) return kMissingKey;
   PUT("DECIM", decim);
-  if (!acqus.Value("DSPFVS", &dspfvs)) return BRUKER_MISSING_KEY;
+  if (!acqus.Value("DSPFVS", &dspfvs)) return kMissingKey;
   PUT("DSPFVS", dspfvs);
   u64 d = 0, v = 0;
   if (!ParseCount(decim, &d) || !ParseCount(dspfvs, &v)) return BRUKER_ILLEGAL_PARAMETERS;
@@ -137,11 +131,11 @@ ErrorCode GroupDelay(const BrukerParameterFile& acqus, ParameterWriter& out) {
 
 ErrorCode Frequencies(const BrukerParameterFile& acqus, ParameterWriter& out) {
   std::string nucleus, bf1, o1, sfo1;
-  if (!acqus.Value("NUC1", &nucleus)) return BRUKER_MISSING_KEY;
+  if (!acqus.Value("NUC1", &nucleus)) return kMissingKey;
   PUT("NUC", bruker::Bracketed(nucleus));
-  if (!acqus.Value("BF1", &bf1)) return BRUKER_MISSING_KEY;
+  if (!acqus.Value("BF1", &bf1)) return kMissingKey;
   PUT("SF", bf1);
-  if (!acqus.Value("O1", &o1)) return BRUKER_MISSING_KEY;
+  if (!acqus.Value("O1", &o1)) return kMissingKey;
   PUT("F1", o1);
   if (acqus.Value("SFO1", &sfo1)) {
     PUT("SYF1", sfo1);
@@ -156,9 +150,12 @@ ErrorCode Frequencies(const BrukerParameterFile& acqus, ParameterWriter& out) {
 ErrorCode ArrayItem(const BrukerParameterFile& acqus, const char* array, u64 index, const char* key,
                     ParameterWriter& out, std::string* word) {
   switch (acqus.ArrayItem(array, index, word)) {
-    case BrukerParameterFile::ItemStatus::kMissingKey: return BRUKER_MISSING_KEY;
-    case BrukerParameterFile::ItemStatus::kShortArray: return BRUKER_MISSING_PARAMETERS;
-    case BrukerParameterFile::ItemStatus::kFound: break;
+    case BrukerParameterFile::ItemStatus::kMissingKey:
+      return kMissingKey;
+    case BrukerParameterFile::ItemStatus::kShortArray:
+      return BRUKER_MISSING_PARAMETERS;
+    case BrukerParameterFile::ItemStatus::kFound:
+      break;
   }
   return out.Put(key, *word);
 }
@@ -199,7 +196,7 @@ ErrorCode Timing(const BrukerParameterFile& acqus, ParameterWriter& out) {
   if (ErrorCode e = ArrayItem(acqus, "P", 1, "PW90", out, &pw90)) return e;
   if (ErrorCode e = ArrayItem(acqus, "P", 2, "PW180", out, &pw180)) return e;
   if (ErrorCode e = ArrayItem(acqus, "P", 30, "PGRAD", out, &pgrad)) return e;
-  if (!acqus.Value("PULPROG", &pulprog)) return BRUKER_MISSING_KEY;
+  if (!acqus.Value("PULPROG", &pulprog)) return kMissingKey;
   const std::string program = bruker::Bracketed(pulprog);
   PUT("PULPROG", program);
   return DiffusionDelays(SequenceType(program), pgrad, grec, difft, out);
@@ -209,9 +206,9 @@ ErrorCode Timing(const BrukerParameterFile& acqus, ParameterWriter& out) {
 // than read as zeros.
 ErrorCode DataFormat(const BrukerParameterFile& acqus, ParameterWriter& out, Acquisition* acq) {
   std::string bytorda, dtypa;
-  if (!acqus.Value("BYTORDA", &bytorda)) return BRUKER_MISSING_KEY;
+  if (!acqus.Value("BYTORDA", &bytorda)) return kMissingKey;
   PUT("BYTORDA", bytorda);
-  if (!acqus.Value("DTYPA", &dtypa)) return BRUKER_MISSING_KEY;
+  if (!acqus.Value("DTYPA", &dtypa)) return kMissingKey;
   PUT("DTYPA", dtypa);
   u64 order = 0, type = 0;
   if (!ParseCount(bytorda, &order) || (order != bruker::kBytordaLittle && order != bruker::kBytordaBig))
@@ -239,7 +236,7 @@ ErrorCode BlockCount(const std::u16string& folder, bool serial, ParameterWriter&
   }
   std::string content, td;
   if (!bruker::ReadWholeFile(folder + u"acqu2s", &content)) return BRUKER_MISSING_FILE;
-  if (!BrukerParameterFile(std::move(content)).Value("TD", &td)) return BRUKER_MISSING_KEY;
+  if (!BrukerParameterFile(std::move(content)).Value("TD", &td)) return kMissingKey;
   if (!ParseCount(td, &acq->nblk) || acq->nblk == 0) return BRUKER_ILLEGAL_PARAMETERS;
   return out.Put("NBLK", td);
 }
@@ -372,7 +369,7 @@ u32 BrukerImport(cVoData* root, const wch* path) {
   if (ErrorCode status = NameDataFile(&file, path)) return status;
   DescribeSource(set.get(), file);
   bool serial = false;
-  if (!IsDataFileName(set->fileName, &serial)) return BRUKER_ILLEGAL_FILE_NAME;
+  if (!bruker::IsDataFileName(set->fileName, &serial)) return BRUKER_ILLEGAL_FILE_NAME;
   if (ErrorCode status = ReadFolder(file, serial, set.get())) return status;
   root->AddChild(set.release());
   return 0;

@@ -2,7 +2,7 @@
 
 #include <bit>
 #include <cmath>
-
+#include <string>
 
 namespace bruker {
 namespace {
@@ -44,6 +44,14 @@ f64 ReadElement(const u8* p, i64 dtypa, bool bigEndian) {
 void WriteInt32(u8* p, i32 value, bool bigEndian) { StoreBits(p, static_cast<u32>(value), 4, bigEndian); }
 
 void WriteDouble(u8* p, f64 value, bool bigEndian) { StoreBits(p, std::bit_cast<u64>(value), 8, bigEndian); }
+
+bool IsDataFileName(const wch* name, bool* serial) {
+  std::u16string folded;
+  for (u64 i = 0; name && name[i]; ++i)
+    folded += (name[i] >= u'A' && name[i] <= u'Z') ? name[i] - u'A' + u'a' : name[i];
+  *serial = folded == u"ser";
+  return *serial || folded == u"fid";
+}
 
 i32 RoundToInt32(f64 x) {
   constexpr f64 kLimit = 2147483647.0;

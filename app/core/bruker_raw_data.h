@@ -26,6 +26,10 @@ f64 ReadElement(const u8* p, i64 dtypa, bool bigEndian);
 void WriteInt32(u8* p, i32 value, bool bigEndian);
 void WriteDouble(u8* p, f64 value, bool bigEndian);
 
+// "ser" (several blocks) or "fid" (one block), compared without regard to case; false for any
+// other name.
+bool IsDataFileName(const wch* name, bool* serial);
+
 // A real rounded half away from zero to a 32-bit integer, saturating at +-2147483647 (NaN
 // gives 0).
 i32 RoundToInt32(f64 x);

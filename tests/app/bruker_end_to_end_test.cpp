@@ -159,7 +159,8 @@ class DesktopRoad : public BrukerTest {
       u64 best = j0 >= 4 ? j0 - 4 : 0;
       for (u64 j = best; j <= j0 + 4 && j < grid->size(); ++j)
         if (amount[j] > amount[best]) best = j;
-      EXPECT_LE(best > j0 ? best - j0 : j0 - best, 1u) << "D " << line.diffusion << ": projection peaks at " << (*grid)[best];
+      EXPECT_LE(best > j0 ? best - j0 : j0 - best, 1u)
+          << "D " << line.diffusion << ": projection peaks at " << (*grid)[best];
       EXPECT_GT(amount[best], 0.0);
     }
   }

@@ -54,7 +54,8 @@ TEST_F(BrukerTest, ExportThenImportInEveryFormat) {
     const cVoData* second = root->LastChild();
     for (const char* key : {"BS", "NBLK", "DTYPA", "BYTORDA", "BINI", "BEND", "GRADLIST", "NUC", "PULPROG"})
       EXPECT_EQ(Param(second, key), Param(first, key)) << key;
-    for (const char* key : {"GDLY", "SW", "SYF1", "LITDEL", "BIGDEL"}) EXPECT_EQ(Real(second, key), Real(first, key)) << key;
+    for (const char* key : {"GDLY", "SW", "SYF1", "LITDEL", "BIGDEL"})
+      EXPECT_EQ(Real(second, key), Real(first, key)) << key;
 
     const f64 scale = c.dtypa == 0 ? 1e7 / LargestMagnitude(first) : 1.0;
     if (c.dtypa == 0) {
@@ -62,7 +63,8 @@ TEST_F(BrukerTest, ExportThenImportInEveryFormat) {
     }
     ASSERT_EQ(second->ChildCount(), first->ChildCount());
     u64 away = 0;
-    for (const cVoData *a = first->FirstChild(), *b = second->FirstChild(); a; a = a->NextSibling(), b = b->NextSibling())
+    for (const cVoData *a = first->FirstChild(), *b = second->FirstChild(); a;
+         a = a->NextSibling(), b = b->NextSibling())
       for (u64 r = 1; r <= 2; ++r)
         for (u64 j = 0; j < a->points; ++j) {
           const f64 expected = a->RowPointer(r)[j] * scale;
@@ -132,7 +134,7 @@ TEST_F(BrukerTest, FailureAtAnyWriteLeavesTheFolderIntact) {
     }
     if (status == 0) break;
     ++failures;
-    EXPECT_EQ(status, BRUKER_MISSING_KEY);
+    EXPECT_EQ(status, BRUKER_FILE_SYSTEM);
     for (const auto& [name, bytes] : FolderContent(o.folder)) {
       const bool backup = name.ends_with(".backup");
       const std::string base = backup ? name.substr(0, name.size() - 7) : name;
@@ -160,22 +162,25 @@ TEST_F(BrukerTest, RefusedExportsWriteNothing) {
        BRUKER_ILLEGAL_DATA},
       {"no NBLK", [](cVoData* s, const fs::path&) { s->parameters.DeleteKey("NBLK"); }, BRUKER_MISSING_PARAMETERS},
       {"no GDLY", [](cVoData* s, const fs::path&) { s->parameters.DeleteKey("GDLY"); }, BRUKER_MISSING_PARAMETERS},
-      {"BS not a count", [](cVoData* s, const fs::path&) { s->parameters.SetKey("BS", "12.5"); }, BRUKER_ILLEGAL_PARAMETERS},
+      {"BS not a count", [](cVoData* s, const fs::path&) { s->parameters.SetKey("BS", "12.5"); },
+       BRUKER_ILLEGAL_PARAMETERS},
       {"DTYPA 1", [](cVoData* s, const fs::path&) { s->parameters.SetKey("DTYPA", "1"); }, BRUKER_ILLEGAL_DATA_TYPE},
-      {"BYTORDA 3", [](cVoData* s, const fs::path&) { s->parameters.SetKey("BYTORDA", "3"); }, BRUKER_ILLEGAL_DATA_TYPE},
+      {"BYTORDA 3", [](cVoData* s, const fs::path&) { s->parameters.SetKey("BYTORDA", "3"); },
+       BRUKER_ILLEGAL_DATA_TYPE},
       {"fewer blocks than NBLK", [](cVoData* s, const fs::path&) { s->parameters.SetKey("NBLK", "5"); },
        BRUKER_MISSING_INPUT},
       {"a block shorter than BS", [](cVoData* s, const fs::path&) { s->parameters.SetKey("BS", "300"); },
        BRUKER_MISSING_INPUT},
       {"NaN in integer data", [](cVoData* s, const fs::path&) { s->LastChild()->RowPointer(2)[7] = ___NAN; },
        BRUKER_ILLEGAL_DATA},
-      {"gradient list of the wrong length", [](cVoData* s, const fs::path&) { s->parameters.SetKey("GRADLIST", "1 2 3"); },
-       BRUKER_ILLEGAL_PARAMETERS},
+      {"gradient list of the wrong length",
+       [](cVoData* s, const fs::path&) { s->parameters.SetKey("GRADLIST", "1 2 3"); }, BRUKER_ILLEGAL_PARAMETERS},
       {"another data file name", [](cVoData* s, const fs::path&) { StringReplace(&s->fileName, u"data"); },
        BRUKER_ILLEGAL_FILE_NAME},
       {"no acqus to start from", [](cVoData*, const fs::path& source) { fs::remove(source / "acqus"); },
        BRUKER_MISSING_FILE},
-      {"acqus without GRPDLY", [](cVoData*, const fs::path& source) { Edit(source / "acqus", "##$GRPDLY=", "##$GRPDLX="); },
+      {"acqus without GRPDLY",
+       [](cVoData*, const fs::path& source) { Edit(source / "acqus", "##$GRPDLY=", "##$GRPDLX="); },
        BRUKER_MISSING_PARAMETERS},
   };
   EXPECT_EQ(BrukerExport(nullptr, u"/tmp"), BRUKER_MISSING_INPUT);
@@ -199,7 +204,7 @@ TEST_F(BrukerTest, FolderDialog) {
   vizagen::WriteVizaFolder(o);
   ASSERT_EQ(Import(DataFile(o)), 0u);
   ui.PlanFolderCancel();
-  EXPECT_EQ(BrukerExport(Set(0), nullptr), BRUKER_MISSING_KEY);
+  EXPECT_EQ(BrukerExport(Set(0), nullptr), BRUKER_FILE_SYSTEM);
   auto asked = ui.Of(vo::os::UiRequest::kFolderDialog);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].caption, "Select or create a folder");
@@ -245,7 +250,8 @@ TEST_F(BrukerTest, SpectraAreWrittenAsFidsFromACopy) {
   ASSERT_EQ(Import(out / "ser"), 0u);
   const cVoData* back = root->LastChild();
   ASSERT_EQ(back->ChildCount(), 4u);
-  for (const cVoData *a = back->FirstChild(), *b = original.FirstChild(); a; a = a->NextSibling(), b = b->NextSibling()) {
+  for (const cVoData *a = back->FirstChild(), *b = original.FirstChild(); a;
+       a = a->NextSibling(), b = b->NextSibling()) {
     ASSERT_EQ(a->points, 512u);
     for (u64 r = 1; r <= 2; ++r)
       for (u64 j = 0; j < a->points; ++j) {

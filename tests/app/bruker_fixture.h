@@ -15,10 +15,10 @@
 
 #include "app/core/bruker_folder.h"
 #include "framework/data_kinds.h"
+#include "runtime/number_text.h"
 #include "runtime/os/file_calls.h"
 #include "runtime/os/scripted_ui.h"
 #include "runtime/os/utf.h"
-#include "runtime/number_text.h"
 #include "runtime/strings.h"
 #include "scalar/special_reals.h"
 #include "tools/viza_generator.h"
@@ -53,7 +53,8 @@ inline std::u16string Wide(const fs::path& path) { return vo::os::ToUtf16(path.s
 // Every file of a folder with its bytes.
 inline std::map<std::string, std::string> FolderContent(const fs::path& folder) {
   std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(folder)) files[entry.path().filename().string()] = Slurp(entry.path());
+  for (const auto& entry : fs::directory_iterator(folder))
+    files[entry.path().filename().string()] = Slurp(entry.path());
   return files;
 }
 

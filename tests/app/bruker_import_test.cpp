@@ -17,13 +17,13 @@ TEST(BrukerGroupDelay, RowsColumnsAndGaps) {
     u64 decim, dspfvs;
     f64 delay;
   } cases[] = {
-      {24, 12, 70.184},   {2, 10, 44.75},    {3, 11, 36.5},     {6, 12, 50.229},  {2048, 11, 72.0313},
-      {1536, 10, 61.6566}, {128, 12, 72.524}, {192, 12, -1.0},   // no entry for the newest filter
-      {0, 10, 33.5},                          // 0 takes the row of 3
-      {10, 11, 53.25},    {14, 11, 72.25},    // even values between powers of two take the nearer one's row
-      {3072, 10, -1.0},   {4096, 10, -1.0},   // beyond the table
-      {5, 10, -1.0},      {1, 12, -1.0},      // odd and not a multiple of 3: no row
-      {24, 9, -1.0},      {24, 13, -1.0},     // unknown filter versions
+      {24, 12, 70.184},    {2, 10, 44.75},      {3, 11, 36.5},     {6, 12, 50.229},
+      {2048, 11, 72.0313}, {1536, 10, 61.6566}, {128, 12, 72.524}, {192, 12, -1.0},  // no entry for the newest filter
+      {0, 10, 33.5},                                                                 // 0 takes the row of 3
+      {10, 11, 53.25},     {14, 11, 72.25},   // even values between powers of two take the nearer one's row
+      {3072, 10, -1.0},    {4096, 10, -1.0},  // beyond the table
+      {5, 10, -1.0},       {1, 12, -1.0},     // odd and not a multiple of 3: no row
+      {24, 9, -1.0},       {24, 13, -1.0},    // unknown filter versions
   };
   for (const auto& c : cases) EXPECT_EQ(BrukerGroupDelay(c.decim, c.dspfvs), c.delay) << c.decim << " " << c.dspfvs;
   EXPECT_EQ(BrukerGroupDelayTable[0][0], 44.75);
@@ -166,10 +166,10 @@ TEST_F(BrukerImportVariants, KeysInTheirOrder) {
   const vizagen::Options o = OptionsOf(kVariants[1]);
   vizagen::WriteVizaFolder(o);
   ASSERT_EQ(Import(DataFile(o)), 0u);
-  const std::vector<std::string> expected = {
-      "BS",   "SW",  "DW",   "XOFF",  "DECIM",   "DSPFVS",  "GDLY",   "NUC",    "SF",      "F1",
-      "SYF1", "GREC", "DIFFT", "PW90", "PW180",  "PGRAD",   "PULPROG", "LITDEL", "BIGDEL", "BYTORDA",
-      "DTYPA", "NBLK", "BINI", "BEND", "GRADLIST", "BGRD",   "BUNIT"};
+  const std::vector<std::string> expected = {"BS",    "SW",    "DW",      "XOFF",     "DECIM",  "DSPFVS",  "GDLY",
+                                             "NUC",   "SF",    "F1",      "SYF1",     "GREC",   "DIFFT",   "PW90",
+                                             "PW180", "PGRAD", "PULPROG", "LITDEL",   "BIGDEL", "BYTORDA", "DTYPA",
+                                             "NBLK",  "BINI",  "BEND",    "GRADLIST", "BGRD",   "BUNIT"};
   EXPECT_EQ(KeyOrder(Set(0)), expected);
 }
 
@@ -230,7 +230,7 @@ std::vector<BadFolder> BadFolders() {
   std::vector<BadFolder> cases;
   for (const char* key : {"TD", "SW_h", "GRPDLY", "NUC1", "BF1", "O1", "D", "P", "PULPROG", "BYTORDA", "DTYPA"})
     cases.push_back({std::string("no ") + key, [key](vizagen::Options& o) { o.omitAcqusKeys = {key}; }, intact,
-                     BRUKER_MISSING_KEY});
+                     BRUKER_FILE_SYSTEM});
   for (const char* key : {"DECIM", "DSPFVS"})
     cases.push_back({std::string("table delay without ") + key,
                      [key](vizagen::Options& o) {
@@ -238,20 +238,22 @@ std::vector<BadFolder> BadFolders() {
                        o.groupDelay = 70.184;
                        o.omitAcqusKeys = {key};
                      },
-                     intact, BRUKER_MISSING_KEY});
-  cases.push_back({"no acqu2s", none, [](const vizagen::Options& o) { fs::remove(o.folder / "acqu2s"); },
-                   BRUKER_MISSING_FILE});
+                     intact, BRUKER_FILE_SYSTEM});
+  cases.push_back(
+      {"no acqu2s", none, [](const vizagen::Options& o) { fs::remove(o.folder / "acqu2s"); }, BRUKER_MISSING_FILE});
   cases.push_back({"acqu2s without TD", none,
-                   [](const vizagen::Options& o) { Edit(o.folder / "acqu2s", "##$TD=", "##$TX="); }, BRUKER_MISSING_KEY});
-  cases.push_back({"no acqus", none, [](const vizagen::Options& o) { fs::remove(o.folder / "acqus"); },
-                   BRUKER_MISSING_FILE});
-  cases.push_back({"no data file", none, [](const vizagen::Options& o) { fs::remove(o.folder / "ser"); },
-                   BRUKER_MISSING_FILE});
-  cases.push_back({"short data file", [](vizagen::Options& o) { o.dropTrailingDataBytes = 1; }, intact,
-                   BRUKER_UNEXPECTED_END});
+                   [](const vizagen::Options& o) { Edit(o.folder / "acqu2s", "##$TD=", "##$TX="); },
+                   BRUKER_FILE_SYSTEM});
+  cases.push_back(
+      {"no acqus", none, [](const vizagen::Options& o) { fs::remove(o.folder / "acqus"); }, BRUKER_MISSING_FILE});
+  cases.push_back(
+      {"no data file", none, [](const vizagen::Options& o) { fs::remove(o.folder / "ser"); }, BRUKER_MISSING_FILE});
+  cases.push_back(
+      {"short data file", [](vizagen::Options& o) { o.dropTrailingDataBytes = 1; }, intact, BRUKER_UNEXPECTED_END});
   cases.push_back({"data file of one block for four", [](vizagen::Options& o) { o.dropTrailingDataBytes = 3 * 2048; },
                    intact, BRUKER_UNEXPECTED_END});
-  cases.push_back({"DTYPA 1", none, [](const vizagen::Options& o) { Edit(o.folder / "acqus", "##$DTYPA= 0", "##$DTYPA= 1"); },
+  cases.push_back({"DTYPA 1", none,
+                   [](const vizagen::Options& o) { Edit(o.folder / "acqus", "##$DTYPA= 0", "##$DTYPA= 1"); },
                    BRUKER_ILLEGAL_DATA_TYPE});
   cases.push_back({"BYTORDA 2", none,
                    [](const vizagen::Options& o) { Edit(o.folder / "acqus", "##$BYTORDA= 0", "##$BYTORDA= 2"); },
@@ -270,9 +272,11 @@ std::vector<BadFolder> BadFolders() {
   cases.push_back({"D array declared short", none,
                    [](const vizagen::Options& o) { Edit(o.folder / "acqus", "##$D= (0..63)", "##$D= (0..15)"); },
                    BRUKER_MISSING_PARAMETERS});
-  cases.push_back({"D array ends early", none, [](const vizagen::Options& o) { TruncateArray(o.folder / "acqus", "D", 2); },
+  cases.push_back({"D array ends early", none,
+                   [](const vizagen::Options& o) { TruncateArray(o.folder / "acqus", "D", 2); },
                    BRUKER_MISSING_PARAMETERS});
-  cases.push_back({"P array ends early", none, [](const vizagen::Options& o) { TruncateArray(o.folder / "acqus", "P", 3); },
+  cases.push_back({"P array ends early", none,
+                   [](const vizagen::Options& o) { TruncateArray(o.folder / "acqus", "P", 3); },
                    BRUKER_MISSING_PARAMETERS});
   cases.push_back({"pulse program without diffusion delays", [](vizagen::Options& o) { o.pulseProgram = "zg30"; },
                    intact, BRUKER_UNKNOWN_EXPERIMENT});
