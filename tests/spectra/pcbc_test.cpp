@@ -4,28 +4,14 @@
 #include <vector>
 
 #include "spectra/baseline.h"
+#include "tests/spectra/noise.h"
 
 namespace {
 
 using Vec = std::vector<f64>;
 constexpr f64 kPi = 3.14159265358979323846;
 
-// Reproducible normal deviates (a 64-bit linear congruential generator and Box-Muller).
-class Noise {
- public:
-  explicit Noise(u64 seed) : state_(seed) {}
-  f64 Normal(f64 sigma) {
-    const f64 u1 = Uniform(), u2 = Uniform();
-    return sigma * std::sqrt(-2 * std::log(u1)) * std::cos(2 * kPi * u2);
-  }
-
- private:
-  f64 Uniform() {
-    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
-    return (static_cast<f64>(state_ >> 11) + 0.5) / 9007199254740992.0;
-  }
-  u64 state_;
-};
+using spectra_test::Noise;
 
 // A state over a spectrum of n points with the end windows SArrPcBc uses.
 PcBcState StateFor(u64 n, const f64* in, f64* out, u64 flags, f64 S) {

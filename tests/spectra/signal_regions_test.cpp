@@ -4,28 +4,15 @@
 
 #include <cmath>
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "spectra/signal_regions.h"
+#include "tests/spectra/noise.h"
 
 namespace {
 
-// Gaussian noise of standard deviation 1 from a fixed seed (Box-Muller over a fixed engine, so
-// the sequence is the same with every standard library).
-class Noise {
- public:
-  explicit Noise(u64 seed) : engine_(seed) {}
-  f64 Next() {
-    const f64 u1 = (static_cast<f64>(engine_() >> 11) + 0.5) / 9007199254740992.0;
-    const f64 u2 = (static_cast<f64>(engine_() >> 11) + 0.5) / 9007199254740992.0;
-    return std::sqrt(-2.0 * std::log(u1)) * std::cos(6.283185307179586 * u2);
-  }
-
- private:
-  std::mt19937_64 engine_;
-};
+using spectra_test::Noise;
 
 struct Line {
   f64 centre, halfWidth, height;
@@ -52,8 +39,8 @@ Spectrum MakeSpectrum(u64 n, const std::vector<Line>& lines, u64 seed, bool magn
   for (u64 i = 0; i < n; ++i) sp.lineShare[i] = magnitude ? std::hypot(re[i], im[i]) : std::fabs(re[i]);
   Noise noise(seed);
   for (u64 i = 0; i < n; ++i) {
-    sp.s[i] = re[i] + noise.Next();
-    sp.s[n + i] = im[i] + noise.Next();
+    sp.s[i] = re[i] + noise.Normal(1.0);
+    sp.s[n + i] = im[i] + noise.Normal(1.0);
   }
   return sp;
 }
