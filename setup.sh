@@ -6,7 +6,16 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev locales)
+# One package a line, so that additions stay easy to read and to merge.
+packages=(
+  g++
+  cmake
+  make
+  libgtest-dev
+  libgmock-dev
+  libbenchmark-dev
+  locales
+)
 
 install_missing() {
   local missing=()
