@@ -47,13 +47,18 @@ void SetAppView(cAppView* view) { gApp.view = view ? view : &gWindowlessView; }
 const char* AppVersionText() { return gVersion.narrow; }
 const wch* AppVersionTextW() { return gVersion.wide; }
 
+void PrepareInfoBlock() {
+  AppInfoBlock& info = App().info;
+  info.kind = APP_KIND_WINDOW;
+  for (u32 i = 0; i < 3; ++i) info.appVersion[i] = kAppVersion[i];
+  std::snprintf(info.title, kAppTextCapacity, "%s %u.%u.%u", kProductName, kAppVersion[0], kAppVersion[1],
+                kAppVersion[2]);
+}
+
 int RunTarnik(cAppView* view, VoGraphicsDriver driver) {
   AppDescriptor& app = App();
   SetAppView(view);
-  app.info.kind = APP_KIND_WINDOW;
-  for (u32 i = 0; i < 3; ++i) app.info.appVersion[i] = kAppVersion[i];
-  std::snprintf(app.info.title, kAppTextCapacity, "%s %u.%u.%u", kProductName, kAppVersion[0], kAppVersion[1],
-                kAppVersion[2]);
+  PrepareInfoBlock();
   app.context = LibCommand(LC_CREATE, nullptr);
   if (!app.context) return kExitNoContext;
   app.context->callback = AppEventCallback;

@@ -40,6 +40,10 @@ void SetAppView(cAppView* view);
 const char* AppVersionText();
 const wch* AppVersionTextW();
 
+// The info block as the program hands it to the library: window kind, version 1.0.483 and
+// the title "Tarnik 1.0.483".
+void PrepareInfoBlock();
+
 // The program's entry: fills the info block, makes the context, runs the user interface
 // through LC_RUN with the view's windows and the graphics driver that draws on them, and
 // returns the exit code (the context's status; 8 without a context).
