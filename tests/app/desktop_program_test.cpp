@@ -138,6 +138,19 @@ TEST_F(DesktopProgram, OpenProcessUndoAndRestart) {
   EXPECT_TRUE(Alerts().empty());
 }
 
+// The example folder that ships with the program opens and goes through the whole road.
+TEST_F(DesktopProgram, ExampleFolderOpensAndProcesses) {
+  ui.PlanFile(std::string(TARNIK_SOURCE_DIR) + "/examples/viza-1H/ser");
+  OpenVizaData(kBrukerDataType, 1);
+  ASSERT_NE(Root(), nullptr);
+  EXPECT_EQ(Root()->ChildAt(0)->ChildCount(), 16u);
+  EXPECT_EQ(GetDataParamText(0, "NUC", true), "1H");
+  RunProcessing(true, true);
+  EXPECT_EQ(States(), std::vector<u32>{STATE_VIZA_DONE});
+  EXPECT_EQ(Root()->ChildAt(0)->ChildCount(), 128u);  // one row per trial diffusion coefficient
+  EXPECT_EQ(Alerts(), std::vector<std::string>{});
+}
+
 // Two sets: the 29Si set takes the second settings column, in FID processing and in the VIZA
 // line's magnitude flag.
 TEST_F(DesktopProgram, TwoSetsUseTheirOwnSettingsColumn) {
