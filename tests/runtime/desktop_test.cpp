@@ -77,7 +77,11 @@ TEST_F(DesktopOpener, OpensExistingPathsAndAddresses) {
   WriteWhole(folder.At("guide with blanks.pdf"), "%PDF");
   EXPECT_EQ(vo::os::OpenWithDesktop(folder.At("guide with blanks.pdf")), 0u);
   EXPECT_EQ(vo::os::OpenWithDesktop("mailto:someone@example.org?subject=Tarnik feedback"), 0u);
-  EXPECT_EQ(Opened(2), folder.At("guide with blanks.pdf") + "\nmailto:someone@example.org?subject=Tarnik feedback\n");
+  // The two openers run side by side: either may write first.
+  const std::string opened = Opened(2);
+  const std::string guide = folder.At("guide with blanks.pdf") + "\n";
+  const std::string mail = "mailto:someone@example.org?subject=Tarnik feedback\n";
+  EXPECT_TRUE(opened == guide + mail || opened == mail + guide) << opened;
 }
 
 TEST_F(DesktopOpener, RefusesMissingFilesAndAMissingOpener) {
