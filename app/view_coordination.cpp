@@ -18,16 +18,6 @@ namespace {
 
 bool HasData() { return App().context && App().context->dataRoot; }
 
-u64 CountSets() {
-  Issue(LC_COUNT_SETS);
-  return LastResult();
-}
-
-u64 CountBlocks(u64 set) {
-  Issue(LC_COUNT_BLOCKS, set);
-  return LastResult();
-}
-
 // "%.4g" in the "C" locale.
 std::string FourDigits(f64 value) {
   char digits[64];
@@ -42,7 +32,7 @@ struct BlockPosition {
 };
 
 BlockPosition PositionOfBlock(u32 set, u64 k) {
-  const u64 n = CountBlocks(set);
+  const u64 n = CountDataBlocks(set);
   const f64 first = GetDataParamReal(set, "BINI"), last = GetDataParamReal(set, "BEND");
   const std::string grid = GetDataParamText(set, "BGRD", false);
   const bool logarithmic = grid.size() == 3 && (grid[0] | 0x20) == 'l' && (grid[1] | 0x20) == 'o' &&
@@ -81,7 +71,7 @@ void RefreshAll() {
 void UpdateTraceCounters() {
   if (!HasData()) return;
   DesktopWidgets& w = Widgets();
-  const u64 sets = CountSets();
+  const u64 sets = CountDataSets();
   for (u32 i = 0; i < 2; ++i) {
     Fl_Counter* counter = w.traceCounter[i];
     if (!counter) continue;
@@ -90,7 +80,7 @@ void UpdateTraceCounters() {
       continue;
     }
     counter->value(1);
-    counter->bounds(1, static_cast<double>(CountBlocks(i)));
+    counter->bounds(1, static_cast<double>(CountDataBlocks(i)));
     if (cCanvas* oneD = OneDCanvas(i)) oneD->SetBlockIndex(0);
     counter->do_callback();
     counter->show();
@@ -179,7 +169,7 @@ void OnExpandBetweenCursors(Fl_Widget* widget, void* data) {
 void ApplyReferenceFrequency() {
   if (!HasData()) return;
   const bool withHertz = App().prefs.frequencyUnits.value == UNITS_PPM_AND_HZ;
-  for (u64 i = 0, n = CountSets(); i < n && i < 2; ++i) {
+  for (u64 i = 0, n = CountDataSets(); i < n && i < 2; ++i) {
     const f64 reference = withHertz ? GetDataParamReal(i, "SYF1") : ___NAN;
     for (cCanvas* canvas : {MapCanvas(i), OneDCanvas(i)}) {
       if (!canvas) continue;

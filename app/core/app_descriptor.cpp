@@ -80,6 +80,21 @@ ErrorCode Issue(u32 code, u64 argument) {
 
 u64 LastResult() { return App().context ? App().context->result : 0; }
 
+u64 CountDataSets() {
+  Issue(LC_COUNT_SETS);
+  return LastResult();
+}
+
+u64 CountDataBlocks(u64 set) {
+  Issue(LC_COUNT_BLOCKS, set);
+  return LastResult();
+}
+
+u64 CountDataPoints(u64 set) {
+  Issue(LC_GET_POINTS, set);
+  return LastResult();
+}
+
 namespace {
 
 // LC_GET_PARAMETER with the quiet bit around it when asked; nothing when the set has no

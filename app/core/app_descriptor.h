@@ -66,6 +66,10 @@ ErrorCode Issue(u32 code, T* argument) {
 }
 // The result slot after the last command.
 u64 LastResult();
+// The number of data sets, of blocks in a set and of points in a set's first block.
+u64 CountDataSets();
+u64 CountDataBlocks(u64 set);
+u64 CountDataPoints(u64 set);
 
 // A data set's parameter as text, "" when it is missing. Quiet reads raise no alert for a
 // missing parameter.

@@ -18,16 +18,6 @@ namespace {
 AppContext* Context() { return App().context; }
 bool HasData() { return Context() && Context()->dataRoot; }
 
-u64 CountSets() {
-  Issue(LC_COUNT_SETS);
-  return LastResult();
-}
-
-u64 PointsOf(u64 set) {
-  Issue(LC_GET_POINTS, set);
-  return LastResult();
-}
-
 // One run undone; false when there was nothing left to undo.
 bool UndoOnce() {
   Issue(LC_UNDO);
@@ -39,7 +29,7 @@ u32 ColumnOf(u64 set) { return SetupColumnOf(App().view->NucleusLabel(set).c_str
 
 // The sets a per-set request covers: the one named, or every set for all ones.
 std::pair<u64, u64> SetsInScope(u64 set) {
-  const u64 count = CountSets();
+  const u64 count = CountDataSets();
   if (set == VO_ALL) return {0, count};
   return set < count ? std::pair<u64, u64>{set, set + 1} : std::pair<u64, u64>{0, 0};
 }
@@ -48,8 +38,14 @@ std::pair<u64, u64> SetsInScope(u64 set) {
 // the engine has put the data back as they were.
 ErrorCode RunScript(const std::string& script) { return Issue(LC_RUN_SCRIPT, script.c_str()); }
 
-void SetStateOfEverySet(u32 state) {
-  for (u64 i = 0, n = CountSets(); i < n; ++i) SetProcessingState(i, state);
+// A processing run that succeeds is followed by new projections and the state it reached.
+ErrorCode RunProcessingScript(const std::string& script, u32 stateAfter) {
+  if (script.empty()) return 0;
+  const ErrorCode status = RunScript(script);
+  if (status != 0) return status;
+  RunQArray(VO_ALL);
+  for (u64 i = 0, n = CountDataSets(); i < n; ++i) SetProcessingState(i, stateAfter);
+  return 0;
 }
 
 // Drops the data root that a refused load left and puts the previous one back.
@@ -126,14 +122,8 @@ u32 RunFidProcessing(const ProcessingSetup* setup) {
   while (ProcessingState(0) > STATE_LOADED)
     if (!UndoOnce()) break;
   std::string script;
-  for (u64 i = 0, n = CountSets(); i < n; ++i) script += FidProcessingLines(*setup, ColumnOf(i), i);
-  if (script.empty()) return 0;
-  const ErrorCode status = RunScript(script);
-  if (status == 0) {
-    RunQArray(VO_ALL);
-    SetStateOfEverySet(STATE_FID_DONE);
-  }
-  return status;
+  for (u64 i = 0, n = CountDataSets(); i < n; ++i) script += FidProcessingLines(*setup, ColumnOf(i), i);
+  return RunProcessingScript(script, STATE_FID_DONE);
 }
 
 u32 RunVizaTransform(const ProcessingSetup* setup) {
@@ -150,14 +140,8 @@ u32 RunVizaTransform(const ProcessingSetup* setup) {
     state = ProcessingState(0);
   }
   std::string script;
-  for (u64 i = 0, n = CountSets(); i < n; ++i) script += VizaLine(*setup, ColumnOf(i), i);
-  if (script.empty()) return 0;
-  const ErrorCode status = RunScript(script);
-  if (status == 0) {
-    RunQArray(VO_ALL);
-    SetStateOfEverySet(STATE_VIZA_DONE);
-  }
-  return status;
+  for (u64 i = 0, n = CountDataSets(); i < n; ++i) script += VizaLine(*setup, ColumnOf(i), i);
+  return RunProcessingScript(script, STATE_VIZA_DONE);
 }
 
 void RunQArray(u64 set) {
@@ -171,7 +155,7 @@ void RunQArray(u64 set) {
     i64 from = 0, to = -1;
     if (prefs.region.value == REGION_BETWEEN_CURSORS) {
       if (!view.MapCursorRange(i, &from, &to)) {
-        const i64 points = static_cast<i64>(PointsOf(i));
+        const i64 points = static_cast<i64>(CountDataPoints(i));
         from = points / 3;
         to = 2 * (points / 3);
       }
@@ -232,7 +216,7 @@ void OnParamHook(AppContext* context) {
       value = FormatG(delay - std::round(delay));
     } else {
       key = "BS";
-      value = std::to_string(PointsOf(i));
+      value = std::to_string(CountDataPoints(i));
     }
     ParamRequest request;
     ClearRequest(&request);
