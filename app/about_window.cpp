@@ -74,6 +74,8 @@ void OnAbout(Fl_Widget*, void*) {
 
   auto* ok = new Fl_Button(500 / 2 - 50, 250, 100, 30, "OK");
   ok->callback(OnExportCancel, window);
+  // Closed with Escape or its close box, the box goes the same way as with OK.
+  window->callback(OnExportCancel, window);
   window->end();
   window->show();
 }
