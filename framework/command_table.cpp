@@ -12,12 +12,12 @@ constexpr CommandRow kCommands[] = {
     {LC_RUN, CmdRun},
     {LC_ERROR_TEXT, CmdErrorText},
     {LC_ERROR_TEXT_A, CmdErrorTextA},
-    {LC_SHELL_OPEN, CommandNotOffered},  // waits for the shell service
-    {LC_LOCAL_TIME, CommandNotOffered},  // waits for the local-time service
+    {LC_SHELL_OPEN, CmdShellOpen},
+    {LC_LOCAL_TIME, CmdLocalTime},
     {LC_EXTRACT_BLOCK, CmdExtractBlock},
     {LC_RUN_TASK, CmdRunTask},
     {LC_GET_FOLDER, CmdGetFolder},
-    {LC_OPEN_FOLDER, CommandNotOffered},  // waits for the shell service
+    {LC_OPEN_FOLDER, CmdOpenFolder},
     {LC_LOAD, CmdLoad},
     {LC_GET_FOLDER_B, CmdGetFolder},
     {LC_GET_FILE_NAME, CmdGetFileName},
