@@ -428,7 +428,7 @@ u64 LastSvdSweepCount() { return gLastSweepCount; }
 
 VO_API ErrorCode RMatSVD(f64* A, u64 n, u64 p, f64* U, f64* s, f64* V, u32 job) {
   gLastSweepCount = 0;
-  if (!A || n == 0 || p == 0) return VO_ERR_MISSING_ARGUMENTS;
+  if (!A || n == 0 || p == 0) return VO_ERR_MISSING_ARGUMENT;
   const bool wantu = (job % 100) / 10 != 0, wantv = job % 10 != 0;
   if (!s || (wantu && !U) || (wantv && !V)) return VO_ERR_MISSING_OUTPUT;
   u64 elements = 0;
@@ -475,7 +475,7 @@ VO_API ErrorCode SolveLinearSystemBySVD(const f64* A, f64* x, const f64* b, u64 
       status = RMatSVDBacksub(U, w, V, rows, cols, b, x);
     }
   } else if (status == VO_OK) {
-    status = VO_ERR_MISSING_ARGUMENTS;  // an empty shape: nothing was allocated
+    status = VO_ERR_MISSING_ARGUMENT;  // an empty shape: nothing was allocated
   }
   Kill(copy);
   Kill(V);
@@ -511,14 +511,14 @@ bool FitsInMemory(u64 rows, u64 cols) {
 }  // namespace
 
 VO_API ErrorCode RMatFromSVD(f64* A, u64 rows, u64 cols, const f64* U, const f64* w, const f64* V) {
-  if (rows == 0 || cols == 0 || !U || !w || !V) return VO_ERR_MISSING_ARGUMENTS;
+  if (rows == 0 || cols == 0 || !U || !w || !V) return VO_ERR_MISSING_ARGUMENT;
   if (!A) return VO_ERR_MISSING_OUTPUT;
   if (!FitsInMemory(rows, cols) || !FitsInMemory(cols, cols)) return VO_ERR_ALLOC;
   return ProductOfFactors(A, rows, cols, std::min(rows, cols), U, w, V);
 }
 
 VO_API ErrorCode RMatFromThinSVD(f64* A, u64 rows, u64 cols, const f64* U, const f64* w, const f64* V) {
-  if (rows == 0 || cols == 0 || !U || !V) return VO_ERR_MISSING_ARGUMENTS;
+  if (rows == 0 || cols == 0 || !U || !V) return VO_ERR_MISSING_ARGUMENT;
   if (!w || !A) return VO_ERR_MISSING_OUTPUT;
   // The thin U of a wider matrix has fewer than cols columns.
   if (rows < cols) return VO_ERR_ILLEGAL_ARGUMENT;
