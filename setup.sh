@@ -15,6 +15,9 @@ packages=(
   libgmock-dev
   libbenchmark-dev
   locales
+  librsvg2-bin
+  imagemagick
+  libxml2-utils
 )
 
 install_missing() {
