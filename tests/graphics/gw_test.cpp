@@ -102,21 +102,21 @@ TEST(GraphicsWindow, UserToDeviceInBothRotations) {
 TEST(GraphicsWindow, RotationAPutsTheFrameOriginAtTheBottomRightCorner) {
   RecordingDevice device(300, 200);
   cVoGw w(device.Handle(), RecordingDevice::Driver);
-  w.frameFlags = GW_ROTATION_A;
-  i64 X, Y, fx, fy;
-  w.FixedToDevice(0, 0, &X, &Y);
-  EXPECT_EQ(X, 300);
-  EXPECT_EQ(Y, 200);
-  w.DeviceToFixed(300, 200, &fx, &fy);
-  EXPECT_EQ(fx, 0);
-  EXPECT_EQ(fy, 0);
-  w.frameFlags = GW_ROTATION_B;
-  w.FixedToDevice(0, 0, &X, &Y);
-  EXPECT_EQ(X, 0);
-  EXPECT_EQ(Y, 0);
-  w.DeviceToFixed(0, 0, &fx, &fy);
-  EXPECT_EQ(fx, 0);
-  EXPECT_EQ(fy, 0);
+  // Rotation A: just beyond the bottom-right corner; rotation B: the top-left corner.
+  const struct {
+    u32 flags;
+    i64 X, Y;
+  } corners[] = {{GW_ROTATION_A, 300, 200}, {GW_ROTATION_B, 0, 0}};
+  for (const auto& corner : corners) {
+    w.frameFlags = corner.flags;
+    i64 X, Y, fx, fy;
+    w.FixedToDevice(0, 0, &X, &Y);
+    EXPECT_EQ(X, corner.X);
+    EXPECT_EQ(Y, corner.Y);
+    w.DeviceToFixed(corner.X, corner.Y, &fx, &fy);
+    EXPECT_EQ(fx, 0);
+    EXPECT_EQ(fy, 0);
+  }
 }
 
 TEST(GraphicsWindow, BindingReadsTheSizeAndAppliesTheState) {
