@@ -172,6 +172,22 @@ TEST(SvgOutput, DriverElements) {
             "\n</g>\n</g>\n</svg>\n</svg>");
 }
 
+// A style change before any group has been opened closes nothing, so the groups stay paired.
+TEST(SvgOutput, AStyleChangeBeforeAnyGroupClosesNothing) {
+  TempFolder folder;
+  const std::string path = folder.At("first.svg");
+  cVoSVG svg(10, 10);
+  ASSERT_EQ(svg.Create(Wide(path).c_str(), SVG_NO_OVERWRITE_QUESTION), 0u);
+  GraphicsState state{0xFF000000u, 1, 0, 0, COLOUR_WHITE, 0, 0, 12};
+  vo::SvgDriver(reinterpret_cast<u64>(&svg), DRV_LINE_STYLE, 0, 0, 0, 0, &state);
+  EXPECT_TRUE(svg.Close());
+  const std::string text = ReadWhole(path);
+  EXPECT_EQ(text.substr(text.find("<svg viewBox")),
+            "<svg viewBox = \"0 0 10 10\">\n<g fill=\"#ff0000\" stroke=\"#ff0000\" stroke-width=\"1\" >"
+            "\n</g>\n</svg>\n</svg>");
+  EXPECT_TRUE(RunTool("xmllint --noout --nonet '" + path + "'"));
+}
+
 // Each writer keeps its own font size: what an earlier drawing set does not carry over into
 // the next file. A title drawn before any font operation shows the writer's default.
 TEST(SvgOutput, FontSizeBelongsToTheWriter) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "graphics/plot.h"
@@ -181,6 +182,20 @@ TEST(TraceDrawing, NaNIsBridgedAndSegmentsOutsideTheViewAreSkipped) {
   EXPECT_EQ(lines[2].c, 40);
   EXPECT_EQ(lines[3].a, 50);
   EXPECT_EQ(lines[3].c, 60);
+}
+
+// A point without a finite x has no place either: its neighbours are joined across it.
+TEST(TraceDrawing, PointsWithoutAFiniteXAreSkipped) {
+  Trace t(100, 100, PLOT_CURVES | PLOT_EVERY_POINT);
+  t.SetX({0, kNaN, 2, std::numeric_limits<f64>::infinity(), 4});
+  t.AddY({0, 1, 2, 3, 4}, 0, 0xC0000000u, ARRAY_NO_MARKERS);
+  t.View(0, 10, 0, 10);
+  const auto lines = t.Draw();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].a, 0);
+  EXPECT_EQ(lines[0].c, 20);
+  EXPECT_EQ(lines[1].a, 20);
+  EXPECT_EQ(lines[1].c, 40);
 }
 
 TEST(TraceDrawing, EveryPointFlagDrawsWithoutClippingOrReduction) {
