@@ -1,6 +1,6 @@
 // Utility commands: error texts, the local time, opening documents and folders with the
-// desktop, releasing returned blocks and objects, the nuclide calculator and the notification
-// hook.
+// desktop, releasing returned blocks and objects, the nuclide calculator, the notification
+// hook and the console primitives of console front ends.
 #include "framework/utility_commands.h"
 
 #include <string>
@@ -8,6 +8,8 @@
 #include "framework/command_table.h"
 #include "framework/data_io.h"
 #include "framework/vo_data.h"
+#include "runtime/console_menus.h"
+#include "runtime/console_output.h"
 #include "runtime/desktop.h"
 #include "runtime/errors.h"
 #include "runtime/lists.h"
@@ -158,4 +160,19 @@ void CmdNotify(AppContext* context) {
   const auto* request = reinterpret_cast<const NotifyRequest*>(context->argument);
   context->result = (request && request->words[4] == kNotifyAnswer) ? kNotifyAnswer : 0;
   SendEvent(context, EV_NOTIFY);
+}
+
+// ---- Console ---------------------------------------------------------------------------------
+
+// One line of console markup (wide text); what a command in it answers is not passed on.
+void CmdConMarkup(AppContext* context) { ConScipio(reinterpret_cast<const wch*>(context->argument)); }
+
+void CmdConPrint(AppContext* context) { Cout(reinterpret_cast<const wch*>(context->argument)); }
+
+void CmdConPrintA(AppContext* context) { CoutA(reinterpret_cast<const char*>(context->argument)); }
+
+// The menu's flags travel in the argument of its title item; its handlers receive the context.
+void CmdConMenu(AppContext* context) {
+  const auto* table = reinterpret_cast<const ConMenuItem*>(context->argument);
+  ConMenu(table, table ? table[0].argument : 0, reinterpret_cast<u64>(context));
 }
