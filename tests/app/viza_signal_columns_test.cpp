@@ -22,6 +22,7 @@ struct FolderCase {
   std::vector<vizagen::Line> lines;
   f64 noise;
   std::vector<u64> recordedD;  // per line: the trial row where the line's map column peaks
+  f64 keptShare;               // at most this share of the columns is signal
 };
 
 const FolderCase kFolders[] = {
@@ -30,13 +31,15 @@ const FolderCase kFolders[] = {
      false,
      {{-600.0, 1e6, 3.2, 1e-5, 0.0}, {400.0, 8e5, 3.2, 1e-6, 0.0}, {900.0, 5e5, 3.2, 3e-6, 0.0}},
      2000.0,
-     {112, 75, 93}},
+     {112, 75, 93},
+     0.2},
     {"three lines, gradient list linear in g squared",
      vizagen::GradientSpacing::LinearInGSquared,
      true,
      {{-600.0, 1e6, 3.2, 1e-5, 0.0}, {400.0, 8e5, 3.2, 1e-6, 0.0}, {900.0, 5e5, 3.2, 3e-6, 0.0}},
      2000.0,
-     {112, 75, 93}},
+     {112, 75, 93},
+     0.2},
     // A proton spectrum as it comes: a solvent line four thousand times the weakest line, a
     // doublet and a triplet, narrow and broad lines, lines a few times the noise.
     {"real-data-like, gradient list",
@@ -55,7 +58,8 @@ const FolderCase kFolders[] = {
       {1800.0, 5e3, 1.0, 7e-7, 0.0},
       {2200.0, 1e5, 0.7, 9e-6, 0.0}},
      400.0,
-     {123, 119, 101, 101, 109, 109, 109, 80, 101, 75, 73, 110}},
+     {123, 119, 101, 101, 109, 109, 109, 80, 101, 75, 73, 110},
+     0.4},
 };
 
 // The transform of every column of the set's spectra with the trial grid of the program's
@@ -155,6 +159,10 @@ TEST_F(VizaSignalColumns, EveryLineIsKeptAndShowsItsRecordedDiffusionCoefficient
       points.push_back(LinePoint(first, line.offsetHz, truth.sw));
       EXPECT_EQ(flags[points.back()], 1u) << "line at " << line.offsetHz << " Hz";
     }
+    // The baseline between the lines is no signal: the transform works on the lines' columns.
+    u64 kept = 0;
+    for (u32 f : flags) kept += f;
+    EXPECT_LE(static_cast<f64>(kept), tc.keptShare * static_cast<f64>(n));
 
     const std::vector<f64> everyColumn = AllColumnsMap(Set(), tc.keepList);
     ASSERT_EQ(RunScript(engine_test::DefaultVizaLine(0)), 0u);
