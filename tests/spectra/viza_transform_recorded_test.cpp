@@ -172,6 +172,12 @@ TEST(VizaTransformRecorded, OutputsAreBitIdenticalToTheRecord) {
     char text[32];
     std::snprintf(text, sizeof text, "0x%016llxull", static_cast<unsigned long long>(hash));
     EXPECT_EQ(hash, tc.hash) << tc.name << ": output hash " << text;
+    // The baseline kernel, whatever the processor offers, gives the same bits.
+    std::vector<f64> baseline(tc.nD * tc.columns, -7.0);
+    ASSERT_EQ(vo::BayesianVizaTransform(tc.columns, tc.steps, data.data(), tc.mode, b.data(), tc.nD,
+                                        baseline.data(), D.data(), tc.k, false),
+              0u);
+    EXPECT_EQ(Hash(baseline), tc.hash) << tc.name << ": baseline kernel";
   }
 }
 
