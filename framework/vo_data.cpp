@@ -19,7 +19,7 @@ C* CopyText(const C* text) {
 template <typename T>
 T* CopyBlock(const T* source, u64 n) {
   if (!source || n == 0) return nullptr;
-  T* block = static_cast<T*>(::operator new[](n * sizeof(T)));
+  T* block = static_cast<T*>(vo::AllocateBytes(n * sizeof(T)));
   std::memcpy(block, source, n * sizeof(T));
   return block;
 }
