@@ -1,15 +1,10 @@
 #include "spectra/viza_transform.h"
 
-#include <cstring>
-
 #include "runtime/memory.h"
 #include "scalar/exp_log.h"
 #include "scalar/powers_roots.h"
 #include "scalar/special_reals.h"
-
-// Vectors of 32 bytes cross no function boundary outside the AVX2 code, so the ABI note is
-// noise here.
-#pragma GCC diagnostic ignored "-Wpsabi"
+#include "spectra/vector_lanes.h"
 
 namespace {
 
@@ -75,39 +70,12 @@ class DecaySteps {
 // same operations (no fused multiply-add), so the result is the same, bit for bit, as a
 // column-by-column loop.
 
-using V2 = f64 __attribute__((vector_size(16)));
-using V4 = f64 __attribute__((vector_size(32)));
-
-template <class V>
-constexpr u64 kLanes = sizeof(V) / sizeof(f64);
-
-template <class V>
-[[gnu::always_inline]] inline V Load(const f64* p) {
-  V v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-template <class V>
-[[gnu::always_inline]] inline void Store(f64* p, V v) {
-  std::memcpy(p, &v, sizeof v);
-}
-
-// Every lane x (a broadcast by copying: adding x to a zero vector would turn -0 into +0).
-template <class V>
-[[gnu::always_inline]] inline V Splat(f64 x) {
-  V v;
-  for (u64 l = 0; l < kLanes<V>; ++l) v[l] = x;
-  return v;
-}
-
-template <>
-[[gnu::always_inline]] inline f64 Splat<f64>(f64 x) {
-  return x;
-}
-
-template <>
-constexpr u64 kLanes<f64> = 1;
+using vo::lanes::kLanes;
+using vo::lanes::Load;
+using vo::lanes::Splat;
+using vo::lanes::Store;
+using vo::lanes::V2;
+using vo::lanes::V4;
 
 // The model values e[d*steps + i] of every trial and their sums of squares, summed over the
 // steps in their order.
