@@ -224,15 +224,17 @@ void GatherSignalColumns(const cVoData* set, u64 n, u64 m, const u32* flags, f64
 using NodePtr = std::unique_ptr<cVoData>;
 
 // One new row of the diffusion dimension: the transform's output at the kept columns, 0
-// elsewhere, on the point axis of the spectra.
+// elsewhere, on the point axis of the spectra. A new matrix is zero, so only the point axis
+// and the kept columns are written: the zero rows of 128 rows of a large spectrum are never
+// written (and, fresh from the system, never even take memory).
 ErrorCode NewDiffusionRow(const cVoData* first, u64 n, u64 m, const u32* flags, const f64* values, NodePtr* out) {
   NodePtr row(new cVoData(0));
   const f64 last = static_cast<f64>(n - 1);
   if (ErrorCode status = row->Allocate(n, kSignalRows, GRID_LIN, 0.0, last)) return status;
   RArrGridFill(GRID_LIN, 0.0, last, n, row->RowPointer(0));
   f64* re = row->RowPointer(1);
-  u64 k = 0;
-  for (u64 c = 0; c < n; ++c) re[c] = flags[c] && k < m ? values[k++] : 0.0;
+  for (u64 c = 0, k = 0; c < n && k < m; ++c)
+    if (flags[c]) re[c] = values[k++];
   row->displayScale = first->displayScale;
   row->displayOffset = first->displayOffset;
   StringReplaceA(&row->xUnit, first->xUnit);
@@ -300,7 +302,7 @@ ErrorCode VizaStep(cVoData* set, Evp* task) {
   if (m > 0) {
     work.data = RMatNew(&status, m, steps);
     if (!work.data) return status ? status : VO_ERR_ALLOC;
-    work.result = RMatNew0(&status, m, settings.trialCount);
+    work.result = RMatNew(&status, m, settings.trialCount);  // the transform writes every element
     if (!work.result) return status ? status : VO_ERR_ALLOC;
     GatherSignalColumns(set, n, m, work.flags, work.data);
     status = RArrBayesianVizaTransform(m, steps, work.data, work.factorMode, work.factors,
