@@ -41,22 +41,14 @@ VO_API ErrorCode MemGlobalAllocOrFree(u64 size, void** block);
 VO_API u64 MemDefaultMaxAllocatableBlock();
 VO_API u64 MemGlobalMaxAllocatableBlock();
 
-// Typed release for C++ callers: KillString(&p) for any pointer type.
-template <typename T>
-inline void Kill(T*& owner) {
-  KillString(reinterpret_cast<void**>(&owner));
-}
-
-// Destroys a polymorphic object through its virtual destructor and clears the slot.
-template <typename T>
-inline void DeleteAndNull(T** slot) {
-  if (slot && *slot) {
-    delete *slot;
-    *slot = nullptr;
-  }
-}
-
 namespace vo {
+// Raw storage that KillString gives back: AllocateBytes throws std::bad_alloc when there is
+// none, TryAllocateBytes answers null. AllocateZeroedBytes gives count elements of size bytes
+// with every bit zero without writing them where the system's fresh memory is zero already,
+// so the pages of a large block that nobody writes are never taken.
+void* AllocateBytes(u64 bytes);
+void* TryAllocateBytes(u64 bytes);
+void* AllocateZeroedBytes(u64 count, u64 size);
 
 // The memory ceiling: the most bytes that one request sized by outside data may take. Sizes
 // that files and task scripts state (the blocks of a data file, a zero-filled length, a grid
@@ -75,5 +67,19 @@ u64 BytesOf(u64 count, u64 size);
 u64 AddBytes(u64 a, u64 b);
 // Test hook: a ceiling of `bytes` in place of the physical memory; 0 restores it.
 void SetMemoryCeilingForTesting(u64 bytes);
-
 }  // namespace vo
+
+// Typed release for C++ callers: KillString(&p) for any pointer type.
+template <typename T>
+inline void Kill(T*& owner) {
+  KillString(reinterpret_cast<void**>(&owner));
+}
+
+// Destroys a polymorphic object through its virtual destructor and clears the slot.
+template <typename T>
+inline void DeleteAndNull(T** slot) {
+  if (slot && *slot) {
+    delete *slot;
+    *slot = nullptr;
+  }
+}

@@ -32,10 +32,15 @@ using ErrorCode = u32;
 enum : ErrorCode {
   VO_OK = 0,
   VO_ERR_ALLOC = 0x80001,         // code 1 "Allocation failure" with the resource bit
+  VO_ERR_CONSOLE = 5,             // no console, or a console call failed
   VO_ERR_NOT_IMPLEMENTED = 9,     // an operation that is not offered
   VO_ERR_ILLEGAL_MODE = 11,
   VO_ERR_MISSING_INPUT = 14,
+  VO_ERR_ILLEGAL_DATA = 15,
   VO_ERR_MISSING_OUTPUT = 18,
+  VO_ERR_MISSING_PARAMETERS = 21,
+  VO_ERR_MISSING_ARGUMENT = 22,
+  VO_ERR_ILLEGAL_PARAMETERS = 25,  // a value that cannot be used
   VO_ERR_ILLEGAL_ARGUMENT = 26,
   VO_ERR_SIZE_MISMATCH = 32,
   VO_ERR_TOO_MANY_ITERATIONS = 39,

@@ -188,6 +188,9 @@ TEST_F(VizaRoad, FailuresLeaveTheSetUnchanged) {
   const Case cases[] = {
       {"LITDEL", nullptr, "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", 21},
       {"BIGDEL", "0.0001", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", 25},  // Delta < delta/3
+      {"LITDEL", "0", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", 25},        // no gradient pulse
+      {"LITDEL", "-0.002", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", 25},
+      {"LITDEL", "abc", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", 25},
       {"BINI", nullptr, "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", 21},
       {"BEND", "abc", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", 21},
       {"NUC", "99Xx", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", 44},

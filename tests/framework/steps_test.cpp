@@ -378,6 +378,61 @@ TEST_F(Fourier, MissingObserveFrequencyGivesAPointAxisAndAStatus) {
   }
 }
 
+// The shown ppm of points 0, n/2 and n - 1, worked out by hand from (F1 + SW/2 - i SW/n) / SF:
+// the carrier, at point n/2, shows F1/SF. Without a usable F1 or SF the axis runs from SW/SYF1
+// at the first point down to 0 at the last, and the report says so once for all blocks;
+// without SW there is no ppm axis at all.
+TEST_F(Fourier, PpmAxisReferredToTheCarrier) {
+  struct Case {
+    const char *sw, *o1, *bf1, *sfo1;  // null: the key is absent
+    u64 points;
+    ErrorCode status;
+    bool referenced;
+    f64 first, middle, last;
+  };
+  const f64 unreferenced[3] = {12.495880108328285, 6.241832585880502, 0.0};  // 5000 Hz, SYF1 400.13188, 1024 points
+  const Case cases[] = {
+      {"5000", "1880", "400.13", "400.13188", 1024, 0, true, 10.94644240621798, 4.698472996276211, -1.5372933484117661},
+      {"5000", "1880", "400.13", nullptr, 1024, 0, true, 10.94644240621798, 4.698472996276211, -1.5372933484117661},
+      {"6000", "0", "500.13", "500.13", 2048, 0, true, 5.998440405494572, 0.0, -5.992582553536081},
+      {"20000", "-3500.5", "376.498", "376.4944995", 4096, 0, true, 17.26303990990656, -9.297526148877285,
+       -35.84512318126524},
+      {"5000", nullptr, "400.13", "400.13188", 1024, 0, false, unreferenced[0], unreferenced[1], unreferenced[2]},
+      {"5000", "x", "400.13", "400.13188", 1024, 0, false, unreferenced[0], unreferenced[1], unreferenced[2]},
+      {"5000", "1880", nullptr, "400.13188", 1024, 0, false, unreferenced[0], unreferenced[1], unreferenced[2]},
+      {"5000", "1880", "0", "400.13188", 1024, 0, false, unreferenced[0], unreferenced[1], unreferenced[2]},
+      {nullptr, "1880", "400.13", "400.13188", 1024, 21, false, 0.0, 512.0, 1023.0},  // the point axis
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("SW ") + Text(c.sw) + ", O1 " + Text(c.o1) + ", BF1 " + Text(c.bf1) + ", SFO1 " +
+                 Text(c.sfo1));
+    std::vector<std::pair<const char*, const char*>> p{{"XOFF", "0.0001"}, {"DW", "0.0002"}};
+    for (const auto& [key, value] : {std::pair{"SW", c.sw}, {"SF", c.bf1}, {"F1", c.o1}, {"SYF1", c.sfo1}})
+      if (value) p.push_back({key, value});
+    cVoData* set = NewSet(p);
+    for (int k = 0; k < 2; ++k)
+      set->AddChild(NewBlock(
+          c.points, DATA_FID, [](u64 i) { return f64(i); }, [](u64) { return 0.0; }, [](u64) { return 0.0; }));
+    context->flags |= CTX_NO_SNAPSHOT;
+    EXPECT_EQ(RunScript("#FOURIER, 1, 0, 0z0"), c.status);
+    context->flags &= ~CTX_NO_SNAPSHOT;
+    const cVoData* b = set->FirstChild();
+    const f64 n = f64(c.points);
+    auto shown = [b](f64 i) { return (i - b->displayOffset) * b->displayScale; };
+    EXPECT_NEAR(shown(0), c.first, 1e-12);
+    EXPECT_NEAR(shown(n / 2), c.middle, 1e-12);
+    EXPECT_NEAR(shown(n - 1), c.last, 1e-12);
+    EXPECT_EQ(Text(b->xUnit), c.status ? "<null>" : "ppm");
+    if (c.status) continue;
+    EXPECT_EQ(set->LastChild()->displayScale, b->displayScale);
+    EXPECT_EQ(set->LastChild()->displayOffset, b->displayOffset);
+    ASSERT_EQ(recorder.reports.size(), 1u);
+    EXPECT_EQ(recorder.reports[0].text,
+              c.referenced ? "#FOURIER: completed\n\n"
+                           : "#FOURIER: completed\n ppm axis not referenced to the carrier: F1 or SF missing\n\n");
+  }
+}
+
 TEST_F(Fourier, UnknownMode) {
   Load(256, "500");
   EXPECT_EQ(RunScript("#FOURIER, 3, 0, 0z0"), 69u);
@@ -466,8 +521,14 @@ TEST_F(Steps, QuantifyModesAndFlags) {
       {"#QUANTIFY, 3, 256, 0z0", 0, " Integral in [0, 3]\n", "Real", 10, nan},
       {"#QUANTIFY, 2, 1536, 0z0", 0, " Maximum in [0, 3]\n", "Magnitude", std::sqrt(32.0), -1},
       {"#QUANTIFY, 2, 1024, 0z0", 0, " Maximum in [0, 3]\n", "Power", 32, -1},
-      {"#QUANTIFY, 4, 0, 0z0", 9, " Savizky-Golay extrapolation in [0, 3]\n", "", 0, 0},
-      {"#QUANTIFY, 5, 0, 0z0", 9, " Chebyshev extrapolation in [0, 3]\n", "", 0, 0},
+      // The estimates at x = 0 (the axis row holds 0, 1, 2, 3): a straight line over the first
+      // three points, a cubic through all four.
+      {"#QUANTIFY, 4, 0, 0z0, , 0, 3, 1", 0, " Savizky-Golay extrapolation in [0, 3]\n", "Real", 1, -1},
+      {"#QUANTIFY, 5, 0, 0z0", 0, " Chebyshev extrapolation in [0, 3]\n", "Real", 1, -1},
+      // Order 3 needs more than the three points the window gives the set.
+      {"#QUANTIFY, 4, 0, 0z0", 26, " Savizky-Golay extrapolation in [0, 3]\n", "", 0, 0},
+      // A series of degree 3 needs four points.
+      {"#QUANTIFY, 5, 0, 0z0, , 1, 3", 26, " Chebyshev extrapolation in [1, 3]\n", "", 0, 0},
       {"#QUANTIFY, 6, 0, 0z0", 11, "", "", 0, 0},
   };
   for (const Case& c : cases) {
@@ -560,12 +621,26 @@ TEST_F(QArray, TheDesktopProgramsLines) {
   }
 }
 
-TEST_F(QArray, ModesOutsideTheProjection) {
-  // The estimates at x = 0 need table extrapolation, which this build does not offer.
-  for (u32 mode : {4u, 5u}) {
-    Load("1", "3", "Lin");
-    EXPECT_EQ(RunScript(QArrayLine(0, mode).c_str()), 9u) << mode;
+TEST_F(QArray, EstimatesAtZero) {
+  // Block b holds b + 1 + x on the axis x = 0..7, so every estimate at x = 0 is b + 1; the
+  // imaginary rows hold -1. The window [4, 7] ends at the row's end with an even length: the
+  // Savitzky-Golay set (order 1 there) then takes one point less instead of one past the row.
+  for (const char* window : {"0, -1", "4, 7, 1"}) {
+    for (u32 mode : {4u, 5u}) {
+      const std::string line = "#QARRAY, " + std::to_string(mode) + ", 2048, 1z0, , " + window + "\r\n";
+      SCOPED_TRACE(line);
+      Load("1", "3", "Lin");
+      ASSERT_EQ(RunScript(line.c_str()), 0u);
+      const std::vector<f64> row1 = SetRow(1), row2 = SetRow(2);
+      for (u64 b = 0; b < 3; ++b) {
+        EXPECT_NEAR(row1[b], f64(b + 1), 1e-12);
+        EXPECT_NEAR(row2[b], -1.0, 1e-12);
+      }
+    }
   }
+}
+
+TEST_F(QArray, ModesOutsideTheProjection) {
   Load("1", "3", "Lin");
   EXPECT_EQ(RunScript(QArrayLine(0, 8).c_str()), 11u);
 
