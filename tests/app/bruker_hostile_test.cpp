@@ -220,13 +220,7 @@ std::vector<HostileFolder> HostileFolders() {
 }
 
 TEST_F(BrukerTest, HostileFoldersAreRefusedOrLoadedAsTheirParametersSay) {
-  const vizagen::Options good = Small("good");
-  vizagen::WriteVizaFolder(good);
-  ASSERT_EQ(Import(DataFile(good)), 0u);
-  const cVoData* previous = Set(0);
-  const std::string previousParameters = previous->parameters.Text();
-  const f64 previousSample = previous->FirstChild()->RowPointer(1)[7];
-
+  const EarlierSet earlier = LoadEarlierSet();
   const u64 peakBefore = PeakResidentBytes();
   const std::vector<HostileFolder> cases = HostileFolders();
   EXPECT_GE(cases.size(), 30u);
@@ -247,11 +241,7 @@ TEST_F(BrukerTest, HostileFoldersAreRefusedOrLoadedAsTheirParametersSay) {
       if (c.loaded) c.loaded(root->LastChild(), o);
       root->DeleteItem(root->LastChild());
     }
-    ASSERT_EQ(root->ChildCount(), 1u);
-    EXPECT_EQ(Set(0), previous);
-    EXPECT_EQ(std::string(previous->parameters.Text()), previousParameters);
-    EXPECT_EQ(previous->ChildCount(), 4u);
-    EXPECT_EQ(previous->FirstChild()->RowPointer(1)[7], previousSample);
+    ExpectEarlierSetIntact(earlier);
     outside.ExpectUntouched();
     std::error_code ignored;
     fs::remove_all(base, ignored);
