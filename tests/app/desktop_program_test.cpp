@@ -9,6 +9,7 @@
 #include "app/core/app_view.h"
 #include "app/core/processing_drivers.h"
 #include "bruker_fixture.h"
+#include "desktop_fixture.h"
 #include "framework/data_io.h"
 #include "framework/engine_fixture.h"
 #include "framework/snapshots.h"
@@ -21,48 +22,8 @@ namespace {
 using namespace bruker_test;
 using vo::os::UiRequest;
 
-// The configuration file of each test has a name of its own, so that tests running at the
-// same time never share one; every other event goes to the program's callback.
-std::u16string gAppName;
-std::vector<std::string>* gScripts = nullptr;
-
-u64 TestCallback(u32 event, AppContext* context) {
-  if (event == EV_APP_NAME) {
-    context->result = reinterpret_cast<u64>(gAppName.c_str());
-    return 0;
-  }
-  if (event == EV_COMMAND_BEGIN && context->command == LC_RUN_SCRIPT && gScripts)
-    gScripts->push_back(reinterpret_cast<const char*>(context->argument));
-  return AppEventCallback(event, context);
-}
-
-class DesktopProgram : public BrukerTest {
+class DesktopProgram : public DesktopTest {
  protected:
-  void SetUp() override {
-    BrukerTest::SetUp();
-    const std::string name = "tarnik_test_" + std::to_string(::getpid());
-    gAppName.assign(name.begin(), name.end());
-    configFile = fs::path(*vo::os::ProgramPath()).parent_path() / (name + ".config");
-    fs::remove(configFile);
-    gScripts = &scripts;
-    App().setup = DefaultProcessingSetup();
-    App().prefs = DefaultViewPrefs();
-    SetAppView(nullptr);
-    App().context = LibCommand(LC_CREATE, nullptr);
-    ASSERT_NE(App().context, nullptr);
-    App().context->callback = TestCallback;
-    AppEventCallback(EV_INIT, App().context);
-  }
-  void TearDown() override {
-    App().context = LibCommand(LC_FREE, App().context);
-    gScripts = nullptr;
-    fs::remove(configFile);
-    BrukerTest::TearDown();
-  }
-
-  AppContext* Context() const { return App().context; }
-  cVoData* Root() const { return Context()->dataRoot; }
-
   // A small diffusion series: 8 gradient steps, two lines of different D.
   vizagen::Options Series(const std::string& name, const std::string& nucleus = "1H") const {
     vizagen::Options o;
@@ -90,8 +51,6 @@ class DesktopProgram : public BrukerTest {
     return states;
   }
 
-  fs::path configFile;
-  std::vector<std::string> scripts;
 };
 
 TEST_F(DesktopProgram, OpenProcessUndoAndRestart) {

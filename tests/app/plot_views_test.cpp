@@ -17,6 +17,7 @@
 #include "app/core/app_view.h"
 #include "app/core/processing_drivers.h"
 #include "bruker_fixture.h"
+#include "desktop_fixture.h"
 #include "framework/plot_surface.h"
 #include "realarray/grids.h"
 
@@ -25,16 +26,6 @@ namespace {
 using namespace bruker_test;
 using namespace plot_test;
 using vo::os::UiRequest;
-
-std::u16string gAppName;
-
-u64 TestCallback(u32 event, AppContext* context) {
-  if (event == EV_APP_NAME) {
-    context->result = reinterpret_cast<u64>(gAppName.c_str());
-    return 0;
-  }
-  return AppEventCallback(event, context);
-}
 
 // A vertical stroke or segment as the device received it.
 struct Segment {
@@ -69,24 +60,11 @@ f64 ReadoutValue(const std::string& text, std::string* unit) {
 constexpr u32 kRealColour = 0xC0000000u;  // the real curves and the projection
 constexpr u32 kGrey = 0x80808000u;         // the reference spectrum
 
-class PlotViews : public BrukerTest {
+class PlotViews : public DesktopTest {
  protected:
   void SetUp() override {
-    BrukerTest::SetUp();
-    const std::string name = "tarnik_plots_" + std::to_string(::getpid());
-    gAppName.assign(name.begin(), name.end());
-    App().setup = DefaultProcessingSetup();
-    App().prefs = DefaultViewPrefs();
-    SetAppView(nullptr);
-    App().context = LibCommand(LC_CREATE, nullptr);
-    ASSERT_NE(App().context, nullptr);
-    App().context->callback = TestCallback;
-    AppEventCallback(EV_INIT, App().context);
-    commands.context = App().context;
-  }
-  void TearDown() override {
-    App().context = LibCommand(LC_FREE, App().context);
-    BrukerTest::TearDown();
+    DesktopTest::SetUp();
+    commands.context = Context();
   }
 
   // Three lines of distinct D inside the middle third of the spectrum, where the program

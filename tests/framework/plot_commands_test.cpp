@@ -482,13 +482,7 @@ TEST_F(PlotCommandsTest, ANewDeviceKeepsRotationAndShowsEverything) {
   Root()->AddChild(SpectraSet(5));
   ShownPlot p(&commands, PLOT_KIND_PROJECTION, 0);
   const f64 range = p.plot->window->userXRange, origin = p.plot->window->userXOrigin;
-  PlotRequest zoom;
-  zoom.plot = p.plot;
-  zoom.values[0].device = 10;
-  zoom.values[1].device = 10;
-  zoom.values[2].device = 50;
-  zoom.values[3].device = 30;
-  commands.Run(LC_PLOT_ZOOM_RECT, &zoom);
+  ASSERT_EQ(commands.ZoomRect(p.plot, 10, 10, 50, 30), 0u);
   ASSERT_NE(p.plot->window->userXRange, range);
 
   p.surface.device.Clear();
@@ -559,22 +553,14 @@ TEST_F(PlotCommandsTest, ZoomCommands) {
   // The rectangle from (100, 50), 200 x 100, becomes the whole view.
   const f64 left = w->DeviceXToUser(100), right = w->DeviceXToUser(300);
   const f64 top = w->DeviceYToUser(50), bottom = w->DeviceYToUser(150);
-  PlotRequest request;
-  request.plot = p.plot;
-  request.values[0].device = 100;
-  request.values[1].device = 50;
-  request.values[2].device = 200;
-  request.values[3].device = 100;
-  commands.Run(LC_PLOT_ZOOM_RECT, &request);
-  EXPECT_EQ(commands.Status(), 0u);
+  EXPECT_EQ(commands.ZoomRect(p.plot, 100, 50, 200, 100), 0u);
   EXPECT_DOUBLE_EQ(w->userXOrigin, left);
   EXPECT_DOUBLE_EQ(w->userXRange, right - left);
   EXPECT_DOUBLE_EQ(w->userYOrigin, bottom);
   EXPECT_DOUBLE_EQ(w->userYRange, top - bottom);
 
   // A zero rectangle is the full view again.
-  for (PlotValue& v : request.values) v.device = 0;
-  commands.Run(LC_PLOT_ZOOM_RECT, &request);
+  commands.ZoomRect(p.plot, 0, 0, 0, 0);
   EXPECT_EQ(w->userXRange, fullX);
   EXPECT_EQ(w->userXOrigin, fullOriginX);
   EXPECT_EQ(w->userYRange, fullY);
@@ -582,6 +568,8 @@ TEST_F(PlotCommandsTest, ZoomCommands) {
 
   // Factor 2 about y = 0: half the range, 0 where it was.
   const i64 zeroBefore = w->UserYToDevice(0.0);
+  PlotRequest request;
+  request.plot = p.plot;
   request.values[0].real = 2.0;
   commands.Run(LC_PLOT_ZOOM_Y, &request);
   EXPECT_DOUBLE_EQ(w->userYRange, fullY / 2);

@@ -88,6 +88,14 @@ class PlotCommands {
     Run(LC_PLOT_DRAW, &request);
     return Status();
   }
+  ErrorCode ZoomRect(cVoDataPlot* plot, i64 X, i64 Y, i64 W, i64 H) {
+    PlotRequest request;
+    request.plot = plot;
+    const i64 rectangle[4] = {X, Y, W, H};
+    for (int i = 0; i < 4; ++i) request.values[i].device = rectangle[i];
+    Run(LC_PLOT_ZOOM_RECT, &request);
+    return Status();
+  }
   // The four coordinate conversions.
   i64 UserXToDevice(cVoDataPlot* plot, f64 x) { return UserToDevice(LC_USER_X_TO_DEVICE, plot, x); }
   i64 UserYToDevice(cVoDataPlot* plot, f64 y) { return UserToDevice(LC_USER_Y_TO_DEVICE, plot, y); }
