@@ -5,53 +5,16 @@
 
 #include <cmath>
 
-#include "app/core/app_descriptor.h"
-#include "app/core/app_view.h"
-#include "app/core/processing_drivers.h"
-#include "bruker_fixture.h"
 #include "desktop_fixture.h"
 #include "framework/data_io.h"
 #include "framework/engine_fixture.h"
 #include "framework/snapshots.h"
 #include "framework/utility_commands.h"
 #include "runtime/memory.h"
-#include "runtime/os/folders.h"
 
 namespace {
 
-using namespace bruker_test;
-using vo::os::UiRequest;
-
-class DesktopProgram : public DesktopTest {
- protected:
-  // A small diffusion series: 8 gradient steps, two lines of different D.
-  vizagen::Options Series(const std::string& name, const std::string& nucleus = "1H") const {
-    vizagen::Options o;
-    o.folder = scratch / name;
-    o.blocks = 8;
-    o.td = 1024;
-    o.nucleus = nucleus;
-    o.groupDelay = 67.7;
-    o.lines = {{-600.0, 1e6, 5.0, 1e-5, 0.0}, {900.0, 6e5, 5.0, 1e-6, 0.0}};
-    return o;
-  }
-  // Writes a folder and plans its data file as the user's answer to the next file dialog.
-  void PlanFolder(const vizagen::Options& o) {
-    vizagen::WriteVizaFolder(o);
-    ui.PlanFile(DataFile(o).string());
-  }
-  std::vector<std::string> Alerts() const {
-    std::vector<std::string> texts;
-    for (const auto& r : ui.Of(UiRequest::kMessageBox)) texts.push_back(r.text);
-    return texts;
-  }
-  std::vector<u32> States() const {
-    std::vector<u32> states;
-    for (u64 i = 0; i < Root()->ChildCount(); ++i) states.push_back(ProcessingState(i));
-    return states;
-  }
-
-};
+using namespace desktop_test;
 
 TEST_F(DesktopProgram, OpenProcessUndoAndRestart) {
   PlanFolder(Series("one"));
