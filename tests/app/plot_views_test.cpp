@@ -15,6 +15,8 @@
 
 #include "app/core/app_descriptor.h"
 #include "app/core/app_view.h"
+#include "app/core/canvas_id.h"
+#include "app/core/plot_export.h"
 #include "app/core/processing_drivers.h"
 #include "bruker_fixture.h"
 #include "desktop_fixture.h"
@@ -60,10 +62,10 @@ f64 ReadoutValue(const std::string& text, std::string* unit) {
 constexpr u32 kRealColour = 0xC0000000u;  // the real curves and the projection
 constexpr u32 kGrey = 0x80808000u;         // the reference spectrum
 
-class PlotViews : public DesktopTest {
+class PlotViews : public desktop_test::DesktopProgram {
  protected:
   void SetUp() override {
-    DesktopTest::SetUp();
+    DesktopProgram::SetUp();
     commands.context = Context();
   }
 
@@ -230,6 +232,11 @@ TEST_F(PlotViews, ProcessedVizaSetShowsEachLineAtItsShiftAndDiffusionCoefficient
     ASSERT_FALSE(opened.empty());
     EXPECT_EQ(opened.back().text, path.string());
   }
+  // The export dialog's way: the same picture of the map.
+  const fs::path exported = scratch / "exported_map.svg";
+  ui.PlanFile(exported.string());
+  EXPECT_EQ(ExportCanvasPlot(CanvasKind2dMap, reinterpret_cast<u64>(map), EXPORT_IMAGE_SVG), 0u);
+  EXPECT_EQ(Slurp(exported), Slurp(scratch / ("view_" + std::to_string(DATA_PLOT_BLOCKS) + ".svg")));
   commands.Delete(&spectrum);
   commands.Delete(&map);
   commands.Delete(&projection);
