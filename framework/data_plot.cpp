@@ -55,8 +55,8 @@ const KindSetup* FindKind(u64 kind) {
 // The projection's axis scale: the grid that BGRD names (read by the engine's one reader, as
 // the quantification step reads it to lay out the block axis) has its points evenly spaced
 // along the axis.
-u32 ProjectionAxisStyles(const cVoData* set) {
-  const cVoData* owner = const_cast<cVoData*>(set)->FindWithParameters();
+u32 ProjectionAxisStyles(cVoData* set) {
+  const cVoData* owner = set->FindWithParameters();
   const u64 grid = owner ? GridTypeOfParameter(owner->parameters, "BGRD") : GRID_LIN;
   switch (grid) {
     case GRID_LOG: return kProjectionTicks | AXIS_LOGARITHMIC;

@@ -154,8 +154,9 @@ bool BlocksYRange(cVoData* set, bool imaginaryToo, f64* lo, f64* hi) {
   return true;
 }
 
-#define RETURN_IF_FAILED(expression)              \
-  do {                                            \
+// Every builder step ends the build with the first failure.
+#define RETURN_IF_FAILED(expression)                    \
+  do {                                                  \
     if (ErrorCode failed = (expression)) return failed; \
   } while (0)
 
@@ -470,3 +471,5 @@ ErrorCode BuildPlotCurves(cVoDataPlot* plot, cVoData* node) {
     default: return 0;
   }
 }
+
+#undef RETURN_IF_FAILED
