@@ -15,11 +15,11 @@
 namespace {
 
 constexpr char kCR = '\r';
-constexpr ErrorCode kKeyAbsent = 21;        // "Missing parameters"
-constexpr ErrorCode kListKeyAbsent = 12;
-constexpr ErrorCode kIllegalText = 25;      // "Illegal parameters"
-constexpr ErrorCode kTooFewNumbers = 28;
-constexpr ErrorCode kMalformedValue = 27;   // "Illegal format", carried in a NaN
+constexpr ErrorCode kKeyAbsent = VO_ERR_MISSING_PARAMETERS;
+constexpr ErrorCode kListKeyAbsent = VO_ERR_NOT_THIS_ITEM;
+constexpr ErrorCode kIllegalText = VO_ERR_ILLEGAL_PARAMETERS;
+constexpr ErrorCode kTooFewNumbers = VO_ERR_WRONG_INPUT_FORMAT;
+constexpr ErrorCode kMalformedValue = VO_ERR_ILLEGAL_FORMAT;  // carried in a NaN
 constexpr ErrorCode kTooDeep = VO_ERR_TOO_MANY_ITERATIONS;
 constexpr u32 kExpressionTokenCapacity = 256;
 

@@ -110,4 +110,4 @@ const CommandRow* CommandTable(u64* count) {
   return kCommands;
 }
 
-void CommandNotOffered(AppContext* context) { context->status = LC_STATUS_NOT_OFFERED; }
+void CommandNotOffered(AppContext* context) { context->status = VO_ERR_NOT_IMPLEMENTED; }

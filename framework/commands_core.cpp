@@ -43,7 +43,7 @@ void CompleteInfoBlock(AppInfoBlock* block) {
 void CmdRun(AppContext* context) {
   auto* block = reinterpret_cast<AppInfoBlock*>(context->argument);
   if (!block) {
-    context->status = LC_STATUS_MISSING_INPUT;
+    context->status = VO_ERR_MISSING_INPUT;
     return;
   }
   CompleteInfoBlock(block);
@@ -54,13 +54,13 @@ void CmdRun(AppContext* context) {
       SendEvent(context, EV_RUN);
       break;
     case APP_KIND_CONSOLE:
-      context->status = LC_STATUS_NOT_OFFERED;
+      context->status = VO_ERR_NOT_IMPLEMENTED;
       break;
     default:
       break;
   }
 }
 
-void CmdReserved(AppContext* context) { context->status = LC_STATUS_NOT_OFFERED; }
+void CmdReserved(AppContext* context) { context->status = VO_ERR_NOT_IMPLEMENTED; }
 
 void CmdNop(AppContext*) {}

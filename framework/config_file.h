@@ -34,10 +34,10 @@ inline constexpr u64 kConfigNameRoom = 50;
 inline constexpr u64 kMaxRecentFiles = 30;
 
 // Status of a file that exists but is not a configuration file ("Illegal format").
-inline constexpr ErrorCode kConfigNotConfigFile = 27;
+inline constexpr ErrorCode kConfigNotConfigFile = VO_ERR_ILLEGAL_FORMAT;
 // Status of a user's script holding a double quote, which the file could not give back
 // ("Illegal input").
-inline constexpr ErrorCode kConfigIllegalScript = 24;
+inline constexpr ErrorCode kConfigIllegalScript = VO_ERR_ILLEGAL_INPUT;
 
 // Argument of LC_SET_RECENT_FILES.
 struct RecentFileRequest {

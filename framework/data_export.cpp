@@ -96,12 +96,12 @@ CsvLayout MeasureBlocks(cVoData* start, u32 options) {
 }
 
 ErrorCode NameCsvFile(cVoFile* file, cVoData* start, const wch* path) {
-  if (path) return file->SetName(path, nullptr, nullptr) ? 0 : DATAIO_ILLEGAL_FILE_NAME;
+  if (path) return file->SetName(path, nullptr, nullptr) ? 0 : VO_ERR_ILLEGAL_FILE_NAME;
   cVoData* holder = start->FindWithParameters();
   return file->AskName(u"Select a new CSV file", holder ? holder->folder : nullptr, u"csv",
                        u"Comma-Separated Values (*.csv)|*.csv|All files (*.*)|*.*|", 5, nullptr, nullptr)
              ? 0
-             : DATAIO_UNDEFINED_FILE;
+             : VO_ERR_UNDEFINED_FILE;
 }
 
 // "Block" and the block numbers, each above the first column of its block.
@@ -192,29 +192,29 @@ bool WriteCsv(CsvWriter* out, const CsvLayout& layout, const cVoData& node) {
 
 ErrorCode ExportCsv(cVoData* node, u32 options, const wch* path) {
   cVoData* start = node ? StartNode(node, options) : nullptr;
-  if (!start) return LC_STATUS_NO_DATA;
+  if (!start) return VO_ERR_MISSING_DATA_OBJECT;
   cVoFile file;
   if (ErrorCode status = NameCsvFile(&file, start, path)) return status;
   Kill(node->exportName);
   node->exportName = file.NewFileName();
   const CsvLayout layout = MeasureBlocks(start, options);
-  if (layout.points == 0 || layout.rows == 0 || layout.blocks == 0) return LC_STATUS_MISSING_INPUT;
-  if (!file.Open(FILE_READWRITE | FILE_CREATE_NEW)) return DATAIO_FILE_SYSTEM;
+  if (layout.points == 0 || layout.rows == 0 || layout.blocks == 0) return VO_ERR_MISSING_INPUT;
+  if (!file.Open(FILE_READWRITE | FILE_CREATE_NEW)) return VO_ERR_FILE_SYSTEM;
   CsvWriter out(&file);
   const bool written = WriteCsv(&out, layout, *node);
   const bool closed = file.Close();
   if (written && closed) return 0;
   // The file was made by this export: a part of a table is removed rather than left behind.
   FileDelete(file.name);
-  return DATAIO_NOT_ACCESSIBLE;
+  return VO_ERR_FILE_NOT_ACCESSIBLE;
 }
 
 ErrorCode ExportDataByType(cVoData* node, u32 type, u32 options, const wch* path) {
   switch (type) {
     case DATA_TYPE_EXCEL: return ExportCsv(node, options, path);
     case DATA_TYPE_TEXT: case DATA_TYPE_JSON: case DATA_TYPE_XML: case DATA_TYPE_JCAMP: case DATA_TYPE_CLIPBOARD:
-      return LC_STATUS_NOT_OFFERED;
-    default: return DATAIO_UNKNOWN_SOURCE;
+      return VO_ERR_NOT_IMPLEMENTED;
+    default: return VO_ERR_UNKNOWN_DATA_SOURCE;
   }
 }
 
@@ -237,13 +237,13 @@ void CmdExport(AppContext* context) {
   bool missing = false;
   cVoData* node = request ? RequestedNode(context, *request, &missing) : nullptr;
   if (!request || missing) {
-    context->status = LC_STATUS_ILLEGAL_ARGUMENT;
+    context->status = VO_ERR_ILLEGAL_ARGUMENT;
     return;
   }
   request->node = node;
   ErrorCode status = ExportDataByType(node, request->type, request->options, request->path);
-  if (status == DATAIO_FILE_SYSTEM) status = DATAIO_ILLEGAL_FILE_NAME;
-  if (status == DATAIO_UNKNOWN_SOURCE && context->callback && !(context->flags & CTX_QUIET)) {
+  if (status == VO_ERR_FILE_SYSTEM) status = VO_ERR_ILLEGAL_FILE_NAME;
+  if (status == VO_ERR_UNKNOWN_DATA_SOURCE && context->callback && !(context->flags & CTX_QUIET)) {
     context->argument = reinterpret_cast<u64>(request);
     status = static_cast<ErrorCode>(SendEvent(context, EV_EXPORT));
   }
@@ -272,7 +272,7 @@ void CmdWriteTextFile(AppContext* context) {
   } else {
     const bool written = !request->text || !request->text[0] || FileWriteA(file, request->text);
     const bool closed = FileClose(&file, true);
-    if (!written || !closed) context->status = DATAIO_NOT_ACCESSIBLE;
+    if (!written || !closed) context->status = VO_ERR_FILE_NOT_ACCESSIBLE;
   }
   Kill(asked);
 }

@@ -60,16 +60,6 @@ struct TextFileRequest {
 inline constexpr u64 TEXT_FILE_PLAIN = 1;
 inline constexpr u64 TEXT_FILE_CSV = 10;
 
-// Status codes of loading and export.
-inline constexpr ErrorCode DATAIO_ILLEGAL_FORMAT = 27;     // "Illegal format"
-inline constexpr ErrorCode DATAIO_WRONG_FORMAT = 28;       // "Wrong input format"
-inline constexpr ErrorCode DATAIO_FILE_SYSTEM = 48;        // "File system error"
-inline constexpr ErrorCode DATAIO_MISSING_FILE = 56;       // "Missing file"
-inline constexpr ErrorCode DATAIO_NOT_ACCESSIBLE = 58;     // "File not accessible"
-inline constexpr ErrorCode DATAIO_ILLEGAL_FILE_NAME = 59;  // "Illegal file name"
-inline constexpr ErrorCode DATAIO_UNDEFINED_FILE = 63;     // "Undefined file"
-inline constexpr ErrorCode DATAIO_UNKNOWN_SOURCE = 65;     // "Unknown data source"
-
 ErrorCode LoadDataByType(cVoData* root, u64 type, const wch* fileName);
 // Type 14: the root is cleared and gets one data set of two rows (x, y).
 ErrorCode ReadRelaxCurve(cVoData* root, const wch* fileName);

@@ -24,11 +24,11 @@ struct Points {
 };
 
 ErrorCode NameDataFile(cVoFile* file, const wch* fileName) {
-  if (fileName) return file->SetName(fileName, nullptr, nullptr) ? 0 : DATAIO_ILLEGAL_FILE_NAME;
+  if (fileName) return file->SetName(fileName, nullptr, nullptr) ? 0 : VO_ERR_ILLEGAL_FILE_NAME;
   return file->AskName(u"Select an existing text data file", nullptr, u"txt", u"Text files (txt)|*.txt|All files|*.*|",
                        FSD_MUST_EXIST, nullptr, nullptr)
              ? 0
-             : DATAIO_UNDEFINED_FILE;
+             : VO_ERR_UNDEFINED_FILE;
 }
 
 // x, an optional ",", then y; blanks may stand before each number.
@@ -56,7 +56,7 @@ ErrorCode ReadPoints(cVoFile* file, Points* points) {
   for (;;) {
     const i64 got = file->ReadLine(&line);
     if (got < 0) {
-      status = DATAIO_ILLEGAL_FORMAT;
+      status = VO_ERR_ILLEGAL_FORMAT;
       break;
     }
     if (!line) break;  // the end of the file
@@ -68,7 +68,7 @@ ErrorCode ReadPoints(cVoFile* file, Points* points) {
     started = true;
     f64 x = 0, y = 0;
     if (!ParsePoint(line, &x, &y)) {
-      status = DATAIO_WRONG_FORMAT;
+      status = VO_ERR_WRONG_INPUT_FORMAT;
       break;
     }
     points->x.push_back(x);
@@ -77,13 +77,13 @@ ErrorCode ReadPoints(cVoFile* file, Points* points) {
   }
   Kill(line);
   if (status != 0) return status;
-  if (!started) return DATAIO_ILLEGAL_FORMAT;
-  return points->x.empty() ? DATAIO_WRONG_FORMAT : 0;
+  if (!started) return VO_ERR_ILLEGAL_FORMAT;
+  return points->x.empty() ? VO_ERR_WRONG_INPUT_FORMAT : 0;
 }
 
 ErrorCode ReadTextFile(const wch* fileName, cVoFile* file, Points* points) {
   if (ErrorCode status = NameDataFile(file, fileName)) return status;
-  if (!file->OpenExisting(0, false)) return DATAIO_ILLEGAL_FORMAT;
+  if (!file->OpenExisting(0, false)) return VO_ERR_ILLEGAL_FORMAT;
   ErrorCode status = ReadPoints(file, points);
   file->Close();
   return status;
@@ -138,7 +138,7 @@ bool MayAskApplication(const AppContext* context) { return context->callback && 
 }  // namespace
 
 ErrorCode ReadRelaxCurve(cVoData* root, const wch* fileName) {
-  if (!root) return LC_STATUS_NO_DATA;
+  if (!root) return VO_ERR_MISSING_DATA_OBJECT;
   cVoFile file;
   Points points;
   if (ErrorCode status = ReadTextFile(fileName, &file, &points)) return status;
@@ -160,7 +160,7 @@ ErrorCode ReadRelaxCurve(cVoData* root, const wch* fileName) {
 }
 
 ErrorCode ReadFfcProfile(cVoData* root, const wch* fileName) {
-  if (!root) return LC_STATUS_NO_DATA;
+  if (!root) return VO_ERR_MISSING_DATA_OBJECT;
   cVoFile file;
   Points points;
   if (ErrorCode status = ReadTextFile(fileName, &file, &points)) return status;
@@ -180,8 +180,8 @@ ErrorCode LoadDataByType(cVoData* root, u64 type, const wch* fileName) {
     // Named types the library does not read; the simulated data join when their generator does.
     case DATA_TYPE_TEXT: case DATA_TYPE_JSON: case DATA_TYPE_XML: case DATA_TYPE_JCAMP:
     case DATA_TYPE_EXCEL: case DATA_TYPE_CLIPBOARD: case DATA_TYPE_SIMULATION:
-      return LC_STATUS_NOT_OFFERED;
-    default: return DATAIO_UNKNOWN_SOURCE;
+      return VO_ERR_NOT_IMPLEMENTED;
+    default: return VO_ERR_UNKNOWN_DATA_SOURCE;
   }
 }
 
@@ -189,7 +189,7 @@ void CmdLoad(AppContext* context) {
   const auto* request = reinterpret_cast<const LoadRequest*>(context->argument);
   if (!request) return;
   if ((request->flags & LOAD_NAME_GIVEN) && !request->fileName) {
-    context->status = DATAIO_MISSING_FILE;
+    context->status = VO_ERR_MISSING_FILE;
     return;
   }
   cVoData* created = nullptr;
@@ -209,7 +209,7 @@ void CmdLoad(AppContext* context) {
     }
   }
   if (status == 0) status = LoadDataByType(context->dataRoot, type, request->fileName);
-  if (status == DATAIO_UNKNOWN_SOURCE && MayAskApplication(context))
+  if (status == VO_ERR_UNKNOWN_DATA_SOURCE && MayAskApplication(context))
     status = AskApplicationToImport(context, type, request->fileName);
 
   // A failed load leaves the tree as it was: no half-made set, no root made for it.

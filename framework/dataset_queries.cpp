@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr ErrorCode kKeyAbsent = 21;
+constexpr ErrorCode kKeyAbsent = VO_ERR_MISSING_PARAMETERS;
 
 void Fail(AppContext* context, ErrorCode status) { context->status = status; }
 
@@ -30,11 +30,11 @@ void AnswerReal(AppContext* context, f64 value) { context->result = std::bit_cas
 // The set with the given index; on failure the status says why (23 no data, 26 no such set).
 cVoData* FindSet(AppContext* context, u64 index) {
   if (!context->dataRoot) {
-    Fail(context, LC_STATUS_NO_DATA);
+    Fail(context, VO_ERR_MISSING_DATA_OBJECT);
     return nullptr;
   }
   cVoData* set = context->dataRoot->ChildAt(index);
-  if (!set) Fail(context, LC_STATUS_ILLEGAL_ARGUMENT);
+  if (!set) Fail(context, VO_ERR_ILLEGAL_ARGUMENT);
   return set;
 }
 
@@ -45,7 +45,7 @@ cVoData* ArgumentFirstBlock(AppContext* context) {
   cVoData* set = ArgumentSet(context);
   if (!set) return nullptr;
   cVoData* block = set->ChildAt(0);
-  if (!block) Fail(context, LC_STATUS_ILLEGAL_ARGUMENT);
+  if (!block) Fail(context, VO_ERR_ILLEGAL_ARGUMENT);
   return block;
 }
 
@@ -161,7 +161,7 @@ void CmdListParameters(AppContext* context) {
 void CmdGetParameter(AppContext* context) {
   Answer(context, u64{0});
   const auto* request = reinterpret_cast<const ParamRequest*>(context->argument);
-  if (!request) return Fail(context, LC_STATUS_MISSING_INPUT);
+  if (!request) return Fail(context, VO_ERR_MISSING_INPUT);
   cVoData* set = FindSet(context, request->set);
   if (!set) return;
   char* value = vo::NewStr<char>(cVoAsciPars::kLongReadLimit + 1, 0);
@@ -176,13 +176,13 @@ void CmdGetParameter(AppContext* context) {
 // command's status, so that no refusal is hidden behind a later success.
 void CmdSetParameter(AppContext* context) {
   const auto* request = reinterpret_cast<const ParamRequest*>(context->argument);
-  if (!request) return Fail(context, LC_STATUS_MISSING_INPUT);
+  if (!request) return Fail(context, VO_ERR_MISSING_INPUT);
   if (request->set != VO_ALL) {
     if (cVoData* set = FindSet(context, request->set))
       Fail(context, set->parameters.SetKey(request->key, request->value));
     return;
   }
-  if (!context->dataRoot) return Fail(context, LC_STATUS_NO_DATA);
+  if (!context->dataRoot) return Fail(context, VO_ERR_MISSING_DATA_OBJECT);
   ErrorCode first = VO_OK;
   for (cVoData* set = context->dataRoot->FirstChild(); set; set = set->NextSibling()) {
     ErrorCode status = set->parameters.SetKey(request->key, request->value);
@@ -193,8 +193,8 @@ void CmdSetParameter(AppContext* context) {
 
 void CmdSetState(AppContext* context) {
   const auto* request = reinterpret_cast<const StateRequest*>(context->argument);
-  if (!request) return Fail(context, LC_STATUS_MISSING_INPUT);
-  if (!request->state) return Fail(context, LC_STATUS_MISSING_ARGUMENT);
+  if (!request) return Fail(context, VO_ERR_MISSING_INPUT);
+  if (!request->state) return Fail(context, VO_ERR_MISSING_ARGUMENTS);
   if (cVoData* set = FindSet(context, request->set)) set->processingState = *request->state;
 }
 

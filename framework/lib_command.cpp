@@ -45,7 +45,7 @@ AppContext* FreeContext(AppContext* context) {
 void RunHandler(u32 code, AppContext* context) {
   CommandHandler handler = FindCommandHandler(code);
   if (!handler) {
-    context->status = LC_STATUS_UNKNOWN_COMMAND;
+    context->status = VO_ERR_UNKNOWN_COMMAND;
     return;
   }
   try {

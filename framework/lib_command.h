@@ -137,16 +137,6 @@ enum : u32 {
   EV_FIT_END = 64,
 };
 
-// Status codes the command layer sets.
-enum : ErrorCode {
-  LC_STATUS_NOT_OFFERED = 9,        // "Not yet implemented"
-  LC_STATUS_UNKNOWN_COMMAND = 10,   // "Unknown command"
-  LC_STATUS_MISSING_INPUT = 14,     // "Missing input data"
-  LC_STATUS_MISSING_ARGUMENT = 22,  // "Missing argument(s)"
-  LC_STATUS_NO_DATA = 23,           // "Missing cVoData object"
-  LC_STATUS_ILLEGAL_ARGUMENT = 26,  // "Illegal argument"
-};
-
 // For LC_CREATE the new context (null when out of memory), for LC_FREE null, otherwise the
 // context given (null, and nothing done, for a null context).
 VO_API AppContext* LibCommand(u32 code, AppContext* context);

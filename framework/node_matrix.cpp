@@ -28,14 +28,11 @@ enum : u32 {
   SLOT_AMPLITUDE_SCALE = 9,
 };
 
-enum : ErrorCode {
-  kMissingRows = 14,
-  kPointMismatch = 17,
-  kMissingArguments = 22,
-  kNoMatrix = 23,
-  kWindowTooLong = 25,
-  kOutOfRange = 26,
-};
+// The table's codes under what they mean here.
+constexpr ErrorCode kPointMismatch = VO_ERR_ILLEGAL_DATA_SIZE;  // a row of another length
+constexpr ErrorCode kNoMatrix = VO_ERR_MISSING_DATA_OBJECT;
+constexpr ErrorCode kWindowTooLong = VO_ERR_ILLEGAL_PARAMETERS;
+constexpr ErrorCode kOutOfRange = VO_ERR_ILLEGAL_ARGUMENT;  // a row, slot or count out of range
 
 struct NodeArrays {
   f64* matrix = nullptr;
@@ -105,7 +102,7 @@ void CopyReals(f64* to, const f64* from, u64 n) {
 ErrorCode LargestOfComplexRow(const cVoData* node, u64 row, bool power, u64 first, u64 n, f64* result) {
   const f64* re = node->RowPointer(row);
   const f64* im = node->RowPointer(row + 1);
-  if (!re || !im) return kMissingRows;
+  if (!re || !im) return VO_ERR_MISSING_INPUT;
   f64 largest = ___NAN;
   if (n == node->points) {
     largest = power ? SArrMaxPower(n, re, nullptr) : SArrMaxMagnitude(n, re, nullptr);
@@ -194,7 +191,7 @@ ErrorCode cVoData::SetRow(const f64* values, u64 n, u64 r) {
   if (!values || n == 0) return 0;
   if (n != points) return kPointMismatch;
   f64* row = RowPointer(r);
-  if (!row) return kMissingRows;
+  if (!row) return VO_ERR_MISSING_INPUT;
   CopyReals(row, values, n);
   return 0;
 }
@@ -224,7 +221,7 @@ ErrorCode cVoData::AppendRow(const f64* values, u64 n, u64* outRow) {
 
 ErrorCode cVoData::SetResultRow(const f64* values) {
   if (!values) return 0;
-  if (!matrix) return kMissingRows;
+  if (!matrix) return VO_ERR_MISSING_INPUT;
   u64 r = 1;
   while (r < rows && rowFlags[r] != ROW_RESULT) ++r;
   if (r == rows) {
@@ -237,11 +234,11 @@ ErrorCode cVoData::SetResultRow(const f64* values) {
 }
 
 ErrorCode cVoData::RowToRArr(f64** out, u64* outCount, u64 r, f64 factor) const {
-  if (!out || !outCount) return kMissingArguments;
+  if (!out || !outCount) return VO_ERR_MISSING_ARGUMENTS;
   *out = nullptr;
   *outCount = 0;
   const f64* row = RowPointer(r);
-  if (!row || points == 0) return kMissingRows;
+  if (!row || points == 0) return VO_ERR_MISSING_INPUT;
   u32 status = 0;
   f64* copy = NewRealArray(&status, points, nullptr);
   if (!copy) return status ? status : VO_ERR_ALLOC;
@@ -253,10 +250,10 @@ ErrorCode cVoData::RowToRArr(f64** out, u64* outCount, u64 r, f64 factor) const 
 
 // A spectral array: the real parts (row r) first, then the imaginary parts (row r + 1).
 ErrorCode cVoData::RowsToSArr(f64** out, u64* outCount, u64 r, f64 factor) const {
-  if (!out || !outCount) return kMissingArguments;
+  if (!out || !outCount) return VO_ERR_MISSING_ARGUMENTS;
   *out = nullptr;
   *outCount = 0;
-  if (r == VO_ALL || !RowPointer(r) || !RowPointer(r + 1) || points == 0) return kMissingRows;
+  if (r == VO_ALL || !RowPointer(r) || !RowPointer(r + 1) || points == 0) return VO_ERR_MISSING_INPUT;
   u32 status = 0;
   f64* copy = NewRealArray(&status, 2 * points, nullptr);
   if (!copy) return status ? status : VO_ERR_ALLOC;
@@ -285,7 +282,7 @@ ErrorCode cVoData::ComputeResult(u64 row, u32 slot, u64 first, u64 last) {
     case SLOT_MIN:
     case SLOT_MAX: {
       u64 iMin = 0, iMax = 0;
-      if (rIsNAN(RArrRangeMinMax(n, values, &iMin, &iMax))) return kMissingRows;
+      if (rIsNAN(RArrRangeMinMax(n, values, &iMin, &iMax))) return VO_ERR_MISSING_INPUT;
       result = values[slot == SLOT_MIN ? iMin : iMax];
       return 0;
     }
@@ -344,7 +341,7 @@ u64 KeptPoints(f64 wanted, const cVoData* attached) {
 }  // namespace
 
 ErrorCode cVoData::StoreAttachedCurve(const f64* x, const f64* y, u64 n) {
-  if (!x || !y || n == 0) return kMissingArguments;
+  if (!x || !y || n == 0) return VO_ERR_MISSING_ARGUMENTS;
   const u64 k = KeptPoints(stepParameters[0], older);
   const u64 total = k + n;
   if (total < n) return VO_ERR_ALLOC;

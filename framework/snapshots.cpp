@@ -85,7 +85,7 @@ void CmdUndo(AppContext* context) {
 void CmdCopyFromOlder(AppContext* context) {
   const cVoData* root = context->dataRoot;
   if (!root) {
-    context->status = LC_STATUS_NO_DATA;
+    context->status = VO_ERR_MISSING_DATA_OBJECT;
     return;
   }
   cVoData* current = SetAt(root, context->argument);
@@ -96,7 +96,7 @@ void CmdCopyFromOlder(AppContext* context) {
 void CmdCopyFromOldest(AppContext* context) {
   const cVoData* root = context->dataRoot;
   if (!root) {
-    context->status = LC_STATUS_NO_DATA;
+    context->status = VO_ERR_MISSING_DATA_OBJECT;
     return;
   }
   cVoData* current = SetAt(root, context->argument);

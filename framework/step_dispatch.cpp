@@ -69,12 +69,12 @@ bool WantsReference(u32 flags) { return (flags & (EVP_REF_FIRST | EVP_REF_LAST |
 
 ErrorCode EvpPrePass(cVoData* node, Evp* task, AppContext*) {
   const StepRow* row = FindStep(task->id);
-  return row ? row->prePass(node, task) : EVP_STATUS_UNKNOWN_MODE;
+  return row ? row->prePass(node, task) : VO_ERR_UNKNOWN_TASK_MODE;
 }
 
 ErrorCode EvpMainStep(cVoData* node, Evp* task, AppContext*) {
   const StepRow* row = FindStep(task->id);
-  if (!row) return EVP_STATUS_UNKNOWN_MODE;
+  if (!row) return VO_ERR_UNKNOWN_TASK_MODE;
   // The ablative baseline runs here directly: only the real row changes, and no redraw
   // follows.
   if (task->id == EVP_BASELINE && task->mode == 1) {

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr ErrorCode kMissingParameters = 21;
 
 void FillPointAxis(cVoData* node) {
   const f64 last = static_cast<f64>(node->points - 1);
@@ -40,7 +39,7 @@ ErrorCode SetPpmAxis(cVoData* node, Evp* task) {
     node->displayOffset = 0.0;
     Kill(node->xUnit);
     SprintfAppendA(&task->report, " No ppm axis: SW or SYF1 missing\n");
-    return kMissingParameters;
+    return VO_ERR_MISSING_PARAMETERS;
   }
   const f64 last = static_cast<f64>(node->points - 1);
   node->displayScale = -(sw / sf) / last;
@@ -92,6 +91,6 @@ ErrorCode FourierStep(cVoData* node, Evp* task) {
     }
     default:
       OsMessage(MSG_ERROR, u"Fourier Transform:\nUnknown EVP mode", nullptr);
-      return EVP_STATUS_UNKNOWN_MODE;
+      return VO_ERR_UNKNOWN_TASK_MODE;
   }
 }

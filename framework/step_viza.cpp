@@ -38,15 +38,6 @@ constexpr f64 kUnitFactor = 10000.0;
 // b values passed one per step, for a gradient list of any shape.
 constexpr u32 kExplicitGradientFactors = 0;
 
-enum : ErrorCode {
-  kIllegalData = 15,
-  kIllegalDataType = 16,
-  kMissingParameters = 21,
-  kNoDataObject = 23,
-  kIllegalParameters = 25,
-  kUnknownId = 44,
-};
-
 // Every block the step allocates, released on every way out.
 struct Work {
   u32* flags = nullptr;
@@ -98,14 +89,14 @@ ErrorCode CheckSettings(const Settings& s, Evp* task) {
   const bool positive = s.dMin > 0.0 || (s.gridType != GRID_LOG && s.gridType != GRID_INVERSE);
   if (countOk && endsOk && positive && !rIsNAN(s.sharpness)) return 0;
   SprintfAppendA(&task->report, " Illegal diffusion grid or resolution factor\n");
-  return kIllegalParameters;
+  return VO_ERR_ILLEGAL_PARAMETERS;
 }
 
 // Every block must have the signal rows and the first block's point count: the step reads the
 // same columns of each.
 ErrorCode CheckBlocks(const cVoData* set, u64 n) {
   for (const cVoData* block = set->FirstChild(); block; block = block->NextSibling())
-    if (RequireSignalRows(block) || block->points != n) return kIllegalData;
+    if (RequireSignalRows(block) || block->points != n) return VO_ERR_ILLEGAL_DATA;
   return 0;
 }
 
@@ -119,7 +110,7 @@ ErrorCode NucleusGamma(const cVoAsciPars& pars, Evp* task, f64* gamma) {
   const NuclideRecord* proton = FindNuclide("1H");
   if (!nucleus || !proton || nucleus->gamma == 0.0) {
     SprintfAppendA(&task->report, " Unknown nucleus: %s\n", name);
-    return kUnknownId;
+    return VO_ERR_UNKNOWN_ID;
   }
   *gamma = kProtonGamma * rAbs(nucleus->gamma / proton->gamma);
   return 0;
@@ -130,12 +121,12 @@ ErrorCode GradientFactorScale(const cVoAsciPars& pars, Evp* task, f64 gamma, f64
   const f64 bigDelta = pars.GetReal("BIGDEL");
   if (rIsNAN(delta) || rIsNAN(bigDelta)) {
     SprintfAppendA(&task->report, " Missing LITDEL or BIGDEL\n");
-    return kMissingParameters;
+    return VO_ERR_MISSING_PARAMETERS;
   }
   const f64 f = (gamma * delta) * (gamma * delta) * (bigDelta - delta * kOneThird);
   if (rIsNAN(f) || f <= 0.0) {
     SprintfAppendA(&task->report, " Illegal LITDEL or BIGDEL\n");
-    return kIllegalParameters;
+    return VO_ERR_ILLEGAL_PARAMETERS;
   }
   *factor = f;
   return 0;
@@ -155,11 +146,11 @@ ErrorCode ReadGradientList(const cVoAsciPars& pars, u64 steps, f64* out, bool* p
     u32 flags = 0;
     u64 used = 0;
     const f64 value = StringToRealA(p, &flags, &used, 0);
-    if (used == 0 || rIsNAN(value) || count == steps) return kIllegalParameters;
+    if (used == 0 || rIsNAN(value) || count == steps) return VO_ERR_ILLEGAL_PARAMETERS;
     out[count++] = value;
     p += used;
   }
-  if (count != steps) return kIllegalParameters;
+  if (count != steps) return VO_ERR_ILLEGAL_PARAMETERS;
   *present = true;
   return 0;
 }
@@ -179,7 +170,7 @@ ErrorCode GradientStrengths(const cVoAsciPars& pars, u64 steps, Evp* task, Work*
   const f64 last = pars.GetReal("BEND");
   if (rIsNAN(first) || rIsNAN(last)) {
     SprintfAppendA(&task->report, " Missing BINI or BEND\n");
-    return kMissingParameters;
+    return VO_ERR_MISSING_PARAMETERS;
   }
   RArrGridFill(GRID_LIN, first, last, steps, work->gradients);
   // A linear ramp that keeps its sign has evenly spaced square roots of b: the transform then
@@ -258,14 +249,14 @@ ErrorCode DiffusionAxisParameters(const Settings& s, cVoAsciPars* pars) {
 ErrorCode VizaStep(cVoData* set, Evp* task) {
   const Settings settings = ReadSettings(task);
   cVoData* owner = set->FindWithParameters();
-  if (!owner) return kMissingParameters;
+  if (!owner) return VO_ERR_MISSING_PARAMETERS;
   const cVoAsciPars pars(owner->parameters);
   if (task->mode == 0) return 0;
-  if (task->mode != 1) return EVP_STATUS_UNKNOWN_MODE;
+  if (task->mode != 1) return VO_ERR_UNKNOWN_TASK_MODE;
 
   const cVoData* first = set->FirstChild();
-  if (!first || first->points == 0) return kNoDataObject;
-  if (!first->TestFlags(DATA_SPECTRUM)) return kIllegalDataType;
+  if (!first || first->points == 0) return VO_ERR_MISSING_DATA_OBJECT;
+  if (!first->TestFlags(DATA_SPECTRUM)) return VO_ERR_ILLEGAL_DATA_TYPE;
   const u64 n = first->points;
   const u64 steps = set->ChildCount();
   if (ErrorCode status = CheckBlocks(set, n)) return status;

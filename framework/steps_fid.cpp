@@ -23,12 +23,6 @@ constexpr u32 kSlotAmplitudeScale = 9;
 // it back in line with the points after it.
 constexpr f64 kFirstPointFactor = 0.85;
 
-enum : ErrorCode {
-  kWrongInputFormat = 28,
-  kMissingParameters = 21,
-  kNoMatrix = 23,
-};
-
 f64& ResultSlot(cVoData* node, u64 row, u32 slot) { return node->results[row * cVoData::kResultSlots + slot]; }
 
 // The point count n times 2^e, modulo 2^64 as repeated squaring gives it: e of 64 or more
@@ -50,9 +44,9 @@ ErrorCode WriteRealParameter(cVoData* owner, const char* key, f64 value) {
 
 ErrorCode NormalizePrePass(cVoData* node, Evp* task) {
   const f64 target = GetEvpParameterAsReal(task, 0);
-  if (rIsNAN(target)) return kWrongInputFormat;
+  if (rIsNAN(target)) return VO_ERR_WRONG_INPUT_FORMAT;
   if (task->mode == 0) return 0;
-  if (task->mode != 1) return EVP_STATUS_UNKNOWN_MODE;
+  if (task->mode != 1) return VO_ERR_UNKNOWN_TASK_MODE;
   if (ErrorCode status = RequireSignalRows(node)) return status;
   if (ErrorCode status = node->ComputeResult(1, kSlotMin, 0, VO_ALL)) return status;
   if (ErrorCode status = node->ComputeResult(1, kSlotMax, 0, VO_ALL)) return status;
@@ -66,7 +60,7 @@ ErrorCode NormalizePrePass(cVoData* node, Evp* task) {
 
 ErrorCode NormalizeStep(cVoData* node, Evp* task) {
   if (task->mode == 0) return 0;
-  if (task->mode != 1) return EVP_STATUS_UNKNOWN_MODE;
+  if (task->mode != 1) return VO_ERR_UNKNOWN_TASK_MODE;
   if (ErrorCode status = RequireSignalRows(node)) return status;
   for (u64 r = 1; r < node->rows; ++r)
     if (ErrorCode status = RArrIpMulConst(node->points, node->RowPointer(r), task->scale)) return status;
@@ -86,14 +80,14 @@ ErrorCode NormalizeStep(cVoData* node, Evp* task) {
 // corrected rewrites it, and the task remembers the delay it read for the blocks after it.
 ErrorCode GroupDelayStep(cVoData* node, Evp* task) {
   cVoData* owner = node->FindWithParameters();
-  if (!owner) return kMissingParameters;
+  if (!owner) return VO_ERR_MISSING_PARAMETERS;
   const bool remembered = task->resultRef == owner;
   const f64 delay = remembered ? task->result : owner->parameters.GetReal("GDLY");
-  if (rIsNAN(delay)) return kMissingParameters;
+  if (rIsNAN(delay)) return VO_ERR_MISSING_PARAMETERS;
   const u64 d = uRealRoundToQword(delay, nullptr);
   if (d == 0) return 0;
   if (task->mode == 0) return 0;
-  if (task->mode != 1) return EVP_STATUS_UNKNOWN_MODE;
+  if (task->mode != 1) return VO_ERR_UNKNOWN_TASK_MODE;
   if (ErrorCode status = RequireSignalRows(node)) return status;
 
   f64* scratch = nullptr;
@@ -163,8 +157,8 @@ ErrorCode ZeroFillStep(cVoData* node, Evp* task) {
   const u64 e = GetEvpParameterAsQword(task, 0);
   const u64 wanted = GetEvpParameterAsQword(task, 1);
   if (task->mode == 0) return 0;
-  if (task->mode != 1) return EVP_STATUS_UNKNOWN_MODE;
-  if (!node->matrix) return kNoMatrix;
+  if (task->mode != 1) return VO_ERR_UNKNOWN_TASK_MODE;
+  if (!node->matrix) return VO_ERR_MISSING_DATA_OBJECT;
   const u64 count = e != 0 ? DoubledCount(node->points, e) : wanted;
   if (count != 0 && count != node->points)
     if (ErrorCode status = node->ResizePoints(0, count)) return status;

@@ -50,7 +50,7 @@ ErrorCode PhasingStep(cVoData* node, Evp* task) {
 ErrorCode BaselinePrePass(cVoData*, Evp* task) {
   if (task->mode <= BASELINE_PHASE_AND_BASELINE) return 0;
   OsMessage(MSG_ERROR, u"Baseline correction:\nUnknown EVP mode", nullptr);
-  return EVP_STATUS_UNKNOWN_MODE;
+  return VO_ERR_UNKNOWN_TASK_MODE;
 }
 
 // Mode 1 is run by the main-step dispatch itself. The automatic phase and baseline

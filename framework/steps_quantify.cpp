@@ -32,12 +32,6 @@ enum : u64 {
   QARRAY_FROM_CHILD = 7,
 };
 
-enum : ErrorCode {
-  kIllegalData = 15,
-  kMissingParameters = 21,
-  kIllegalParameters = 25,
-};
-
 constexpr u64 kRsDataType = 6;
 
 const char* const kModeLines[] = {
@@ -151,7 +145,7 @@ ErrorCode RowsFromCaller(cVoData* set, Evp* task) {
   if (!values) return 0;
   const u64 n = GetEvpParameterAsQword(task, 0);
   const u64 rowCount = GetEvpParameterAsQword(task, 1);
-  if (n == 0 || n == VO_ALL || rowCount == 0 || rowCount == VO_ALL) return kIllegalParameters;
+  if (n == 0 || n == VO_ALL || rowCount == 0 || rowCount == VO_ALL) return VO_ERR_ILLEGAL_PARAMETERS;
   u32 status = 0;
   f64* keys = RArrNewCopy(&status, n, values);
   if (!keys) return status ? status : VO_ERR_ALLOC;
@@ -172,7 +166,7 @@ ErrorCode RowsFromCaller(cVoData* set, Evp* task) {
 // Mode 7: a copy of one child's matrix and axis.
 ErrorCode RowsFromChild(cVoData* set, Evp* task) {
   const cVoData* child = set->ChildAt(GetEvpParameterAsQword(task, 0));
-  if (!child) return kIllegalParameters;
+  if (!child) return VO_ERR_ILLEGAL_PARAMETERS;
   if (ErrorCode e = set->Allocate(child->points, child->rows, child->gridType, child->xStart, child->xEnd)) return e;
   if (set->matrix && child->matrix) RMatCopy(child->points, child->rows, child->matrix, set->matrix);
   SetEvpFlags(task, EVP_CHANGED);
@@ -201,20 +195,20 @@ ErrorCode PrepareProjectionRows(cVoData* set, u64 blocks, u64 grid, f64 first, f
 // one row length serve all of them.
 ErrorCode CheckBlocks(const cVoData* set, u64 n) {
   for (const cVoData* block = set->FirstChild(); block; block = block->NextSibling())
-    if (RequireSignalRows(block) || block->points != n) return kIllegalData;
+    if (RequireSignalRows(block) || block->points != n) return VO_ERR_ILLEGAL_DATA;
   return 0;
 }
 
 ErrorCode Projection(cVoData* set, Evp* task) {
   const u64 blocks = set->ChildCount();
-  if (blocks < 2) return kIllegalData;
+  if (blocks < 2) return VO_ERR_ILLEGAL_DATA;
   const cVoData* first = set->FirstChild();
   Window w{};
   w.length = GetEvpIpointEpoint(task, &w.first, &w.last, first->points);
   if (w.length == 0) return 0;
   if (ErrorCode status = CheckBlocks(set, first->points)) return status;
   const cVoData* owner = set->FindWithParameters();
-  if (!owner) return kMissingParameters;
+  if (!owner) return VO_ERR_MISSING_PARAMETERS;
 
   f64 bIni = owner->parameters.GetReal("BINI");
   f64 bEnd = owner->parameters.GetReal("BEND");

@@ -144,9 +144,9 @@ const char* EvpTaskName(u64 id) {
 
 ErrorCode RunEvpScript(cVoData* root, const char* text, AppContext* context) {
   if (!text || !*text) text = root ? root->storedScript : nullptr;
-  if (!text || !*text) return EVP_STATUS_NO_SCRIPT;
+  if (!text || !*text) return VO_ERR_TASK_SCRIPT;
   const char* hash = std::strchr(text, '#');
-  if (!hash) return EVP_STATUS_NO_SCRIPT;
+  if (!hash) return VO_ERR_TASK_SCRIPT;
   while (hash) {
     const char* start = hash + 1;
     const char* next = std::strchr(start, '#');
@@ -186,7 +186,7 @@ ErrorCode ParseEvpLine(cVoData* root, const char* line, AppContext* context) {
 
   ErrorCode status = 0;
   if (id == kNoTask) {
-    status = EVP_STATUS_UNKNOWN_TASK;
+    status = VO_ERR_UNKNOWN_TASK;
   } else if (fields.Next(&begin, &end)) {
     record.id = id;
     record.mode = FieldNumber(begin, end);

@@ -13,12 +13,6 @@
 class cVoData;
 struct AppContext;
 
-enum : ErrorCode {
-  EVP_STATUS_NO_SCRIPT = 67,     // "Missing/Invalid evaluation task script"
-  EVP_STATUS_UNKNOWN_TASK = 68,  // "Unknown evaluation procedure"
-  EVP_STATUS_UNKNOWN_MODE = 69,  // "Unknown evaluation procedure mode"
-};
-
 // The task table: {id, name} rows, id 0 ends it. A name field selects the first row whose
 // name it begins with.
 const NamedIdRowA* EvpTaskTable();

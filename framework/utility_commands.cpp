@@ -17,7 +17,7 @@ namespace {
 template <typename T>
 T* RequestOf(AppContext* context) {
   auto* request = reinterpret_cast<T*>(context->argument);
-  if (!request) context->status = LC_STATUS_MISSING_INPUT;
+  if (!request) context->status = VO_ERR_MISSING_INPUT;
   return request;
 }
 
@@ -108,7 +108,7 @@ void CmdNuclideCalc(AppContext* context) {
   }
   const auto* value = static_cast<const f64*>(request->value);
   if (!value) {
-    context->status = LC_STATUS_MISSING_INPUT;
+    context->status = VO_ERR_MISSING_INPUT;
     return;
   }
   g_nuclideAnswer = NuclideConversion(kind, *value, 1e6 * nuclide->gamma);

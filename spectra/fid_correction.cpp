@@ -19,8 +19,6 @@ constexpr f64 kTwoPi = 6.283185307179586;
 // that a wild value cannot keep the turn-by-turn loop running for ages.
 constexpr f64 kTurnByTurnLimit = 1024.0 * kTwoPi;
 
-constexpr ErrorCode kIllegalData = 15;
-constexpr ErrorCode kMissingArguments = 22;
 
 // Operation code of the spectral evaluator: copy, then transform (inverse for p0 != 0).
 constexpr u32 kEvalCopyAndTransform = 34;
@@ -83,7 +81,7 @@ ErrorCode MeasureDecay(u64 n, const f64* s, u64 m, f64* decay, u8* truncated) {
     if (sums.power == 0.0) return VO_ERR_MISSING_INPUT;
     const f64 value = rSqrt((sums.indexAmplitude / sums.amplitude) * (2.0 * sums.indexPower / sums.power));
     // Infinite or NaN points leave nothing to measure (and no window to shrink to).
-    if (rIsNAN(value)) return kIllegalData;
+    if (rIsNAN(value)) return VO_ERR_ILLEGAL_DATA;
     const f64 span = static_cast<f64>(m);
     if (firstRound && truncated && 2.0 * value >= span) *truncated = 1;
     // A decay below 2/9 of a point leaves no window for another round; it stands as measured.
@@ -165,7 +163,7 @@ VO_API ErrorCode SArrTdPhasorApplyCoefs(u64 n, const f64* in, f64* out, u64 ncoe
 }
 
 VO_API ErrorCode RArrRegularizePhase(u64 n, const f64* in, f64* out) {
-  if (!in) return kMissingArguments;
+  if (!in) return VO_ERR_MISSING_ARGUMENTS;
   if (!out) return VO_ERR_MISSING_OUTPUT;
   if (n == 0) return VO_OK;
   out[0] = in[0];

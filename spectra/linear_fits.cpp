@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr ErrorCode kMissingParameters = 21;
-constexpr ErrorCode kMissingArguments = 22;
 
 // Adds one weighted point to the normal equations G c = b (G is m x m, column-major).
 void AddNormalTerms(u64 m, const f64* basisValues, f64 weight, f64 y, f64* G, f64* b) {
@@ -22,8 +20,8 @@ void AddNormalTerms(u64 m, const f64* basisValues, f64 weight, f64 y, f64* G, f6
 
 VO_API ErrorCode MultiLinearFit(u64 m, f64* coef, u64 n, const f64* x, const f64* y, const f64* w,
                                 LinearFitBasis basis) {
-  if (!x || !y || !basis || n == 0) return kMissingArguments;
-  if (!coef || m == 0) return kMissingParameters;
+  if (!x || !y || !basis || n == 0) return VO_ERR_MISSING_ARGUMENTS;
+  if (!coef || m == 0) return VO_ERR_MISSING_PARAMETERS;
 
   u32 status = VO_OK;
   f64* G = RMatNew0(&status, m, m);

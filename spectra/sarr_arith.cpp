@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr ErrorCode kOverflow = 41;
-constexpr ErrorCode kUnknownCode = 10;
 
 // The imaginary half of a block that may be missing (no offset on a null pointer).
 template <class T>
@@ -122,7 +120,7 @@ VO_API ErrorCode SArrNormalizeMagnitude(u64 n, const f64* in, f64* out, f64* tar
   const f64 largest = SArrMaxMagnitude(n, in, nullptr);
   const f64 factor = rSafeDiv(*target, largest);
   *target = largest;
-  if (rIsNAN(factor)) return kOverflow;
+  if (rIsNAN(factor)) return VO_ERR_OVERFLOW;
   return SArrMulByReal(n, in, out, factor, factor);
 }
 
@@ -222,7 +220,7 @@ VO_API ErrorCode SArrEval(u64 n, const f64* in, f64* out, u32 code, f64 p0, f64 
       return SArrCorrectBrukerFid(n, in, out, uRealRoundToDword(p0, &flags));
     }
     default:  // 0, 33 and above 41
-      return kUnknownCode;
+      return VO_ERR_UNKNOWN_COMMAND;
   }
 }
 

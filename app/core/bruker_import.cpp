@@ -39,7 +39,7 @@ using bruker::ParseCount;
 using bruker::ParseReal;
 
 // A key missing from a parameter file is reported with the file-system status.
-constexpr ErrorCode kMissingKey = BRUKER_FILE_SYSTEM;
+constexpr ErrorCode kMissingKey = VO_ERR_FILE_SYSTEM;
 constexpr u64 kTableRows = 21;
 constexpr i32 kAllDigits = 0;
 constexpr i32 kDwellDigits = 6;
@@ -56,7 +56,7 @@ std::string RealText(f64 value, i32 digits) {
 // ---- Files ------------------------------------------------------------------------------------
 
 ErrorCode NameDataFile(cVoFile* file, const wch* path) {
-  if (path) return file->SetName(path, nullptr, nullptr) ? 0 : BRUKER_ILLEGAL_FILE_NAME;
+  if (path) return file->SetName(path, nullptr, nullptr) ? 0 : VO_ERR_ILLEGAL_FILE_NAME;
   return file->AskName(u"Specify an existing Bruker data file", u"C:\\", nullptr,
                        u"Bruker data files (ser; fid)|ser; fid|All files|*.*|", FSD_MUST_EXIST, nullptr, nullptr)
              ? 0
@@ -95,12 +95,12 @@ ErrorCode SizeAndDwell(const BrukerParameterFile& acqus, ParameterWriter& out, A
   std::string td, sw;
   if (!acqus.Value("TD", &td)) return kMissingKey;
   u64 realValues = 0;
-  if (!ParseCount(td, &realValues) || realValues / 2 == 0) return BRUKER_ILLEGAL_PARAMETERS;
+  if (!ParseCount(td, &realValues) || realValues / 2 == 0) return VO_ERR_ILLEGAL_PARAMETERS;
   acq->bs = realValues / 2;
   PUT("BS", std::to_string(acq->bs));
   if (!acqus.Value("SW_h", &sw)) return kMissingKey;
   f64 width = 0.0;
-  if (!ParseReal(sw, &width) || !(width > 0.0)) return BRUKER_ILLEGAL_PARAMETERS;
+  if (!ParseReal(sw, &width) || !(width > 0.0)) return VO_ERR_ILLEGAL_PARAMETERS;
   PUT("SW", sw);
   const f64 dw = 1.0 / width;
   PUT("DW", RealText(dw, kDwellDigits));
@@ -122,9 +122,9 @@ ErrorCode GroupDelay(const BrukerParameterFile& acqus, ParameterWriter& out) {
   if (!acqus.Value("DSPFVS", &dspfvs)) return kMissingKey;
   PUT("DSPFVS", dspfvs);
   u64 d = 0, v = 0;
-  if (!ParseCount(decim, &d) || !ParseCount(dspfvs, &v)) return BRUKER_ILLEGAL_PARAMETERS;
+  if (!ParseCount(decim, &d) || !ParseCount(dspfvs, &v)) return VO_ERR_ILLEGAL_PARAMETERS;
   const f64 delay = BrukerGroupDelay(d, v);
-  if (delay < 0) return BRUKER_ILLEGAL_PARAMETERS;
+  if (delay < 0) return VO_ERR_ILLEGAL_PARAMETERS;
   PUT("GDLY", RealText(delay, kAllDigits));
   return 0;
 }
@@ -142,7 +142,7 @@ ErrorCode Frequencies(const BrukerParameterFile& acqus, ParameterWriter& out) {
     return 0;
   }
   f64 base = 0.0, offset = 0.0;
-  if (!ParseReal(bf1, &base) || !ParseReal(o1, &offset)) return BRUKER_ILLEGAL_PARAMETERS;
+  if (!ParseReal(bf1, &base) || !ParseReal(o1, &offset)) return VO_ERR_ILLEGAL_PARAMETERS;
   PUT("SYF1", RealText(base + offset * 1e-6, kAllDigits));
   return 0;
 }
@@ -153,7 +153,7 @@ ErrorCode ArrayItem(const BrukerParameterFile& acqus, const char* array, u64 ind
     case BrukerParameterFile::ItemStatus::kMissingKey:
       return kMissingKey;
     case BrukerParameterFile::ItemStatus::kShortArray:
-      return BRUKER_MISSING_PARAMETERS;
+      return VO_ERR_MISSING_PARAMETERS;
     case BrukerParameterFile::ItemStatus::kFound:
       break;
   }
@@ -174,10 +174,10 @@ i32 SequenceType(const std::string& program) {
 // the gradient pulse P[30] (us), the recovery delay D[16] and the diffusion time D[20].
 ErrorCode DiffusionDelays(i32 type, const std::string& pgrad, const std::string& grec, const std::string& difft,
                           ParameterWriter& out) {
-  if (type == 0) return BRUKER_UNKNOWN_EXPERIMENT;
+  if (type == 0) return VO_ERR_UNKNOWN_EXPERIMENT;
   f64 pulse = 0.0, recovery = 0.0, diffusion = 0.0;
   if (!ParseReal(pgrad, &pulse) || !ParseReal(grec, &recovery) || !ParseReal(difft, &diffusion))
-    return BRUKER_ILLEGAL_PARAMETERS;
+    return VO_ERR_ILLEGAL_PARAMETERS;
   const f64 p = pulse * 1e-6;
   const f64 litdel = (type == 2 || type == 4) ? 2 * p : p;
   f64 bigdel = diffusion;
@@ -212,9 +212,9 @@ ErrorCode DataFormat(const BrukerParameterFile& acqus, ParameterWriter& out, Acq
   PUT("DTYPA", dtypa);
   u64 order = 0, type = 0;
   if (!ParseCount(bytorda, &order) || (order != bruker::kBytordaLittle && order != bruker::kBytordaBig))
-    return BRUKER_ILLEGAL_DATA_TYPE;
+    return VO_ERR_ILLEGAL_DATA_TYPE;
   if (!ParseCount(dtypa, &type) || (type != bruker::kDtypaInt32 && type != bruker::kDtypaDouble))
-    return BRUKER_ILLEGAL_DATA_TYPE;
+    return VO_ERR_ILLEGAL_DATA_TYPE;
   acq->bytorda = static_cast<i64>(order);
   acq->dtypa = static_cast<i64>(type);
   return 0;
@@ -235,9 +235,9 @@ ErrorCode BlockCount(const std::u16string& folder, bool serial, ParameterWriter&
     return out.Put("NBLK", "1");
   }
   std::string content, td;
-  if (!bruker::ReadWholeFile(folder + u"acqu2s", &content)) return BRUKER_MISSING_FILE;
+  if (!bruker::ReadWholeFile(folder + u"acqu2s", &content)) return VO_ERR_MISSING_FILE;
   if (!BrukerParameterFile(std::move(content)).Value("TD", &td)) return kMissingKey;
-  if (!ParseCount(td, &acq->nblk) || acq->nblk == 0) return BRUKER_ILLEGAL_PARAMETERS;
+  if (!ParseCount(td, &acq->nblk) || acq->nblk == 0) return VO_ERR_ILLEGAL_PARAMETERS;
   return out.Put("NBLK", td);
 }
 
@@ -248,11 +248,11 @@ ErrorCode GradientList(const std::u16string& folder, u64 nblk, ParameterWriter& 
   std::string content;
   if (!bruker::ReadWholeFile(folder + u"difflist", &content)) return 0;
   const std::vector<std::string> lines = bruker::SplitTextLines(content);
-  if (lines.size() < nblk) return BRUKER_UNEXPECTED_END;
+  if (lines.size() < nblk) return VO_ERR_UNEXPECTED_FILE_END;
   std::string list;
   for (u64 i = 0; i < nblk; ++i) {
     f64 g = 0.0;
-    if (!ParseReal(lines[i], &g)) return BRUKER_WRONG_FORMAT;
+    if (!ParseReal(lines[i], &g)) return VO_ERR_WRONG_INPUT_FORMAT;
     list += (i ? " " : "") + bruker::Trimmed(lines[i]);
   }
   PUT("BINI", lines[0]);
@@ -277,16 +277,16 @@ ErrorCode CheckLength(u64 fileBytes, const Acquisition& acq) {
   const u64 size = bruker::ElementSize(acq.dtypa);
   const u64 values = bruker::BlockValueBytes(acq.bs, size);
   const u64 block = values + bruker::BlockPadding(acq.bs, size);
-  if (fileBytes < values) return BRUKER_UNEXPECTED_END;
-  if ((fileBytes - values) / block < acq.nblk - 1) return BRUKER_UNEXPECTED_END;
+  if (fileBytes < values) return VO_ERR_UNEXPECTED_FILE_END;
+  if ((fileBytes - values) / block < acq.nblk - 1) return VO_ERR_UNEXPECTED_FILE_END;
   return 0;
 }
 
 ErrorCode ReadDataFile(const wch* path, const Acquisition& acq, std::vector<u8>* data) {
   FileHandle file = FileOpen(path, FILE_EXISTING);
-  if (file == kNoFileHandle) return BRUKER_MISSING_FILE;
+  if (file == kNoFileHandle) return VO_ERR_MISSING_FILE;
   u64 size = 0;
-  ErrorCode status = FileGetSize(file, &size) ? CheckLength(size, acq) : BRUKER_MISSING_FILE;
+  ErrorCode status = FileGetSize(file, &size) ? CheckLength(size, acq) : VO_ERR_MISSING_FILE;
   if (status == 0) {
     try {
       data->resize(size);
@@ -295,7 +295,7 @@ ErrorCode ReadDataFile(const wch* path, const Acquisition& acq, std::vector<u8>*
     }
   }
   if (status == 0 && size && FileReadBinary(file, data->data(), size) != static_cast<i64>(size))
-    status = BRUKER_MISSING_FILE;
+    status = VO_ERR_MISSING_FILE;
   FileClose(&file, false);
   return status;
 }
@@ -337,7 +337,7 @@ ErrorCode ReadBlocks(const wch* path, const Acquisition& acq, cVoData* set) {
 ErrorCode ReadFolder(const cVoFile& file, bool serial, cVoData* set) {
   const std::u16string folder = set->folder ? set->folder : u"";
   std::string content;
-  if (!bruker::ReadWholeFile(folder + u"acqus", &content)) return BRUKER_MISSING_FILE;
+  if (!bruker::ReadWholeFile(folder + u"acqus", &content)) return VO_ERR_MISSING_FILE;
   const BrukerParameterFile acqus(std::move(content));
   ParameterWriter out(&set->parameters);
   Acquisition acq;
@@ -369,7 +369,7 @@ u32 BrukerImport(cVoData* root, const wch* path) {
   if (ErrorCode status = NameDataFile(&file, path)) return status;
   DescribeSource(set.get(), file);
   bool serial = false;
-  if (!bruker::IsDataFileName(set->fileName, &serial)) return BRUKER_ILLEGAL_FILE_NAME;
+  if (!bruker::IsDataFileName(set->fileName, &serial)) return VO_ERR_ILLEGAL_FILE_NAME;
   if (ErrorCode status = ReadFolder(file, serial, set.get())) return status;
   root->AddChild(set.release());
   return 0;

@@ -61,7 +61,7 @@ TYPED_TEST(IntArraySearch, MinMaxPositions) {
     EXPECT_EQ(imax, c.max) << c.what;
   }
   u64 imin = 0, imax = 0;
-  EXPECT_EQ(F::MinMax(3, nullptr, &imin, &imax), 14u);
+  EXPECT_EQ(F::MinMax(3, nullptr, &imin, &imax), VO_ERR_MISSING_INPUT);
   EXPECT_EQ(imin, VO_ALL);
   EXPECT_EQ(imax, VO_ALL);
   EXPECT_EQ(F::Min(3, nullptr), VO_ALL);
