@@ -1,5 +1,7 @@
 // The Fourier step: a block goes from FID to spectrum (mode 1) or back (mode 2), with its x
 // axis and the display transform that shows the axis in ppm or seconds.
+#include <cstring>
+
 #include "framework/data_kinds.h"
 #include "framework/steps.h"
 #include "framework/task_scripts.h"
@@ -14,6 +16,7 @@
 
 namespace {
 
+constexpr char kUnreferencedAxis[] = " ppm axis not referenced to the carrier: F1 or SF missing\n";
 
 void FillPointAxis(cVoData* node) {
   const f64 last = static_cast<f64>(node->points - 1);
@@ -22,29 +25,50 @@ void FillPointAxis(cVoData* node) {
   RArrGridFill(GRID_LIN, 0.0, last, node->points, node->RowPointer(0));
 }
 
-// The display transform of a spectrum in ppm, from the spectral width SW (Hz) and the observe
-// frequency SYF1 (MHz). Without both a spectrum shows its point axis, and the step says so
-// with a status rather than leave a ppm axis of NaN.
+// The display transform of a spectrum in ppm: the shown value of point i is
+// (i - display offset) x display scale.
+//
+// The forward transform puts the carrier (zero frequency) at point n/2 and frequencies fall
+// with the point index, one point being SW/n Hz. Point i therefore lies at F1 + SW/2 - i SW/n
+// Hz above the base frequency SF (BF1, MHz), the frequency to which the chemical shift is
+// referred, and shows (F1 + SW/2 - i SW/n) / SF ppm: scale -SW/(n SF), offset n/2 + n F1/SW.
+//
+// A set without the carrier offset F1 or the base frequency SF keeps the older axis, which
+// runs from SW/SYF1 at the first point down to 0 at the last, and the report says that it
+// is not referenced. Without a spectral width, or without SYF1 as well, a spectrum shows its
+// point axis, and the step says so with a status rather than leave a ppm axis of NaN.
 ErrorCode SetPpmAxis(cVoData* node, Evp* task) {
   const cVoData* owner = node->FindWithParameters();
   const f64 sw = owner ? owner->parameters.GetReal("SW") : ___NAN;
-  const f64 sf = owner ? owner->parameters.GetReal("SYF1") : ___NAN;
+  const f64 observe = owner ? owner->parameters.GetReal("SYF1") : ___NAN;
+  const f64 base = owner ? owner->parameters.GetReal("SF") : ___NAN;
+  const f64 carrier = owner ? owner->parameters.GetReal("F1") : ___NAN;
   if (node->points < 2) {
     node->displayScale = 1.0;
     node->displayOffset = 0.0;
     return 0;
   }
-  if (rIsNAN(sw) || rIsNAN(sf) || sf == 0.0) {
+  const f64 n = static_cast<f64>(node->points);
+  const bool widthKnown = !rIsNAN(sw) && sw != 0.0;
+  if (widthKnown && !rIsNAN(base) && base != 0.0 && !rIsNAN(carrier)) {
+    node->displayScale = -sw / (n * base);
+    node->displayOffset = n / 2.0 + n * carrier / sw;
+    StringReplaceA(&node->xUnit, "ppm");
+    return 0;
+  }
+  if (!widthKnown || rIsNAN(observe) || observe == 0.0) {
     node->displayScale = 1.0;
     node->displayOffset = 0.0;
     Kill(node->xUnit);
     SprintfAppendA(&task->report, " No ppm axis: SW or SYF1 missing\n");
     return VO_ERR_MISSING_PARAMETERS;
   }
-  const f64 last = static_cast<f64>(node->points - 1);
-  node->displayScale = -(sw / sf) / last;
+  const f64 last = n - 1.0;
+  node->displayScale = -(sw / observe) / last;
   node->displayOffset = last;
   StringReplaceA(&node->xUnit, "ppm");
+  // Said once per task, not once for every block.
+  if (!task->report || !std::strstr(task->report, kUnreferencedAxis)) StringAppendA(&task->report, kUnreferencedAxis);
   return 0;
 }
 

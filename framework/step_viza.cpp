@@ -116,16 +116,27 @@ ErrorCode NucleusGamma(const cVoAsciPars& pars, Evp* task, f64* gamma) {
   return 0;
 }
 
+// f = (gamma delta)^2 (Delta - delta/3). Only a gradient pulse of positive length and a
+// diffusion delay longer than a third of it give a diffusion axis; a pulse program run with
+// P30 or D20 of 0 gives neither, and the set keeps its spectra instead of becoming rows of
+// nonsense.
 ErrorCode GradientFactorScale(const cVoAsciPars& pars, Evp* task, f64 gamma, f64* factor) {
-  const f64 delta = pars.GetReal("LITDEL");
-  const f64 bigDelta = pars.GetReal("BIGDEL");
-  if (rIsNAN(delta) || rIsNAN(bigDelta)) {
+  if (pars.LocateKey("LITDEL") == VO_ALL || pars.LocateKey("BIGDEL") == VO_ALL) {
     SprintfAppendA(&task->report, " Missing LITDEL or BIGDEL\n");
     return VO_ERR_MISSING_PARAMETERS;
   }
+  const f64 delta = pars.GetReal("LITDEL");
+  const f64 bigDelta = pars.GetReal("BIGDEL");
   const f64 f = (gamma * delta) * (gamma * delta) * (bigDelta - delta * kOneThird);
-  if (rIsNAN(f) || f <= 0.0) {
-    SprintfAppendA(&task->report, " Illegal LITDEL or BIGDEL\n");
+  if (!(delta > 0.0) || rIsNAN(f) || !(f > 0.0)) {
+    // The values as the set states them.
+    char litdel[cVoAsciPars::kReadLimit + 1], bigdel[cVoAsciPars::kReadLimit + 1];
+    pars.FindKey("LITDEL", litdel, nullptr);
+    pars.FindKey("BIGDEL", bigdel, nullptr);
+    SprintfAppendA(&task->report,
+                   " LITDEL %s s and BIGDEL %s s give no diffusion axis: LITDEL must be above 0 and BIGDEL above "
+                   "LITDEL/3\n",
+                   litdel, bigdel);
     return VO_ERR_ILLEGAL_PARAMETERS;
   }
   *factor = f;

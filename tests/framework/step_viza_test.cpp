@@ -188,6 +188,9 @@ TEST_F(VizaRoad, FailuresLeaveTheSetUnchanged) {
   const Case cases[] = {
       {"LITDEL", nullptr, "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_MISSING_PARAMETERS},
       {"BIGDEL", "0.0001", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_ILLEGAL_PARAMETERS},  // Delta < delta/3
+      {"LITDEL", "0", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_ILLEGAL_PARAMETERS},        // no gradient pulse
+      {"LITDEL", "-0.002", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_ILLEGAL_PARAMETERS},
+      {"LITDEL", "abc", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_ILLEGAL_PARAMETERS},
       {"BINI", nullptr, "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_MISSING_PARAMETERS},
       {"BEND", "abc", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_MISSING_PARAMETERS},
       {"NUC", "99Xx", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_UNKNOWN_ID},

@@ -345,6 +345,61 @@ TEST_F(Fourier, MissingObserveFrequencyGivesAPointAxisAndAStatus) {
   }
 }
 
+// The shown ppm of points 0, n/2 and n - 1, worked out by hand from (F1 + SW/2 - i SW/n) / SF:
+// the carrier, at point n/2, shows F1/SF. Without a usable F1 or SF the axis runs from SW/SYF1
+// at the first point down to 0 at the last, and the report says so once for all blocks;
+// without SW there is no ppm axis at all.
+TEST_F(Fourier, PpmAxisReferredToTheCarrier) {
+  struct Case {
+    const char *sw, *o1, *bf1, *sfo1;  // null: the key is absent
+    u64 points;
+    ErrorCode status;
+    bool referenced;
+    f64 first, middle, last;
+  };
+  const f64 unreferenced[3] = {12.495880108328285, 6.241832585880502, 0.0};  // 5000 Hz, SYF1 400.13188, 1024 points
+  const Case cases[] = {
+      {"5000", "1880", "400.13", "400.13188", 1024, 0, true, 10.94644240621798, 4.698472996276211, -1.5372933484117661},
+      {"5000", "1880", "400.13", nullptr, 1024, 0, true, 10.94644240621798, 4.698472996276211, -1.5372933484117661},
+      {"6000", "0", "500.13", "500.13", 2048, 0, true, 5.998440405494572, 0.0, -5.992582553536081},
+      {"20000", "-3500.5", "376.498", "376.4944995", 4096, 0, true, 17.26303990990656, -9.297526148877285,
+       -35.84512318126524},
+      {"5000", nullptr, "400.13", "400.13188", 1024, 0, false, unreferenced[0], unreferenced[1], unreferenced[2]},
+      {"5000", "x", "400.13", "400.13188", 1024, 0, false, unreferenced[0], unreferenced[1], unreferenced[2]},
+      {"5000", "1880", nullptr, "400.13188", 1024, 0, false, unreferenced[0], unreferenced[1], unreferenced[2]},
+      {"5000", "1880", "0", "400.13188", 1024, 0, false, unreferenced[0], unreferenced[1], unreferenced[2]},
+      {nullptr, "1880", "400.13", "400.13188", 1024, VO_ERR_MISSING_PARAMETERS, false, 0.0, 512.0, 1023.0},  // the point axis
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("SW ") + Text(c.sw) + ", O1 " + Text(c.o1) + ", BF1 " + Text(c.bf1) + ", SFO1 " +
+                 Text(c.sfo1));
+    std::vector<std::pair<const char*, const char*>> p{{"XOFF", "0.0001"}, {"DW", "0.0002"}};
+    for (const auto& [key, value] : {std::pair{"SW", c.sw}, {"SF", c.bf1}, {"F1", c.o1}, {"SYF1", c.sfo1}})
+      if (value) p.push_back({key, value});
+    cVoData* set = NewSet(p);
+    for (int k = 0; k < 2; ++k)
+      set->AddChild(NewBlock(
+          c.points, DATA_FID, [](u64 i) { return f64(i); }, [](u64) { return 0.0; }, [](u64) { return 0.0; }));
+    context->flags |= CTX_NO_SNAPSHOT;
+    EXPECT_EQ(RunScript("#FOURIER, 1, 0, 0z0"), c.status);
+    context->flags &= ~CTX_NO_SNAPSHOT;
+    const cVoData* b = set->FirstChild();
+    const f64 n = f64(c.points);
+    auto shown = [b](f64 i) { return (i - b->displayOffset) * b->displayScale; };
+    EXPECT_NEAR(shown(0), c.first, 1e-12);
+    EXPECT_NEAR(shown(n / 2), c.middle, 1e-12);
+    EXPECT_NEAR(shown(n - 1), c.last, 1e-12);
+    EXPECT_EQ(Text(b->xUnit), c.status ? "<null>" : "ppm");
+    if (c.status) continue;
+    EXPECT_EQ(set->LastChild()->displayScale, b->displayScale);
+    EXPECT_EQ(set->LastChild()->displayOffset, b->displayOffset);
+    ASSERT_EQ(recorder.reports.size(), 1u);
+    EXPECT_EQ(recorder.reports[0].text,
+              c.referenced ? "#FOURIER: completed\n\n"
+                           : "#FOURIER: completed\n ppm axis not referenced to the carrier: F1 or SF missing\n\n");
+  }
+}
+
 TEST_F(Fourier, UnknownMode) {
   Load(256, "500");
   EXPECT_EQ(RunScript("#FOURIER, 3, 0, 0z0"), VO_ERR_UNKNOWN_TASK_MODE);
