@@ -17,17 +17,6 @@ namespace {
 
 constexpr u32 kSlots = cVoData::kResultSlots;
 
-// Result slots computed on demand.
-enum : u32 {
-  SLOT_NOISE = 3,
-  SLOT_MEAN = 4,
-  SLOT_MIN = 5,
-  SLOT_MAX = 6,
-  SLOT_MAX_MAGNITUDE = 7,
-  SLOT_MAX_POWER = 8,
-  SLOT_AMPLITUDE_SCALE = 9,
-};
-
 // The table's codes under what they mean here.
 constexpr ErrorCode kPointMismatch = VO_ERR_ILLEGAL_DATA_SIZE;  // a row of another length
 constexpr ErrorCode kNoMatrix = VO_ERR_MISSING_DATA_OBJECT;

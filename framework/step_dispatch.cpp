@@ -3,12 +3,8 @@
 #include "framework/steps.h"
 #include "framework/task_scripts.h"
 #include "framework/vo_data.h"
-#include "spectra/baseline.h"
 
 namespace {
-
-// Result slot of row 1 that measures a block's strength: the largest power of its signal.
-constexpr u32 kSlotMaxPower = 8;
 
 using StepBody = ErrorCode (*)(cVoData* node, Evp* task);
 
@@ -59,7 +55,7 @@ const StepRow* FindStep(u64 id) {
 cVoData* ReferenceChild(const cVoData* node, u32 flags) {
   if (flags & EVP_REF_FIRST) return node->FirstChild();
   if (flags & EVP_REF_LAST) return node->LastChild();
-  if (flags & EVP_REF_STRONGEST) return node->ChildWithLargestResult(kSlotMaxPower);
+  if (flags & EVP_REF_STRONGEST) return node->ChildWithLargestResult(SLOT_MAX_POWER);
   return nullptr;
 }
 
@@ -74,14 +70,7 @@ ErrorCode EvpPrePass(cVoData* node, Evp* task, AppContext*) {
 
 ErrorCode EvpMainStep(cVoData* node, Evp* task, AppContext*) {
   const StepRow* row = FindStep(task->id);
-  if (!row) return VO_ERR_UNKNOWN_TASK_MODE;
-  // The ablative baseline runs here directly: only the real row changes, and no redraw
-  // follows.
-  if (task->id == EVP_BASELINE && task->mode == 1) {
-    if (ErrorCode status = RequireSignalRows(node)) return status;
-    return RArrAblativeBc(node->points, node->RowPointer(1), nullptr, 100, 4);
-  }
-  return row->main(node, task);
+  return row ? row->main(node, task) : VO_ERR_UNKNOWN_TASK_MODE;
 }
 
 ErrorCode RunEvpOnNode(cVoData* node, Evp* task, AppContext* context) {

@@ -16,9 +16,6 @@
 
 namespace {
 
-constexpr u32 kSlotMin = 5;
-constexpr u32 kSlotMax = 6;
-constexpr u32 kSlotAmplitudeScale = 9;
 // The digital filter leaves the first point of a corrected FID too large; this factor brings
 // it back in line with the points after it.
 constexpr f64 kFirstPointFactor = 0.85;
@@ -48,10 +45,10 @@ ErrorCode NormalizePrePass(cVoData* node, Evp* task) {
   if (task->mode == 0) return 0;
   if (task->mode != 1) return VO_ERR_UNKNOWN_TASK_MODE;
   if (ErrorCode status = RequireSignalRows(node)) return status;
-  if (ErrorCode status = node->ComputeResult(1, kSlotMin, 0, VO_ALL)) return status;
-  if (ErrorCode status = node->ComputeResult(1, kSlotMax, 0, VO_ALL)) return status;
-  const f64 low = rAbs(ResultSlot(node, 1, kSlotMin));
-  const f64 high = rAbs(ResultSlot(node, 1, kSlotMax));
+  if (ErrorCode status = node->ComputeResult(1, SLOT_MIN, 0, VO_ALL)) return status;
+  if (ErrorCode status = node->ComputeResult(1, SLOT_MAX, 0, VO_ALL)) return status;
+  const f64 low = rAbs(ResultSlot(node, 1, SLOT_MIN));
+  const f64 high = rAbs(ResultSlot(node, 1, SLOT_MAX));
   const f64 largest = high > low ? high : low;
   if (largest == 0.0) return VO_ERR_DIVISION_BY_ZERO;
   task->scale = target / largest;
@@ -66,8 +63,8 @@ ErrorCode NormalizeStep(cVoData* node, Evp* task) {
     if (ErrorCode status = RArrIpMulConst(node->points, node->RowPointer(r), task->scale)) return status;
   // The stored values times slot 9 still give the amplitudes from before the step.
   for (u64 r = 1; r <= 2; ++r) {
-    const f64 previous = node->GetResult(r, kSlotAmplitudeScale);
-    ResultSlot(node, r, kSlotAmplitudeScale) = previous / task->scale;
+    const f64 previous = node->GetResult(r, SLOT_AMPLITUDE_SCALE);
+    ResultSlot(node, r, SLOT_AMPLITUDE_SCALE) = previous / task->scale;
   }
   SetEvpFlags(task, EVP_CHANGED);
   return 0;

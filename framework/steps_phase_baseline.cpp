@@ -5,6 +5,7 @@
 #include "framework/task_scripts.h"
 #include "framework/vo_data.h"
 #include "runtime/message_boxes.h"
+#include "spectra/baseline.h"
 #include "spectra/phasing.h"
 #include "spectra/sarr_arith.h"
 
@@ -20,6 +21,9 @@ enum : u64 {
   BASELINE_ABLATIVE = 1,
   BASELINE_PHASE_AND_BASELINE = 2,  // automatic phase and baseline correction, not in service
 };
+
+constexpr u64 kAblativeWidth = 100;
+constexpr u64 kAblativePasses = 4;
 
 }  // namespace
 
@@ -53,12 +57,18 @@ ErrorCode BaselinePrePass(cVoData*, Evp* task) {
   return VO_ERR_UNKNOWN_TASK_MODE;
 }
 
-// Mode 1 is run by the main-step dispatch itself. The automatic phase and baseline
+// The ablative correction works on the real row alone, with a fixed width of 100 points and 4
+// passes, and sets no EVP_CHANGED: no redraw follows it. The automatic phase and baseline
 // correction is not in service; asking for it is a failure, not a silent success.
-ErrorCode BaselineStep(cVoData*, Evp* task) {
-  if (task->mode == BASELINE_PHASE_AND_BASELINE) {
-    OsMessage(MSG_ERROR, u"PcBc correction is temporarily disabled", nullptr);
-    return VO_ERR_NOT_IMPLEMENTED;
+ErrorCode BaselineStep(cVoData* node, Evp* task) {
+  switch (task->mode) {
+    case BASELINE_ABLATIVE:
+      if (ErrorCode status = RequireSignalRows(node)) return status;
+      return RArrAblativeBc(node->points, node->RowPointer(1), nullptr, kAblativeWidth, kAblativePasses);
+    case BASELINE_PHASE_AND_BASELINE:
+      OsMessage(MSG_ERROR, u"PcBc correction is temporarily disabled", nullptr);
+      return VO_ERR_NOT_IMPLEMENTED;
+    default:
+      return 0;
   }
-  return 0;
 }

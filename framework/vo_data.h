@@ -35,6 +35,21 @@ const char* DataTypeName(u64 code);
 // Row flag of a row that holds a computed curve the next result of its kind may overwrite.
 inline constexpr u32 ROW_RESULT = 2;
 
+// The result slots of a row (cVoData::kResultSlots of them). Slots 0 to 2 hold what steps
+// store; the others cVoData::GetResult computes on demand.
+enum : u32 {
+  SLOT_STEP_RESULT_0 = 0,
+  SLOT_STEP_RESULT_1 = 1,
+  SLOT_STEP_RESULT_2 = 2,
+  SLOT_NOISE = 3,            // noise of the row (Savitzky-Golay estimate)
+  SLOT_MEAN = 4,
+  SLOT_MIN = 5,              // smallest value
+  SLOT_MAX = 6,              // largest value
+  SLOT_MAX_MAGNITUDE = 7,    // largest magnitude of the complex row pair
+  SLOT_MAX_POWER = 8,        // largest power of the complex row pair
+  SLOT_AMPLITUDE_SCALE = 9,  // factor that gives the row its original amplitude; 1.0 when unset
+};
+
 class VO_CLASS cVoData : public cVoListItem, public cVoList {
  public:
   static constexpr u32 kResultSlots = 10;

@@ -109,7 +109,7 @@ Parse ParseSpec(const C* text, FormatSpecT<C>* spec) {
     i += ParseCount(text + i, &spec->precision);
   }
   if (text[i] == '&') {
-    spec->flags |= 1;
+    spec->flags |= FORMAT_BY_POINTER;
     ++i;
     if (IsDecDigit(text[i])) spec->elementSize = u32{1} << (text[i++] - '0');
   }
@@ -219,7 +219,7 @@ class Engine {
   // An element size the conversion does not accept: nothing is written, and only a pointer
   // argument is taken.
   void Refuse(const FormatSpecT<C>& spec) {
-    if (spec.flags & 1) Next<const void*>();
+    if (spec.flags & FORMAT_BY_POINTER) Next<const void*>();
   }
 
   void Append(const C* text) {
@@ -232,7 +232,7 @@ class Engine {
   }
 
   void Convert(const FormatSpecT<C>& spec, C last) {
-    const bool byPointer = spec.flags & 1;
+    const bool byPointer = spec.flags & FORMAT_BY_POINTER;
     const u32 size = spec.elementSize;
     switch (spec.conversion) {
       case 'd': case 'i':
@@ -326,7 +326,7 @@ class Engine {
     const u32 size = spec.elementSize;
     if (size != 1 && size != 2 && size != 4 && size != 8) return Refuse(spec);
     u64 raw;
-    if (spec.flags & 1) {
+    if (spec.flags & FORMAT_BY_POINTER) {
       const void* p = Next<const void*>();
       if (!p) return;
       raw = ReadElement(p, size);
@@ -342,7 +342,7 @@ class Engine {
 
   void Pointer(const FormatSpecT<C>& spec) {
     u64 value;
-    if (spec.flags & 1) {
+    if (spec.flags & FORMAT_BY_POINTER) {
       const void* slot = Next<const void*>();
       if (!slot) return;
       value = ReadElement(slot, 8);

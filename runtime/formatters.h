@@ -23,6 +23,9 @@
 
 namespace vo {
 
+// Bits of FormatSpecT::flags.
+inline constexpr u32 FORMAT_BY_POINTER = 0x1;  // '&': the argument is a pointer to the value
+
 inline constexpr u32 kFieldNone = 0xFFFFFFFF;      // no width or precision given
 inline constexpr u32 kFieldFromArgs = 0xFFFFFFFE;  // '*': taken from the argument list
 // Widths and precisions above this are refused by the engine (a text that long is never
@@ -33,7 +36,7 @@ inline constexpr u32 kFieldLimit = 65535;
 // 8-bit engine as bytes.
 template <typename C>
 struct FormatSpecT {
-  u32 flags = 0;        // bit 0: the argument is given by pointer ('&')
+  u32 flags = 0;        // FORMAT_BY_POINTER
   C flagChar = 0;       // ' ', '#', '+', '-' or '0'; stored, used by no conversion
   u32 width = kFieldNone;
   u32 precision = kFieldNone;

@@ -20,9 +20,6 @@ constexpr f64 kTwoPi = 6.283185307179586;
 constexpr f64 kTurnByTurnLimit = 1024.0 * kTwoPi;
 
 
-// Operation code of the spectral evaluator: copy, then transform (inverse for p0 != 0).
-constexpr u32 kEvalCopyAndTransform = 34;
-
 // value moved by whole turns until it lies within (-pi, pi) of previous, each step measured
 // against the already unwrapped previous value. A step that no longer changes a huge value
 // ends the loop; non-finite values are left as they are.
@@ -181,7 +178,7 @@ VO_API ErrorCode SArrMeanDecayInPoints(u64 n, const f64* s, u8 isSpectrum, f64* 
 
   // The decay of a spectrum is the first half of its inverse transform.
   u32 status = VO_OK;
-  f64* timeDomain = NewSArrEval(&status, n, s, kEvalCopyAndTransform, 1.0, 0.0);
+  f64* timeDomain = NewSArrEval(&status, n, s, SARR_EVAL_FOURIER, 1.0, 0.0);
   if (!timeDomain) return status != VO_OK ? status : VO_ERR_ALLOC;
   status = MeasureDecay(n, timeDomain, n / 2, decay, truncated);
   Kill(timeDomain);

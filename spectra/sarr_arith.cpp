@@ -178,8 +178,14 @@ ErrorCode EvalPerHalf(u64 n, const f64* in, f64* out, u32 code, f64 p0, f64 p1) 
   return RArrEval(n, ImagHalf(in, n), ImagHalf(out, n), code, p1);
 }
 
-bool IsWholeBlockCode(u32 code) { return code == 1 || (code >= 5 && code <= 8); }
-bool IsPerHalfCode(u32 code) { return (code >= 2 && code <= 4) || (code >= 9 && code <= 24) || (code >= 39 && code <= 41); }
+// Codes that treat both halves alike in one pass over the whole block.
+bool IsWholeBlockCode(u32 code) {
+  return code == RARR_EVAL_COPY || (code >= RARR_EVAL_ABS && code <= RARR_EVAL_SIGNED_SQUARE);
+}
+bool IsPerHalfCode(u32 code) {
+  return (code >= RARR_EVAL_FILL && code <= RARR_EVAL_MUL_CONST) || (code >= RARR_EVAL_RUNNING_SUM && code <= RARR_EVAL_MUL_BY) ||
+         (code >= RARR_EVAL_SORTED_COPY && code <= RARR_EVAL_ADD_NOISE);
+}
 
 }  // namespace
 

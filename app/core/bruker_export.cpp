@@ -37,7 +37,6 @@ namespace {
 using bruker::ParseCount;
 using bruker::ParseReal;
 
-constexpr u32 kAmplitudeScaleSlot = 9;  // the factor that gives a row's values their original amplitude
 constexpr f64 kLargestInteger = 1e7;    // the largest magnitude written as an integer
 constexpr char16_t kBackupSuffix[] = u".backup";
 constexpr char16_t kTemporarySuffix[] = u".~tmp";
@@ -148,7 +147,7 @@ ErrorCode IntegerScale(const cVoData* set, f64* scale) {
 // A row's amplitude factor as stored; 1 where none was set. Read without computing it, so the
 // exported set keeps every field as it was.
 f64 AmplitudeScale(const cVoData* block, u64 row) {
-  const f64 factor = block->results ? block->results[row * cVoData::kResultSlots + kAmplitudeScaleSlot] : ___NAN;
+  const f64 factor = block->results ? block->results[row * cVoData::kResultSlots + SLOT_AMPLITUDE_SCALE] : ___NAN;
   return rIsNAN(factor) ? 1.0 : factor;
 }
 

@@ -284,7 +284,7 @@ TEST(NodeMatrix, NoiseSlotFromTheSmoothingResidual) {
     const f64 t = static_cast<f64>(p) / 39.0;
     node.RowPointer(1)[p] = 2.0 - t + 3.0 * t * t - 0.5 * t * t * t;
   }
-  ASSERT_EQ(node.ComputeResult(1, 3, 0, VO_ALL), 0u);
+  ASSERT_EQ(node.ComputeResult(1, SLOT_NOISE, 0, VO_ALL), 0u);
   EXPECT_NEAR(node.results[1 * kSlots + 3], 0.0, 1e-12);
   u32 state = 12345;
   for (u64 p = 0; p < 40; ++p) {
@@ -294,30 +294,30 @@ TEST(NodeMatrix, NoiseSlotFromTheSmoothingResidual) {
   f64 direct = ___NAN;
   ASSERT_EQ(RArrNoiseEstimateBySavitskyGolay(40, node.RowPointer(1), &direct, nullptr, 3, 17, 3, 3.0), 0u);
   EXPECT_GT(direct, 0.05);
-  EXPECT_EQ(node.GetResult(1, 3), direct);
+  EXPECT_EQ(node.GetResult(1, SLOT_NOISE), direct);
   // A window of two points cannot carry the cubic: the estimate fails and the slot keeps its value.
-  EXPECT_EQ(node.ComputeResult(1, 3, 10, 11), VO_ERR_ILLEGAL_ARGUMENT);
+  EXPECT_EQ(node.ComputeResult(1, SLOT_NOISE, 10, 11), VO_ERR_ILLEGAL_ARGUMENT);
   EXPECT_EQ(node.results[1 * kSlots + 3], direct);
 }
 
 TEST(NodeMatrix, SpectrumSlotsNeedTheImaginaryRow) {
   cVoData node;
   ASSERT_EQ(node.Allocate(4, 2, 1, 0.0, 3.0), 0u);
-  EXPECT_EQ(node.ComputeResult(1, 8, 0, VO_ALL), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(node.ComputeResult(1, SLOT_MAX_POWER, 0, VO_ALL), VO_ERR_MISSING_INPUT);
   EXPECT_TRUE(rIsNAN(node.results[1 * kSlots + 8]));
 }
 
 TEST(NodeMatrix, GetResultComputesEachTime) {
   cVoData node;
   MakeNode(&node, 3, 3);  // row 1: 10, 11, 12
-  EXPECT_EQ(node.GetResult(1, 9), 1.0);
-  EXPECT_EQ(node.GetResult(1, 9), 1.0);
+  EXPECT_EQ(node.GetResult(1, SLOT_AMPLITUDE_SCALE), 1.0);
+  EXPECT_EQ(node.GetResult(1, SLOT_AMPLITUDE_SCALE), 1.0);
   node.results[1 * kSlots + 9] = 2.5;
-  EXPECT_EQ(node.GetResult(1, 9), 2.5);  // only a NaN scale is replaced
-  EXPECT_EQ(node.GetResult(1, 4), 11.0);
+  EXPECT_EQ(node.GetResult(1, SLOT_AMPLITUDE_SCALE), 2.5);  // only a NaN scale is replaced
+  EXPECT_EQ(node.GetResult(1, SLOT_MEAN), 11.0);
   node.RowPointer(1)[2] = 15.0;
-  EXPECT_EQ(node.GetResult(1, 4), 12.0);
-  EXPECT_TRUE(rIsNAN(node.GetResult(7, 4)));
+  EXPECT_EQ(node.GetResult(1, SLOT_MEAN), 12.0);
+  EXPECT_TRUE(rIsNAN(node.GetResult(7, SLOT_MEAN)));
   EXPECT_TRUE(rIsNAN(node.GetResult(1, 12)));
 }
 
@@ -331,10 +331,10 @@ TEST(NodeMatrix, ChildWithLargestResultTakesTheFirstOnTies) {
     child->RowPointer(1)[1] = m;
     parent.AddChild(child);
   }
-  EXPECT_EQ(parent.ChildWithLargestResult(4), parent.ChildAt(1));
-  EXPECT_EQ(parent.ChildWithLargestResult(0), nullptr);  // no child has a number there
+  EXPECT_EQ(parent.ChildWithLargestResult(SLOT_MEAN), parent.ChildAt(1));
+  EXPECT_EQ(parent.ChildWithLargestResult(SLOT_STEP_RESULT_0), nullptr);  // no child has a number there
   cVoData lonely;
-  EXPECT_EQ(lonely.ChildWithLargestResult(4), nullptr);
+  EXPECT_EQ(lonely.ChildWithLargestResult(SLOT_MEAN), nullptr);
 }
 
 // ---- Attached curve ------------------------------------------------------------------------

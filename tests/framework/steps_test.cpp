@@ -112,7 +112,7 @@ TEST_F(Steps, NormalizeScalesEveryBlockByTheReferenceFactor) {
   EXPECT_EQ(Row(1, 1), (std::vector<f64>{0.25, 0.25, 0.25, 0.25}));
   EXPECT_EQ(Row(0, 0), (std::vector<f64>{0, 1, 2, 3})) << "row 0 stays";
   for (u64 b = 0; b < 2; ++b)
-    for (u64 r = 1; r <= 2; ++r) EXPECT_EQ(Set(0)->ChildAt(b)->GetResult(r, 9), 4.0);
+    for (u64 r = 1; r <= 2; ++r) EXPECT_EQ(Set(0)->ChildAt(b)->GetResult(r, SLOT_AMPLITUDE_SCALE), 4.0);
   EXPECT_EQ(recorder.reports[0].text, "#NORMALIZE: completed\n\n");
 }
 

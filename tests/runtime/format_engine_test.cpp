@@ -174,7 +174,7 @@ TEST(FormatEngine, ParseFormatSpecFields) {
   EXPECT_EQ(s.flagChar, '-');
   EXPECT_EQ(s.width, 12u);
   EXPECT_EQ(s.precision, 5u);
-  EXPECT_EQ(s.flags, 1u);
+  EXPECT_EQ(s.flags, vo::FORMAT_BY_POINTER);
   EXPECT_EQ(s.elementSize, 8u);
   EXPECT_EQ(s.modifier, 'l');
   EXPECT_EQ(s.conversion, 'E');
