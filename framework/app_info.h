@@ -2,6 +2,7 @@
 // library keeps its own process-wide copy.
 #pragma once
 
+#include "runtime/version.h"
 #include "runtime/vo_types.h"
 
 // A graphics driver: device handle, operation code, four values and the graphics state
@@ -10,7 +11,7 @@ using VoGraphicsDriver = u64 (*)(u64 device, u32 operation, i64 a, i64 b, i64 c,
 
 inline constexpr u32 kAppTextCapacity = 1024;
 // The library's own version, written into the block by LC_RUN.
-inline constexpr u32 kLibraryVersion[3] = {1, 0, 483};
+inline constexpr u32 kLibraryVersion[3] = {VELMORA_VERSION_MAJOR, VELMORA_VERSION_MINOR, VELMORA_VERSION_PATCH};
 
 struct AppInfoBlock {
   u32 textCapacity;
