@@ -12,12 +12,12 @@ constexpr CommandRow kCommands[] = {
     {LC_RUN, CmdRun},
     {LC_ERROR_TEXT, CmdErrorText},
     {LC_ERROR_TEXT_A, CmdErrorTextA},
-    {LC_SHELL_OPEN, CommandNotOffered},  // waits for the shell service
-    {LC_LOCAL_TIME, CommandNotOffered},  // waits for the local-time service
+    {LC_SHELL_OPEN, CmdShellOpen},
+    {LC_LOCAL_TIME, CmdLocalTime},
     {LC_EXTRACT_BLOCK, CmdExtractBlock},
     {LC_RUN_TASK, CmdRunTask},
     {LC_GET_FOLDER, CmdGetFolder},
-    {LC_OPEN_FOLDER, CommandNotOffered},  // waits for the shell service
+    {LC_OPEN_FOLDER, CmdOpenFolder},
     {LC_LOAD, CmdLoad},
     {LC_GET_FOLDER_B, CmdGetFolder},
     {LC_GET_FILE_NAME, CmdGetFileName},
@@ -64,10 +64,10 @@ constexpr CommandRow kCommands[] = {
     {LC_WRITE_TEXT_FILE, CmdWriteTextFile},
     {LC_COPY_FROM_OLDER, CmdCopyFromOlder},
     {LC_COPY_FROM_OLDEST, CmdCopyFromOldest},
-    {LC_CON_MARKUP, CommandNotOffered},  // waits for the console services
-    {LC_CON_PRINT, CommandNotOffered},
-    {LC_CON_PRINT_A, CommandNotOffered},
-    {LC_CON_MENU, CommandNotOffered},
+    {LC_CON_MARKUP, CmdConMarkup},
+    {LC_CON_PRINT, CmdConPrint},
+    {LC_CON_PRINT_A, CmdConPrintA},
+    {LC_CON_MENU, CmdConMenu},
     {LC_PLOT_CREATE, CommandNotOffered},
     {LC_PLOT_DRAW, CommandNotOffered},
     {LC_PLOT_DELETE, CommandNotOffered},

@@ -3,15 +3,14 @@
 // token's text in a buffer of its own.
 #pragma once
 
+#include "runtime/named_ids.h"
 #include "runtime/vo_types.h"
 
-// Token kinds.
+// Token kinds: those of the runtime's lexer (TOKEN_END at the end of the text, TOKEN_CHAR one
+// character that starts no other token, TOKEN_NAME a letter or name character followed by
+// letters, name characters and digits, TOKEN_STRING a double-quoted string with the quotes not
+// kept and escapes resolved, TOKEN_NUMBER a decimal number), and two of the parser's own.
 enum : u32 {
-  TOKEN_END = 1,         // end of the text
-  TOKEN_CHAR = 2,        // one character that starts no other token
-  TOKEN_NAME = 4,        // a letter or name character, then letters, name characters and digits
-  TOKEN_STRING = 8,      // a double-quoted string (the quotes not kept, escapes resolved)
-  TOKEN_NUMBER = 128,    // a decimal number
   TOKEN_HEX = 144,       // a hexadecimal number "0X..." (integer tokenizer only)
   TOKEN_NUMBER_ALT = 160,
 };

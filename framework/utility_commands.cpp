@@ -1,10 +1,16 @@
-// Utility commands: error texts, releasing returned blocks and objects, the nuclide
-// calculator and the notification hook.
+// Utility commands: error texts, the local time, opening documents and folders with the
+// desktop, releasing returned blocks and objects, the nuclide calculator, the notification
+// hook and the console primitives of console front ends.
 #include "framework/utility_commands.h"
 
 #include <string>
 
 #include "framework/command_table.h"
+#include "framework/data_io.h"
+#include "framework/vo_data.h"
+#include "runtime/console_menus.h"
+#include "runtime/console_output.h"
+#include "runtime/desktop.h"
 #include "runtime/errors.h"
 #include "runtime/lists.h"
 #include "runtime/memory.h"
@@ -29,6 +35,39 @@ void CmdErrorText(AppContext* context) {
 
 void CmdErrorTextA(AppContext* context) {
   if (auto* request = RequestOf<ErrorTextRequest>(context)) request->text = VoErrorStringA(request->code);
+}
+
+// The argument is a wide path or address; the desktop's answer is the command's status.
+void CmdShellOpen(AppContext* context) {
+  const auto* target = reinterpret_cast<const wch*>(context->argument);
+  if (!target || !*target) {
+    context->status = VO_ERR_UNDEFINED_FILE;
+    return;
+  }
+  context->status = OsShellOpen(target);
+}
+
+// Opening the folder of a data set is a convenience: whether the desktop could show it is
+// not the command's concern, so the status stays 0.
+void CmdOpenFolder(AppContext* context) {
+  const cVoData* root = context->dataRoot;
+  const cVoData* set = root ? root->ChildAt(context->argument) : nullptr;
+  if (set && set->folder && *set->folder) OsShellOpen(set->folder);
+}
+
+char* NewLocalTimeText(const OsDateTime& time) {
+  const std::string text = std::to_string(time.year) + "-" + std::to_string(time.month) + "-" +
+                           std::to_string(time.day) + " " + std::to_string(time.hour) + ":" +
+                           std::to_string(time.minute) + ":" + std::to_string(time.second);
+  char* answer = vo::NewStr<char>(kLocalTimeTextSize, 0);
+  vo::StrToBuffer<char>(text.c_str(), answer, kLocalTimeTextSize + 1);
+  return answer;
+}
+
+void CmdLocalTime(AppContext* context) {
+  OsDateTime now{};
+  tOsLocalTime(&now);
+  context->result = reinterpret_cast<u64>(NewLocalTimeText(now));
 }
 
 // The argument is the address of the pointer that holds the block (the desktop application
@@ -121,4 +160,19 @@ void CmdNotify(AppContext* context) {
   const auto* request = reinterpret_cast<const NotifyRequest*>(context->argument);
   context->result = (request && request->words[4] == kNotifyAnswer) ? kNotifyAnswer : 0;
   SendEvent(context, EV_NOTIFY);
+}
+
+// ---- Console ---------------------------------------------------------------------------------
+
+// One line of console markup (wide text); what a command in it answers is not passed on.
+void CmdConMarkup(AppContext* context) { ConScipio(reinterpret_cast<const wch*>(context->argument)); }
+
+void CmdConPrint(AppContext* context) { Cout(reinterpret_cast<const wch*>(context->argument)); }
+
+void CmdConPrintA(AppContext* context) { CoutA(reinterpret_cast<const char*>(context->argument)); }
+
+// The menu's flags travel in the argument of its title item; its handlers receive the context.
+void CmdConMenu(AppContext* context) {
+  const auto* table = reinterpret_cast<const ConMenuItem*>(context->argument);
+  ConMenu(table, table ? table[0].argument : 0, reinterpret_cast<u64>(context));
 }

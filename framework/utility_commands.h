@@ -1,16 +1,23 @@
 // Request records of the utility commands.
 #pragma once
 
+#include "runtime/clocks.h"
 #include "runtime/vo_types.h"
 
 // LC_ERROR_TEXT and LC_ERROR_TEXT_A: the code in, one of the two texts out. The texts are
-// the library's static texts and are not released.
+// the library's static texts and are not released. Four 64-bit words, the size of every
+// request an application clears before it fills it in.
 struct ErrorTextRequest {
   u32 code;
-  u32 unused;  // not read by the commands
+  u32 padding;
+  u64 unused;           // not read by the commands
   const wch* wideText;  // filled by LC_ERROR_TEXT (valid until the next call)
   const char* text;     // filled by LC_ERROR_TEXT_A
 };
+static_assert(sizeof(ErrorTextRequest) == 4 * sizeof(u64));
+
+// LC_LOCAL_TIME answers a new text of at most this many characters.
+inline constexpr u64 kLocalTimeTextSize = 50;
 
 // LC_NUCLIDE_CALC. Kinds 1 to 4 convert the value at `value` for the nuclide named by
 // *name and leave the address of the answer (valid until the next LC_NUCLIDE_CALC) in the
@@ -40,3 +47,7 @@ struct NotifyRequest {
   u64 words[5];
 };
 inline constexpr u64 kNotifyAnswer = 13;
+
+// The local time as LC_LOCAL_TIME writes it: "year-month-day hour:minute:second", decimal
+// numbers without leading zeros. A new text, released with KillString.
+char* NewLocalTimeText(const OsDateTime& time);

@@ -25,12 +25,6 @@ void Store(u64* consumed, u64 value) {
   if (consumed) *consumed = value;
 }
 
-// The "C" locale, made once: the real conversion never looks at the process locale.
-locale_t CLocale() {
-  static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
-  return c;
-}
-
 // Units that can be part of a number the standard conversion reads: digits and letters
 // (exponents, hexadecimal digits, "inf", "nan"), the point, signs, and the parentheses and
 // underscore of "nan(...)". The conversion stops before any other unit.
@@ -98,6 +92,11 @@ constexpr u32 kAllAboveAndOverflow = NUM_OVERFLOW | NUM_I32OVERFLOW_ABOVE | NUM_
                                      NUM_U32OVERFLOW_ABOVE | NUM_U64OVERFLOW_ABOVE;  // 0x55100
 
 }  // namespace
+
+locale_t CLocale() {
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+  return c;
+}
 
 template <typename C>
 f64 StrToReal(const C* text, u32* flags, u64* consumed) {

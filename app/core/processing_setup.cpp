@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/core/app_messages.h"
 #include "framework/lib_command.h"
 #include "runtime/number_parse.h"
 #include "runtime/numflags.h"
@@ -52,19 +53,11 @@ static_assert(std::size(kSetupKeys) == kSetupKeyCount);
 
 // ---- Writing ---------------------------------------------------------------------------------
 
-// A real as the standard "%lg" writes it (6 significant digits, the shorter of the fixed and
-// the exponent form), independent of the process locale.
-void AppendReal(std::string* text, f64 value) {
-  char digits[64];
-  auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 6);
-  text->append(digits, result.ptr);
-}
-
 void AppendValue(std::string* text, Kind kind, void* value) {
   switch (kind) {
     case Kind::kFlag: *text += std::to_string(*static_cast<u8*>(value)); break;
     case Kind::kCount: *text += std::to_string(*static_cast<u32*>(value)); break;
-    case Kind::kReal: AppendReal(text, *static_cast<f64*>(value)); break;
+    case Kind::kReal: *text += FormatG(*static_cast<f64*>(value)); break;
   }
 }
 
@@ -138,6 +131,14 @@ bool ReadValue(SetupScanner* scanner, Kind kind, void* value) {
 
 }  // namespace
 
+// The shorter of the fixed and the exponent form with 6 significant digits, as the standard
+// "%g" writes it in the "C" locale.
+std::string FormatG(f64 value) {
+  char digits[64];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 6);
+  return std::string(digits, result.ptr);
+}
+
 ProcessingSetup DefaultProcessingSetup() {
   ProcessingSetup s{};
   s.DoNorm.value[0] = s.DoNorm.value[1] = 1;
@@ -203,6 +204,86 @@ u32 SetupReadText(const char* text, ProcessingSetup* setup) {
   return taken;
 }
 
+namespace {
+
+bool IsFinite(f64 x) { return x - x == 0.0; }
+
+// Puts the default back into a setting whose value fails the test and notes the setting.
+class SetupRepair {
+ public:
+  explicit SetupRepair(ProcessingSetup* setup) : setup_(setup), defaults_(DefaultProcessingSetup()) {}
+
+  template <typename T, typename Usable>
+  void Columns(ColumnSetting<T> ProcessingSetup::*field, const char* key, Usable usable, const char* why) {
+    for (u32 c = 0; c < 2; ++c) {
+      T& value = (setup_->*field).value[c];
+      if (usable(value)) continue;
+      Note(key, std::string(c == 0 ? " (1H) " : " (29Si) ") + Text(value), why);
+      value = (defaults_.*field).value[c];
+    }
+  }
+
+  template <typename T, typename Usable>
+  void Single(SingleSetting<T> ProcessingSetup::*field, const char* key, Usable usable, const char* why) {
+    T& value = (setup_->*field).value;
+    if (usable(value)) return;
+    Note(key, " " + Text(value), why);
+    value = (defaults_.*field).value;
+  }
+
+  // The diffusion range is one setting: both ends go back together.
+  void DiffusionRange() {
+    const f64 low = setup_->DiffMin.value, high = setup_->DiffMax.value;
+    if (IsFinite(low) && IsFinite(high) && low > 0.0 && low < high) return;
+    Note("DiffMin, DiffMax", " " + Text(low) + ", " + Text(high), "the range must satisfy 0 < DiffMin < DiffMax");
+    setup_->DiffMin.value = defaults_.DiffMin.value;
+    setup_->DiffMax.value = defaults_.DiffMax.value;
+  }
+
+  std::string problems;
+
+ private:
+  static std::string Text(u32 value) { return std::to_string(value); }
+  static std::string Text(f64 value) { return FormatG(value); }
+  void Note(const char* key, const std::string& value, const char* why) {
+    problems += std::string(key) + value + ": " + why + "\n";
+  }
+
+  ProcessingSetup* setup_;
+  const ProcessingSetup defaults_;
+};
+
+}  // namespace
+
+std::string RepairSetup(ProcessingSetup* setup) {
+  if (!setup) return {};
+  SetupRepair repair(setup);
+  const auto finite = [](f64 x) { return IsFinite(x); };
+  const char* notFinite = "not a finite number";
+  repair.Columns(&ProcessingSetup::NormScale, "NormScale", finite, notFinite);
+  repair.Columns(&ProcessingSetup::ApoStanPar, "ApoStanPar", finite, notFinite);
+  repair.Columns(&ProcessingSetup::ApoExpPar, "ApoExpPar", finite, notFinite);
+  repair.Columns(&ProcessingSetup::ApoGaussPar, "ApoGaussPar", finite, notFinite);
+  repair.Columns(&ProcessingSetup::ApoSincPar, "ApoSincPar", finite, notFinite);
+  repair.Columns(
+      &ProcessingSetup::ZeroFillPar, "ZeroFillPar", [](u32 k) { return k <= kMaxZeroFillExponent; },
+      "the zero-filling size is 0 (double) or k = 1 to 20 (2^k points)");
+  repair.Columns(
+      &ProcessingSetup::BslnNCoeff, "BslnNCoeff", [](u32 n) { return n <= kMaxBaselineCoefficients; },
+      "the number of baseline coefficients is 0 to 10");
+  repair.Single(
+      &ProcessingSetup::DiffGrid, "DiffGrid", [](u32 g) { return g == 1 || g == 2; },
+      "the diffusion grid is 1 (LIN) or 2 (LOG)");
+  repair.Single(
+      &ProcessingSetup::NDiff, "NDiff", [](u32 n) { return n >= 2 && n <= kMaxDiffusionPoints; },
+      "the number of diffusion points is 2 to 4096");
+  repair.DiffusionRange();
+  repair.Single(
+      &ProcessingSetup::DResFac, "DResFac", [](f64 x) { return IsFinite(x) && x > 0.0; },
+      "the resolution factor must be a positive number");
+  return repair.problems;
+}
+
 void SetupFromText(AppContext* context, ProcessingSetup* setup) {
   if (!context || !setup) return;
   const u64 argument = context->argument;
@@ -212,4 +293,8 @@ void SetupFromText(AppContext* context, ProcessingSetup* setup) {
   context->argument = reinterpret_cast<u64>(&context->result);
   LibCommand(LC_FREE_ARRAY, context);
   context->argument = argument;
+  const std::string problems = RepairSetup(setup);
+  if (!problems.empty())
+    AppAlert("The configuration file holds settings that cannot be used; they are replaced by their defaults:\n\n" +
+             problems);
 }

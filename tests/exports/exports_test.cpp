@@ -88,6 +88,26 @@ TEST(Exports, NothingElseLeaksOut) {
   EXPECT_FALSE(exported.count("OsLastError"));
 }
 
+// Routines that other programs load by name and that were once internal: each stays declared
+// with VO_API and resolvable.
+TEST(Exports, NamedRoutinesStayExported) {
+  const char* kNamed[] = {
+      "ParseFormatSpec",        "ParseFormatSpecA",         "FormatFixed",          "FormatFixedA",
+      "FormatScientific",       "FormatScientificA",        "FormatComplex",        "FormatComplexA",
+      "FormatRational",         "FormatRationalA",          "FormatMatrixFixed",    "FormatMatrixFixedA",
+      "FormatMatrixScientific", "FormatMatrixScientificA",  "FormatMatrixComplex",  "FormatMatrixComplexA",
+      "RArrIndexHeapSort",      "RArrAbsIndexHeapSort",     "RArrNewSortIndex",     "RArrNewAbsSortIndex",
+  };
+  const auto declared = DeclaredExports();
+  void* library = dlopen(VELMORA_SO, RTLD_NOW);
+  ASSERT_NE(library, nullptr) << dlerror();
+  for (const char* name : kNamed) {
+    EXPECT_TRUE(declared.count(name)) << name;
+    EXPECT_NE(dlsym(library, name), nullptr) << name;
+  }
+  dlclose(library);
+}
+
 // The file carries the one version, and programs bind to its major number.
 TEST(Exports, VersionedFileAndSoname) {
   const std::string version = std::to_string(VELMORA_VERSION_MAJOR) + "." + std::to_string(VELMORA_VERSION_MINOR) +

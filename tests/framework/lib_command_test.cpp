@@ -287,7 +287,8 @@ TEST_F(CommandTest, NestedCommandInsideAnEventRestoresTheArgumentSlot) {
   nestedArguments.clear();
   recorder.hook = [](u32 event, AppContext* c) -> u64 {
     if (event != EV_COMMAND_FAILED || c->command == LC_ERROR_TEXT_A) return 0;
-    request = ErrorTextRequest{c->status, 0, nullptr, nullptr};
+    request = ErrorTextRequest{};
+    request.code = c->status;
     c->argument = reinterpret_cast<u64>(&request);
     LibCommand(LC_ERROR_TEXT_A, c);
     nestedArguments.push_back(c->argument);
@@ -364,7 +365,8 @@ TEST_F(CommandTest, ErrorTextsInBothForms) {
   const ErrorTextCase cases[] = {
       {10, "Unknown command"}, {0x80001, "Allocation failure"}, {999, "Unnamed error"}, {23, "Missing cVoData object"}};
   for (const auto& c : cases) {
-    ErrorTextRequest request{c.code, 0, nullptr, nullptr};
+    ErrorTextRequest request{};
+    request.code = c.code;
     Run(LC_ERROR_TEXT_A, reinterpret_cast<u64>(&request));
     ASSERT_NE(request.text, nullptr);
     EXPECT_STREQ(request.text, c.text);
