@@ -194,7 +194,7 @@ void CmdSetParameter(AppContext* context) {
 void CmdSetState(AppContext* context) {
   const auto* request = reinterpret_cast<const StateRequest*>(context->argument);
   if (!request) return Fail(context, VO_ERR_MISSING_INPUT);
-  if (!request->state) return Fail(context, VO_ERR_MISSING_ARGUMENTS);
+  if (!request->state) return Fail(context, VO_ERR_MISSING_ARGUMENT);
   if (cVoData* set = FindSet(context, request->set)) set->processingState = *request->state;
 }
 

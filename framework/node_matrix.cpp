@@ -223,7 +223,7 @@ ErrorCode cVoData::SetResultRow(const f64* values) {
 }
 
 ErrorCode cVoData::RowToRArr(f64** out, u64* outCount, u64 r, f64 factor) const {
-  if (!out || !outCount) return VO_ERR_MISSING_ARGUMENTS;
+  if (!out || !outCount) return VO_ERR_MISSING_ARGUMENT;
   *out = nullptr;
   *outCount = 0;
   const f64* row = RowPointer(r);
@@ -239,7 +239,7 @@ ErrorCode cVoData::RowToRArr(f64** out, u64* outCount, u64 r, f64 factor) const 
 
 // A spectral array: the real parts (row r) first, then the imaginary parts (row r + 1).
 ErrorCode cVoData::RowsToSArr(f64** out, u64* outCount, u64 r, f64 factor) const {
-  if (!out || !outCount) return VO_ERR_MISSING_ARGUMENTS;
+  if (!out || !outCount) return VO_ERR_MISSING_ARGUMENT;
   *out = nullptr;
   *outCount = 0;
   if (r == VO_ALL || !RowPointer(r) || !RowPointer(r + 1) || points == 0) return VO_ERR_MISSING_INPUT;
@@ -330,7 +330,7 @@ u64 KeptPoints(f64 wanted, const cVoData* attached) {
 }  // namespace
 
 ErrorCode cVoData::StoreAttachedCurve(const f64* x, const f64* y, u64 n) {
-  if (!x || !y || n == 0) return VO_ERR_MISSING_ARGUMENTS;
+  if (!x || !y || n == 0) return VO_ERR_MISSING_ARGUMENT;
   const u64 k = KeptPoints(stepParameters[0], older);
   const u64 total = k + n;
   if (total < n) return VO_ERR_ALLOC;

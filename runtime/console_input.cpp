@@ -127,11 +127,11 @@ T ReadInRange(const C* prompt, T min, T max, u32* flags, u32 (*test)(const C* te
 
 template <typename C>
 ErrorCode ReadReals(const C* prompt, u32* count, f64* array, u32 max) {
-  if (!array || !count || (*count == 0 && max == 0)) return VO_ERR_MISSING_ARGUMENTS;
+  if (!array || !count || (*count == 0 && max == 0)) return VO_ERR_MISSING_ARGUMENT;
   if (max != 0 && max < *count) return VO_ERR_ILLEGAL_PARAMETERS;
   const u32 limit = *count ? *count : max;
   Line<C> line(kConsoleLineSize);
-  if (line.Read(prompt) != VO_OK) return VO_ERR_MISSING_ARGUMENTS;
+  if (line.Read(prompt) != VO_OK) return VO_ERR_MISSING_ARGUMENT;
   u32 n = 0;
   for (const C* at = line.Get(); n < limit;) {
     u32 flags = 0;
@@ -142,7 +142,7 @@ ErrorCode ReadReals(const C* prompt, u32* count, f64* array, u32 max) {
     ++n;
     at += used;
   }
-  if (*count != 0 && n < *count) return VO_ERR_MISSING_ARGUMENTS;
+  if (*count != 0 && n < *count) return VO_ERR_MISSING_ARGUMENT;
   if (*count == 0) *count = n;
   return VO_OK;
 }

@@ -37,7 +37,7 @@
   X(VO_ERR_OUTPUT_OVERRUN, 19, "Output buffer overrun")                          \
   X(VO_ERR_MISSING_FUNCTION, 20, "Missing/unknown function")                     \
   X(VO_ERR_MISSING_PARAMETERS, 21, "Missing parameters")                         \
-  X(VO_ERR_MISSING_ARGUMENTS, 22, "Missing argument(s)")                         \
+  X(VO_ERR_MISSING_ARGUMENT, 22, "Missing argument(s)")                          \
   X(VO_ERR_MISSING_DATA_OBJECT, 23, "Missing cVoData object")                    \
   X(VO_ERR_ILLEGAL_INPUT, 24, "Illegal input")                                   \
   X(VO_ERR_ILLEGAL_PARAMETERS, 25, "Illegal parameters")                         \

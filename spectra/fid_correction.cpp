@@ -160,7 +160,7 @@ VO_API ErrorCode SArrTdPhasorApplyCoefs(u64 n, const f64* in, f64* out, u64 ncoe
 }
 
 VO_API ErrorCode RArrRegularizePhase(u64 n, const f64* in, f64* out) {
-  if (!in) return VO_ERR_MISSING_ARGUMENTS;
+  if (!in) return VO_ERR_MISSING_ARGUMENT;
   if (!out) return VO_ERR_MISSING_OUTPUT;
   if (n == 0) return VO_OK;
   out[0] = in[0];

@@ -20,7 +20,7 @@ void AddNormalTerms(u64 m, const f64* basisValues, f64 weight, f64 y, f64* G, f6
 
 VO_API ErrorCode MultiLinearFit(u64 m, f64* coef, u64 n, const f64* x, const f64* y, const f64* w,
                                 LinearFitBasis basis) {
-  if (!x || !y || !basis || n == 0) return VO_ERR_MISSING_ARGUMENTS;
+  if (!x || !y || !basis || n == 0) return VO_ERR_MISSING_ARGUMENT;
   if (!coef || m == 0) return VO_ERR_MISSING_PARAMETERS;
 
   u32 status = VO_OK;

@@ -275,7 +275,7 @@ TEST_F(DataSetCommands, StateFollowsSnapshots) {
   EXPECT_EQ(context->status, VO_ERR_ILLEGAL_ARGUMENT);
   request = {0, nullptr, {0, 0}};
   Run(LC_SET_STATE, &request);
-  EXPECT_EQ(context->status, VO_ERR_MISSING_ARGUMENTS);
+  EXPECT_EQ(context->status, VO_ERR_MISSING_ARGUMENT);
   Run(LC_SET_STATE, u64{0});
   EXPECT_EQ(context->status, VO_ERR_MISSING_INPUT);
   Run(LC_GET_STATE, u64{0});

@@ -214,7 +214,7 @@ TEST(NodeMatrix, RowCopies) {
   Kill(array);
   EXPECT_EQ(node.RowsToSArr(&array, &n, 2, 1.0), VO_ERR_MISSING_INPUT);  // no row 3
   EXPECT_EQ(node.RowsToSArr(&array, &n, VO_ALL, 1.0), VO_ERR_MISSING_INPUT);
-  EXPECT_EQ(node.RowsToSArr(nullptr, &n, 1, 1.0), VO_ERR_MISSING_ARGUMENTS);
+  EXPECT_EQ(node.RowsToSArr(nullptr, &n, 1, 1.0), VO_ERR_MISSING_ARGUMENT);
 }
 
 TEST(NodeMatrix, MatrixValueScaledByTheAmplitudeScale) {
@@ -378,9 +378,9 @@ TEST(NodeMatrix, StoreAttachedCurveKeepsNoMoreThanTheCurveHolds) {
   node.stepParameters[0] = -3;
   ASSERT_EQ(node.StoreAttachedCurve(x, y, 1), 0u);
   EXPECT_EQ(Row(*node.older, 0), std::vector<f64>({1}));
-  EXPECT_EQ(node.StoreAttachedCurve(nullptr, y, 2), VO_ERR_MISSING_ARGUMENTS);
-  EXPECT_EQ(node.StoreAttachedCurve(x, nullptr, 2), VO_ERR_MISSING_ARGUMENTS);
-  EXPECT_EQ(node.StoreAttachedCurve(x, y, 0), VO_ERR_MISSING_ARGUMENTS);
+  EXPECT_EQ(node.StoreAttachedCurve(nullptr, y, 2), VO_ERR_MISSING_ARGUMENT);
+  EXPECT_EQ(node.StoreAttachedCurve(x, nullptr, 2), VO_ERR_MISSING_ARGUMENT);
+  EXPECT_EQ(node.StoreAttachedCurve(x, y, 0), VO_ERR_MISSING_ARGUMENT);
 }
 
 // ---- Zero filling --------------------------------------------------------------------------

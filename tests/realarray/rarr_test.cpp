@@ -233,7 +233,7 @@ TEST(RArrElementwise, CheckOrder) {
       {"Div null out", RArrDiv(2, buf, buf, nullptr), VO_ERR_MISSING_OUTPUT},
       {"LinCombi null a", RArrLinCombi(2, nullptr, 1, buf, 1, buf), VO_ERR_MISSING_INPUT},
       {"LinCombi n=0", RArrLinCombi(0, nullptr, 1, nullptr, 1, nullptr), 0},
-      {"Unwrap null in", RArrInversSignedModf(2, nullptr, nullptr, 1), VO_ERR_MISSING_ARGUMENTS},
+      {"Unwrap null in", RArrInversSignedModf(2, nullptr, nullptr, 1), VO_ERR_MISSING_ARGUMENT},
       {"Unwrap null out", RArrInversSignedModf(2, buf, nullptr, 1), VO_ERR_MISSING_OUTPUT},
       {"Unwrap period 0", RArrInversSignedModf(2, buf, buf, 0.0), VO_ERR_ILLEGAL_ARGUMENT},
       {"Unwrap period < 0", RArrInversSignedModf(2, buf, buf, -1.0), VO_ERR_ILLEGAL_ARGUMENT},

@@ -226,12 +226,12 @@ TEST(ConsoleInput, RealLists) {
     std::vector<f64> stored;  // the first elements afterwards (NaN: the parser's NaN)
   } cases[] = {
       {"1 2 3\n", 0, 4, 0, 3, {1, 2, 3, NAN}},
-      {"1 2 3\n", 4, 0, VO_ERR_MISSING_ARGUMENTS, 4, {1, 2, 3, NAN}},
+      {"1 2 3\n", 4, 0, VO_ERR_MISSING_ARGUMENT, 4, {1, 2, 3, NAN}},
       {"1 2 3\n", 0, 2, 0, 2, {1, 2, -1}},
       {"1 2 3\n", 3, 3, 0, 3, {1, 2, 3, -1}},
       {"1,2\n", 0, 4, 0, 1, {1, NAN}},
       {"\n", 0, 4, 0, 0, {NAN}},
-      {"", 2, 0, VO_ERR_MISSING_ARGUMENTS, 2, {NAN}},
+      {"", 2, 0, VO_ERR_MISSING_ARGUMENT, 2, {NAN}},
   };
   for (const Case& c : cases) {
     PipeConsole console(c.input);
@@ -253,9 +253,9 @@ TEST(ConsoleInput, RealListArgumentsAreCheckedBeforeReading) {
   PipeConsole console("1 2\n");
   f64 values[4];
   u32 count = 0;
-  EXPECT_EQ(CinRArr(u"x:", &count, nullptr, 4), VO_ERR_MISSING_ARGUMENTS);
-  EXPECT_EQ(CinRArr(u"x:", nullptr, values, 4), VO_ERR_MISSING_ARGUMENTS);
-  EXPECT_EQ(CinRArr(u"x:", &count, values, 0), VO_ERR_MISSING_ARGUMENTS);
+  EXPECT_EQ(CinRArr(u"x:", &count, nullptr, 4), VO_ERR_MISSING_ARGUMENT);
+  EXPECT_EQ(CinRArr(u"x:", nullptr, values, 4), VO_ERR_MISSING_ARGUMENT);
+  EXPECT_EQ(CinRArr(u"x:", &count, values, 0), VO_ERR_MISSING_ARGUMENT);
   count = 3;
   EXPECT_EQ(CinRArr(u"x:", &count, values, 2), VO_ERR_ILLEGAL_PARAMETERS);
   count = 0;

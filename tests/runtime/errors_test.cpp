@@ -38,7 +38,7 @@ const TextCase kNamed[] = {
     {VO_ERR_OUTPUT_OVERRUN, 19, "Output buffer overrun"},
     {VO_ERR_MISSING_FUNCTION, 20, "Missing/unknown function"},
     {VO_ERR_MISSING_PARAMETERS, 21, "Missing parameters"},
-    {VO_ERR_MISSING_ARGUMENTS, 22, "Missing argument(s)"},
+    {VO_ERR_MISSING_ARGUMENT, 22, "Missing argument(s)"},
     {VO_ERR_MISSING_DATA_OBJECT, 23, "Missing cVoData object"},
     {VO_ERR_ILLEGAL_INPUT, 24, "Illegal input"},
     {VO_ERR_ILLEGAL_PARAMETERS, 25, "Illegal parameters"},

@@ -155,7 +155,7 @@ TEST(RegularizePhase, WildValuesEnd) {
 
 TEST(RegularizePhase, MissingArrays) {
   f64 v[2] = {1.0, 2.0};
-  EXPECT_EQ(RArrRegularizePhase(2, nullptr, v), VO_ERR_MISSING_ARGUMENTS);
+  EXPECT_EQ(RArrRegularizePhase(2, nullptr, v), VO_ERR_MISSING_ARGUMENT);
   EXPECT_EQ(RArrRegularizePhase(2, v, nullptr), VO_ERR_MISSING_OUTPUT);
   EXPECT_EQ(RArrRegularizePhase(0, v, v), 0u);
 }
