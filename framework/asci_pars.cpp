@@ -63,7 +63,7 @@ cVoAsciPars& cVoAsciPars::operator=(const cVoAsciPars& other) {
   if (this == &other) return *this;
   char* copy = nullptr;
   if (other.text_) {
-    copy = static_cast<char*>(::operator new[](other.length_ + 1));
+    copy = static_cast<char*>(vo::AllocateBytes(other.length_ + 1));
     std::memcpy(copy, other.text_, other.length_ + 1);
   }
   Clear();
@@ -92,7 +92,7 @@ ErrorCode cVoAsciPars::Reserve(u64 extra) {
   } else if (text_) {
     return VO_OK;
   }
-  char* block = static_cast<char*>(::operator new[](capacity + 1, std::nothrow));
+  char* block = static_cast<char*>(vo::TryAllocateBytes(capacity + 1));
   if (!block) return VO_ERR_ALLOC;
   if (text_) {
     std::memcpy(block, text_, length_ + 1);

@@ -39,9 +39,17 @@ void KillArrays(NodeArrays* a) {
 
 template <typename T>
 T* NewFilled(u64 n, T value) {
-  T* block = static_cast<T*>(::operator new[](n * sizeof(T)));
+  T* block = static_cast<T*>(vo::AllocateBytes(n * sizeof(T)));
   for (u64 i = 0; i < n; ++i) block[i] = value;
   return block;
+}
+
+// Zero blocks come from the zeroing allocator and are not written here: a step that fills a
+// new matrix writes each value once, and the zero rows and flags of a large node that nobody
+// writes take no memory.
+template <typename T>
+T* NewZeroed(u64 n) {
+  return static_cast<T*>(vo::AllocateZeroedBytes(n, sizeof(T)));
 }
 
 // All four arrays for rows x points (matrix zero, results NaN, flags zero), or none of them:
@@ -54,10 +62,10 @@ ErrorCode NewArrays(u64 rows, u64 points, NodeArrays* out) {
       cells > kMaxReals || slots > kMaxReals || rows > kMaxReals || points > kMaxReals)
     return VO_ERR_ALLOC;
   try {
-    out->matrix = NewFilled<f64>(cells, 0.0);
+    out->matrix = NewZeroed<f64>(cells);
     out->results = NewFilled<f64>(slots, ___NAN);
-    out->rowFlags = NewFilled<u32>(rows, 0);
-    out->pointFlags = NewFilled<u32>(points, 0);
+    out->rowFlags = NewZeroed<u32>(rows);
+    out->pointFlags = NewZeroed<u32>(points);
   } catch (const std::bad_alloc&) {
     KillArrays(out);
     return VO_ERR_ALLOC;

@@ -41,6 +41,16 @@ VO_API ErrorCode MemGlobalAllocOrFree(u64 size, void** block);
 VO_API u64 MemDefaultMaxAllocatableBlock();
 VO_API u64 MemGlobalMaxAllocatableBlock();
 
+namespace vo {
+// Raw storage that KillString gives back: AllocateBytes throws std::bad_alloc when there is
+// none, TryAllocateBytes answers null. AllocateZeroedBytes gives count elements of size bytes
+// with every bit zero without writing them where the system's fresh memory is zero already,
+// so the pages of a large block that nobody writes are never taken.
+void* AllocateBytes(u64 bytes);
+void* TryAllocateBytes(u64 bytes);
+void* AllocateZeroedBytes(u64 count, u64 size);
+}  // namespace vo
+
 // Typed release for C++ callers: KillString(&p) for any pointer type.
 template <typename T>
 inline void Kill(T*& owner) {
