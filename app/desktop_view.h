@@ -7,11 +7,13 @@
 #include "app/core/app_view.h"
 
 class Fl_Box;
+class Fl_Choice;
 class Fl_Counter;
 class Fl_Double_Window;
 class Fl_Group;
 class Fl_Menu_Bar;
 class Fl_Pixmap;
+class Fl_Round_Button;
 class Fl_Widget;
 struct Fl_Menu_Item;
 class cCanvas;
@@ -107,8 +109,18 @@ void OnPreferencesCancel(Fl_Widget*, void* window);
 void OnPreferencesApply(Fl_Widget*, void* prefs);
 void OnDataInfo(Fl_Widget*, void*);
 
-// The plot export dialog.
+// The plot export dialog: which plot, of which data set, in which form.
+struct ExportDialog {
+  Fl_Round_Button* projection = nullptr;
+  Fl_Round_Button* twoD = nullptr;
+  Fl_Round_Button* oneD = nullptr;
+  Fl_Round_Button* top = nullptr;
+  Fl_Round_Button* bottom = nullptr;
+  Fl_Choice* format = nullptr;
+};
 void OnExport(Fl_Widget*, void*);
+// The Export button's callback; its data is the dialog's record.
+void ExportPlot(Fl_Widget* button, void* dialog);
 // Hides a transient window and schedules its deletion.
 void OnExportCancel(Fl_Widget*, void* window);
 

@@ -488,8 +488,14 @@ TEST_F(Steps, QuantifyModesAndFlags) {
       {"#QUANTIFY, 3, 256, 0z0", 0, " Integral in [0, 3]\n", "Real", 10, nan},
       {"#QUANTIFY, 2, 1536, 0z0", 0, " Maximum in [0, 3]\n", "Magnitude", std::sqrt(32.0), -1},
       {"#QUANTIFY, 2, 1024, 0z0", 0, " Maximum in [0, 3]\n", "Power", 32, -1},
-      {"#QUANTIFY, 4, 0, 0z0", VO_ERR_NOT_IMPLEMENTED, " Savizky-Golay extrapolation in [0, 3]\n", "", 0, 0},
-      {"#QUANTIFY, 5, 0, 0z0", VO_ERR_NOT_IMPLEMENTED, " Chebyshev extrapolation in [0, 3]\n", "", 0, 0},
+      // The estimates at x = 0 (the axis row holds 0, 1, 2, 3): a straight line over the first
+      // three points, a cubic through all four.
+      {"#QUANTIFY, 4, 0, 0z0, , 0, 3, 1", 0, " Savizky-Golay extrapolation in [0, 3]\n", "Real", 1, -1},
+      {"#QUANTIFY, 5, 0, 0z0", 0, " Chebyshev extrapolation in [0, 3]\n", "Real", 1, -1},
+      // Order 3 needs more than the three points the window gives the set.
+      {"#QUANTIFY, 4, 0, 0z0", VO_ERR_ILLEGAL_ARGUMENT, " Savizky-Golay extrapolation in [0, 3]\n", "", 0, 0},
+      // A series of degree 3 needs four points.
+      {"#QUANTIFY, 5, 0, 0z0, , 1, 3", VO_ERR_ILLEGAL_ARGUMENT, " Chebyshev extrapolation in [1, 3]\n", "", 0, 0},
       {"#QUANTIFY, 6, 0, 0z0", VO_ERR_ILLEGAL_MODE, "", "", 0, 0},
   };
   for (const Case& c : cases) {
@@ -582,12 +588,26 @@ TEST_F(QArray, TheDesktopProgramsLines) {
   }
 }
 
-TEST_F(QArray, ModesOutsideTheProjection) {
-  // The estimates at x = 0 need table extrapolation, which this build does not offer.
-  for (u32 mode : {4u, 5u}) {
-    Load("1", "3", "Lin");
-    EXPECT_EQ(RunScript(QArrayLine(0, mode).c_str()), VO_ERR_NOT_IMPLEMENTED) << mode;
+TEST_F(QArray, EstimatesAtZero) {
+  // Block b holds b + 1 + x on the axis x = 0..7, so every estimate at x = 0 is b + 1; the
+  // imaginary rows hold -1. The window [4, 7] ends at the row's end with an even length: the
+  // Savitzky-Golay set (order 1 there) then takes one point less instead of one past the row.
+  for (const char* window : {"0, -1", "4, 7, 1"}) {
+    for (u32 mode : {4u, 5u}) {
+      const std::string line = "#QARRAY, " + std::to_string(mode) + ", 2048, 1z0, , " + window + "\r\n";
+      SCOPED_TRACE(line);
+      Load("1", "3", "Lin");
+      ASSERT_EQ(RunScript(line.c_str()), 0u);
+      const std::vector<f64> row1 = SetRow(1), row2 = SetRow(2);
+      for (u64 b = 0; b < 3; ++b) {
+        EXPECT_NEAR(row1[b], f64(b + 1), 1e-12);
+        EXPECT_NEAR(row2[b], -1.0, 1e-12);
+      }
+    }
   }
+}
+
+TEST_F(QArray, ModesOutsideTheProjection) {
   Load("1", "3", "Lin");
   EXPECT_EQ(RunScript(QArrayLine(0, 8).c_str()), VO_ERR_ILLEGAL_MODE);
 
