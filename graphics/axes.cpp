@@ -6,6 +6,7 @@
 
 #include "scalar/cmath_names.h"
 #include "scalar/integer_rounding.h"
+#include "scalar/powers_roots.h"
 #include "scalar/special_reals.h"
 
 namespace {
@@ -40,9 +41,10 @@ TickLengths LengthsOf(u32 style) {
   }
 }
 
-void FormatLabel(char* label, std::size_t size, f64 v, bool logarithmic) {
-  if (logarithmic) std::snprintf(label, size, "10^%.0f", v);
-  else std::snprintf(label, size, "%g", v);
+// Decades as powers of ten; the inverse and square axes label the data value of the tick.
+void FormatLabel(char* label, std::size_t size, f64 v, u32 scale) {
+  if (scale == AXIS_LOGARITHMIC) std::snprintf(label, size, "10^%.0f", v);
+  else std::snprintf(label, size, "%g", vo::AxisValue(scale, v));
 }
 
 // One grid line at user position `at` across the other direction's whole view.
@@ -80,6 +82,24 @@ f64 AxisTickStep(f64 range, bool logarithmic) {
   return rMultiplyByRadixToExponent(1.0, e, 10);
 }
 
+f64 AxisCoordinate(u32 scale, f64 value) {
+  switch (scale) {
+    case AXIS_LOGARITHMIC: return value > 0.0 ? c_Log10(value) : kNaN;
+    case AXIS_INVERSE: return value != 0.0 ? -1.0 / value : kNaN;
+    case AXIS_SQUARE: return value * rAbs(value);
+    default: return value;
+  }
+}
+
+f64 AxisValue(u32 scale, f64 coordinate) {
+  switch (scale) {
+    case AXIS_LOGARITHMIC: return rPow(10.0, coordinate);
+    case AXIS_INVERSE: return coordinate != 0.0 ? -1.0 / coordinate : kNaN;
+    case AXIS_SQUARE: return coordinate >= 0.0 ? rSqrt(coordinate) : -rSqrt(-coordinate);
+    default: return coordinate;
+  }
+}
+
 }  // namespace vo
 
 // ---- cAxis ---------------------------------------------------------------------------------
@@ -93,8 +113,8 @@ cAxis::~cAxis() = default;
 
 void cAxis::DrawBefore(cVoGw* w, u32) {
   const u32 orientation = style & AXIS_ORIENTATION_MASK;
-  const u32 scale = style & AXIS_SCALE_MASK;
-  if (orientation > AXIS_VERTICAL || (scale != 0 && scale != AXIS_LOGARITHMIC)) return;
+  const u32 scale = Scale();
+  if (orientation > AXIS_VERTICAL || scale > AXIS_SQUARE) return;
   const bool horizontal = orientation == AXIS_HORIZONTAL;
   const bool logarithmic = IsLogarithmic();
 
@@ -125,7 +145,7 @@ void cAxis::DrawBefore(cVoGw* w, u32) {
     if (!(v <= end)) break;
     if (rAbs(v) <= step * 1e-6) continue;  // the tick at zero sits on the other axis
     const i64 at = ClampFixed(iRealRoundToQlong((offset + along) * s, nullptr));
-    FormatLabel(label, sizeof label, v, logarithmic);
+    FormatLabel(label, sizeof label, v, scale);
     if (horizontal) {
       if (marks) w->LineFixed(at, crossing + length.before, at, crossing - length.after);
       const i64 x = logarithmic ? at : at - w->TextWidth(label) / 2;

@@ -3,8 +3,10 @@
 //
 // The axis style word:
 //   bits 0-3   orientation: 0 horizontal, 1 vertical (any other value draws nothing)
-//   bits 4-7   scale: 0 linear, 1 logarithmic, user values being decimal exponents (any other
-//              value draws nothing)
+//   bits 4-7   scale: the user value u of a data value v is v on a linear axis (0), log10 v on
+//              a logarithmic one (1), -1/v on an inverse one (2) and v |v| on a square one
+//              (3), so that a grid of that type is evenly spaced along its axis; labels and
+//              read-outs show v again (any other value draws nothing)
 //   bits 8-11  ticks and labels: 0x100 ticks below / left, 0x200 above / right, 0x400 both,
 //              any other non-zero value labels with marks of length 0
 //   bit 12     logarithmic axes only: no tick marks; the axes object draws this axis' grid
@@ -19,6 +21,8 @@ enum : u32 {
   AXIS_VERTICAL = 0x1,
   AXIS_SCALE_MASK = 0xF0,
   AXIS_LOGARITHMIC = 0x10,
+  AXIS_INVERSE = 0x20,
+  AXIS_SQUARE = 0x30,
   AXIS_TICKS_MASK = 0xF00,
   AXIS_TICKS_BELOW_LEFT = 0x100,
   AXIS_TICKS_ABOVE_RIGHT = 0x200,
@@ -31,7 +35,8 @@ class VO_CLASS cAxis : public cGrob {
   cAxis(u32 axisStyle, cVoGw* axisWindow);
   ~cAxis() override;
 
-  bool IsLogarithmic() const { return (style & AXIS_SCALE_MASK) == AXIS_LOGARITHMIC; }
+  u32 Scale() const { return style & AXIS_SCALE_MASK; }
+  bool IsLogarithmic() const { return Scale() == AXIS_LOGARITHMIC; }
   void DrawBefore(cVoGw* window, u32 flags) override;
 
   u32 style;
@@ -60,5 +65,12 @@ namespace vo {
 // decade at least on logarithmic axes of up to ten decades. NaN for a range that is 0 or
 // not finite.
 f64 AxisTickStep(f64 range, bool logarithmic);
+
+// The user value of a data value on an axis of the given scale (bits 4-7 of the style), and
+// the data value of a user value: log10 v, -1/v or v |v|, and back. A value that has no
+// place on the axis (v <= 0 on a logarithmic axis, 0 on an inverse one) gives NaN; a linear
+// or unknown scale leaves the value as it is.
+f64 AxisCoordinate(u32 scale, f64 value);
+f64 AxisValue(u32 scale, f64 coordinate);
 
 }  // namespace vo

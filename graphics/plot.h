@@ -86,6 +86,7 @@ class VO_CLASS cPlot : public cGrob {
  private:
   void Autoscale(cVoGw* window, bool alongX);
   char* Buffer(char** slot);
-  bool FirstAxisLogarithmic() const;
-  bool SecondAxisLogarithmic() const;
+  // Scale bits of the two axes (linear, logarithmic, inverse, square).
+  u32 FirstAxisScale() const;
+  u32 SecondAxisScale() const;
 };

@@ -1,7 +1,8 @@
 // The plot's read-out texts: the mouse position and the cursors, in the units of the plot's
 // axes. ppm values get their difference in Hz when a reference frequency is known; time axes
-// without a unit text are scaled to ms or us; decades of logarithmic axes are turned back
-// into values. Each text lives in a buffer of the plot until the next call of its kind.
+// without a unit text are scaled to ms or us; the user values of logarithmic, inverse and
+// square axes are turned back into data values. Each text lives in a buffer of the plot until
+// the next call of its kind.
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -35,8 +36,6 @@ const char* ScaleTime(f64* t) {
   return "s";
 }
 
-f64 Decade(f64 exponent) { return rPow(10.0, exponent); }
-
 }  // namespace
 
 char* cPlot::Buffer(char** slot) {
@@ -44,9 +43,9 @@ char* cPlot::Buffer(char** slot) {
   return *slot;
 }
 
-bool cPlot::FirstAxisLogarithmic() const { return axes && axes->first && axes->first->IsLogarithmic(); }
+u32 cPlot::FirstAxisScale() const { return axes && axes->first ? axes->first->Scale() : 0; }
 
-bool cPlot::SecondAxisLogarithmic() const { return axes && axes->second && axes->second->IsLogarithmic(); }
+u32 cPlot::SecondAxisScale() const { return axes && axes->second ? axes->second->Scale() : 0; }
 
 // The point of the x array whose interval between midpoints holds x: 0 left of the first
 // midpoint, the last one beyond the last midpoint.
@@ -111,13 +110,13 @@ char* cPlot::PositionText(i64 X, i64 Y) {
   if (HasText(unitText)) {
     x = (x - displayOffset) * displayScale;
     unit = unitText;
-  } else if (!FirstAxisLogarithmic()) {
+  } else if (FirstAxisScale() == 0) {
     unit = ScaleTime(&x);
   } else {
     unit = "s";
   }
-  if (FirstAxisLogarithmic()) x = Decade(x);
-  if (SecondAxisLogarithmic()) y = Decade(y);
+  x = vo::AxisValue(FirstAxisScale(), x);
+  y = vo::AxisValue(SecondAxisScale(), y);
   char hz[kHzCapacity] = "";
   if (!rIsNAN(referenceFrequency) && IsPpm(unit))
     std::snprintf(hz, sizeof hz, " = %.3f [Hz]", x * referenceFrequency);
@@ -151,10 +150,8 @@ char* cPlot::CursorTextX(f64 c1, f64 c2) {
   } else {
     unit = "s";
   }
-  if (FirstAxisLogarithmic()) {
-    c1 = Decade(c1);
-    c2 = Decade(c2);
-  }
+  c1 = vo::AxisValue(FirstAxisScale(), c1);
+  c2 = vo::AxisValue(FirstAxisScale(), c2);
   if (rIsNAN(c2)) {
     std::snprintf(text, kReadoutCapacity, "c: %.4g [%s]", c1, unit);
     return text;
@@ -170,10 +167,8 @@ char* cPlot::CursorTextX(f64 c1, f64 c2) {
 // text shows the bare values.
 char* cPlot::CursorTextY(f64 c1, f64 c2) {
   char* text = Buffer(&cursorYText);
-  if (SecondAxisLogarithmic()) {
-    c1 = Decade(c1);
-    c2 = Decade(c2);
-  }
+  c1 = vo::AxisValue(SecondAxisScale(), c1);
+  c2 = vo::AxisValue(SecondAxisScale(), c2);
   const bool unit = HasText(unitText);
   if (rIsNAN(c2)) {
     if (unit) std::snprintf(text, kReadoutCapacity, "c: %.3f [%s]", c1, unitText);

@@ -4,6 +4,8 @@
 #include "app/core/app_messages.h"
 #include "app/core/canvas_id.h"
 #include "framework/data_kinds.h"
+#include "framework/plot_commands.h"
+#include "graphics/svg.h"
 
 namespace {
 
@@ -31,6 +33,16 @@ u32 ExportSetToBruker(u64 id) {
   return Issue(LC_EXPORT, &request);
 }
 
+// The library asks for the file and opens the finished picture.
+u32 ExportPlotSvg(u64 plot) {
+  PlotRequest request;
+  request.plot = reinterpret_cast<void*>(plot);
+  request.arrayMask = SVG_OPEN_AFTERWARDS;
+  request.values[0].size = kSvgExportSize;
+  request.values[1].size = kSvgExportSize;
+  return Issue(LC_PLOT_TO_SVG, &request);
+}
+
 }  // namespace
 
 void InitExportRequest(ExportRequest* request) {
@@ -48,6 +60,6 @@ u32 ExportCanvasPlot(u64 canvasId, u64 plot, u32 format) {
   switch (format) {
     case EXPORT_TEXT_CSV: return ExportPlotCsv(canvasId);
     case EXPORT_BRUKER: return ExportSetToBruker(canvasId);
-    default: return Issue(LC_PLOT_TO_SVG);
+    default: return ExportPlotSvg(plot);
   }
 }

@@ -181,6 +181,9 @@ TEST(Axes, TickStepsAndLabels) {
       {AXIS_TICKS_BELOW_LEFT, -0.25, 1.0, {"-0.2", "0.2", "0.4", "0.6"}},
       {AXIS_TICKS_BELOW_LEFT | AXIS_LOGARITHMIC, -1.0, 3.0, {"10^-1", "10^1", "10^2"}},
       {AXIS_TICKS_BELOW_LEFT | AXIS_LOGARITHMIC, -6.0, 12.0, {"10^-6", "10^-4", "10^-2", "10^2", "10^4", "10^6"}},
+      // Inverse and square axes step evenly in their user values and label the data values.
+      {AXIS_TICKS_BELOW_LEFT | AXIS_INVERSE, -1.0, 1.0, {"1.25", "1.66667", "2.5", "5"}},
+      {AXIS_TICKS_BELOW_LEFT | AXIS_SQUARE, 0.0, 1.0, {"0.447214", "0.632456", "0.774597", "0.894427", "1"}},
       // A reversed axis has its line but no ticks.
       {AXIS_TICKS_BELOW_LEFT, 1.0, -1.0, {}},
       // Without tick bits the axis is a bare line.
@@ -196,6 +199,32 @@ TEST(Axes, TickStepsAndLabels) {
   EXPECT_EQ(vo::AxisTickStep(1.1, false), 0.2);
   EXPECT_EQ(vo::AxisTickStep(4.0, false), 0.5);
   EXPECT_EQ(vo::AxisTickStep(7.0, false), 1.0);
+}
+
+// The user value of a data value on each scale, and back.
+TEST(Axes, ScalesMapDataValuesToEvenlySpacedUserValues) {
+  struct Row {
+    u32 scale;
+    f64 value, coordinate;
+  };
+  const f64 nan = std::nan("");
+  const Row rows[] = {
+      {0, 5.0, 5.0},           {AXIS_LOGARITHMIC, 100.0, 2.0}, {AXIS_LOGARITHMIC, 1e-9, -9.0},
+      {AXIS_INVERSE, 4.0, -0.25}, {AXIS_INVERSE, -2.0, 0.5},    {AXIS_SQUARE, 3.0, 9.0},
+      {AXIS_SQUARE, -3.0, -9.0},  {0x40, 5.0, 5.0},
+      // No place on the axis.
+      {AXIS_LOGARITHMIC, 0.0, nan}, {AXIS_LOGARITHMIC, -1.0, nan}, {AXIS_INVERSE, 0.0, nan},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.scale << " " << row.value);
+    const f64 u = vo::AxisCoordinate(row.scale, row.value);
+    if (std::isnan(row.coordinate)) {
+      EXPECT_TRUE(std::isnan(u));
+      continue;
+    }
+    EXPECT_NEAR(u, row.coordinate, 1e-15 * std::fabs(row.coordinate));
+    EXPECT_NEAR(vo::AxisValue(row.scale, u), row.value, 1e-14 * std::fabs(row.value));
+  }
 }
 
 TEST(Axes, MarkAndLabelPositions) {

@@ -84,6 +84,18 @@ TEST(Readouts, SecondAxisCursorTexts) {
   EXPECT_NE(p.plot.CursorTextX(2.0, kNaN), first);
 }
 
+// Inverse and square axes read out data values, as logarithmic ones do.
+TEST(Readouts, CursorsOnInverseAndSquareAxes) {
+  ReadoutPlot p(4, 0, 3);
+  p.plot.axes->SetAxisStyles((AXIS_VERTICAL | AXIS_SQUARE) << 16 | AXIS_INVERSE);
+  EXPECT_STREQ(p.plot.CursorTextX(-0.5, kNaN), "c: 2 [s]");
+  EXPECT_STREQ(p.plot.CursorTextX(-2.0, -4.0), "c1: 0.500, c2: 0.250, c1-c2: 0.250 [s]");
+  EXPECT_STREQ(p.plot.CursorTextY(9.0, 4.0), "c1: 3.000, c2: 2.000, c1-c2: 1.000");
+  p.plot.unitText = "cm^2/s";
+  p.plot.axes->SetAxisStyles(AXIS_SQUARE);
+  EXPECT_STREQ(p.plot.CursorTextX(1e-10, kNaN), "c: 1e-05 [cm^2/s]");
+}
+
 TEST(Readouts, NearestPointIndex) {
   struct Row {
     std::vector<f64> x;
