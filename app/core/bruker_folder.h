@@ -12,9 +12,10 @@
 // (DTYPA or BYTORDA unknown), VO_ERR_MISSING_PARAMETERS (array too short, key absent),
 // VO_ERR_ILLEGAL_PARAMETERS (a value that cannot be used), VO_ERR_WRONG_INPUT_FORMAT (a difflist
 // line), VO_ERR_FILE_SYSTEM (a key missing from "acqus" or "acqu2s"; no folder chosen; a file not
-// written), VO_ERR_MISSING_FILE, VO_ERR_ILLEGAL_FILE_NAME, VO_ERR_UNEXPECTED_FILE_END (data file or
-// difflist short), VO_ERR_UNKNOWN_EXPERIMENT (no delays for the pulse program), and two more
-// under the names that say what they report here:
+// written), VO_ERR_MISSING_FILE, VO_ERR_ILLEGAL_FILE_NAME, VO_ERR_ILLEGAL_FILE (a parameter file
+// far too long), VO_ERR_UNEXPECTED_FILE_END (data file or difflist short),
+// VO_ERR_UNKNOWN_EXPERIMENT (no delays for the pulse program), and two more under the names that
+// say what they report here:
 inline constexpr ErrorCode BRUKER_NO_ROOT = VO_ERR_MISSING_OUTPUT;     // no data root to import into
 inline constexpr ErrorCode BRUKER_CANCELLED = VO_ERR_UNDEFINED_FILE;   // the file dialog was cancelled
 
