@@ -175,8 +175,12 @@ ErrorCode cVoAsciPars::SetKey(const char* key, const char* value) {
   if (!key || !*key) return VO_OK;
   if (HasSeparator(key) || HasSeparator(value)) return kIllegalText;
   if (ErrorCode status = Reserve(Len(key) + Len(value) + 3)) return status;
-  ErrorCode status = DeleteKey(key);
-  if (status && status != kKeyAbsent) return status;
+  // Every line of the key goes: a text that held the key twice would otherwise keep reading
+  // its older value from the line that is left.
+  ErrorCode status = 0;
+  while ((status = DeleteKey(key)) == 0) {
+  }
+  if (status != kKeyAbsent) return status;
   return AppendKey(key, value, nullptr);
 }
 

@@ -67,14 +67,15 @@ T* NewZeroed(u64 n) {
 }
 
 // All four arrays for rows x points (matrix zero, results NaN, flags zero), or none of them:
-// 0x80001 when a size cannot exist or memory runs out.
+// 0x80001 when memory runs out, or at once, before anything is allocated, when the arrays
+// would not fit the machine's memory (the sizes may come from a file or a script).
 ErrorCode NewArrays(u64 rows, u64 points, NodeArrays* out) {
   *out = NodeArrays{};
-  u64 cells = 0, slots = 0;
-  constexpr u64 kMaxReals = (u64{1} << 61) - 1;
-  if (__builtin_mul_overflow(rows, points, &cells) || __builtin_mul_overflow(rows, u64{kSlots}, &slots) ||
-      cells > kMaxReals || slots > kMaxReals || rows > kMaxReals || points > kMaxReals)
-    return VO_ERR_ALLOC;
+  const u64 cells = vo::BytesOf(rows, points);
+  const u64 slots = vo::BytesOf(rows, kSlots);
+  const u64 bytes = vo::AddBytes(vo::AddBytes(vo::BytesOf(cells, sizeof(f64)), vo::BytesOf(slots, sizeof(f64))),
+                                 vo::BytesOf(vo::AddBytes(rows, points), sizeof(u32)));
+  if (!vo::FitsInMemory(bytes)) return VO_ERR_ALLOC;
   try {
     out->matrix = NewZeroed<f64>(cells);
     out->results = NewFilled<f64>(slots, ___NAN);

@@ -209,6 +209,17 @@ ErrorCode GradientFactors(u64 steps, f64 f, Work* work) {
   return RArrIpMulConst(steps, work->factors, kUnitFactor);
 }
 
+// Whether the new rows, their grid and the transform's result fit the machine's memory,
+// checked before any of them is allocated: the trial count comes from the script, and a few
+// zeros too many would ask for terabytes.
+bool TrialRowsFit(u64 trials, u64 n, u64 m) {
+  const u64 rowArrays = vo::AddBytes(vo::BytesOf(n, kSignalRows * sizeof(f64) + sizeof(u32)),
+                                     kSignalRows * (cVoData::kResultSlots * sizeof(f64) + sizeof(u32)));
+  const u64 perTrial = vo::AddBytes(vo::AddBytes(rowArrays, sizeof(cVoData) + sizeof(void*)),
+                                    vo::AddBytes(sizeof(f64), vo::BytesOf(m, sizeof(f64))));
+  return vo::FitsInMemory(vo::BytesOf(trials, perTrial));
+}
+
 // The real parts of the kept columns of every block: data[s x m + k].
 void GatherSignalColumns(const cVoData* set, u64 n, u64 m, const u32* flags, f64* data) {
   u64 s = 0;
@@ -302,6 +313,10 @@ ErrorCode VizaStep(cVoData* set, Evp* task) {
   if (!work.flags) return status ? status : VO_ERR_ALLOC;
   if ((status = SArrFindSignalRegions(n, first->RowPointer(1), work.flags, settings.regionMode, 0.0, 0))) return status;
   const u64 m = UArrAboveCount(n, work.flags, 0);
+  if (!TrialRowsFit(settings.trialCount, n, m)) {
+    SprintfAppendA(&task->report, " Too many trial diffusion coefficients for the memory\n");
+    return VO_ERR_ALLOC;
+  }
 
   work.trials = NewRArrGrid(&status, settings.gridType, settings.dMin, settings.dMax, settings.trialCount);
   if (!work.trials) return status ? status : VO_ERR_ALLOC;

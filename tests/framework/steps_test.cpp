@@ -283,6 +283,39 @@ TEST_F(Steps, ZeroFillTable) {
   EXPECT_EQ(RunScript("#ZEROFILL, 2, 0, 0z0, , 1, 0"), 69u);
 }
 
+// A length whose memory would not fit the machine is refused before anything is allocated
+// (a typo with a few zeros too many); the block stays as it was.
+TEST_F(Steps, ZeroFillBeyondTheMemoryIsRefusedBeforeAllocating) {
+  struct RestoreCeiling {
+    ~RestoreCeiling() { vo::SetMemoryCeilingForTesting(0); }
+  } restore;
+  const std::string beyondPhysical = "0, " + std::to_string(vo::MemoryCeiling() / 8);  // x 3 rows x 8 bytes
+  const struct {
+    u64 ceiling;  // 0: the machine's physical memory
+    std::string parameters;
+    ErrorCode status;
+    u64 points;
+  } cases[] = {
+      {0, beyondPhysical, VO_ERR_ALLOC, 64},
+      {0, "0, 4000000000000", VO_ERR_ALLOC, 64},
+      {0, "40, 0", VO_ERR_ALLOC, 64},
+      {u64{1} << 20, "0, 65536", VO_ERR_ALLOC, 64},  // 1.5 MiB of rows above a 1 MiB ceiling
+      {u64{1} << 20, "0, 16384", 0, 16384},           // 384 KiB below it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.parameters);
+    vo::SetMemoryCeilingForTesting(c.ceiling);
+    cVoData* set = NewSet({});
+    set->AddChild(NewBlock(
+        64, DATA_FID, [](u64 i) { return 0.5 * f64(i); }, [](u64 i) { return f64(i + 1); }, [](u64) { return 2.0; }));
+    const std::string line = "#ZEROFILL, 1, 0, 0z0, , " + c.parameters;
+    EXPECT_EQ(RunScript(line.c_str()), c.status);
+    const cVoData* block = Set(0)->FirstChild();
+    EXPECT_EQ(block->points, c.points);
+    EXPECT_EQ(block->RowPointer(1)[63], 64.0);
+  }
+}
+
 // ---- FOURIER -------------------------------------------------------------------------------
 
 class Fourier : public Steps {
