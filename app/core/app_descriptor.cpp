@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "app/core/app_view.h"
-#include "framework/dataset_queries.h"
+#include "framework/commands/dataset_queries.h"
 #include "scalar/special_reals.h"
 
 namespace {

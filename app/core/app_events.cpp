@@ -4,8 +4,8 @@
 #include "app/core/app_messages.h"
 #include "app/core/bruker_folder.h"
 #include "app/core/processing_drivers.h"
-#include "framework/data_io.h"
-#include "framework/utility_commands.h"
+#include "framework/io/data_io.h"
+#include "framework/commands/utility_commands.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // reads again. The framework reaches both through EV_IMPORT and EV_EXPORT for data type 8.
 #pragma once
 
-#include "framework/vo_data.h"
+#include "framework/data/vo_data.h"
 #include "runtime/vo_types.h"
 
 // The import and export answer with the table's codes: VO_ERR_MISSING_INPUT (no node, blocks

@@ -16,7 +16,7 @@
 #include "app/core/bruker_folder.h"
 #include "app/core/bruker_parameter_file.h"
 #include "app/core/bruker_raw_data.h"
-#include "framework/data_kinds.h"
+#include "framework/data/data_kinds.h"
 #include "realarray/grids.h"
 #include "runtime/files.h"
 #include "runtime/memory.h"

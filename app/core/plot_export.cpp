@@ -3,8 +3,8 @@
 #include "app/core/app_descriptor.h"
 #include "app/core/app_messages.h"
 #include "app/core/canvas_id.h"
-#include "framework/data_kinds.h"
-#include "framework/plot_commands.h"
+#include "framework/data/data_kinds.h"
+#include "framework/commands/plot_commands.h"
 #include "graphics/svg.h"
 
 namespace {

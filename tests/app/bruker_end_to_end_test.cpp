@@ -7,9 +7,9 @@
 #include <charconv>
 
 #include "bruker_fixture.h"
-#include "framework/data_io.h"
+#include "framework/io/data_io.h"
 #include "framework/engine_fixture.h"
-#include "framework/lib_command.h"
+#include "framework/commands/lib_command.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "bruker_fixture.h"
-#include "framework/task_scripts.h"
+#include "framework/engine/task_scripts.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "desktop_fixture.h"
-#include "framework/data_io.h"
+#include "framework/io/data_io.h"
 #include "framework/engine_fixture.h"
-#include "framework/snapshots.h"
-#include "framework/utility_commands.h"
+#include "framework/data/snapshots.h"
+#include "framework/commands/utility_commands.h"
 #include "runtime/memory.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/asci_pars.h"
+#include "framework/data/asci_pars.h"
 #include "scalar/special_reals.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "framework/data_io.h"
+#include "framework/io/data_io.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/lib_command.h"
+#include "framework/commands/lib_command.h"
 #include "runtime/os/scripted_ui.h"
 #include "scalar/special_reals.h"
 

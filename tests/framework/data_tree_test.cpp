@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/lib_command.h"
-#include "framework/snapshots.h"
-#include "framework/vo_data.h"
+#include "framework/commands/lib_command.h"
+#include "framework/data/snapshots.h"
+#include "framework/data/vo_data.h"
 #include "runtime/memory.h"
 #include "runtime/strings.h"
 #include "scalar/special_reals.h"

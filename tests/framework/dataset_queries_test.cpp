@@ -6,10 +6,10 @@
 #include <bit>
 #include <string>
 
-#include "framework/dataset_queries.h"
-#include "framework/lib_command.h"
-#include "framework/snapshots.h"
-#include "framework/vo_data.h"
+#include "framework/commands/dataset_queries.h"
+#include "framework/commands/lib_command.h"
+#include "framework/data/snapshots.h"
+#include "framework/data/vo_data.h"
 #include "runtime/memory.h"
 #include "runtime/strings.h"
 

@@ -1,4 +1,4 @@
-#include "framework/lib_command.h"
+#include "framework/commands/lib_command.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/app_info.h"
-#include "framework/command_table.h"
-#include "framework/utility_commands.h"
-#include "framework/vo_data.h"
+#include "framework/commands/app_info.h"
+#include "framework/commands/command_table.h"
+#include "framework/commands/utility_commands.h"
+#include "framework/data/vo_data.h"
 #include "runtime/number_text.h"
 #include "runtime/strings.h"
 #include "scalar/nuclides.h"

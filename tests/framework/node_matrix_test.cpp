@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "framework/vo_data.h"
+#include "framework/data/vo_data.h"
 #include "realarray/savitzky_golay.h"
 #include "runtime/memory.h"
 #include "scalar/special_reals.h"

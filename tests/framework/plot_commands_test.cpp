@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/engine_fixture.h"
-#include "framework/grid_parameter.h"
+#include "framework/data/grid_parameter.h"
 #include "framework/plot_surface.h"
 #include "realarray/grids.h"
 #include "runtime/memory.h"

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "engine_fixture.h"
-#include "framework/dataset_queries.h"
-#include "framework/snapshots.h"
+#include "framework/commands/dataset_queries.h"
+#include "framework/data/snapshots.h"
 #include "realarray/grids.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "engine_fixture.h"
-#include "framework/snapshots.h"
-#include "framework/step_dispatch.h"
-#include "framework/steps.h"
+#include "framework/data/snapshots.h"
+#include "framework/engine/step_dispatch.h"
+#include "framework/engine/steps.h"
 #include "realarray/grids.h"
 #include "runtime/format_engine.h"
 #include "runtime/memory.h"

@@ -1,4 +1,4 @@
-#include "framework/task_scripts.h"
+#include "framework/engine/task_scripts.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 
 #include "engine_fixture.h"
 #include "runtime/strings.h"
-#include "framework/snapshots.h"
-#include "framework/step_dispatch.h"
+#include "framework/data/snapshots.h"
+#include "framework/engine/step_dispatch.h"
 #include "runtime/memory.h"
 #include "scalar/special_reals.h"
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "framework/lib_command.h"
-#include "framework/utility_commands.h"
-#include "framework/vo_data.h"
+#include "framework/commands/lib_command.h"
+#include "framework/commands/utility_commands.h"
+#include "framework/data/vo_data.h"
 #include "runtime/os/scripted_ui.h"
 #include "runtime/os/utf.h"
 #include "runtime/memory.h"
