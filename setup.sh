@@ -20,6 +20,8 @@ packages=(
   xvfb
   xdotool
   imagemagick
+  librsvg2-bin
+  libxml2-utils
 )
 
 install_missing() {

@@ -8,19 +8,13 @@
 
 #include <list>
 
+#include "app/core/canvas_id.h"
 #include "runtime/vo_types.h"
 
 struct AppContext;
 class Fl_Menu_Button;
 struct Fl_Menu_Item;
 
-// The kind bits and index fields of a canvas identifier.
-inline constexpr u64 CanvasKind1d = 0x1000000000ull;
-inline constexpr u64 CanvasKind2dMap = 0x2000000000ull;
-inline constexpr u64 CanvasKindProjection = 0x4000000000ull;
-inline constexpr u64 kCanvasSetMask = 0xFFF;
-inline constexpr u32 kCanvasBlockShift = 12;
-inline constexpr u64 kCanvasBlockMask = 0xFFFFF;
 
 // Permitted mouse actions (the interaction word).
 enum : u32 {

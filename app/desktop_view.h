@@ -7,15 +7,18 @@
 #include "app/core/app_view.h"
 
 class Fl_Box;
+class Fl_Choice;
 class Fl_Counter;
 class Fl_Double_Window;
 class Fl_Group;
 class Fl_Menu_Bar;
 class Fl_Pixmap;
+class Fl_Round_Button;
 class Fl_Widget;
 struct Fl_Menu_Item;
 class cCanvas;
 class cDeferredTile;
+struct ProcessingSetup;
 
 // The canvas slots in their fixed order; RefreshAll walks them in it.
 enum CanvasSlot : u32 { kMap0, kOneD0, kMap1, kOneD1, kProjection0, kProjection1, kCanvasSlots };
@@ -82,13 +85,42 @@ void OnAbout(Fl_Widget*, void*);
 void OnWebSite(Fl_Widget*, void*);
 void OnFeedback(Fl_Widget*, void*);
 
-// The dialogs: Setup, Preferences and data information, plot export.
+// The Setup dialog. Its buttons' data is the ProcessingSetup record whose widgets it shows.
 void BuildSetupDialog();
 void OnSetup(Fl_Widget*, void*);
+void OnSetupSave(Fl_Widget*, void* setup);
+void OnSetupCancel(Fl_Widget*, void* setup);
+void OnSetupOk(Fl_Widget*, void* setup);
+void OnSetupApply(Fl_Widget*, void* setup);
+// The widgets show the record's values (the enabling callbacks are not run).
+void SetupToDialog(ProcessingSetup* setup);
+// The widgets' values into the record; false, with an alert naming them and the record
+// unchanged, when some cannot be used.
+bool SetupFromDialog(ProcessingSetup* setup);
+// Every child of the group is active while the check is set.
+void EnableGroupByCheck(Fl_Widget* check, void* group);
+// The widget is active while the choice shows any item but its first.
+void EnableWidgetByCheck(Fl_Widget* choice, void* widget);
+
+// The Preferences dialog and the data-information windows.
 void BuildPreferencesDialog();
 void OnPreferences(Fl_Widget*, void*);
+void OnPreferencesCancel(Fl_Widget*, void* window);
+void OnPreferencesApply(Fl_Widget*, void* prefs);
 void OnDataInfo(Fl_Widget*, void*);
+
+// The plot export dialog: which plot, of which data set, in which form.
+struct ExportDialog {
+  Fl_Round_Button* projection = nullptr;
+  Fl_Round_Button* twoD = nullptr;
+  Fl_Round_Button* oneD = nullptr;
+  Fl_Round_Button* top = nullptr;
+  Fl_Round_Button* bottom = nullptr;
+  Fl_Choice* format = nullptr;
+};
 void OnExport(Fl_Widget*, void*);
+// The Export button's callback; its data is the dialog's record.
+void ExportPlot(Fl_Widget* button, void* dialog);
 // Hides a transient window and schedules its deletion.
 void OnExportCancel(Fl_Widget*, void* window);
 

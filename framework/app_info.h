@@ -2,11 +2,8 @@
 // library keeps its own process-wide copy.
 #pragma once
 
+#include "graphics/graphics_driver.h"
 #include "runtime/vo_types.h"
-
-// A graphics driver: device handle, operation code, four values and the graphics state
-// (the text for text operations); returns the operation's answer.
-using VoGraphicsDriver = u64 (*)(u64 device, u32 operation, i64 a, i64 b, i64 c, i64 d, void* state);
 
 inline constexpr u32 kAppTextCapacity = 1024;
 // The library's own version, written into the block by LC_RUN.

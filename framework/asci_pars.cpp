@@ -63,7 +63,7 @@ cVoAsciPars& cVoAsciPars::operator=(const cVoAsciPars& other) {
   if (this == &other) return *this;
   char* copy = nullptr;
   if (other.text_) {
-    copy = static_cast<char*>(::operator new[](other.length_ + 1));
+    copy = static_cast<char*>(vo::AllocateBytes(other.length_ + 1));
     std::memcpy(copy, other.text_, other.length_ + 1);
   }
   Clear();
@@ -92,7 +92,7 @@ ErrorCode cVoAsciPars::Reserve(u64 extra) {
   } else if (text_) {
     return VO_OK;
   }
-  char* block = static_cast<char*>(::operator new[](capacity + 1, std::nothrow));
+  char* block = static_cast<char*>(vo::TryAllocateBytes(capacity + 1));
   if (!block) return VO_ERR_ALLOC;
   if (text_) {
     std::memcpy(block, text_, length_ + 1);
@@ -175,8 +175,12 @@ ErrorCode cVoAsciPars::SetKey(const char* key, const char* value) {
   if (!key || !*key) return VO_OK;
   if (HasSeparator(key) || HasSeparator(value)) return kIllegalText;
   if (ErrorCode status = Reserve(Len(key) + Len(value) + 3)) return status;
-  ErrorCode status = DeleteKey(key);
-  if (status && status != kKeyAbsent) return status;
+  // Every line of the key goes: a text that held the key twice would otherwise keep reading
+  // its older value from the line that is left.
+  ErrorCode status = 0;
+  while ((status = DeleteKey(key)) == 0) {
+  }
+  if (status != kKeyAbsent) return status;
   return AppendKey(key, value, nullptr);
 }
 

@@ -39,7 +39,8 @@ class VO_CLASS cVoAsciPars {
   ErrorCode AppendLine(const char* line);
   // Removes the key's line; 21 when the key is absent.
   ErrorCode DeleteKey(const char* key);
-  // Replaces the key's value; the line moves to the end of the text.
+  // Replaces the key's value; the line moves to the end of the text (a key that stood on
+  // several lines keeps only the new one).
   ErrorCode SetKey(const char* key, const char* value);
 
   // Index of the value's first character, all ones when absent.

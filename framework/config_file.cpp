@@ -27,7 +27,8 @@ struct Line {
 
 u64 MarkLength(const std::string& content) { return content.starts_with(kByteOrderMark) ? 3 : 0; }
 
-// Lines end at LF; a CR before the LF is not part of the line.
+// Lines end at LF; the CRs before the LF (CR LF, or CR CR LF as some tools write) are not part
+// of the line.
 std::vector<Line> SplitLines(const std::string& content) {
   std::vector<Line> lines;
   u64 start = MarkLength(content);
@@ -35,7 +36,7 @@ std::vector<Line> SplitLines(const std::string& content) {
     u64 lf = content.find('\n', start);
     u64 next = lf == std::string::npos ? content.size() : lf + 1;
     u64 end = lf == std::string::npos ? content.size() : lf;
-    if (end > start && content[end - 1] == '\r') --end;
+    while (end > start && content[end - 1] == '\r') --end;
     lines.push_back({start, end, next});
     start = next;
   }
@@ -66,7 +67,13 @@ bool IsAnyHeadingLine(std::string_view text) {
          IsHeadingLine(text, kSetupHeading);
 }
 
-bool EndsWithLineEnd(const std::string& content) { return !content.empty() && content.back() == '\n'; }
+// What completes the file's last line before anything is written after it: nothing after a
+// LF; a LF after a bare CR, which would otherwise stay in that line's value; CR LF after
+// anything else.
+std::string LineEndCompletion(const std::string& content) {
+  if (content.empty() || content.back() == '\n') return "";
+  return content.back() == '\r' ? "\n" : kLineEnd;
+}
 
 // The quoted body of the user's script that follows a heading line: the offsets of its
 // opening and closing quotes (closing kNone when the file ends first). False when the line
@@ -89,6 +96,10 @@ u64 LineHolding(const std::vector<Line>& lines, u64 offset) {
   return lines.size();
 }
 
+// FindHeading's answer when a user's script whose closing quote never comes runs over the
+// rest of the file: whether the heading is in there cannot be told.
+constexpr u64 kSwallowed = VO_ALL - 1;
+
 // The heading's line index, kNone when the file has no such heading. The discriminator line
 // is never a heading, and the lines inside the user's script are never searched.
 u64 FindHeading(const std::string& content, const std::vector<Line>& lines, const char* heading) {
@@ -98,7 +109,7 @@ u64 FindHeading(const std::string& content, const std::vector<Line>& lines, cons
     if (!IsHeadingLine(text, kUserScriptHeading)) continue;
     u64 open = 0, close = 0;
     if (!FindScriptQuotes(content, lines, i, &open, &close)) continue;
-    if (close == kNone) return kNone;  // the script runs to the end of the file
+    if (close == kNone) return kSwallowed;  // the script runs to the end of the file
     i = LineHolding(lines, close);
   }
   return kNone;
@@ -106,15 +117,22 @@ u64 FindHeading(const std::string& content, const std::vector<Line>& lines, cons
 
 // Where a section's body starts, and the line end a heading on the last line lacks.
 u64 BodyStart(const std::string& content, const Line& heading, std::string* prefix) {
-  if (heading.next == content.size() && !EndsWithLineEnd(content)) *prefix = kLineEnd;
+  if (heading.next == content.size()) *prefix = LineEndCompletion(content);
   return heading.next;
 }
 
 ConfigEdit AppendSection(const std::string& content, const char* heading, const std::string& body) {
   ConfigEdit edit;
   edit.offset = content.size();
-  if (!content.empty() && !EndsWithLineEnd(content)) edit.text = kLineEnd;
-  edit.text += std::string(kLineEnd) + heading + kLineEnd + body;
+  edit.text = LineEndCompletion(content) + kLineEnd + heading + kLineEnd + body;
+  return edit;
+}
+
+// A section that cannot be found because an unclosed user's script runs over the rest of the
+// file is not added at the end: it would land inside that script, never to be read back.
+ConfigEdit RefusedEdit() {
+  ConfigEdit edit;
+  edit.status = kConfigUnclosedScript;
   return edit;
 }
 
@@ -206,6 +224,7 @@ ErrorCode EditConfigFile(cVoFile* file, const char* heading, const std::string& 
     return kConfigNotConfigFile;
   } else {
     change = edit(content, body);
+    if (change.status) return change.status;
   }
   if (!file->ReplaceRange(static_cast<i64>(change.offset), change.length, change.text.data(), change.text.size()))
     return FileStatus(*file);
@@ -252,7 +271,8 @@ bool ReadUserScriptSection(const std::string& content, std::string* script) {
   std::vector<Line> lines = SplitLines(content);
   u64 heading = FindHeading(content, lines, kUserScriptHeading);
   u64 open = 0, close = 0;
-  if (heading == kNone || !FindScriptQuotes(content, lines, heading, &open, &close) || close == kNone) return false;
+  if (heading >= kSwallowed || !FindScriptQuotes(content, lines, heading, &open, &close) || close == kNone)
+    return false;
   *script = WithCrLf(std::string_view(content).substr(open + 1, close - open - 1));
   return true;
 }
@@ -260,7 +280,7 @@ bool ReadUserScriptSection(const std::string& content, std::string* script) {
 bool ReadRecentFilesSection(const std::string& content, std::string* entries) {
   std::vector<Line> lines = SplitLines(content);
   u64 heading = FindHeading(content, lines, kRecentFilesHeading);
-  if (heading == kNone) return false;
+  if (heading >= kSwallowed) return false;
   entries->clear();
   for (u64 i = heading + 1; i < lines.size(); ++i) {
     std::string_view text = TextOf(content, lines[i]);
@@ -273,7 +293,7 @@ bool ReadRecentFilesSection(const std::string& content, std::string* entries) {
 bool ReadSetupSection(const std::string& content, std::string* setup) {
   std::vector<Line> lines = SplitLines(content);
   u64 heading = FindHeading(content, lines, kSetupHeading);
-  if (heading == kNone) return false;
+  if (heading >= kSwallowed) return false;
   setup->clear();
   for (u64 i = heading + 1; i < lines.size(); ++i) {
     std::string_view text = TextOf(content, lines[i]);
@@ -287,6 +307,7 @@ bool ReadSetupSection(const std::string& content, std::string* setup) {
 ConfigEdit EditUserScript(const std::string& content, const std::string& body) {
   std::vector<Line> lines = SplitLines(content);
   u64 heading = FindHeading(content, lines, kUserScriptHeading);
+  if (heading == kSwallowed) return RefusedEdit();
   if (heading == kNone) return AppendSection(content, kUserScriptHeading, body);
   ConfigEdit edit;
   edit.offset = BodyStart(content, lines[heading], &edit.text);
@@ -301,6 +322,7 @@ ConfigEdit EditUserScript(const std::string& content, const std::string& body) {
 ConfigEdit EditRecentFiles(const std::string& content, const std::string& body) {
   std::vector<Line> lines = SplitLines(content);
   u64 heading = FindHeading(content, lines, kRecentFilesHeading);
+  if (heading == kSwallowed) return RefusedEdit();
   if (heading == kNone) return AppendSection(content, kRecentFilesHeading, body);
   ConfigEdit edit;
   edit.offset = BodyStart(content, lines[heading], &edit.text);
@@ -324,6 +346,7 @@ ConfigEdit EditRecentFiles(const std::string& content, const std::string& body) 
 ConfigEdit EditSetup(const std::string& content, const std::string& body) {
   std::vector<Line> lines = SplitLines(content);
   u64 heading = FindHeading(content, lines, kSetupHeading);
+  if (heading == kSwallowed) return RefusedEdit();
   if (heading == kNone) return AppendSection(content, kSetupHeading, body);
   ConfigEdit edit;
   edit.offset = BodyStart(content, lines[heading], &edit.text);
@@ -357,7 +380,7 @@ std::string SetupBody(const char* text) {
     u64 lf = rest.find('\n');
     std::string_view line = rest.substr(0, lf);
     rest = lf == std::string_view::npos ? std::string_view() : rest.substr(lf + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
+    while (line.ends_with('\r')) line.remove_suffix(1);  // as the lines of the file are read
     if (IsBlank(line)) continue;
     body += line;
     body += kLineEnd;
@@ -376,7 +399,7 @@ void CmdSetUserScript(AppContext* context) {
   if (!script) return;
   // The script ends at the first quote when it is read back, so one inside would cut it.
   if (std::string_view(script).find('"') != std::string_view::npos) {
-    context->status = kConfigIllegalScript;
+    context->status = kConfigIllegalText;
     return;
   }
   WriteSection(context, kUserScriptHeading, std::string("\"") + script + "\"" + kLineEnd, EditUserScript);
@@ -385,6 +408,12 @@ void CmdSetUserScript(AppContext* context) {
 void CmdSetRecentFiles(AppContext* context) {
   const auto* request = reinterpret_cast<const RecentFileRequest*>(context->argument);
   if (!request) return;
+  // The entry is one line between quotes: a quote or a line break in the name would end it
+  // early and leave the rest as lines of their own, even as a heading of another section.
+  if (request->fileName && std::string_view(request->fileName).find_first_of("\"\r\n") != std::string_view::npos) {
+    context->status = kConfigIllegalText;
+    return;
+  }
   std::string entry = std::string("\"") + (request->fileName ? request->fileName : "") + "\"" +
                       std::to_string(request->number) + kLineEnd;
   WriteSection(context, kRecentFilesHeading, entry, EditRecentFiles);
@@ -393,5 +422,12 @@ void CmdSetRecentFiles(AppContext* context) {
 void CmdSetSetup(AppContext* context) {
   std::string body = SetupBody(reinterpret_cast<const char*>(context->argument));
   if (body.empty()) return;
+  // A heading line inside the body would end the section there when it is read back.
+  for (const Line& line : SplitLines(body)) {
+    if (IsAnyHeadingLine(TextOf(body, line))) {
+      context->status = kConfigIllegalText;
+      return;
+    }
+  }
   WriteSection(context, kSetupHeading, body, EditSetup);
 }

@@ -11,8 +11,10 @@
 //   Setup:                every line up to the first empty line
 //
 // Headings are recognised only as whole lines, and the body of the user's script (between its
-// quotes) is never searched for headings. A leading UTF-8 byte-order mark is read past and
-// kept. Every change is made as one replacement of a byte range through cVoFile, whose edits
+// quotes) is never searched for headings; when that body is never closed, no heading after
+// it can be told apart from the script, so the readers answer null and the writers refuse
+// with status 62 rather than add a section inside it. A leading UTF-8 byte-order mark is
+// read past and kept. Every change is made as one replacement of a byte range through cVoFile, whose edits
 // write the new content beside the file and rename it into place, so a failure leaves the file
 // as it was. A file whose first line is something else is never overwritten: the writers
 // refuse it with status 27 and the readers answer null with status 27.
@@ -35,9 +37,13 @@ inline constexpr u64 kMaxRecentFiles = 30;
 
 // Status of a file that exists but is not a configuration file ("Illegal format").
 inline constexpr ErrorCode kConfigNotConfigFile = 27;
-// Status of a user's script holding a double quote, which the file could not give back
-// ("Illegal input").
-inline constexpr ErrorCode kConfigIllegalScript = 24;
+// Status of a text the file could not give back ("Illegal input"): a user's script holding a
+// double quote, a recent file's name holding a double quote or a line break, a setup text
+// holding a section heading as a line.
+inline constexpr ErrorCode kConfigIllegalText = 24;
+// Status of a writer whose section cannot be found because a user's script that is never
+// closed runs over the rest of the file ("Unexpected file end"); the file is left as it was.
+inline constexpr ErrorCode kConfigUnclosedScript = 62;
 
 // Argument of LC_SET_RECENT_FILES.
 struct RecentFileRequest {
@@ -64,11 +70,13 @@ bool ReadUserScriptSection(const std::string& content, std::string* script);
 bool ReadRecentFilesSection(const std::string& content, std::string* entries);
 bool ReadSetupSection(const std::string& content, std::string* setup);
 
-// One edit of the file: replace `length` bytes at `offset` by `text`.
+// One edit of the file: replace `length` bytes at `offset` by `text`; or, with a status, no
+// edit at all: the file must stay as it is.
 struct ConfigEdit {
   u64 offset = 0;
   u64 length = 0;
   std::string text;
+  ErrorCode status = 0;
 };
 
 // The edit that writes a section's new body into an existing configuration file. The body is

@@ -53,25 +53,34 @@ void KillArrays(NodeArrays* a) {
 
 template <typename T>
 T* NewFilled(u64 n, T value) {
-  T* block = static_cast<T*>(::operator new[](n * sizeof(T)));
+  T* block = static_cast<T*>(vo::AllocateBytes(n * sizeof(T)));
   for (u64 i = 0; i < n; ++i) block[i] = value;
   return block;
 }
 
+// Zero blocks come from the zeroing allocator and are not written here: a step that fills a
+// new matrix writes each value once, and the zero rows and flags of a large node that nobody
+// writes take no memory.
+template <typename T>
+T* NewZeroed(u64 n) {
+  return static_cast<T*>(vo::AllocateZeroedBytes(n, sizeof(T)));
+}
+
 // All four arrays for rows x points (matrix zero, results NaN, flags zero), or none of them:
-// 0x80001 when a size cannot exist or memory runs out.
+// 0x80001 when memory runs out, or at once, before anything is allocated, when the arrays
+// would not fit the machine's memory (the sizes may come from a file or a script).
 ErrorCode NewArrays(u64 rows, u64 points, NodeArrays* out) {
   *out = NodeArrays{};
-  u64 cells = 0, slots = 0;
-  constexpr u64 kMaxReals = (u64{1} << 61) - 1;
-  if (__builtin_mul_overflow(rows, points, &cells) || __builtin_mul_overflow(rows, u64{kSlots}, &slots) ||
-      cells > kMaxReals || slots > kMaxReals || rows > kMaxReals || points > kMaxReals)
-    return VO_ERR_ALLOC;
+  const u64 cells = vo::BytesOf(rows, points);
+  const u64 slots = vo::BytesOf(rows, kSlots);
+  const u64 bytes = vo::AddBytes(vo::AddBytes(vo::BytesOf(cells, sizeof(f64)), vo::BytesOf(slots, sizeof(f64))),
+                                 vo::BytesOf(vo::AddBytes(rows, points), sizeof(u32)));
+  if (!vo::FitsInMemory(bytes)) return VO_ERR_ALLOC;
   try {
-    out->matrix = NewFilled<f64>(cells, 0.0);
+    out->matrix = NewZeroed<f64>(cells);
     out->results = NewFilled<f64>(slots, ___NAN);
-    out->rowFlags = NewFilled<u32>(rows, 0);
-    out->pointFlags = NewFilled<u32>(points, 0);
+    out->rowFlags = NewZeroed<u32>(rows);
+    out->pointFlags = NewZeroed<u32>(points);
   } catch (const std::bad_alloc&) {
     KillArrays(out);
     return VO_ERR_ALLOC;

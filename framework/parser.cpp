@@ -33,7 +33,7 @@ cVoParser::cVoParser(u32 tokenCapacity, const char* nameStart, const char* nameC
     : nameStart_(nameStart ? vo::NewCopyStr<char>(nameStart) : nullptr),
       nameChars_(nameChars ? vo::NewCopyStr<char>(nameChars) : nullptr),
       tokenCapacity_(tokenCapacity < 2 ? 2 : tokenCapacity) {
-  token_ = static_cast<char*>(::operator new[](tokenCapacity_));
+  token_ = static_cast<char*>(vo::AllocateBytes(tokenCapacity_));
   token_[0] = 0;
 }
 

@@ -7,7 +7,6 @@
 // the diffusion delay Delta (BIGDEL, s) and the gradient strength g_i: from the set's
 // gradient list GRADLIST when it has one, else evenly spaced from BINI to BEND.
 #include <memory>
-#include <vector>
 
 #include "framework/data_kinds.h"
 #include "framework/steps.h"
@@ -210,6 +209,17 @@ ErrorCode GradientFactors(u64 steps, f64 f, Work* work) {
   return RArrIpMulConst(steps, work->factors, kUnitFactor);
 }
 
+// Whether the new rows, their grid and the transform's result fit the machine's memory,
+// checked before any of them is allocated: the trial count comes from the script, and a few
+// zeros too many would ask for terabytes.
+bool TrialRowsFit(u64 trials, u64 n, u64 m) {
+  const u64 rowArrays = vo::AddBytes(vo::BytesOf(n, kSignalRows * sizeof(f64) + sizeof(u32)),
+                                     kSignalRows * (cVoData::kResultSlots * sizeof(f64) + sizeof(u32)));
+  const u64 perTrial = vo::AddBytes(vo::AddBytes(rowArrays, sizeof(cVoData) + sizeof(void*)),
+                                    vo::AddBytes(sizeof(f64), vo::BytesOf(m, sizeof(f64))));
+  return vo::FitsInMemory(vo::BytesOf(trials, perTrial));
+}
+
 // The real parts of the kept columns of every block: data[s x m + k].
 void GatherSignalColumns(const cVoData* set, u64 n, u64 m, const u32* flags, f64* data) {
   u64 s = 0;
@@ -223,19 +233,28 @@ void GatherSignalColumns(const cVoData* set, u64 n, u64 m, const u32* flags, f64
 
 using NodePtr = std::unique_ptr<cVoData>;
 
+// What the new rows take over from the first gradient block, read before the blocks go.
+struct DisplayAxis {
+  f64 scale = 1.0, offset = 0.0;
+  char* unit = nullptr;  // owned copy of the x-unit text
+  ~DisplayAxis() { Kill(unit); }
+};
+
 // One new row of the diffusion dimension: the transform's output at the kept columns, 0
-// elsewhere, on the point axis of the spectra.
-ErrorCode NewDiffusionRow(const cVoData* first, u64 n, u64 m, const u32* flags, const f64* values, NodePtr* out) {
+// elsewhere, on the point axis of the spectra. A new matrix is zero, so only the point axis
+// and the kept columns are written: the zero rows of 128 rows of a large spectrum are never
+// written (and, fresh from the system, never even take memory).
+ErrorCode NewDiffusionRow(const DisplayAxis& axis, u64 n, u64 m, const u32* flags, const f64* values, NodePtr* out) {
   NodePtr row(new cVoData(0));
   const f64 last = static_cast<f64>(n - 1);
   if (ErrorCode status = row->Allocate(n, kSignalRows, GRID_LIN, 0.0, last)) return status;
   RArrGridFill(GRID_LIN, 0.0, last, n, row->RowPointer(0));
   f64* re = row->RowPointer(1);
-  u64 k = 0;
-  for (u64 c = 0; c < n; ++c) re[c] = flags[c] && k < m ? values[k++] : 0.0;
-  row->displayScale = first->displayScale;
-  row->displayOffset = first->displayOffset;
-  StringReplaceA(&row->xUnit, first->xUnit);
+  for (u64 c = 0, k = 0; c < n && k < m; ++c)
+    if (flags[c]) re[c] = values[k++];
+  row->displayScale = axis.scale;
+  row->displayOffset = axis.offset;
+  StringReplaceA(&row->xUnit, axis.unit);
   row->SetFlags(DATA_VIZA, false);
   *out = std::move(row);
   return 0;
@@ -294,13 +313,17 @@ ErrorCode VizaStep(cVoData* set, Evp* task) {
   if (!work.flags) return status ? status : VO_ERR_ALLOC;
   if ((status = SArrFindSignalRegions(n, first->RowPointer(1), work.flags, settings.regionMode, 0.0, 0))) return status;
   const u64 m = UArrAboveCount(n, work.flags, 0);
+  if (!TrialRowsFit(settings.trialCount, n, m)) {
+    SprintfAppendA(&task->report, " Too many trial diffusion coefficients for the memory\n");
+    return VO_ERR_ALLOC;
+  }
 
   work.trials = NewRArrGrid(&status, settings.gridType, settings.dMin, settings.dMax, settings.trialCount);
   if (!work.trials) return status ? status : VO_ERR_ALLOC;
   if (m > 0) {
     work.data = RMatNew(&status, m, steps);
     if (!work.data) return status ? status : VO_ERR_ALLOC;
-    work.result = RMatNew0(&status, m, settings.trialCount);
+    work.result = RMatNew(&status, m, settings.trialCount);  // the transform writes every element
     if (!work.result) return status ? status : VO_ERR_ALLOC;
     GatherSignalColumns(set, n, m, work.flags, work.data);
     status = RArrBayesianVizaTransform(m, steps, work.data, work.factorMode, work.factors,
@@ -308,14 +331,13 @@ ErrorCode VizaStep(cVoData* set, Evp* task) {
     if (status) return status;
   }
 
-  // Everything new is built before anything of the set changes, so a failure up to here
-  // leaves the set as it was.
+  // Everything that can fail for another reason than memory is done before the set changes,
+  // so such a failure leaves the set as it was.
   NodePtr reference = NewReferenceSpectrum(first, n, work.flags);
-  std::vector<NodePtr> rows(settings.trialCount);
-  for (u64 d = 0; d < settings.trialCount; ++d) {
-    const f64* values = work.result ? work.result + d * m : nullptr;
-    if (ErrorCode e = NewDiffusionRow(first, n, m, work.flags, values, &rows[d])) return e;
-  }
+  DisplayAxis axis;
+  axis.scale = first->displayScale;
+  axis.offset = first->displayOffset;
+  if (first->xUnit) axis.unit = vo::NewCopyStr<char>(first->xUnit);
   cVoAsciPars updated(owner->parameters);
   if (ErrorCode e = DiffusionAxisParameters(settings, &updated)) return e;
   char* unit = NewCopyStringA("cm^2/s", 0, 5);
@@ -324,9 +346,20 @@ ErrorCode VizaStep(cVoData* set, Evp* task) {
   owner->parameters = updated;
   Kill(set->xUnit);
   set->xUnit = unit;
+  // The gradient blocks go before the new rows are made, so that the rows can take their
+  // memory: 128 rows of a large spectrum are several times the size of the blocks, and with
+  // both at once a data set of 32 x 32768 points would need a quarter more memory. Only memory
+  // can fail from here on; the set then holds the rows made so far, and the snapshot of the
+  // script run brings it back as it was.
+  Kill(work.data);
   set->DeleteAll(true);
   set->FreeMatrix();
-  for (NodePtr& row : rows) set->AddChild(row.release());
+  for (u64 d = 0; d < settings.trialCount; ++d) {
+    NodePtr row;
+    const f64* values = work.result ? work.result + d * m : nullptr;
+    if (ErrorCode e = NewDiffusionRow(axis, n, m, work.flags, values, &row)) return e;
+    set->AddChild(row.release());
+  }
   cVoData* firstRow = set->FirstChild();
   DeleteAndNull(&firstRow->older);
   firstRow->older = reference.release();

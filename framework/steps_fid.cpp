@@ -141,7 +141,15 @@ ErrorCode ApodizeStep(cVoData* node, Evp* task) {
   const char* name = ApodizationWindowName(type);
   SprintfAppendA(&task->report, " Mode: %s\n", name ? name : "unknown");
 
-  // Both halves are windowed on a copy and written back together, or not at all.
+  // A whole block is windowed where it stands: its real and imaginary rows lie back to back,
+  // one spectral array, and the window fails, if at all, before any point changes.
+  if (length == node->points) {
+    const ErrorCode status = SArrTdApodize(type, length, node->RowPointer(1), x[first], x[last], params);
+    if (status == 0) SetEvpFlags(task, EVP_CHANGED);
+    return status;
+  }
+  // Both halves of a part of the block are windowed on a copy and written back together, or
+  // not at all.
   u32 status = 0;
   f64* window = SArrNewFromTwoRArrs(&status, length, node->RowPointer(1) + first, node->RowPointer(2) + first);
   if (!window) return status ? status : VO_ERR_ALLOC;

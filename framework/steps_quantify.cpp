@@ -17,6 +17,8 @@
 #include "runtime/format_engine.h"
 #include "runtime/memory.h"
 #include "scalar/special_reals.h"
+#include "realarray/interpolation.h"
+#include "spectra/extrapolation.h"
 #include "spectra/sarr.h"
 #include "spectra/sarr_arith.h"
 
@@ -49,22 +51,42 @@ const char* const kModeLines[] = {
     " Chebyshev extrapolation in [%llu, %llu]\n",
 };
 
-// The quantity of n values. The estimates at x = 0 need the table extrapolation routines,
-// which this build does not carry: they answer "not offered".
-ErrorCode Quantity(u64 mode, u64 n, const f64* values, f64* out) {
-  switch (mode) {
+// Samples of one row for a quantity: the values, their abscissae (row 0 of the block, or null
+// where a quantity needs none) and how many samples the row holds from the first one on.
+struct Samples {
+  const f64* x;
+  const f64* y;
+  u64 count;
+  u64 rowLeft;
+};
+
+// Parameter 2 of the estimates at x = 0: the polynomial order or the series degree.
+u64 EstimateOrder(const Evp* task) {
+  const u64 order = GetEvpParameterAsQword(task, 2);
+  return order == VO_ALL ? 3 : order;
+}
+
+// The quantity of the samples.
+ErrorCode Quantity(const Evp* task, const Samples& s, u64 blockPoints, f64* out) {
+  switch (task->mode) {
     case QUANTITY_MEAN:
-      *out = RArrMeanA(n, values);
+      *out = RArrMeanA(s.count, s.y);
       return 0;
     case QUANTITY_MAX:
-      *out = RArrMax(n, values, nullptr);
+      *out = RArrMax(s.count, s.y, nullptr);
       return 0;
     case QUANTITY_SUM:
-      *out = RArrSum(n, values, 1);
+      *out = RArrSum(s.count, s.y, 1);
       return 0;
-    case QUANTITY_SAVGOL_AT_ZERO:
+    case QUANTITY_SAVGOL_AT_ZERO: {
+      // The set is made odd by taking one sample more; where the row ends first, one less.
+      u64 points = s.count < blockPoints - 1 ? s.count : blockPoints - 1;
+      if (points % 2 == 0 && points + 1 > s.rowLeft) --points;
+      const f64 dx = s.rowLeft > 1 ? s.x[1] - s.x[0] : 0.0;
+      return ExtrapToZeroBySavGol(s.y, s.x[0], dx, out, nullptr, 0, points, EstimateOrder(task));
+    }
     case QUANTITY_CHEBY_AT_ZERO:
-      return VO_ERR_NOT_IMPLEMENTED;
+      return ExtrapToZeroByCheby(s.x, s.y, out, s.count, EstimateOrder(task));
     default:
       return VO_ERR_ILLEGAL_MODE;
   }
@@ -76,13 +98,17 @@ struct Window {
 
 // Value 1 over the window of the real row; value 2, unless only the real part is asked for,
 // over the whole real row (modes 1 to 3 with EVP_WHOLE_ROW) or the window of the imaginary row.
-ErrorCode BlockValues(const Evp* task, const f64* re, const f64* im, u64 n, const Window& w, f64* v1, f64* v2) {
+// x is the block's axis row.
+ErrorCode BlockValues(const Evp* task, const f64* x, const f64* re, const f64* im, u64 n, const Window& w, f64* v1,
+                      f64* v2) {
   *v1 = ___NAN;
   *v2 = ___NAN;
-  if (ErrorCode status = Quantity(task->mode, w.length, re + w.first, v1)) return status;
+  const u64 rowLeft = n - w.first;
+  if (ErrorCode status = Quantity(task, {x + w.first, re + w.first, w.length, rowLeft}, n, v1)) return status;
   if (task->flags & EVP_REAL_ONLY) return 0;
   const bool wholeRow = (task->flags & EVP_WHOLE_ROW) && task->mode <= QUANTITY_SUM;
-  return wholeRow ? Quantity(task->mode, n, re, v2) : Quantity(task->mode, w.length, im + w.first, v2);
+  return wholeRow ? Quantity(task, {x, re, n, n}, n, v2)
+                  : Quantity(task, {x + w.first, im + w.first, w.length, rowLeft}, n, v2);
 }
 
 void FillWindow(cVoData* block, const Window& w, f64 v1, f64 v2) {
@@ -121,7 +147,7 @@ ErrorCode QuantifyStep(cVoData* node, Evp* task) {
   }
 
   f64 v1 = ___NAN, v2 = ___NAN;
-  const ErrorCode status = BlockValues(task, signal, signal + n, n, w, &v1, &v2);
+  const ErrorCode status = BlockValues(task, node->RowPointer(0), signal, signal + n, n, w, &v1, &v2);
   Kill(scratch);
   if (task->mode >= QUANTITY_MEAN && task->mode <= QUANTITY_CHEBY_AT_ZERO)
     SprintfAppendA(&task->report, kModeLines[task->mode], w.first, w.last);
@@ -233,7 +259,7 @@ ErrorCode Projection(cVoData* set, Evp* task) {
     cVoData* block = set->ChildAt(reversed ? blocks - 1 - k : k);
     f64 v1, v2;
     const f64* re = block->RowPointer(1);
-    if (ErrorCode status = BlockValues(task, re, re + n, n, w, &v1, &v2)) return status;
+    if (ErrorCode status = BlockValues(task, block->RowPointer(0), re, re + n, n, w, &v1, &v2)) return status;
     if (task->flags & EVP_FILL_WINDOW) FillWindow(block, w, v1, v2);
     if (axisFromGrid)
       set->RowPointer(0)[k] = RArrGridValue(k, set->gridType, set->points, set->xStart, set->xEnd);

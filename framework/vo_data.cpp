@@ -16,10 +16,27 @@ C* CopyText(const C* text) {
   return text ? vo::NewCopyStr<C>(text) : nullptr;
 }
 
+bool AllBytesZero(const void* block, u64 bytes) {
+  const auto* p = static_cast<const u8*>(block);
+  u64 i = 0;
+  for (; i + sizeof(u64) <= bytes; i += sizeof(u64)) {
+    u64 word;
+    std::memcpy(&word, p + i, sizeof word);
+    if (word != 0) return false;
+  }
+  for (; i < bytes; ++i)
+    if (p[i] != 0) return false;
+  return true;
+}
+
+// A block of zeros (the point and row flags of most nodes) is copied as a new zero block, which
+// the zeroing allocator does not write: a snapshot then takes no memory for them. Any other
+// block shows a non-zero word at once, so the test costs next to nothing.
 template <typename T>
 T* CopyBlock(const T* source, u64 n) {
   if (!source || n == 0) return nullptr;
-  T* block = static_cast<T*>(::operator new[](n * sizeof(T)));
+  if (AllBytesZero(source, n * sizeof(T))) return static_cast<T*>(vo::AllocateZeroedBytes(n, sizeof(T)));
+  T* block = static_cast<T*>(vo::AllocateBytes(n * sizeof(T)));
   std::memcpy(block, source, n * sizeof(T));
   return block;
 }

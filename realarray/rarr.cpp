@@ -119,7 +119,7 @@ VO_API f32* NewFloatArray(u32* status, u64 n, const f32* fill) {
     if (status) *status = VO_ERR_ALLOC;
     return nullptr;
   }
-  f32* block = static_cast<f32*>(::operator new[](n * sizeof(f32)));
+  f32* block = static_cast<f32*>(vo::AllocateBytes(n * sizeof(f32)));
   if (fill) {
     for (u64 i = 0; i < n; ++i) block[i] = *fill;
   }

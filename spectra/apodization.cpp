@@ -198,6 +198,25 @@ VO_API ErrorCode RArrApodization(u32 type, u64 n, f64* data, f64 tStart, f64 tEn
 // The window runs on a copy, half by half, and reaches s only when both halves succeeded.
 VO_API ErrorCode SArrTdApodize(u32 type, u64 n, f64* s, f64 tStart, f64 tEnd, const f64* params) {
   if (!s) return VO_ERR_MISSING_INPUT;
+  // A window that only multiplies (every one but the cut-offs of Cos2Tmax and Maxwell-Boltzmann,
+  // which set points to zero) is made once, on an array of ones, and then multiplies both
+  // halves: the same products as windowing each half, with half the window's arithmetic (a
+  // cosine per point for Stanning) and no copy of the data. It fails, if at all, before any
+  // point changes.
+  if (n != 0 && type != APOD_COS2_TMAX && type != APOD_MAXWELL_BOLTZMANN) {
+    u32 status = VO_OK;
+    const f64 one = 1.0;
+    f64* window = NewRealArray(&status, n, &one);
+    if (!window) return status != VO_OK ? status : VO_ERR_ALLOC;
+    const ErrorCode e = RArrApodization(type, n, window, tStart, tEnd, params);
+    if (e == VO_OK)
+      for (u64 i = 0; i < n; ++i) {
+        s[i] *= window[i];
+        s[n + i] *= window[i];
+      }
+    Kill(window);
+    return e;
+  }
   u32 status = VO_OK;
   f64* copy = SArrNewCopy(&status, n, s);
   if (status != VO_OK) return status;

@@ -95,39 +95,41 @@ u64 CountDataPoints(u64 set) {
   return LastResult();
 }
 
-namespace {
-
-// LC_GET_PARAMETER with the quiet bit around it when asked; nothing when the set has no
-// such parameter.
-std::optional<std::string> ReadParameter(u64 set, const char* key, bool quiet) {
+// The quiet bit is put back as the caller had it, so that a read inside a quiet stretch
+// leaves it quiet.
+std::optional<std::string> ReadDataParam(u64 set, const char* key, bool quiet) {
   AppContext* context = App().context;
   if (!context) return std::nullopt;
   ParamRequest request;
   ClearRequest(&request);
   request.set = set;
   request.key = key;
+  const u32 quietBefore = context->flags & CTX_QUIET;
   if (quiet) context->flags |= CTX_QUIET;
   context->result = 0;
   Issue(LC_GET_PARAMETER, &request);
-  if (quiet) context->flags &= ~CTX_QUIET;
+  context->flags = (context->flags & ~CTX_QUIET) | quietBefore;
   std::optional<std::string> text;
   if (const char* value = reinterpret_cast<const char*>(context->result)) text = value;
   Issue(LC_FREE_ARRAY, &context->result);
   return text;
 }
 
-}  // namespace
-
 std::string GetDataParamText(u64 set, const char* key, bool quiet) {
-  return ReadParameter(set, key, quiet).value_or(std::string());
+  return ReadDataParam(set, key, quiet).value_or(std::string());
 }
 
 f64 GetDataParamReal(u64 set, const char* key) {
-  const std::optional<std::string> text = ReadParameter(set, key, true);
+  const std::optional<std::string> text = ReadDataParam(set, key, true);
   return text ? DecimalValue(text->c_str()) : ___NAN;
 }
 
-f64 DecimalValue(const char* text) {
+f64 DecimalValue(const char* text, const char** end) {
   static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", nullptr);
-  return text ? ::strtod_l(text, nullptr, cLocale) : 0.0;
+  if (end) *end = text;
+  if (!text) return 0.0;
+  char* stop = nullptr;
+  const f64 value = ::strtod_l(text, &stop, cLocale);
+  if (end) *end = stop;
+  return value;
 }

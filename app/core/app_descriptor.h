@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "app/core/processing_setup.h"
@@ -71,6 +72,8 @@ u64 CountDataSets();
 u64 CountDataBlocks(u64 set);
 u64 CountDataPoints(u64 set);
 
+// A data set's parameter as text; nothing when the set has no such parameter.
+std::optional<std::string> ReadDataParam(u64 set, const char* key, bool quiet);
 // A data set's parameter as text, "" when it is missing. Quiet reads raise no alert for a
 // missing parameter.
 std::string GetDataParamText(u64 set, const char* key, bool quiet);
@@ -78,7 +81,9 @@ std::string GetDataParamText(u64 set, const char* key, bool quiet);
 // a number reads as 0, as the standard decimal conversion gives.
 f64 GetDataParamReal(u64 set, const char* key);
 // The standard decimal conversion (leading blanks, a sign, "inf", "nan") in the "C" locale.
-f64 DecimalValue(const char* text);
+// When asked, *end is left where the conversion stopped (at the text itself when it does not
+// begin with a number).
+f64 DecimalValue(const char* text, const char** end = nullptr);
 
 // The application callback and the answers it gives.
 u64 AppEventCallback(u32 event, AppContext* context);

@@ -56,6 +56,11 @@ struct Layout {
 
 bool Exists(const std::u16string& path) { return FileGetAttributes(path.c_str()) != FILE_IS_MISSING; }
 
+bool IsFolder(const std::u16string& path) {
+  const u32 attributes = FileGetAttributes(path.c_str());
+  return attributes != FILE_IS_MISSING && (attributes & FILE_IS_FOLDER);
+}
+
 std::string RealText(f64 value) {
   char text[64];
   RealToBufferA(value, text, 0, 10);
@@ -192,11 +197,20 @@ ErrorCode ParameterFileText(const std::u16string& target, const std::u16string& 
   *found = false;
   for (const std::u16string* folder : {&target, &source}) {
     if (folder->empty() || !Exists(*folder + name)) continue;
-    if (!bruker::ReadWholeFile(*folder + name, content)) return BRUKER_FILE_SYSTEM;
+    if (ErrorCode status = bruker::ReadParameterText(*folder + name, content))
+      return status == BRUKER_ILLEGAL_FILE ? status : BRUKER_FILE_SYSTEM;
     *found = true;
     return 0;
   }
   return 0;
+}
+
+// The group delay as "##$GRPDLY=" states it so that the import reads the same delay back: the
+// "%g" form, with more digits where six would change it, and a delay of exactly -1 as "-1.0",
+// since "-1" asks the import to take the delay from the filter table instead.
+std::string GroupDelayText(f64 delay) {
+  const std::string text = bruker::RoundTripText(delay);
+  return text == "-1" ? "-1.0" : text;
 }
 
 // "acqus" with the written data's group delay and size. Without it, or without one of the
@@ -208,7 +222,7 @@ ErrorCode AcqusContent(const std::u16string& target, const std::u16string& sourc
   if (ErrorCode e = ParameterFileText(target, source, u"acqus", &found, &text)) return e;
   if (!found) return BRUKER_MISSING_FILE;
   BrukerParameterFile acqus(std::move(text));
-  if (!acqus.ReplaceLine("GRPDLY", "##$GRPDLY= " + bruker::FormatG(layout.gdly))) return BRUKER_MISSING_PARAMETERS;
+  if (!acqus.ReplaceLine("GRPDLY", "##$GRPDLY= " + GroupDelayText(layout.gdly))) return BRUKER_MISSING_PARAMETERS;
   if (!acqus.ReplaceLine("TD", "##$TD= " + std::to_string(2 * layout.bs))) return BRUKER_MISSING_PARAMETERS;
   *content = acqus.Content();
   return 0;
@@ -280,8 +294,12 @@ ErrorCode TargetFolder(const wch* folder, std::u16string* target) {
   return 0;
 }
 
+// A temporary file is always a new one: whatever holds its name (a file left by an export
+// that was cut short, or a planted link) is removed, never followed, and the file is created
+// exclusively, so nothing outside the folder is ever written through it.
 bool WriteWholeFile(const std::u16string& path, const std::string& content) {
-  FileHandle file = FileOpen(path.c_str(), FILE_READWRITE | FILE_CREATE);
+  FileDelete(path.c_str());
+  FileHandle file = FileOpen(path.c_str(), FILE_READWRITE | FILE_CREATE_NEW);
   if (file == kNoFileHandle) return false;
   const bool written = content.empty() || FileWriteBinary(file, content.data(), content.size());
   const bool closed = FileClose(&file, true);
@@ -295,6 +313,9 @@ void DeleteTemporaries(const std::vector<std::u16string>& temporaries) {
 // Writes every file under its temporary name, then backs up what will be replaced, then
 // renames. Any failure before the renames removes the temporaries and changes nothing else.
 ErrorCode WriteFiles(const std::u16string& folder, const std::vector<PlannedFile>& files) {
+  // A name taken by a folder could not be replaced: refused before anything is written.
+  for (const PlannedFile& file : files)
+    if (IsFolder(folder + file.name)) return BRUKER_FILE_SYSTEM;
   std::vector<std::u16string> temporaries;
   for (const PlannedFile& file : files) {
     temporaries.push_back(folder + file.name + kTemporarySuffix);

@@ -19,6 +19,7 @@ inline constexpr ErrorCode BRUKER_WRONG_FORMAT = 28;        // "Wrong input form
 inline constexpr ErrorCode BRUKER_FILE_SYSTEM = 48;
 inline constexpr ErrorCode BRUKER_MISSING_FILE = 56;        // "Missing file"
 inline constexpr ErrorCode BRUKER_ILLEGAL_FILE_NAME = 59;   // "Illegal file name"
+inline constexpr ErrorCode BRUKER_ILLEGAL_FILE = 60;        // "Illegal file": a parameter file far too long
 inline constexpr ErrorCode BRUKER_UNEXPECTED_END = 62;      // "Unexpected file end": data file or difflist short
 inline constexpr ErrorCode BRUKER_CANCELLED = 63;           // "Undefined file": the file dialog was cancelled
 inline constexpr ErrorCode BRUKER_UNKNOWN_EXPERIMENT = 66;  // "Unknown experiment": no delays for the pulse program

@@ -1,15 +1,19 @@
 #include "app/core/processing_setup.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "app/core/app_descriptor.h"
 #include "app/core/app_messages.h"
 #include "framework/lib_command.h"
 #include "runtime/number_parse.h"
 #include "runtime/numflags.h"
 #include "runtime/string_search.h"
 #include "runtime/strings.h"
+#include "scalar/special_reals.h"
 
 namespace {
 
@@ -64,6 +68,11 @@ void AppendValue(std::string* text, Kind kind, void* value) {
 // ---- Reading ---------------------------------------------------------------------------------
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool OnlySpaceIn(const char* text) {
+  while (IsSpace(*text)) ++text;
+  return *text == 0;
+}
 
 // Reads the text as the one scan format of the key lines would: white space matches any run
 // of white space, key words match exactly, each value converts or the scan ends.
@@ -208,26 +217,32 @@ namespace {
 
 bool IsFinite(f64 x) { return x - x == 0.0; }
 
-// Puts the default back into a setting whose value fails the test and notes the setting.
-class SetupRepair {
+// Walks the settings that processing can use only within limits. Each unusable value is noted
+// (by its key for the configuration file, by the Setup dialog's tab and caption for the
+// dialog) and its default is put back.
+class SetupCheck {
  public:
-  explicit SetupRepair(ProcessingSetup* setup) : setup_(setup), defaults_(DefaultProcessingSetup()) {}
+  enum class Naming { kKeys, kCaptions };
+  SetupCheck(ProcessingSetup* setup, Naming naming)
+      : setup_(setup), naming_(naming), defaults_(DefaultProcessingSetup()) {}
 
   template <typename T, typename Usable>
-  void Columns(ColumnSetting<T> ProcessingSetup::*field, const char* key, Usable usable, const char* why) {
+  void Columns(ColumnSetting<T> ProcessingSetup::*field, const char* key, const char* caption, Usable usable,
+               const char* why) {
     for (u32 c = 0; c < 2; ++c) {
       T& value = (setup_->*field).value[c];
       if (usable(value)) continue;
-      Note(key, std::string(c == 0 ? " (1H) " : " (29Si) ") + Text(value), why);
+      Note(kSetupColumnNames[c], key, caption, Text(value), why);
       value = (defaults_.*field).value[c];
     }
   }
 
   template <typename T, typename Usable>
-  void Single(SingleSetting<T> ProcessingSetup::*field, const char* key, Usable usable, const char* why) {
+  void Single(SingleSetting<T> ProcessingSetup::*field, const char* key, const char* caption, Usable usable,
+              const char* why) {
     T& value = (setup_->*field).value;
     if (usable(value)) return;
-    Note(key, " " + Text(value), why);
+    Note(nullptr, key, caption, Text(value), why);
     value = (defaults_.*field).value;
   }
 
@@ -235,7 +250,8 @@ class SetupRepair {
   void DiffusionRange() {
     const f64 low = setup_->DiffMin.value, high = setup_->DiffMax.value;
     if (IsFinite(low) && IsFinite(high) && low > 0.0 && low < high) return;
-    Note("DiffMin, DiffMax", " " + Text(low) + ", " + Text(high), "the range must satisfy 0 < DiffMin < DiffMax");
+    Note(nullptr, "DiffMin, DiffMax", "D min, D max", Text(low) + ", " + Text(high),
+         "the smallest diffusion coefficient must be above 0 and below the largest");
     setup_->DiffMin.value = defaults_.DiffMin.value;
     setup_->DiffMax.value = defaults_.DiffMax.value;
   }
@@ -245,43 +261,76 @@ class SetupRepair {
  private:
   static std::string Text(u32 value) { return std::to_string(value); }
   static std::string Text(f64 value) { return FormatG(value); }
-  void Note(const char* key, const std::string& value, const char* why) {
-    problems += std::string(key) + value + ": " + why + "\n";
+
+  // "ApoStanPar (1H) 0: why" for the file; "1H, factor = 0: why" for the dialog, whose single
+  // settings are all on its VIZA tab.
+  void Note(const char* column, const char* key, const char* caption, const std::string& value, const char* why) {
+    if (naming_ == Naming::kKeys)
+      problems += std::string(key) + (column ? std::string(" (") + column + ") " : std::string(" ")) + value;
+    else
+      problems += std::string(column ? column : kSetupVizaTabName) + ", " + caption + " = " + value;
+    problems += std::string(": ") + why + "\n";
   }
 
   ProcessingSetup* setup_;
+  Naming naming_;
   const ProcessingSetup defaults_;
 };
+
+void CheckSetup(SetupCheck* check) {
+  const auto finite = [](f64 x) { return IsFinite(x); };
+  const char* notFinite = "must be a finite number";
+  check->Columns(&ProcessingSetup::NormScale, "NormScale", "scale", finite, notFinite);
+  check->Columns(&ProcessingSetup::ApoStanPar, "ApoStanPar", "Stanning factor", finite, notFinite);
+  check->Columns(&ProcessingSetup::ApoExpPar, "ApoExpPar", "Exponential [Hz]", finite, notFinite);
+  check->Columns(&ProcessingSetup::ApoGaussPar, "ApoGaussPar", "Gaussian [Hz]", finite, notFinite);
+  check->Columns(&ProcessingSetup::ApoSincPar, "ApoSincPar", "Sinc [Hz]", finite, notFinite);
+  check->Columns(
+      &ProcessingSetup::ZeroFillPar, "ZeroFillPar", "zero filling size", [](u32 k) { return k <= kMaxZeroFillExponent; },
+      "the zero-filling size is 0 (double) or k = 1 to 20 (2^k points)");
+  check->Columns(
+      &ProcessingSetup::BslnNCoeff, "BslnNCoeff", "# coefficients",
+      [](u32 n) { return n <= kMaxBaselineCoefficients; }, "the number of baseline coefficients is 0 to 10");
+  check->Single(
+      &ProcessingSetup::DiffGrid, "DiffGrid", "grid", [](u32 g) { return g == 1 || g == 2; },
+      "the diffusion grid is 1 (LIN) or 2 (LOG)");
+  check->Single(
+      &ProcessingSetup::NDiff, "NDiff", "# points", [](u32 n) { return n >= 2 && n <= kMaxDiffusionPoints; },
+      "the number of diffusion points is 2 to 4096");
+  check->DiffusionRange();
+  check->Single(
+      &ProcessingSetup::DResFac, "DResFac", "D resolution factor", [](f64 x) { return IsFinite(x) && x > 0.0; },
+      "the resolution factor must be a positive number");
+}
 
 }  // namespace
 
 std::string RepairSetup(ProcessingSetup* setup) {
   if (!setup) return {};
-  SetupRepair repair(setup);
-  const auto finite = [](f64 x) { return IsFinite(x); };
-  const char* notFinite = "not a finite number";
-  repair.Columns(&ProcessingSetup::NormScale, "NormScale", finite, notFinite);
-  repair.Columns(&ProcessingSetup::ApoStanPar, "ApoStanPar", finite, notFinite);
-  repair.Columns(&ProcessingSetup::ApoExpPar, "ApoExpPar", finite, notFinite);
-  repair.Columns(&ProcessingSetup::ApoGaussPar, "ApoGaussPar", finite, notFinite);
-  repair.Columns(&ProcessingSetup::ApoSincPar, "ApoSincPar", finite, notFinite);
-  repair.Columns(
-      &ProcessingSetup::ZeroFillPar, "ZeroFillPar", [](u32 k) { return k <= kMaxZeroFillExponent; },
-      "the zero-filling size is 0 (double) or k = 1 to 20 (2^k points)");
-  repair.Columns(
-      &ProcessingSetup::BslnNCoeff, "BslnNCoeff", [](u32 n) { return n <= kMaxBaselineCoefficients; },
-      "the number of baseline coefficients is 0 to 10");
-  repair.Single(
-      &ProcessingSetup::DiffGrid, "DiffGrid", [](u32 g) { return g == 1 || g == 2; },
-      "the diffusion grid is 1 (LIN) or 2 (LOG)");
-  repair.Single(
-      &ProcessingSetup::NDiff, "NDiff", [](u32 n) { return n >= 2 && n <= kMaxDiffusionPoints; },
-      "the number of diffusion points is 2 to 4096");
-  repair.DiffusionRange();
-  repair.Single(
-      &ProcessingSetup::DResFac, "DResFac", [](f64 x) { return IsFinite(x) && x > 0.0; },
-      "the resolution factor must be a positive number");
-  return repair.problems;
+  SetupCheck check(setup, SetupCheck::Naming::kKeys);
+  CheckSetup(&check);
+  return check.problems;
+}
+
+std::string SetupEntryProblems(const ProcessingSetup& setup) {
+  ProcessingSetup copy = setup;
+  SetupCheck check(&copy, SetupCheck::Naming::kCaptions);
+  CheckSetup(&check);
+  return check.problems;
+}
+
+f64 ReadSetupReal(const char* text) {
+  const char* end = text;
+  const f64 value = DecimalValue(text, &end);
+  return end != text && OnlySpaceIn(end) ? value : ___NAN;
+}
+
+u32 ReadSetupCount(const char* text) {
+  if (!text) return 0;
+  errno = 0;
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  return errno == ERANGE || value > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<u32>(value);
 }
 
 void SetupFromText(AppContext* context, ProcessingSetup* setup) {

@@ -90,6 +90,21 @@ std::string FormatG(f64 value);
 // per replaced setting, empty when every value was usable.
 std::string RepairSetup(ProcessingSetup* setup);
 
+// The Setup dialog's names of the two columns' tabs and of the tab of the single settings.
+inline constexpr const char* kSetupColumnNames[2] = {"1H", "29Si"};
+inline constexpr char kSetupVizaTabName[] = "VIZA";
+
+// What the Setup dialog must refuse: one line per setting that processing cannot use (the
+// limits of RepairSetup), named by the dialog's tab and caption; empty when all are usable.
+std::string SetupEntryProblems(const ProcessingSetup& setup);
+
+// The dialog's texts as numbers: a real as the standard decimal conversion reads it, NaN when
+// the text (blanks aside) is not wholly a number, so that the check above refuses it; a count
+// as the standard unsigned conversion in base 10 reads it (0 for a text that is not a number;
+// a negative number or one beyond 32 bits gives the largest count).
+f64 ReadSetupReal(const char* text);
+u32 ReadSetupCount(const char* text);
+
 // Reads the configuration file's "Setup:" section (LC_GET_SETUP) into the record; without a
 // section the record stays as it was. Values that processing cannot use are replaced by their
 // defaults, and an alert names them.

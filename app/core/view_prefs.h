@@ -32,3 +32,16 @@ inline ViewPrefs DefaultViewPrefs() {
   p.frequencyUnits.value = UNITS_PPM_AND_HZ;
   return p;
 }
+
+// What taking new preference values asks of the program.
+struct ViewPrefsEffects {
+  bool refresh = false;          // the plots are drawn anew (RefreshAll)
+  bool quantify = false;         // the projections are quantified anew (RunQArray of every set)
+  bool referenceFrequency = false;  // the read-outs change units at once
+};
+
+// Takes the values of `taken` (its widget pointers are not read) into `prefs` and says what
+// they ask for: a new angle, trace count or trace choice a refresh; a new projection mode or
+// region a new quantification, and so does the mode "Max" even unchanged; new frequency units
+// the reference frequency of the read-outs.
+ViewPrefsEffects TakeViewPrefs(ViewPrefs* prefs, const ViewPrefs& taken);

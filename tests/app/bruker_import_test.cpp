@@ -296,12 +296,7 @@ std::vector<BadFolder> BadFolders() {
 }
 
 TEST_F(BrukerTest, RefusedFoldersLeaveTheTreeAsItWas) {
-  const vizagen::Options good = Small("good");
-  vizagen::WriteVizaFolder(good);
-  ASSERT_EQ(Import(DataFile(good)), 0u);
-  const cVoData* previous = Set(0);
-  const std::string previousParameters = previous->parameters.Text();
-
+  const EarlierSet earlier = LoadEarlierSet();
   int n = 0;
   for (const BadFolder& c : BadFolders()) {
     SCOPED_TRACE(c.what);
@@ -310,10 +305,7 @@ TEST_F(BrukerTest, RefusedFoldersLeaveTheTreeAsItWas) {
     vizagen::WriteVizaFolder(o);
     c.damage(o);
     EXPECT_EQ(Import(o.folder / c.file), c.status);
-    ASSERT_EQ(root->ChildCount(), 1u);
-    EXPECT_EQ(Set(0), previous);
-    EXPECT_EQ(previous->parameters.Text(), previousParameters);
-    EXPECT_EQ(previous->ChildCount(), 4u);
+    ExpectEarlierSetIntact(earlier);
   }
 }
 

@@ -11,15 +11,6 @@ namespace {
 
 using namespace window_test;
 
-struct Box {
-  int x, y, w, h;
-  bool operator==(const Box&) const = default;
-};
-Box BoxOf(const Fl_Widget* w) { return {w->x(), w->y(), w->w(), w->h()}; }
-std::ostream& operator<<(std::ostream& out, const Box& b) {
-  return out << "(" << b.x << ", " << b.y << ", " << b.w << ", " << b.h << ")";
-}
-
 using DataPanes = WindowTest;
 
 TEST_F(DataPanes, OneSetFillsTheTileAndTwoSetsShareIt) {

@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,22 @@ struct Pixels {
     return n;
   }
 };
+
+// A widget's place and size.
+struct Box {
+  int x, y, w, h;
+  bool operator==(const Box&) const = default;
+};
+inline Box BoxOf(const Fl_Widget* w) { return {w->x(), w->y(), w->w(), w->h()}; }
+inline std::ostream& operator<<(std::ostream& out, const Box& b) {
+  return out << "(" << b.x << ", " << b.y << ", " << b.w << ", " << b.h << ")";
+}
+
+// A widget the program keeps as a plain pointer, as its toolkit class.
+template <typename Widget>
+Widget* W(void* widget) {
+  return static_cast<Widget*>(widget);
+}
 
 // Lets the toolkit map, draw and delete what is pending.
 inline void Settle() {

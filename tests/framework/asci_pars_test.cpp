@@ -78,6 +78,17 @@ TEST(AsciPars, SetKeyMovesTheLineToTheEndAndKeepsTheCount) {
   EXPECT_STREQ(pars.Text(), "\rC=3=\rBS=8=\rNEW=x=\rA=\r");
 }
 
+// A text that holds a key on two lines (a raw text can): the value set is the one read.
+TEST(AsciPars, SetKeyReplacesEveryLineOfTheKey) {
+  cVoAsciPars pars;
+  ASSERT_EQ(pars.AppendLine("A=1=\rB=(A*2)=\rA=7=\rC=3="), 0u);
+  ASSERT_EQ(pars.SetKey("A", "12.5"), 0u);
+  EXPECT_EQ(pars.GetReal("A"), 12.5);
+  EXPECT_EQ(pars.GetReal("B"), 25.0);
+  EXPECT_EQ(pars.GetReal("C"), 3.0);
+  EXPECT_EQ(std::string(pars.Text()), "\rB=(A*2)=\rC=3=\rA=12.5=\r");
+}
+
 TEST(AsciPars, SetKeyRefusesSeparatorsAndKeepsTheOldValue) {
   cVoAsciPars pars;
   pars.AppendKey("BS", "4", nullptr);

@@ -164,28 +164,12 @@ TEST_F(CommandTest, UnknownCodesAnswerTenWithBeginEndFailed) {
   }
 }
 
-// Known commands whose services are not part of this build answer "not offered" (9), unlike
-// unknown codes (10). As their families join the build, their rows name real handlers.
-TEST_F(CommandTest, KnownCommandsNotYetOfferedAnswerNine) {
-  const u32 pending[] = {
-      LC_SHELL_OPEN, LC_LOCAL_TIME, LC_EXTRACT_BLOCK, LC_RUN_TASK, LC_GET_FOLDER, LC_OPEN_FOLDER, LC_LOAD,
-      LC_GET_FOLDER_B, LC_GET_FILE_NAME, LC_GET_PATH, LC_COUNT_SETS, LC_COUNT_PARAMETERS, LC_LIST_PARAMETERS,
-      LC_NUCLIDE_CALC, LC_EXPORT, LC_COUNT_BLOCKS, LC_GET_EXPERIMENT, LC_GET_TYPE, LC_GET_TYPE_NAME,
-      LC_GET_USER_SCRIPT, LC_RUN_STORED_SCRIPT, LC_GET_RECENT_FILES, LC_SET_RECENT_FILES, LC_RUN_SCRIPT,
-      LC_SET_USER_SCRIPT, LC_SET_PARAMETER, LC_GET_PARAMETER, LC_GET_POINTS, LC_GET_X_START, LC_GET_X_END,
-      LC_GET_X_UNIT, LC_GET_GRID, LC_GET_SET_X_START, LC_GET_SET_X_END, LC_GET_SET_X_UNIT, LC_GET_SET_GRID,
-      LC_SET_SETUP, LC_GET_SETUP, LC_GET_STATE, LC_SET_STATE, LC_WRITE_TEXT_FILE, LC_CON_MARKUP, LC_CON_PRINT,
-      LC_CON_PRINT_A, LC_CON_MENU, LC_PLOT_CREATE, LC_PLOT_DRAW, LC_PLOT_DELETE, LC_PLOT_ORIENTATION,
-      LC_USER_X_TO_DEVICE, LC_DEVICE_X_TO_USER, LC_USER_Y_TO_DEVICE, LC_DEVICE_Y_TO_USER, LC_PLOT_TO_SVG,
-      LC_PLOT_ZOOM_Y, LC_PLOT_ZOOM_RECT, LC_PLOT_SET_RANGES, LC_POSITION_TEXT, LC_CURSOR_TEXT_H,
-      LC_CURSOR_TEXT_V, LC_NEAREST_POINT, LC_SHOW_APODIZATION, LC_HIDE_APODIZATION, LC_SET_REFERENCE_FREQUENCY,
-  };
-  for (u32 code : pending) {
-    ASSERT_NE(FindCommandHandler(code), nullptr) << code;
-    if (FindCommandHandler(code) != CommandNotOffered) continue;  // its family has joined the build
-    Run(code);
-    EXPECT_EQ(context->status, 9u) << code;
-  }
+// Every family of commands has joined the build: no known code answers "not offered" (9)
+// through the placeholder any more; the reserved codes answer it with a handler of their own.
+TEST_F(CommandTest, EveryKnownCommandIsOffered) {
+  u64 n = 0;
+  const CommandRow* rows = CommandTable(&n);
+  for (u64 i = 0; i < n; ++i) EXPECT_NE(rows[i].handler, CommandNotOffered) << rows[i].code;
 }
 
 TEST(CommandTable, EveryKnownCodeHasARowAndNoOtherCodeHasOne) {

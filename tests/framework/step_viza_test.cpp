@@ -203,6 +203,9 @@ TEST_F(VizaRoad, FailuresLeaveTheSetUnchanged) {
       {nullptr, nullptr, "#VIZA, 1, 0, 1z0, , 16, 2, 0, 2.5e-05, 1, 0", 25},  // log grid from 0
       {nullptr, nullptr, "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, , 0", 25},
       {nullptr, nullptr, "#VIZA, 2, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", 69},
+      // A trial count whose rows would not fit the machine's memory: refused before allocating.
+      {nullptr, nullptr, "#VIZA, 1, 0, 1z0, , 1000000000000, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_ALLOC},
+      {nullptr, nullptr, "#VIZA, 1, 0, 1z0, , 18446744073709551614, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_ALLOC},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -283,6 +283,39 @@ TEST_F(Steps, ZeroFillTable) {
   EXPECT_EQ(RunScript("#ZEROFILL, 2, 0, 0z0, , 1, 0"), 69u);
 }
 
+// A length whose memory would not fit the machine is refused before anything is allocated
+// (a typo with a few zeros too many); the block stays as it was.
+TEST_F(Steps, ZeroFillBeyondTheMemoryIsRefusedBeforeAllocating) {
+  struct RestoreCeiling {
+    ~RestoreCeiling() { vo::SetMemoryCeilingForTesting(0); }
+  } restore;
+  const std::string beyondPhysical = "0, " + std::to_string(vo::MemoryCeiling() / 8);  // x 3 rows x 8 bytes
+  const struct {
+    u64 ceiling;  // 0: the machine's physical memory
+    std::string parameters;
+    ErrorCode status;
+    u64 points;
+  } cases[] = {
+      {0, beyondPhysical, VO_ERR_ALLOC, 64},
+      {0, "0, 4000000000000", VO_ERR_ALLOC, 64},
+      {0, "40, 0", VO_ERR_ALLOC, 64},
+      {u64{1} << 20, "0, 65536", VO_ERR_ALLOC, 64},  // 1.5 MiB of rows above a 1 MiB ceiling
+      {u64{1} << 20, "0, 16384", 0, 16384},           // 384 KiB below it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.parameters);
+    vo::SetMemoryCeilingForTesting(c.ceiling);
+    cVoData* set = NewSet({});
+    set->AddChild(NewBlock(
+        64, DATA_FID, [](u64 i) { return 0.5 * f64(i); }, [](u64 i) { return f64(i + 1); }, [](u64) { return 2.0; }));
+    const std::string line = "#ZEROFILL, 1, 0, 0z0, , " + c.parameters;
+    EXPECT_EQ(RunScript(line.c_str()), c.status);
+    const cVoData* block = Set(0)->FirstChild();
+    EXPECT_EQ(block->points, c.points);
+    EXPECT_EQ(block->RowPointer(1)[63], 64.0);
+  }
+}
+
 // ---- FOURIER -------------------------------------------------------------------------------
 
 class Fourier : public Steps {
@@ -488,8 +521,14 @@ TEST_F(Steps, QuantifyModesAndFlags) {
       {"#QUANTIFY, 3, 256, 0z0", 0, " Integral in [0, 3]\n", "Real", 10, nan},
       {"#QUANTIFY, 2, 1536, 0z0", 0, " Maximum in [0, 3]\n", "Magnitude", std::sqrt(32.0), -1},
       {"#QUANTIFY, 2, 1024, 0z0", 0, " Maximum in [0, 3]\n", "Power", 32, -1},
-      {"#QUANTIFY, 4, 0, 0z0", 9, " Savizky-Golay extrapolation in [0, 3]\n", "", 0, 0},
-      {"#QUANTIFY, 5, 0, 0z0", 9, " Chebyshev extrapolation in [0, 3]\n", "", 0, 0},
+      // The estimates at x = 0 (the axis row holds 0, 1, 2, 3): a straight line over the first
+      // three points, a cubic through all four.
+      {"#QUANTIFY, 4, 0, 0z0, , 0, 3, 1", 0, " Savizky-Golay extrapolation in [0, 3]\n", "Real", 1, -1},
+      {"#QUANTIFY, 5, 0, 0z0", 0, " Chebyshev extrapolation in [0, 3]\n", "Real", 1, -1},
+      // Order 3 needs more than the three points the window gives the set.
+      {"#QUANTIFY, 4, 0, 0z0", 26, " Savizky-Golay extrapolation in [0, 3]\n", "", 0, 0},
+      // A series of degree 3 needs four points.
+      {"#QUANTIFY, 5, 0, 0z0, , 1, 3", 26, " Chebyshev extrapolation in [1, 3]\n", "", 0, 0},
       {"#QUANTIFY, 6, 0, 0z0", 11, "", "", 0, 0},
   };
   for (const Case& c : cases) {
@@ -582,12 +621,26 @@ TEST_F(QArray, TheDesktopProgramsLines) {
   }
 }
 
-TEST_F(QArray, ModesOutsideTheProjection) {
-  // The estimates at x = 0 need table extrapolation, which this build does not offer.
-  for (u32 mode : {4u, 5u}) {
-    Load("1", "3", "Lin");
-    EXPECT_EQ(RunScript(QArrayLine(0, mode).c_str()), 9u) << mode;
+TEST_F(QArray, EstimatesAtZero) {
+  // Block b holds b + 1 + x on the axis x = 0..7, so every estimate at x = 0 is b + 1; the
+  // imaginary rows hold -1. The window [4, 7] ends at the row's end with an even length: the
+  // Savitzky-Golay set (order 1 there) then takes one point less instead of one past the row.
+  for (const char* window : {"0, -1", "4, 7, 1"}) {
+    for (u32 mode : {4u, 5u}) {
+      const std::string line = "#QARRAY, " + std::to_string(mode) + ", 2048, 1z0, , " + window + "\r\n";
+      SCOPED_TRACE(line);
+      Load("1", "3", "Lin");
+      ASSERT_EQ(RunScript(line.c_str()), 0u);
+      const std::vector<f64> row1 = SetRow(1), row2 = SetRow(2);
+      for (u64 b = 0; b < 3; ++b) {
+        EXPECT_NEAR(row1[b], f64(b + 1), 1e-12);
+        EXPECT_NEAR(row2[b], -1.0, 1e-12);
+      }
+    }
   }
+}
+
+TEST_F(QArray, ModesOutsideTheProjection) {
   Load("1", "3", "Lin");
   EXPECT_EQ(RunScript(QArrayLine(0, 8).c_str()), 11u);
 

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "realarray/lcg.h"
 #include "realarray/rmat.h"
 #include "realarray/rmat_eigen.h"
 
@@ -17,19 +18,7 @@ namespace {
 using Block = std::vector<f64>;
 const f64 kNaN = std::numeric_limits<f64>::quiet_NaN();
 
-// The generator shared with tests/reference/symmetric_eigenvalues.py: values in [-1, 1) from
-// the 53 high bits of a 64-bit linear congruential state.
-class Lcg {
- public:
-  explicit Lcg(u64 seed) : state_(seed) {}
-  f64 Next() {
-    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<f64>(state_ >> 11) * 0x1p-53 * 2.0 - 1.0;
-  }
-
- private:
-  u64 state_;
-};
+using test_support::Lcg;
 
 // Lower triangle drawn column by column and mirrored, seeded by the size.
 Block SymmetricTestMatrix(u32 n) {

@@ -171,7 +171,12 @@ TEST(RMatConstruct, VandermondeDeterminant) {
       {{1, 2, 4}, -6.0},
       {{1, 1 + 1e-17, 3}, 0.0},
       {{5}, 1.0},
-      {{0.5, 0.5 + 2.3e-16}, 0.0},  // absolute, not relative, closeness
+      // Closeness is relative: one unit of the last place at any scale is singular, tiny but
+      // distinct abscissae are not.
+      {{0.5, 0.5 + 1.1102230246251565e-16}, 0.0},
+      {{1e20, 1e20 + 16384}, 0.0},
+      {{0.5, 0.5 + 2.220446049250313e-16}, -2.220446049250313e-16},
+      {{0x1p-70, 0x1p-69, 0x1p-68}, -0x1p-70 * -0x3p-70 * -0x1p-69},
       {{3, 1, 0, -2}, 2.0 * 3 * 5 * 1 * 3 * 2},
   };
   for (const Case& c : cases) EXPECT_EQ(RMatVandermondeDeterminant(c.x.size(), c.x.data()), c.expected);
@@ -408,6 +413,58 @@ TEST(RMatEval, ColumnsAndRows) {
   Block out(6);
   EXPECT_EQ(RMatEvalC(2, 3, nullptr, out.data(), 3, 1.0), 14u);
   EXPECT_EQ(RMatEvalC(2, 3, k2x3.data(), nullptr, 3, 1.0), 18u);
+}
+
+TEST(RMatHelpers, RowsAppendedAndRemoved) {
+  const Block a = {1, 2, 3, 4};  // 2 x 2
+  f64* grown = NewRMatAppendRows0(a.data(), 2, 2, 1);
+  ASSERT_NE(grown, nullptr);
+  EXPECT_EQ(Block(grown, grown + 6), (Block{1, 2, 0, 3, 4, 0}));
+  Kill(grown);
+  f64* kept = NewRMatRemoveRows(a.data(), 2, 2, 1);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(Block(kept, kept + 2), (Block{1, 3}));
+  Kill(kept);
+  EXPECT_EQ(NewRMatRemoveRows(a.data(), 2, 2, 2), nullptr);
+  EXPECT_EQ(NewRMatRemoveRows(nullptr, 2, 2, 1), nullptr);
+  EXPECT_EQ(NewRMatRemoveRows(a.data(), 2, 0, 1), nullptr);
+  EXPECT_EQ(NewRMatAppendRows0(nullptr, 2, 2, 1), nullptr);
+  // Sizes whose element count does not fit in 64 bits are refused, not wrapped.
+  EXPECT_EQ(NewRMatAppendRows0(a.data(), 2, 2, ~u64{0}), nullptr);
+  EXPECT_EQ(NewRMatAppendRows0(a.data(), 2, u64{1} << 40, u64{1} << 40), nullptr);
+  Block b(4);
+  EXPECT_EQ(RMatCopy(u64{1} << 33, u64{1} << 33, a.data(), b.data()), 26u);
+  EXPECT_EQ(RMatFill(u64{1} << 33, u64{1} << 33, b.data(), 0.0), 26u);
+  EXPECT_EQ(RMatSum(a.data(), a.data(), u64{1} << 33, u64{1} << 33, b.data()), 26u);
+  EXPECT_TRUE(std::isnan(RMatNormL2(u64{1} << 33, u64{1} << 33, a.data())));
+  EXPECT_EQ(b, Block(4, 0.0));
+}
+
+TEST(RMatHelpers, AllocatingEvaluatorsAndRowVectorProduct) {
+  const Block a = {1, 2, 3, 4};
+  f64* out = nullptr;
+  ASSERT_EQ(NewRMatEvalC(2, 2, a.data(), &out, 4, 2.0), 0u);
+  EXPECT_EQ(Block(out, out + 4), (Block{2, 4, 6, 8}));
+  Kill(out);
+  ASSERT_EQ(NewRMatEvalR(2, 2, a.data(), &out, 9, 0.0), 0u);  // running sums along the rows
+  EXPECT_EQ(Block(out, out + 4), (Block{1, 2, 4, 6}));
+  Kill(out);
+  // A failing operation releases the new matrix; no leak shows under the sanitizer.
+  out = reinterpret_cast<f64*>(0x1);
+  EXPECT_EQ(NewRMatEvalR(2, 2, a.data(), &out, 17, 0.0), 9u);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(NewRMatEvalC(2, 2, nullptr, &out, 4, 2.0), 14u);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(NewRMatEvalC(2, 2, a.data(), nullptr, 4, 2.0), 18u);
+  EXPECT_EQ(NewRMatFromAsciFile(), 9u);
+  EXPECT_EQ(NewRMatFromAsciFile(u"file", 1, 2.0), 9u);
+  const Block x = {1, 1};
+  Block y(2, -1.0);
+  ASSERT_EQ(RArrByRMat(a.data(), 2, 2, x.data(), y.data()), 0u);
+  EXPECT_EQ(y, (Block{3, 7}));
+  EXPECT_EQ(RArrByRMat(a.data(), 0, 2, x.data(), y.data()), 14u);
+  EXPECT_EQ(RArrByRMat(a.data(), 2, 2, nullptr, y.data()), 14u);
+  EXPECT_EQ(RArrByRMat(a.data(), 2, 2, x.data(), nullptr), 18u);
 }
 
 }  // namespace

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <vector>
 
 #include "runtime/errors.h"
@@ -388,6 +392,38 @@ TEST(FileCopyAndDelete, CopyKeepsAnExistingDestinationWhenAsked) {
   EXPECT_TRUE(FileDeleteA(dir.At("new").c_str()));
   EXPECT_FALSE(FileDeleteA(dir.At("new").c_str()));
   EXPECT_EQ(OsLastError, 56u);
+}
+
+// A named pipe or a socket is no file: opening one for reading would wait for ever for a
+// writer. Every open and copy refuses them at once; a device such as /dev/null still opens.
+TEST(FileOpen, PipesAndSocketsAreRefusedWithoutWaiting) {
+  TempFolder dir;
+  ASSERT_EQ(::mkfifo(dir.At("pipe").c_str(), 0600), 0);
+  const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(server, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = dir.At("socket");
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  for (const char* name : {"pipe", "socket"}) {
+    SCOPED_TRACE(name);
+    for (const u32 flags : {u32{FILE_EXISTING}, u32{FILE_READWRITE | FILE_EXISTING}, u32{FILE_READWRITE | FILE_CREATE},
+                            u32{0}}) {
+      EXPECT_EQ(FileOpenA(dir.At(name).c_str(), flags), kNoFileHandle) << flags;
+      // The system itself refuses to open a socket; a pipe opens, and is then refused.
+      if (std::string(name) == "pipe") EXPECT_EQ(OsLastError, 58u) << flags;
+      else EXPECT_NE(OsLastError, 0u) << flags;
+    }
+    EXPECT_FALSE(FileCopyA(dir.At(name).c_str(), dir.At("copy").c_str(), false));
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "copy"));
+  }
+  ::close(server);
+  FileHandle null = FileOpenA("/dev/null", FILE_READWRITE | FILE_EXISTING);
+  EXPECT_NE(null, kNoFileHandle);
+  EXPECT_TRUE(FileWriteA(null, "swallowed"));
+  EXPECT_TRUE(FileClose(&null, false));
 }
 
 TEST(FileCopyAndDelete, CopyFailingPartWayLeavesNoDestination) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -180,6 +182,34 @@ TEST(SArrTdApodize, BothHalvesOrNeither) {
   EXPECT_EQ(t, (Block{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(SArrTdApodize(1, 3, nullptr, 0, 2, params), 14u);
   EXPECT_EQ(SArrTdApodize(1, 0, t.data(), 0, 2, params), 14u);
+}
+
+// Both halves get exactly what the window does to a real array, bit for bit, signed zeros,
+// infinities and NaN included: every window of the table and the degenerate ones that set
+// points to zero (Cos2Tmax ending at 0, Maxwell-Boltzmann of scale 0) or leave them (Smoothstep
+// of scale 0) or halve them (Smoothstep of exponent 0).
+TEST(SArrTdApodize, EachHalfAsTheRealWindowMakesIt) {
+  std::vector<WindowCase> cases(std::begin(kWindows), std::end(kWindows));
+  cases.push_back({3, 64, 0.0, 1.0, 0.0, 0, 0});
+  cases.push_back({7, 64, 0.0, 1.0, 0.0, 0, 0});
+  cases.push_back({8, 64, 0.0, 1.0, 0.0, 2.0, 0});
+  cases.push_back({8, 64, 0.0, 1.0, 0.5, 0.0, 0});
+  const f64 special[] = {-0.0, kNaN, std::numeric_limits<f64>::infinity(), -1e300, 0.0};
+  for (const WindowCase& c : cases) {
+    Block s(2 * c.n);
+    for (u64 i = 0; i < 2 * c.n; ++i)
+      s[i] = i % 17 == 3 ? special[(i / 17) % 5] : std::sin(0.7 * static_cast<f64>(i)) - 0.2;
+    Block re(s.begin(), s.begin() + c.n), im(s.begin() + c.n, s.end());
+    const f64 params[2] = {c.p0, c.p1};
+    ASSERT_EQ(RArrApodization(c.type, c.n, re.data(), c.tStart, c.tEnd, params), 0u);
+    ASSERT_EQ(RArrApodization(c.type, c.n, im.data(), c.tStart, c.tEnd, params), 0u);
+    ASSERT_EQ(SArrTdApodize(c.type, c.n, s.data(), c.tStart, c.tEnd, params), 0u);
+    re.insert(re.end(), im.begin(), im.end());
+    u64 differing = 0;
+    for (u64 i = 0; i < 2 * c.n; ++i)
+      differing += !(std::memcmp(&s[i], &re[i], sizeof(f64)) == 0 || (std::isnan(s[i]) && std::isnan(re[i])));
+    EXPECT_EQ(differing, 0u) << "type " << c.type << " n " << c.n;
+  }
 }
 
 // ---- Line shapes ----

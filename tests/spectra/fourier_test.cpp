@@ -6,6 +6,7 @@
 #include <complex>
 #include <vector>
 
+#include "realarray/lcg.h"
 #include "runtime/memory.h"
 #include "spectra/fourier.h"
 #include "spectra/sarr.h"
@@ -27,18 +28,7 @@ struct FourierChecksum {
 
 #include "fourier_reference.inc"
 
-// The generator of the reference script: the same seeds give the same data.
-class Lcg {
- public:
-  explicit Lcg(u64 seed) : state_(seed) {}
-  f64 Next() {
-    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<f64>(state_ >> 11) * 0x1p-53 * 2.0 - 1.0;
-  }
-
- private:
-  u64 state_;
-};
+using test_support::Lcg;
 
 std::vector<f64> ReferenceData(u64 n) {
   Lcg g(0x9E3779B97F4A7C15ull ^ n);

@@ -76,6 +76,28 @@ TEST(SArrFdApplyPhases, MatchesTheDirectAngles) {
   }
 }
 
+// The points are turned by interleaved rotations (vectors of them): at every length, also
+// past the last full group of chains, both kernels agree with the direct angles, and with
+// each other bit for bit.
+TEST(SArrFdApplyPhases, KernelsAgreeWithTheDirectAnglesAtEveryLength) {
+  struct Case {
+    u64 n;
+    f64 ph0, ph1;
+  } cases[] = {
+      {5, 0.1, 1.0},   {15, -0.4, 3.0}, {16, 2.0, -7.0},   {17, 0.0, 0.5},
+      {33, 1.0, 40.0}, {1000, 0.3, -2.5}, {65536, 0.013, -0.2}, {65536, -2.5, 300.0},
+  };
+  for (const auto& c : cases) {
+    Spectrum in(2 * c.n);
+    for (u64 i = 0; i < 2 * c.n; ++i) in[i] = std::sin(0.37 * static_cast<f64>(i) + 1.0);
+    Spectrum avx2(2 * c.n), baseline(2 * c.n);
+    ASSERT_EQ(vo::ApplyPhases(c.n, in.data(), avx2.data(), c.ph0, c.ph1, __builtin_cpu_supports("avx2")), 0u);
+    ASSERT_EQ(vo::ApplyPhases(c.n, in.data(), baseline.data(), c.ph0, c.ph1, false), 0u);
+    EXPECT_LT(MaxDifference(avx2, TurnedDirectly(in, c.ph0, c.ph1)), 1e-11) << c.n << " " << c.ph1;
+    EXPECT_EQ(avx2, baseline) << c.n << " " << c.ph1;
+  }
+}
+
 TEST(SArrFdApplyPhases, SmallExactCases) {
   Spectrum s = Constant(8, 1, 0);
   ASSERT_EQ(SArrFdApplyPhases(8, s.data(), s.data(), kPi / 2, 0), 0u);
