@@ -221,10 +221,25 @@ VO_API f64 riBinomial(i64 n, i64 k) {
   return BinomialOfUnsigned(static_cast<u64>(n), uk);
 }
 
+// C(2n, n)/(n + 1); where C(2n, n) no longer fits 64 bits, the product of (n + k)/k over
+// k = 2..n, which stays finite as long as the number itself does (up to n = 519, where
+// C(2n, n) has already overflowed).
 VO_API f64 riCatalanNumber(i64 n) {
+  constexpr i64 kLargestFinite = 519;
   if (n < 0) return ___NAN;
   const u64 un = static_cast<u64>(n);
-  return BinomialOfUnsigned(2 * un, un) / (static_cast<f64>(n) + 1.0);
+  u64 exact;
+  if (ExactBinomial(2 * un, un, &exact)) return static_cast<f64>(exact) / (static_cast<f64>(n) + 1.0);
+  if (n > kLargestFinite) return ___NAN;  // beyond the doubles
+  f64 p = 1.0, q = 1.0;
+  i64 e = 0;
+  for (i64 k = 2; k <= n; ++k) {
+    int ep, eq;
+    p = std::frexp(p * static_cast<f64>(n + k), &ep);
+    q = std::frexp(q * static_cast<f64>(k), &eq);
+    e += ep - eq;
+  }
+  return FromMantissa(p / q, e, false);
 }
 
 VO_API f64 riCentralBinomial(i64 n) {

@@ -44,8 +44,9 @@ constexpr std::array<f64, 18> kOddReciprocals = OddReciprocals();
 f64 GammaOfInteger(int n) { return std::ldexp(kFactorialMantissa[n - 1], kFactorialExponent[n - 1]); }
 
 // Gamma(x) for x > 0: the exact table at the integers, else exp(ln Gamma(y)) for y in
-// [1.5, 2.5) and the recurrence: every factor x - k is exact, so only the products round.
-// Beyond the range of doubles the product becomes infinite.
+// [1.5, 2.5) and the recurrence. Every factor x - k is exact, and the rounding error of every
+// product is carried along (its exact remainder by fma), so that the up to 170 products add
+// no more than about one rounding. Beyond the range of doubles the product becomes infinite.
 f64 GammaPositive(f64 x) {
   if (x >= 1.0 && x <= 171.0 && x == std::floor(x)) return GammaOfInteger(static_cast<int>(x));
   if (x > vo::kGammaOverflow) return vo::kPlsInf;
@@ -53,8 +54,14 @@ f64 GammaPositive(f64 x) {
     const int k = static_cast<int>(x - 1.5);
     const f64 y = x - k;
     f64 p = std::exp(LnGamma2(y - 2.0));
-    for (int j = 0; j < k; ++j) p *= y + j;
-    return p;
+    f64 carried = 0.0;  // p + carried is the product to about twice the precision of p
+    for (int j = 0; j < k; ++j) {
+      const f64 factor = y + j;
+      const f64 product = p * factor;
+      carried = carried * factor + std::fma(p, factor, -product);
+      p = product;
+    }
+    return p + carried;
   }
   if (x >= 1.5) return std::exp(LnGamma2(x - 2.0));
   if (x >= 0.5) return std::exp(LnGamma2(x - 1.0)) / x;
@@ -186,14 +193,30 @@ VO_API f64 rGammaLnT1(f64 x) {
   return rGammaLn(1.0 + x) / x;
 }
 
-VO_API f64 r1DivGammaT1(f64 x, i64 n) {
-  if (n == 0 && rAbs(x) < ___Root4EpsReal) return 1.0 / (1.0 + x * rGammaT1(x));
-  if (n >= 1 && n <= 10) return r1DivGammaT1(x, n - 1) * (x - static_cast<f64>(n));
-  if (n > 10) {
-    // 1/(x Gamma(x - n)) = (-1)^n sin(pi x) Gamma(n + 1 - x)/(pi x), with
-    // sin(pi x)/(pi x) = 1/(Gamma(1 - x) Gamma(1 + x)).
-    const f64 r = r1DivGammaT1(-x, 0) * rGamma(static_cast<f64>(n) + 1.0 - x) / rGamma(1.0 + x);
-    return n % 2 != 0 ? -r : r;
+// For n >= 1, 1/(x Gamma(x - n)) = (x - 1)(x - 2) ... (x - n)/Gamma(1 + x): every factor
+// rounded once from the exact x, where Gamma(n + 1 - x) of the reflection formula would first
+// round n + 1 - x and magnify that by n psi(n). The product starts from 1/Gamma(1 + x), so
+// that it grows towards its value without overflowing early, and is carried to about twice
+// the precision, as in Gamma; beyond the doubles it is ___NAN.
+namespace {
+constexpr f64 kProductLimit = 169.0;  // up to here 1/Gamma(1 + x) does not underflow
+
+f64 ProductFromReciprocal(f64 x, i64 n) {
+  f64 p = r1DivGamma(1.0 + x), carried = 0.0;
+  for (i64 k = 1; k <= n && p != 0.0; ++k) {
+    const f64 factor = x - static_cast<f64>(k);
+    const f64 product = p * factor;
+    carried = carried * factor + std::fma(p, factor, -product);
+    p = product;
+    if (!std::isfinite(p)) return ___NAN;
   }
+  return p + carried;
+}
+}  // namespace
+
+VO_API f64 r1DivGammaT1(f64 x, i64 n) {
+  if (n >= 1 && x <= kProductLimit) return ProductFromReciprocal(x, n);
+  if (n == 0 && rAbs(x) < ___Root4EpsReal) return 1.0 / (1.0 + x * rGammaT1(x));
+  // n <= 0, or x so large that x - n keeps its digits.
   return r1DivGamma(x - static_cast<f64>(n)) / x;
 }

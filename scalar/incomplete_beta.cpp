@@ -137,7 +137,8 @@ f64 FirstGuess(f64 p, f64 a, f64 b) {
 // its digits. The residual is the logarithm of the smaller tail, whose target (the smaller of
 // p and q) is exact.
 f64 SolveLowerHalf(f64 p, f64 q, f64 a, f64 b, f64 guess) {
-  if (guess <= 0.0) return 0.0;  // the answer lies below the smallest double
+  // A first guess below the doubles (or out of the half) only tells where to start looking.
+  if (!(guess > 0.0)) guess = vo::kSmallestNormal;
   if (!(guess <= 0.5)) guess = 0.25;
   const bool lower_tail = p <= q;
   const f64 ln_target = std::log(lower_tail ? p : q);
@@ -170,6 +171,14 @@ f64 BetaIncPrefactor(f64 x, f64 y, f64 a, f64 b) {
   }
   if (b_large) return PrefactorOneSmall(x, y, a, b);
   if (a_large) return PrefactorOneSmall(y, x, b, a);
+  // Both small: the power of the exact one of x and y directly (e^(a ln x) would carry an
+  // error of a ln x eps), the other through ln(1 - exact one), which is small.
+  const bool x_exact = x <= y;
+  const f64 power = x_exact ? std::pow(x, a) : std::pow(y, b);
+  if (power > 1e-290) {
+    const f64 rest = x_exact ? std::exp(b * std::log1p(-x)) : std::exp(a * std::log1p(-y));
+    return power * rest / rBeta(a, b);
+  }
   f64 lnx, lny;
   LogPair(x, y, &lnx, &lny);
   return std::exp(a * lnx + b * lny - rBetaLn(a, b));

@@ -62,7 +62,7 @@ ErrorCode GammaIncContFraction(f64* value, f64 a, f64 x) {
   return VO_ERR_TOO_MANY_ITERATIONS;
 }
 
-// Gamma(a, x) for 0 < a < 1 and 0 < x < 1:
+// Gamma(a, x) for 0 < a < 1 and 0 < x < a + 1:
 //   (Gamma(a) - 1/a) + (1 - x^a)/a - x^a sum over n >= 1 of (-x)^n/(n! (a + n)),
 // every part formed without the cancellation of Gamma(a) - gamma(a, x).
 f64 UpperGammaSmallA(f64 a, f64 x) {
@@ -135,7 +135,7 @@ f64 GammaInc(Form form, f64 a, f64 x) {
     }
   }
   if (x < a + 1.0) {
-    if (a < 1.0 && x < 1.0 && (form == Form::kQ || form == Form::kUpper)) {
+    if (a < 1.0 && (form == Form::kQ || form == Form::kUpper)) {
       const f64 upper = UpperGammaSmallA(a, x);
       return form == Form::kUpper ? upper : upper * r1DivGamma(a);
     }
@@ -178,7 +178,7 @@ f64 GammaIncPInverse(f64 a, f64 p) {
     const f64 t = 1.0 - a * (0.253 + a * 0.12);
     x = p < t ? std::pow(p / t, 1.0 / a) : 1.0 - std::log(1.0 - (p - t) / (1.0 - t));
   }
-  if (x <= 0.0) return 0.0;  // the answer lies below the smallest double
+  if (!(x > 0.0)) x = vo::kSmallestNormal;  // a first guess below the doubles: start at the bottom
   const f64 ln_target = std::log(upper ? q : p);
   return vo::SolveTailInLog(x, !upper, vo::kPlsInf, [&](f64 at) {
     const f64 tail = GammaInc(upper ? Form::kQ : Form::kP, a, at);
@@ -192,7 +192,12 @@ f64 GammaIncPInverse(f64 a, f64 p) {
 namespace vo {
 
 f64 GammaIncPrefactor(f64 a, f64 x) {
-  if (a < kStirlingStart) return std::exp(a * std::log(x) - x - LnGammaPositive(a));
+  if (a < kStirlingStart) {
+    // x^a by pow below 1, where e^(a ln x) would carry an error of a ln x eps.
+    const f64 power = x < 1.0 ? std::pow(x, a) : 0.0;
+    if (power > 1e-290) return power * std::exp(-x) * r1DivGamma(a);
+    return std::exp(a * std::log(x) - x - LnGammaPositive(a));
+  }
   // x^a e^-x/Gamma(a) = sqrt(a/(2 pi)) exp(-a (lambda - 1 - ln lambda) - D(a)), lambda = x/a,
   // D the Stirling remainder: the large terms of a ln x - x - ln Gamma(a) cancel exactly.
   return std::sqrt(a) / kSqrt2Pi * std::exp(a * LogMinusShift(x / a, (x - a) / a) - StirlingRemainder(a));

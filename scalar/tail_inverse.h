@@ -8,6 +8,9 @@
 
 namespace vo {
 
+// Where an inverse starts when its first guess lies below the doubles.
+inline constexpr f64 kSmallestNormal = 0x1p-1022;
+
 // The logarithm of a tail probability at x, less that of its target, and its slope in ln x.
 struct TailResidual {
   f64 value;
