@@ -6,7 +6,7 @@
 #include <climits>
 #include <cmath>
 
-#include "framework/lib_command.h"
+#include "framework/commands/lib_command.h"
 #include "scalar/special_reals.h"
 
 namespace {

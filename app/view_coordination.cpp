@@ -11,7 +11,7 @@
 #include "app/core/app_descriptor.h"
 #include "app/core/processing_drivers.h"
 #include "app/desktop_view.h"
-#include "framework/vo_data.h"
+#include "framework/data/vo_data.h"
 #include "scalar/special_reals.h"
 
 namespace {

@@ -211,7 +211,7 @@ VO_API ErrorCode RMatTriDiQL(f64* Z, u32 n, f64* d, f64* e) {
     for (;;) {
       const u64 m = SplitPoint(d, e, l, n);
       if (m == l) break;
-      if (++sweeps > maxSweeps) return 3;
+      if (++sweeps > maxSweeps) return VO_ERR_INTERNAL_SYSTEM;
       QlSweep(Z, n, d, e, l, m);
     }
   }

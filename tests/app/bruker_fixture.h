@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/core/bruker_folder.h"
-#include "framework/data_kinds.h"
+#include "framework/data/data_kinds.h"
 #include "runtime/number_text.h"
 #include "runtime/os/file_calls.h"
 #include "runtime/os/scripted_ui.h"
