@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "framework/commands/lib_command.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

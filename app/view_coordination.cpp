@@ -12,7 +12,7 @@
 #include "app/core/processing_drivers.h"
 #include "app/desktop_view.h"
 #include "framework/data/vo_data.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include "realarray/rarr_sort.h"
 #include "realarray/smoothing.h"
 #include "runtime/memory.h"
-#include "scalar/cmath_names.h"
+#include "runtime/cmath_names.h"
 #include "scalar/elementary.h"
-#include "scalar/integer_rounding.h"
+#include "runtime/integer_rounding.h"
 #include "scalar/random.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "realarray/rarr_sums.h"
 #include "runtime/memory.h"
 #include "scalar/powers_roots.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "runtime/chars.h"
 #include "runtime/number_text.h"
 #include "runtime/real_digits.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace vo {
 namespace {

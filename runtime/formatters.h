@@ -16,8 +16,8 @@
 
 #include <string>
 
-#include "complex/complex.h"
-#include "integer/qrat.h"
+#include "runtime/complex_value.h"
+#include "runtime/qrat.h"
 #include "runtime/vo_types.h"
 
 namespace vo {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "runtime/special_reals.h"
 #include "scalar/gamma.h"
-#include "scalar/special_reals.h"
 
 namespace {
 

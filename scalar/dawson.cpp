@@ -8,8 +8,8 @@
 // from the asymptotic expansion, whose smallest term there lies below the rounding.
 #include <cmath>
 
+#include "runtime/special_reals.h"
 #include "scalar/error_functions.h"
-#include "scalar/special_reals.h"
 
 namespace {
 

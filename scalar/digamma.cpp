@@ -1,8 +1,8 @@
 // Digamma and trigamma functions and the derivatives of Gamma built on them.
 #include <cmath>
 
+#include "runtime/special_reals.h"
 #include "scalar/gamma.h"
-#include "scalar/special_reals.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "runtime/console_output.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/special_reals.h"
 #include "scalar/beta.h"
 #include "scalar/exp_log.h"
 #include "scalar/gamma.h"
-#include "scalar/special_reals.h"
 
 namespace {
 

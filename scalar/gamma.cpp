@@ -3,8 +3,9 @@
 #include <array>
 #include <cmath>
 
+#include "runtime/special_reals.h"
 #include "scalar/exp_log.h"
-#include "scalar/special_reals.h"
+#include "scalar/trigonometric.h"
 
 namespace {
 

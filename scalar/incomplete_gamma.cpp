@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/special_reals.h"
 #include "scalar/gamma.h"
 #include "scalar/incomplete_gamma_beta.h"
-#include "scalar/special_reals.h"
 #include "scalar/tail_inverse.h"
 
 namespace {

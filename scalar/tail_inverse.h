@@ -3,8 +3,8 @@
 
 #include <cmath>
 
+#include "runtime/special_reals.h"
 #include "runtime/vo_types.h"
-#include "scalar/special_reals.h"
 
 namespace vo {
 

@@ -2,8 +2,8 @@
 
 #include "runtime/memory.h"
 #include "scalar/elementary.h"
-#include "scalar/integer_rounding.h"
-#include "scalar/special_reals.h"
+#include "runtime/integer_rounding.h"
+#include "runtime/special_reals.h"
 #include "spectra/sarr.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include "realarray/grids.h"
 #include "runtime/memory.h"
-#include "scalar/integer_rounding.h"
+#include "runtime/integer_rounding.h"
 #include "scalar/powers_roots.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 #include "scalar/trigonometric.h"
 #include "spectra/linear_fits.h"
 #include "spectra/sarr.h"

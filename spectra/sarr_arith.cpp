@@ -3,11 +3,11 @@
 #include "realarray/rarr.h"
 #include "runtime/memory.h"
 #include "scalar/elementary.h"
-#include "scalar/integer_rounding.h"
+#include "runtime/integer_rounding.h"
 #include "scalar/plane_geometry.h"
 #include "scalar/random.h"
 #include "scalar/safe_arith.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 #include "spectra/fid_correction.h"
 #include "spectra/sarr.h"
 

@@ -5,7 +5,7 @@
 #include "realarray/savitzky_golay.h"
 #include "realarray/smoothing.h"
 #include "runtime/memory.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

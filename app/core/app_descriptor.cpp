@@ -8,7 +8,7 @@
 
 #include "app/core/app_view.h"
 #include "framework/commands/dataset_queries.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "runtime/os/ui_hooks.h"
 #include "runtime/paths.h"
 #include "runtime/strings.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

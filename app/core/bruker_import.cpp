@@ -24,7 +24,7 @@
 #include "runtime/paths.h"
 #include "runtime/strings.h"
 #include "runtime/vo_file.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 const f64 BrukerGroupDelayTable[21][3] = {
     {44.75, 46.0, 46.311},    {33.5, 36.5, 36.53},     {66.625, 48.0, 47.87},   {59.0833, 50.1667, 50.229},

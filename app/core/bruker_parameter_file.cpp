@@ -7,7 +7,7 @@
 #include "runtime/files.h"
 #include "runtime/number_parse.h"
 #include "runtime/numflags.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

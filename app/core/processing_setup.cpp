@@ -13,7 +13,7 @@
 #include "runtime/numflags.h"
 #include "runtime/string_search.h"
 #include "runtime/strings.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "framework/plot/data_plot.h"
 #include "graphics/svg.h"
 #include "runtime/memory.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 #include "spectra/apodization.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "runtime/number_parse.h"
 #include "runtime/numflags.h"
 #include "runtime/string_edit.h"
-#include "scalar/integer_rounding.h"
-#include "scalar/special_reals.h"
+#include "runtime/integer_rounding.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "runtime/number_parse.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

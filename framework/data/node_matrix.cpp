@@ -9,7 +9,7 @@
 #include "realarray/rarr_sums.h"
 #include "realarray/savitzky_golay.h"
 #include "runtime/memory.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 #include "spectra/sarr.h"
 #include "spectra/sarr_arith.h"
 

@@ -6,7 +6,7 @@
 #include "integer/int_arrays.h"
 #include "runtime/memory.h"
 #include "runtime/strings.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

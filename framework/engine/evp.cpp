@@ -5,7 +5,7 @@
 #include "runtime/numflags.h"
 #include "runtime/string_edit.h"
 #include "runtime/strings.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

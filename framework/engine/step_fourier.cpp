@@ -11,7 +11,7 @@
 #include "runtime/memory.h"
 #include "runtime/message_boxes.h"
 #include "runtime/strings.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 #include "spectra/sarr.h"
 
 namespace {

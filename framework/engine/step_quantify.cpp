@@ -16,7 +16,7 @@
 #include "realarray/rmat.h"
 #include "runtime/format_engine.h"
 #include "runtime/memory.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 #include "realarray/interpolation.h"
 #include "spectra/extrapolation.h"
 #include "spectra/sarr.h"

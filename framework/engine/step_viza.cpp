@@ -24,7 +24,7 @@
 #include "runtime/number_text.h"
 #include "runtime/strings.h"
 #include "scalar/nuclides.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 #include "spectra/signal_regions.h"
 #include "spectra/viza_transform.h"
 

@@ -15,7 +15,7 @@
 #include "runtime/string_search.h"
 #include "runtime/strings.h"
 #include "runtime/vo_file.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

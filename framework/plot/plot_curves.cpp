@@ -14,9 +14,9 @@
 #include "realarray/rarr_sums.h"
 #include "runtime/memory.h"
 #include "scalar/exp_log.h"
-#include "scalar/integer_rounding.h"
+#include "runtime/integer_rounding.h"
 #include "scalar/plane_geometry.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "runtime/os/scripted_ui.h"
 #include "runtime/os/utf.h"
 #include "runtime/strings.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 #include "tools/viza_generator.h"
 
 namespace bruker_test {

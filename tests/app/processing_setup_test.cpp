@@ -12,7 +12,7 @@
 #include "runtime/os/folders.h"
 #include "runtime/memory.h"
 #include "runtime/strings.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

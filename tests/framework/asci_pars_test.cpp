@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "framework/data/asci_pars.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

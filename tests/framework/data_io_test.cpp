@@ -12,7 +12,7 @@
 
 #include "framework/commands/lib_command.h"
 #include "runtime/os/scripted_ui.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "framework/data/vo_data.h"
 #include "runtime/memory.h"
 #include "runtime/strings.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "framework/data/vo_data.h"
 #include "realarray/savitzky_golay.h"
 #include "runtime/memory.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "runtime/format_engine.h"
 #include "runtime/memory.h"
 #include "runtime/strings.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 #include "spectra/apodization.h"
 #include "spectra/fid_correction.h"
 #include "spectra/phasing.h"

@@ -9,7 +9,7 @@
 #include "framework/data/snapshots.h"
 #include "framework/engine/step_dispatch.h"
 #include "runtime/memory.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "realarray/rarr_sort.h"
 #include "realarray/smoothing.h"
 #include "runtime/memory.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "runtime/memory.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 #include "spectra/linear_fits.h"
 
 namespace {

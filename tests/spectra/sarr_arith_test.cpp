@@ -9,9 +9,9 @@
 #include "runtime/memory.h"
 #include "spectra/sarr.h"
 #include "spectra/sarr_arith.h"
-#include "scalar/integer_rounding.h"
+#include "runtime/integer_rounding.h"
 #include "scalar/random.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 #include "spectra/fid_correction.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "scalar/cmath_names.h"
+#include "runtime/cmath_names.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
 
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "scalar/integer_rounding.h"
+#include "runtime/integer_rounding.h"
 
 #include <bit>
 #include <cstdint>
 
 #include "runtime/numflags.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "scalar/cmath_names.h"
+#include "runtime/cmath_names.h"
 
 #include <cmath>
 
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 #define VO_DEFINE_UNARY(name, std_name) \
   VO_API f64 c_##name(f64 x) { return std::std_name(x); }

@@ -1,6 +1,6 @@
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
-#include "scalar/cmath_names.h"
+#include "runtime/cmath_names.h"
 
 using namespace vo;
 

@@ -1,4 +1,4 @@
-#include "scalar/integer_rounding.h"
+#include "runtime/integer_rounding.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "scalar/sample_statistics.h"
+#include "realarray/sample_statistics.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "scalar/sample_statistics.h"
+#include "realarray/sample_statistics.h"
 
 #include <cmath>
 
 #include "realarray/rarr_means.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 #include <gtest/gtest.h>
 
