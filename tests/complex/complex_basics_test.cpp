@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "complex/complex.h"
-#include "complex/vector3d.h"
+#include "scalar/vector3d.h"
 #include "scalar/special_reals.h"
 
 namespace {
