@@ -7,6 +7,8 @@
 
 namespace {
 
+#include "scalar/scalar_tables.inc"
+
 // The largest n whose factorial the exact table holds, and the largest below the overflow
 // of a double (171! > ___MaxReal).
 constexpr u64 kExactLimit = 20;
@@ -62,4 +64,20 @@ VO_API f64 rDivByFactLn(f64 x, u64 n) {
   if (x == 0.0) return ___NAN;
   if (n <= kExactLimit) return rLog(x) - rFactorialLn(static_cast<i64>(n));
   return rLog(x) - FactorialLnBeyondTable(n);
+}
+
+VO_API f64 rHarmonicNumber(u64 n) {
+  constexpr u64 kTableSize = sizeof kHarmonicNumbers / sizeof kHarmonicNumbers[0];
+  if (n < kTableSize) return kHarmonicNumbers[n];
+  if (n < 50) {
+    f64 h = kHarmonicNumbers[kTableSize - 1];
+    for (u64 k = kTableSize; k <= n; ++k) h += 1.0 / static_cast<f64>(k);
+    return h;
+  }
+  // gamma + ln n + 1/(2n) - 1/(12 n^2) + 1/(120 n^4) - 1/(252 n^6): the next term, 1/(240 n^8),
+  // lies below the rounding from n = 50 on.
+  const f64 t = 1.0 / static_cast<f64>(n);
+  const f64 t2 = t * t;
+  return 0.5772156649015329 + rLog(static_cast<f64>(n)) + 0.5 * t +
+         t2 * (-0.08333333333333333 + t2 * (0.008333333333333333 + t2 * -0.003968253968253968));
 }
