@@ -15,6 +15,13 @@ packages=(
   libgmock-dev
   libbenchmark-dev
   locales
+  libfltk1.3-dev
+  libx11-dev
+  xvfb
+  xdotool
+  imagemagick
+  librsvg2-bin
+  libxml2-utils
 )
 
 install_missing() {
@@ -36,11 +43,16 @@ case "${1:-run}" in
     install_missing
     cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF
     cmake --build build -j "$jobs"
-    echo "Built build/libvelmora.so (the Velmora library). The Tarnik desktop program is not part of the build yet."
+    if [ -z "${DISPLAY:-}" ]; then
+      echo "No display to show Tarnik on: start build/tarnik from a desktop session, or under Xvfb with: xvfb-run -a build/tarnik" >&2
+      exit 1
+    fi
+    exec build/tarnik
     ;;
   test)
     install_missing
-    cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DVELMORA_SANITIZE=ON
+    cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DVELMORA_SANITIZE=ON \
+      -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
     cmake --build build-test -j "$jobs"
     # A decimal-comma locale of our own, so the parsers are shown not to follow LC_NUMERIC.
     mkdir -p build-test/locale
@@ -48,6 +60,17 @@ case "${1:-run}" in
     export LOCPATH="$PWD/build-test/locale"
     export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    # The font and X libraries keep some memory until the process ends.
+    export LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp"
+    # The window tests draw on a display of their own: Xvfb picks a free display number, so
+    # that several test runs on one machine never share one.
+    displayfd=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfd" >/dev/null 2>&1 &
+    xvfb=$!
+    trap 'kill "$xvfb" 2>/dev/null; rm -f "$displayfd"' EXIT
+    for _ in $(seq 100); do [ -s "$displayfd" ] && break; sleep 0.1; done
+    [ -s "$displayfd" ] || { echo "Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=":$(head -n1 "$displayfd")"
     ctest --test-dir build-test --output-on-failure -j "$jobs"
     ;;
   *)

@@ -6,10 +6,10 @@
 #include <fftw3.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "spectra/sarr.h"
 
 namespace {
@@ -54,32 +54,20 @@ void BM_Fftw(benchmark::State& state) {
 BENCHMARK(BM_SArrFT)->RangeMultiplier(2)->Range(1 << 10, 1 << 18);
 BENCHMARK(BM_Fftw)->RangeMultiplier(2)->Range(1 << 10, 1 << 18);
 
-// Remembers the time per iteration of each run for the ratio table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, std::map<i64, f64>> times;
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      const std::string name = r.benchmark_name();
-      const auto slash = name.find('/');
-      times[name.substr(0, slash)][std::stoll(name.substr(slash + 1))] = r.GetAdjustedCPUTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  // One row per length from the time of each side's run of that length (the median of the
+  // repetitions when they repeat, never one of the other aggregates).
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n%10s %14s %14s %8s\n", "n", "SArrFT", "FFTW", "ratio");
-  for (const auto& [n, ours] : reporter.times["BM_SArrFT"]) {
-    const auto it = reporter.times["BM_Fftw"].find(n);
-    if (it == reporter.times["BM_Fftw"].end()) continue;
-    std::printf("%10lld %14.1f %14.1f %8.2f\n", static_cast<long long>(n), ours, it->second, ours / it->second);
+  for (i64 n = 1 << 10; n <= 1 << 18; n *= 2) {
+    const double* ours = reporter.Seconds("BM_SArrFT/" + std::to_string(n));
+    const double* fftw = reporter.Seconds("BM_Fftw/" + std::to_string(n));
+    if (!ours || !fftw) continue;
+    std::printf("%10lld %14.1f %14.1f %8.2f\n", static_cast<long long>(n), *ours, *fftw, *ours / *fftw);
   }
   benchmark::Shutdown();
   return 0;

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "realarray/rmat_eigen.h"
 
 extern "C" {
@@ -98,34 +98,17 @@ BENCHMARK(LapackInvert)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMicroseco
 BENCHMARK(OursDiagonalize)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LapackDiagonalize)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMicrosecond);
 
-// Console output as usual, plus the CPU times kept by name for the ratio table (with
-// --benchmark_repetitions the median of the repetitions).
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-      seconds_[run.run_name.str()] = run.GetAdjustedCPUTime();
+void PrintRatios(const RatioReporter& reporter) {
+  std::printf("\n%-14s %6s %16s %16s %8s\n", "operation", "n", "ours (us CPU)", "LAPACK (us CPU)", "ratio");
+  for (const char* op : {"Invert", "Diagonalize"}) {
+    for (int n : {64, 128, 256}) {
+      const double* ours = reporter.Seconds(std::string("Ours") + op + "/" + std::to_string(n));
+      const double* ref = reporter.Seconds(std::string("Lapack") + op + "/" + std::to_string(n));
+      if (!ours || !ref) continue;
+      std::printf("%-14s %6d %16.1f %16.1f %8.2f\n", op, n, *ours, *ref, *ours / *ref);
     }
   }
-
-  void PrintRatios() const {
-    std::printf("\n%-14s %6s %16s %16s %8s\n", "operation", "n", "ours (us CPU)", "LAPACK (us CPU)", "ratio");
-    for (const char* op : {"Invert", "Diagonalize"}) {
-      for (int n : {64, 128, 256}) {
-        const auto ours = seconds_.find(std::string("Ours") + op + "/" + std::to_string(n));
-        const auto ref = seconds_.find(std::string("Lapack") + op + "/" + std::to_string(n));
-        if (ours == seconds_.end() || ref == seconds_.end()) continue;
-        std::printf("%-14s %6d %16.1f %16.1f %8.2f\n", op, n, ours->second, ref->second, ours->second / ref->second);
-      }
-    }
-  }
-
- private:
-  std::map<std::string, double> seconds_;
-};
+}
 
 }  // namespace
 
@@ -133,7 +116,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  PrintRatios(reporter);
   benchmark::Shutdown();
   return 0;
 }

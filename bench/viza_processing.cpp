@@ -1,82 +1,88 @@
-// The desktop program's processing road on a large diffusion series: its default FID
-// processing lines, then its VIZA line, each run by LC_RUN_SCRIPT on a data snapshot as the
-// program runs them. 32 gradient steps of 32768 complex points, three Lorentzian lines. Reports
-// the wall time of each script and the process's peak resident memory.
+// The desktop program's processing road on a large diffusion series: a generated Bruker folder
+// of 32 gradient steps of 32768 complex points is imported (not timed), then its default FID
+// processing lines and its VIZA line run through LC_RUN_SCRIPT on data snapshots, as the
+// program runs them. Two gradient modes:
+//   ramp  gradients evenly spaced in g, the set's gradient list removed: the step builds the
+//         ramp from BINI and BEND and the transform runs on square-root-spaced factors;
+//   list  gradients evenly spaced in g^2, the imported gradient list kept: the transform gets
+//         one explicit factor per step.
+// Reported per run: wall time of the FID script and of the VIZA line, the kept (signal)
+// columns, and the process's peak resident memory (run one mode per process to read it).
+// A third benchmark times the transform alone on 65536 columns.
+//
+//   bench_viza_processing [--data=DIR] [--generate-only] [benchmark flags]
+// DIR holds the folders "ramp" and "list" (written there when missing; a temporary folder
+// when no DIR is given). bench/run.sh runs this program and the NumPy script on the same
+// folders and prints the ratios.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "framework/data_kinds.h"
-#include "framework/lib_command.h"
-#include "framework/vo_data.h"
+#include "app/core/bruker_folder.h"
+#include "framework/data/data_kinds.h"
+#include "framework/commands/lib_command.h"
+#include "framework/data/vo_data.h"
 #include "realarray/grids.h"
-#include "scalar/random.h"
+#include "runtime/memory.h"
+#include "runtime/os/utf.h"
+#include "spectra/signal_regions.h"
+#include "spectra/viza_transform.h"
+#include "tools/viza_generator.h"
 
 namespace {
 
-constexpr u64 kBlocks = 32;
-constexpr u64 kPoints = 32768;
-constexpr f64 kSw = 5000.0;
+namespace fs = std::filesystem;
 
-struct Line {
-  f64 hz, amplitude, diffusion;
-};
+fs::path dataFolder;
 
-std::string Number(f64 v) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.17g", v);
-  return text;
+// A 400 MHz proton series: ten lines of 0.7 to 3 Hz over the 5 kHz window with heights over
+// a factor of 40 and D from 7e-7 to 2.1e-5 cm^2/s, white noise, and the fractional
+// digital-filter delay of a real acquisition.
+vizagen::Options FolderOptions(const fs::path& folder, vizagen::GradientSpacing spacing) {
+  vizagen::Options o;
+  o.folder = folder;
+  o.blocks = 32;
+  o.td = 65536;
+  o.swHz = 5000.0;
+  o.d20S = 0.1;
+  o.groupDelay = 67.985;
+  o.spacing = spacing;
+  o.noiseSigma = 400.0;
+  o.seed = 17;
+  o.lines = {
+      {-1900.0, 2e5, 1.2, 2.1e-5, 0.0}, {-1300.0, 6e4, 1.0, 5e-6, 0.0}, {-1293.0, 6e4, 1.0, 5e-6, 0.0},
+      {-600.0, 3e4, 1.5, 8e-6, 0.0},    {-100.0, 1.2e4, 0.8, 1.2e-6, 0.0}, {300.0, 8e3, 2.0, 3e-6, 0.0},
+      {700.0, 4e4, 1.0, 5e-6, 0.0},     {1200.0, 2e4, 3.0, 1e-6, 0.0},    {1800.0, 5e3, 1.0, 7e-7, 0.0},
+      {2200.0, 1e5, 0.7, 9e-6, 0.0},
+  };
+  return o;
 }
 
-// A data set as the Bruker import leaves it: parameters on the set, one FID per gradient step,
-// gradients from 2 to 50 G/cm, delta 2 ms, Delta 100 ms.
-cVoData* NewRoot() {
-  const Line lines[] = {{-600.0, 1.0, 1e-5}, {400.0, 0.8, 1e-6}, {900.0, 0.5, 1e-6}};
-  const f64 dw = 1.0 / kSw, delta = 0.002, bigDelta = 0.1;
-  const f64 f = (267.5153361426958 * delta) * (267.5153361426958 * delta) * (bigDelta - delta / 3.0);
-  auto* root = new cVoData(0);
-  auto* set = new cVoData(0);
-  auto& p = set->parameters;
-  p.AppendKey("SW", Number(kSw).c_str(), nullptr);
-  p.AppendKey("DW", Number(dw).c_str(), nullptr);
-  p.AppendKey("XOFF", Number(dw / 2).c_str(), nullptr);
-  p.AppendKey("GDLY", "0", nullptr);
-  p.AppendKey("NUC", "1H", nullptr);
-  p.AppendKey("SYF1", "500", nullptr);
-  p.AppendKey("LITDEL", Number(delta).c_str(), nullptr);
-  p.AppendKey("BIGDEL", Number(bigDelta).c_str(), nullptr);
-  p.AppendKey("BINI", "2", nullptr);
-  p.AppendKey("BEND", "50", nullptr);
-  p.AppendKey("BGRD", "Lin", nullptr);
-  vo::SeedUniformGenerator(2024);
-  for (u64 b = 0; b < kBlocks; ++b) {
-    const f64 g = 2.0 + 48.0 * static_cast<f64>(b) / static_cast<f64>(kBlocks - 1);
-    auto* block = new cVoData(0);
-    block->Allocate(kPoints, 3, GRID_LIN, dw / 2, dw / 2 + dw * static_cast<f64>(kPoints - 1));
-    f64* x = block->RowPointer(0);
-    f64* re = block->RowPointer(1);
-    f64* im = block->RowPointer(2);
-    for (u64 k = 0; k < kPoints; ++k) {
-      const f64 t = dw / 2 + static_cast<f64>(k) * dw;
-      x[k] = t;
-      re[k] = pRgNormal(0.0, 0.002);
-      im[k] = pRgNormal(0.0, 0.002);
-      for (const Line& line : lines) {
-        const f64 a = line.amplitude * std::exp(-line.diffusion * g * g * f * 1e4) * std::exp(-t / 0.1);
-        re[k] += a * std::cos(2 * M_PI * line.hz * t);
-        im[k] += a * std::sin(2 * M_PI * line.hz * t);
-      }
-    }
-    block->SetFlags(DATA_FID, false);
-    set->AddChild(block);
+struct Mode {
+  const char* name;
+  vizagen::GradientSpacing spacing;
+  bool keepList;
+};
+
+const Mode kModes[] = {
+    {"ramp", vizagen::GradientSpacing::LinearInG, false},
+    {"list", vizagen::GradientSpacing::LinearInGSquared, true},
+};
+
+void WriteMissingFolders() {
+  for (const Mode& mode : kModes) {
+    const fs::path folder = dataFolder / mode.name;
+    if (fs::exists(folder / "ser")) continue;
+    vizagen::WriteVizaFolder(FolderOptions(folder, mode.spacing));
   }
-  root->AddChild(set);
-  return root;
 }
 
 const char kFidScript[] =
@@ -100,27 +106,107 @@ f64 RunScript(AppContext* context, const char* script) {
   return elapsed.count();
 }
 
-void BM_FidProcessingAndViza(benchmark::State& state) {
+AppContext* LoadFolder(const Mode& mode) {
+  AppContext* context = LibCommand(LC_CREATE, nullptr);
+  context->dataRoot = new cVoData(0);
+  const std::u16string path = vo::os::ToUtf16((dataFolder / mode.name / "ser").string());
+  if (const u32 status = BrukerImport(context->dataRoot, path.c_str()))
+    std::fprintf(stderr, "import of %s failed with status %u\n", mode.name, status);
+  cVoData* set = context->dataRoot->FirstChild();
+  if (set && !mode.keepList) set->parameters.DeleteKey(kGradientListKey);
+  return context;
+}
+
+// The columns the VIZA step keeps: the same search on the first spectrum, after FID processing.
+u64 KeptColumns(const AppContext* context) {
+  const cVoData* first = context->dataRoot->FirstChild()->FirstChild();
+  std::vector<u32> flags(first->points);
+  SArrFindSignalRegions(first->points, first->RowPointer(1), flags.data(), 0, 0.0, 0);
+  u64 kept = 0;
+  for (u32 f : flags) kept += f != 0;
+  return kept;
+}
+
+void BM_Road(benchmark::State& state, const Mode* mode) {
   f64 fid = 0, viza = 0;
+  u64 kept = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    AppContext* context = LibCommand(LC_CREATE, nullptr);
-    context->dataRoot = NewRoot();
-    state.ResumeTiming();
+    AppContext* context = LoadFolder(*mode);
     fid += RunScript(context, kFidScript);
+    kept = KeptColumns(context);
     viza += RunScript(context, kVizaLine);
-    state.PauseTiming();
+    state.SetIterationTime(fid + viza);
     LibCommand(LC_FREE, context);
-    state.ResumeTiming();
   }
   const f64 runs = static_cast<f64>(state.iterations());
   state.counters["fid_s"] = fid / runs;
   state.counters["viza_s"] = viza / runs;
+  state.counters["kept_columns"] = static_cast<f64>(kept);
   state.counters["peak_rss_MB"] = PeakResidentMegabytes();
 }
 
-BENCHMARK(BM_FidProcessingAndViza)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
+// The transform alone, as the VIZA step calls it: 32 steps, 65536 columns of decays with
+// noise, the 128-point logarithmic grid, square-root-spaced (mode 2) or explicit (mode 0)
+// gradient factors.
+void BM_Transform(benchmark::State& state) {
+  const u32 mode = static_cast<u32>(state.range(0));
+  constexpr u64 columns = 65536, steps = 32, nD = 128;
+  std::vector<f64> b(steps), data(steps * columns), out(nD * columns);
+  for (u64 i = 0; i < steps; ++i) {
+    const f64 g = 2.0 + 48.0 * static_cast<f64>(i) / static_cast<f64>(steps - 1);
+    b[i] = g * g * 0.0141 * 1e4;
+  }
+  u64 random = 1;
+  for (u64 c = 0; c < columns; ++c) {
+    const f64 D = 1e-7 * static_cast<f64>(1 + c % 200);
+    for (u64 i = 0; i < steps; ++i) {
+      random = random * 6364136223846793005ull + 1442695040888963407ull;
+      const f64 noise = static_cast<f64>(random >> 11) * 0x1p-53 - 0.5;
+      data[i * columns + c] = 100.0 * std::exp(-D * b[i]) + noise;
+    }
+  }
+  u32 status = 0;
+  f64* grid = NewRArrGrid(&status, GRID_LOG, 1e-8, 2.5e-5, nD);
+  for (auto _ : state) {
+    RArrBayesianVizaTransform(columns, steps, data.data(), mode, b.data(), nD, out.data(), grid, 1.0);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  Kill(grid);
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  bool generateOnly = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--data=", 7) == 0) {
+      dataFolder = argv[i] + 7;
+    } else if (std::strcmp(argv[i], "--generate-only") == 0) {
+      generateOnly = true;
+    } else {
+      std::fprintf(stderr, "usage: %s [--data=DIR] [--generate-only] [benchmark flags]\n", argv[0]);
+      return 2;
+    }
+  }
+  const bool temporary = dataFolder.empty();
+  if (temporary) dataFolder = fs::temp_directory_path() / ("viza_bench_" + std::to_string(getpid()));
+  WriteMissingFolders();
+  if (!generateOnly) {
+    for (const Mode& mode : kModes)
+      benchmark::RegisterBenchmark((std::string("BM_Road/") + mode.name).c_str(), BM_Road, &mode)
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(1)
+          ->UseManualTime();
+    benchmark::RegisterBenchmark("BM_Transform", BM_Transform)
+        ->Arg(VIZA_B_SQRT_SPACED)
+        ->Arg(0)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RunSpecifiedBenchmarks();
+  }
+  benchmark::Shutdown();
+  if (temporary) fs::remove_all(dataFolder);
+  return 0;
+}

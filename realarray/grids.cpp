@@ -5,9 +5,9 @@
 #include "runtime/memory.h"
 #include "runtime/string_search.h"
 #include "scalar/exp_log.h"
-#include "scalar/integer_rounding.h"
+#include "runtime/integer_rounding.h"
 #include "scalar/powers_roots.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 
@@ -46,6 +46,18 @@ f64 TransformedStep(u64 type, u64 n, f64 lo, f64 hi) {
   return (Forward(type, hi) - Forward(type, lo)) / static_cast<f64>(n - 1);
 }
 
+// Whether lo + i step (i < n) are whole numbers whose magnitudes stay within 2^53, where a
+// double holds every whole number exactly: then every running sum is exact.
+bool WholeNumberSums(f64 lo, f64 step, u64 n) {
+  constexpr f64 kExactLimit = 9007199254740992.0;  // 2^53
+  const f64 first = lo < 0.0 ? -lo : lo;
+  const f64 stride = step < 0.0 ? -step : step;
+  if (!(first <= kExactLimit) || !(stride <= kExactLimit)) return false;
+  if (first != static_cast<f64>(static_cast<i64>(first)) || stride != static_cast<f64>(static_cast<i64>(stride)))
+    return false;
+  return first + static_cast<f64>(n) * stride <= kExactLimit;
+}
+
 }  // namespace
 
 VO_API f64 RArrGridValue(u64 i, u64 type, u64 n, f64 lo, f64 hi) {
@@ -68,6 +80,13 @@ VO_API void RArrGridFill(u64 type, f64 lo, f64 hi, u64 n, f64* out) {
     default: {
       // Linear points by running addition: the last point carries the rounding of n - 1 sums.
       const f64 step = (hi - lo) / static_cast<f64>(n - 1);
+      if (WholeNumberSums(lo, step, n)) {
+        // Every sum is exact, so each point is written directly, with the same value and
+        // without a chain of n - 1 dependent additions (a point axis 0, 1, ..., n - 1).
+        out[0] = lo;
+        for (u64 i = 1; i < n; ++i) out[i] = lo + static_cast<f64>(i) * step;
+        return;
+      }
       out[0] = lo;
       for (u64 i = 1; i < n; ++i) out[i] = out[i - 1] + step;
       return;

@@ -1,8 +1,8 @@
 #include "realarray/rarr_sums.h"
 
-#include "scalar/cmath_names.h"
+#include "runtime/cmath_names.h"
 #include "scalar/elementary.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 
@@ -154,12 +154,12 @@ VO_API u64 RArrValueCount(u64 n, const f64* x, f64 value, f64 tol) {
 }
 
 // Backward differences in place from the top, m passes; the mean of the m-th differences
-// per unit step, divided by m!. Passes beyond n - 1 change nothing and m! stays infinite once
-// it overflows, so both loops stop early without changing the result.
+// per unit step, divided by m!. A missing array, or one with no m-th difference (n <= m), gives
+// ___NAN and is left as it was. m! stays infinite once it overflows, so that loop stops early
+// without changing the result.
 VO_API f64 RArrMthCurvature(u64 n, f64* x, u32 m) {
-  if (!x) return 14.0;
-  const u64 passes = m < n ? m : n;
-  for (u64 j = 0; j < passes; ++j) {
+  if (!x || n <= m) return ___NAN;
+  for (u64 j = 0; j < m; ++j) {
     for (u64 i = n; i-- > j + 1;) x[i] -= x[i - 1];
   }
   f64 factorial = 1.0;

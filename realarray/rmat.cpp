@@ -10,7 +10,7 @@
 #include "realarray/rarr_sums.h"
 #include "runtime/memory.h"
 #include "scalar/powers_roots.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 
@@ -115,7 +115,8 @@ VO_API f64* RMatNewGram(u32* status, u64 n, u64 m, const f64* X) {
 // ---- Copy and fill ---------------------------------------------------------------------------
 
 VO_API ErrorCode RMatCopy(u64 rows, u64 cols, const f64* source, f64* destination) {
-  const u64 count = rows * cols;
+  u64 count = 0;
+  if (!ElementCount(rows, cols, &count)) return VO_ERR_ILLEGAL_ARGUMENT;
   if (count == 0) return VO_OK;
   if (!destination) return VO_ERR_MISSING_OUTPUT;
   if (!source) return VO_ERR_MISSING_INPUT;
@@ -124,7 +125,8 @@ VO_API ErrorCode RMatCopy(u64 rows, u64 cols, const f64* source, f64* destinatio
 }
 
 VO_API ErrorCode RMatFill(u64 rows, u64 cols, f64* M, f64 value) {
-  const u64 count = rows * cols;
+  u64 count = 0;
+  if (!ElementCount(rows, cols, &count)) return VO_ERR_ILLEGAL_ARGUMENT;
   if (count == 0) return VO_OK;
   if (!M) return VO_ERR_MISSING_OUTPUT;
   std::fill(M, M + count, value);
@@ -137,7 +139,9 @@ VO_API ErrorCode RMatFillIdentity(f64* M, u64 rows, u64 cols) {
   if (rows == 0) return VO_ERR_MISSING_INPUT;
   if (!M) return VO_ERR_MISSING_OUTPUT;
   if (cols == 0) cols = rows;
-  std::fill(M, M + rows * cols, 0.0);
+  u64 count = 0;
+  if (!ElementCount(rows, cols, &count)) return VO_ERR_ILLEGAL_ARGUMENT;
+  std::fill(M, M + count, 0.0);
   const u64 diagonal = std::min(rows, cols);
   for (u64 i = 0; i < diagonal; ++i) M[i * rows + i] = 1.0;
   return VO_OK;
@@ -256,11 +260,14 @@ VO_API ErrorCode RMatBySquareMatR(f64* A, u32 rows, u32 cols, const f64* S) {
 }
 
 VO_API ErrorCode RMatSum(const f64* A, const f64* B, u64 rows, u64 cols, f64* C) {
-  return RArrAdd(rows * cols, A, B, C);
+  u64 count = 0;
+  if (!ElementCount(rows, cols, &count)) return VO_ERR_ILLEGAL_ARGUMENT;
+  return RArrAdd(count, A, B, C);
 }
 
 VO_API ErrorCode RMatDiff(const f64* A, const f64* B, u64 rows, u64 cols, f64* C) {
-  const u64 count = rows * cols;
+  u64 count = 0;
+  if (!ElementCount(rows, cols, &count)) return VO_ERR_ILLEGAL_ARGUMENT;
   if (count == 0) return VO_OK;
   if (!A || !B || !C) return VO_ERR_MISSING_INPUT;
   return RArrSub(count, A, B, C);
@@ -295,7 +302,9 @@ VO_API f64 RMatTrace(u64 rows, u64 cols, const f64* A) {
 }
 
 VO_API f64 RMatSumOfPowersI(u64 rows, u64 cols, const f64* A, i64 k) {
-  return RArrSumOfPowersI(rows * cols, A, k);
+  u64 count = 0;
+  if (!ElementCount(rows, cols, &count)) return ___NAN;
+  return RArrSumOfPowersI(count, A, k);
 }
 
 VO_API f64 RMatNormL2(u64 rows, u64 cols, const f64* A) { return rSqrt(RMatSumOfPowersI(rows, cols, A, 2)); }
@@ -305,8 +314,9 @@ VO_API f64 RMatVandermondeDeterminant(u64 n, const f64* x) {
   f64 product = 1.0;
   for (u64 i = 0; i < n; ++i) {
     for (u64 j = i + 1; j < n; ++j) {
+      // Two abscissae within rounding of each other, at any scale, make the matrix singular.
       const f64 difference = x[i] - x[j];
-      if (std::fabs(difference) <= ___EpsReal) return 0.0;
+      if (std::fabs(difference) <= ___EpsReal * std::max(std::fabs(x[i]), std::fabs(x[j]))) return 0.0;
       product *= difference;
     }
   }
@@ -379,13 +389,75 @@ VO_API ErrorCode RMatEvalC(u32 rows, u32 cols, const f64* source, f64* destinati
 
 VO_API ErrorCode RMatEvalR(u32 rows, u32 cols, const f64* source, f64* destination, u32 code, f64 x) {
   switch (code) {
-    case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8:
-    case 10: case 11: case 12: case 13: case 14: case 15:
-    case 23: case 24: case 41:
+    case RARR_EVAL_COPY: case RARR_EVAL_FILL: case RARR_EVAL_ADD_CONST: case RARR_EVAL_MUL_CONST:
+    case RARR_EVAL_ABS: case RARR_EVAL_INVERT_SIGN: case RARR_EVAL_SQUARE: case RARR_EVAL_SIGNED_SQUARE:
+    case RARR_EVAL_CLIP_FIRST: case RARR_EVAL_CLIP_FIRST + 1: case RARR_EVAL_CLIP_FIRST + 2:
+    case RARR_EVAL_CLIP_FIRST + 3: case RARR_EVAL_CLIP_FIRST + 4: case RARR_EVAL_CLIP_LAST:
+    case RARR_EVAL_ADD_SCALED: case RARR_EVAL_MUL_BY: case RARR_EVAL_ADD_NOISE:
       // Element by element: the direction does not matter.
       return RMatEvalC(rows, cols, source, destination, code, x);
-    case 9: return RMatRunningSumR(rows, cols, source, destination);
-    case 16: return RMatReverseR(rows, cols, source, destination);
+    case RARR_EVAL_RUNNING_SUM: return RMatRunningSumR(rows, cols, source, destination);
+    case RARR_EVAL_REVERSE: return RMatReverseR(rows, cols, source, destination);
     default: return VO_ERR_NOT_IMPLEMENTED;
   }
+}
+
+// ---- Rows appended or removed, allocating evaluators, row vector times matrix ----------------
+
+VO_API f64* NewRMatAppendRows0(const f64* a, u64 rows, u64 cols, u64 extra) {
+  u64 grown = 0;
+  if (!a || __builtin_add_overflow(rows, extra, &grown)) return nullptr;
+  u32 status = VO_OK;
+  f64* M = RMatNew0(&status, grown, cols);
+  if (!M) return nullptr;
+  for (u64 j = 0; j < cols; ++j) std::copy(Column(a, rows, j), Column(a, rows, j) + rows, Column(M, grown, j));
+  return M;
+}
+
+VO_API f64* NewRMatRemoveRows(const f64* a, u64 rows, u64 cols, u64 k) {
+  if (!a || rows == 0 || cols == 0 || k >= rows) return nullptr;
+  const u64 kept = rows - k;
+  u32 status = VO_OK;
+  f64* M = RMatNew(&status, kept, cols);
+  if (!M) return nullptr;
+  for (u64 j = 0; j < cols; ++j) std::copy(Column(a, rows, j), Column(a, rows, j) + kept, Column(M, kept, j));
+  return M;
+}
+
+namespace {
+
+// A new rows x cols matrix into *out, filled by evaluate; released again when that fails.
+template <typename Evaluate>
+ErrorCode NewEvaluated(u32 rows, u32 cols, f64** out, Evaluate evaluate) {
+  if (!out) return VO_ERR_MISSING_OUTPUT;
+  u32 status = VO_OK;
+  *out = RMatNew(&status, rows, cols);
+  if (!*out) return status;
+  status = evaluate(*out);
+  if (status != VO_OK) Kill(*out);
+  return status;
+}
+
+}  // namespace
+
+VO_API ErrorCode NewRMatEvalC(u32 rows, u32 cols, const f64* in, f64** out, u32 code, f64 x) {
+  return NewEvaluated(rows, cols, out, [&](f64* M) { return RMatEvalC(rows, cols, in, M, code, x); });
+}
+
+VO_API ErrorCode NewRMatEvalR(u32 rows, u32 cols, const f64* in, f64** out, u32 code, f64 x) {
+  return NewEvaluated(rows, cols, out, [&](f64* M) { return RMatEvalR(rows, cols, in, M, code, x); });
+}
+
+VO_API ErrorCode NewRMatFromAsciFile(...) { return VO_ERR_NOT_IMPLEMENTED; }
+
+VO_API ErrorCode RArrByRMat(const f64* a, u32 rows, u32 cols, const f64* x, f64* out) {
+  if (rows == 0 || cols == 0 || !a || !x) return VO_ERR_MISSING_INPUT;
+  if (!out) return VO_ERR_MISSING_OUTPUT;
+  for (u64 j = 0; j < cols; ++j) {
+    const f64* column = Column(a, rows, j);
+    f64 sum = 0.0;
+    for (u64 i = 0; i < rows; ++i) sum += x[i] * column[i];
+    out[j] = sum;
+  }
+  return VO_OK;
 }

@@ -51,3 +51,17 @@ VO_API ErrorCode RMatRunningSumR(u32 rows, u32 cols, const f64* source, f64* des
 // A real-array operation code applied column by column or row by row.
 VO_API ErrorCode RMatEvalC(u32 rows, u32 cols, const f64* source, f64* destination, u32 code, f64 x);
 VO_API ErrorCode RMatEvalR(u32 rows, u32 cols, const f64* source, f64* destination, u32 code, f64 x);
+
+// Rows appended (zeros) or removed: new matrices, null for a missing matrix, a size that
+// cannot be held or, when removing, unless rows and cols are not 0 and k < rows.
+VO_API f64* NewRMatAppendRows0(const f64* a, u64 rows, u64 cols, u64 extra);
+VO_API f64* NewRMatRemoveRows(const f64* a, u64 rows, u64 cols, u64 k);
+// *out = a new matrix filled by RMatEvalC or RMatEvalR; when the operation fails the new
+// matrix is released (*out null) and its status returned. An array *out held before is not
+// released.
+VO_API ErrorCode NewRMatEvalC(u32 rows, u32 cols, const f64* in, f64** out, u32 code, f64 x);
+VO_API ErrorCode NewRMatEvalR(u32 rows, u32 cols, const f64* in, f64** out, u32 code, f64 x);
+// Not offered: 9, whatever the arguments.
+VO_API ErrorCode NewRMatFromAsciFile(...);
+// out (cols values) = the row vector x (rows values) times a (rows x cols).
+VO_API ErrorCode RArrByRMat(const f64* a, u32 rows, u32 cols, const f64* x, f64* out);

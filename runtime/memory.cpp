@@ -1,13 +1,38 @@
 #include "runtime/memory.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "runtime/os/process.h"
+
+void* vo::AllocateBytes(u64 bytes) {
+  void* block = std::malloc(bytes != 0 ? bytes : 1);
+  if (!block) throw std::bad_alloc();
+  return block;
+}
+
+void* vo::TryAllocateBytes(u64 bytes) { return std::malloc(bytes != 0 ? bytes : 1); }
+
+void* vo::AllocateZeroedBytes(u64 count, u64 size) {
+  void* block = std::calloc(count != 0 ? count : 1, size != 0 ? size : 1);
+  if (!block) throw std::bad_alloc();
+  return block;
+}
+
 namespace {
 
-// Every typed block is raw storage from the throwing array allocator, so one release
-// routine can give back any of them without knowing the element type.
+template <typename T>
+bool AllBitsZero(const T& value) {
+  static constexpr u8 kZero[sizeof(T)] = {};
+  return std::memcmp(&value, kZero, sizeof(T)) == 0;
+}
+
+// Every typed block is raw storage from one throwing allocator, so one release routine can
+// give back any of them without knowing the element type. A fill whose bits are all zero
+// comes from the zeroing allocator instead of a loop: memory fresh from the system is zero
+// already, and pages of a large block that nobody writes are not even taken.
 template <typename T>
 T* AllocateBlock(u32* status, u64 n, u64 maxCount, const T* fill) {
   if (status) *status = VO_OK;
@@ -16,7 +41,8 @@ T* AllocateBlock(u32* status, u64 n, u64 maxCount, const T* fill) {
     if (status) *status = VO_ERR_ALLOC;
     return nullptr;
   }
-  T* block = static_cast<T*>(::operator new[](n * sizeof(T)));
+  if (fill && AllBitsZero(*fill)) return static_cast<T*>(vo::AllocateZeroedBytes(n, sizeof(T)));
+  T* block = static_cast<T*>(vo::AllocateBytes(n * sizeof(T)));
   if (fill) {
     for (u64 i = 0; i < n; ++i) block[i] = *fill;
   }
@@ -57,7 +83,7 @@ VO_API f64* NewRealArrayCopy(u32* status, const f64* source, u64 n, u64 extra) {
 
 VO_API void FreeAndNull(void** owner) {
   if (owner && *owner) {
-    ::operator delete[](*owner);
+    std::free(*owner);
     *owner = nullptr;
   }
 }
@@ -227,3 +253,34 @@ VO_API u64 MemDefaultMaxAllocatableBlock() {
 }
 
 VO_API u64 MemGlobalMaxAllocatableBlock() { return MemDefaultMaxAllocatableBlock(); }
+
+namespace vo {
+namespace {
+std::atomic<u64> gCeilingForTesting{0};
+}  // namespace
+
+u64 MemoryCeiling() {
+  if (const u64 set = gCeilingForTesting.load()) return set;
+  // Read once: the machine does not change under a running process.
+  static const u64 physical = [] {
+    const u64 bytes = os::PhysicalMemoryBytes();
+    return bytes ? bytes : ~u64{0};  // a system that does not say is not limited here
+  }();
+  return physical;
+}
+
+bool FitsInMemory(u64 bytes) { return bytes != ~u64{0} && bytes <= MemoryCeiling(); }
+
+u64 BytesOf(u64 count, u64 size) {
+  u64 bytes = 0;
+  return __builtin_mul_overflow(count, size, &bytes) ? ~u64{0} : bytes;
+}
+
+u64 AddBytes(u64 a, u64 b) {
+  u64 sum = 0;
+  return __builtin_add_overflow(a, b, &sum) ? ~u64{0} : sum;
+}
+
+void SetMemoryCeilingForTesting(u64 bytes) { gCeilingForTesting.store(bytes); }
+
+}  // namespace vo

@@ -8,8 +8,8 @@
 
 #include "runtime/numflags.h"
 #include "runtime/text_units.h"
-#include "scalar/integer_rounding.h"
-#include "scalar/special_reals.h"
+#include "runtime/integer_rounding.h"
+#include "runtime/special_reals.h"
 
 namespace vo {
 
@@ -23,12 +23,6 @@ void Store(u32* flags, u32 value) {
 
 void Store(u64* consumed, u64 value) {
   if (consumed) *consumed = value;
-}
-
-// The "C" locale, made once: the real conversion never looks at the process locale.
-locale_t CLocale() {
-  static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
-  return c;
 }
 
 // Units that can be part of a number the standard conversion reads: digits and letters
@@ -98,6 +92,11 @@ constexpr u32 kAllAboveAndOverflow = NUM_OVERFLOW | NUM_I32OVERFLOW_ABOVE | NUM_
                                      NUM_U32OVERFLOW_ABOVE | NUM_U64OVERFLOW_ABOVE;  // 0x55100
 
 }  // namespace
+
+locale_t CLocale() {
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+  return c;
+}
 
 template <typename C>
 f64 StrToReal(const C* text, u32* flags, u64* consumed) {

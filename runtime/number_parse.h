@@ -5,6 +5,8 @@
 // parser, which reads digits itself (with radix prefixes 0x, 0b, 0o when asked to).
 #pragma once
 
+#include <locale.h>
+
 #include "runtime/vo_types.h"
 
 VO_API f64 StringToReal(const wch* text, u32* flags, u64* consumed, u32 reserved);
@@ -42,6 +44,9 @@ VO_API u32 StringTestForReal(const wch* text, f64 min, f64 max, f64* value);
 VO_API u32 StringTestForRealA(const char* text, f64 min, f64 max, f64* value);
 
 namespace vo {
+// The "C" locale, made once: numbers are read (and, where the C library writes them, written)
+// the same whatever the process locale is.
+locale_t CLocale();
 template <typename C> f64 StrToReal(const C* text, u32* flags, u64* consumed);
 template <typename C> u64 StrToQwordStrict(const C* text, u32* flags, u64* consumed);
 }  // namespace vo

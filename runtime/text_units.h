@@ -2,6 +2,8 @@
 // as a template over the unit type C (wch or char) and exported under both names.
 #pragma once
 
+#include <string>
+
 #include "runtime/vo_types.h"
 
 namespace vo {
@@ -37,6 +39,14 @@ constexpr To ConvertUnit(From c) {
   if constexpr (sizeof(To) == sizeof(From)) return static_cast<To>(c);
   else if constexpr (sizeof(To) == 2) return WidenUnit(c);
   else return NarrowUnit(c);
+}
+
+// Plain ASCII text in a twin's unit type, so that a twin's fixed texts are written once.
+template <typename C>
+std::basic_string<C> AsciiText(const char* text) {
+  std::basic_string<C> out;
+  for (; *text; ++text) out += static_cast<C>(static_cast<u8>(*text));
+  return out;
 }
 
 }  // namespace vo

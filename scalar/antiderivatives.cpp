@@ -1,13 +1,13 @@
 #include "scalar/antiderivatives.h"
 
-#include "scalar/cmath_names.h"
+#include "runtime/cmath_names.h"
 #include "scalar/exp_log.h"
 #include "scalar/factorials.h"
 #include "scalar/gamma.h"
-#include "scalar/generating_functions.h"
 #include "scalar/powers_roots.h"
 #include "scalar/safe_arith.h"
-#include "scalar/special_reals.h"
+#include "scalar/series_coefficients.h"
+#include "runtime/special_reals.h"
 #include "scalar/trigonometric.h"
 
 using namespace vo;
@@ -42,13 +42,6 @@ f64 FactorialOverPower(f64 x, u64 k) {
   if (exponent > kReach) return kPlsInf;
   if (exponent < -kReach) return 0.0;
   return c_Ldexp(mantissa, static_cast<i32>(exponent));
-}
-
-// x^m/m! without forming either.
-f64 PowerOverFactorial(f64 x, u64 m) {
-  if (m <= kProductOrderLimit) return rEgfFactor(x, m);
-  const f64 mf = static_cast<f64>(m);
-  return c_Exp(mf * c_Log(x) - rGammaLn(mf + 1.0));
 }
 
 // x^(n+m)/((n+1) ... (n+m)), dividing by the factors from n + 1 upwards; where x^(n+m)
@@ -103,7 +96,7 @@ VO_API f64 rLogAD(f64 x, i64 k) {
   if (x < 0) return ___NAN;
   if (m == 1) return x * (rLog(x) - 1.0);
   if (m == 2) return 0.5 * (rLog(x) - 1.5) * x * x;
-  return (rLog(x) - rHarmonicNumber(m)) * PowerOverFactorial(x, m);
+  return (rLog(x) - HarmonicNumber(m)) * PowerOverFactorial(x, m);
 }
 
 VO_API f64 ruPowerAD(f64 x, u64 n, i64 k) {

@@ -1,8 +1,8 @@
 #include "scalar/means.h"
 
-#include "scalar/cmath_names.h"
+#include "runtime/cmath_names.h"
 #include "scalar/powers_roots.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 using namespace vo;
 

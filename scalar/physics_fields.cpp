@@ -1,7 +1,7 @@
 #include "scalar/physics_fields.h"
 
 #include "scalar/powers_roots.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 using namespace vo;
 
@@ -90,7 +90,7 @@ VO_API VECTOR3D* vLorentzForceV3(VECTOR3D* out, f64 q, VECTOR3D* v, VECTOR3D* E,
 }
 
 VO_API u32 pBiotSavartKernel(VECTOR3D* A, VECTOR3D* B, VECTOR3D* P, VECTOR3D* kIni, VECTOR3D* kEnd) {
-  if (!A || !B || !P) return VO_ERR_MISSING_ARGUMENTS;
+  if (!A || !B || !P) return VO_ERR_MISSING_ARGUMENT;
   if (!kIni || !kEnd) return VO_ERR_MISSING_OUTPUT;
   f64 a[3], b[3], p[3], ini[3], end[3];
   ToArray(*A, a);
@@ -103,7 +103,7 @@ VO_API u32 pBiotSavartKernel(VECTOR3D* A, VECTOR3D* B, VECTOR3D* P, VECTOR3D* kI
 }
 
 VO_API u32 rBiotSavartKernel(f64* A, f64* B, f64* P, f64** kIni, f64** kEnd) {
-  if (!A || !B || !P) return VO_ERR_MISSING_ARGUMENTS;
+  if (!A || !B || !P) return VO_ERR_MISSING_ARGUMENT;
   if (!kIni || !kEnd || !*kIni || !*kEnd) return VO_ERR_MISSING_OUTPUT;
   f64 ini[3], end[3];  // the outputs may share storage with the inputs
   const u32 status = KernelPair(A, B, P, ini, end);
@@ -115,7 +115,7 @@ VO_API u32 rBiotSavartKernel(f64* A, f64* B, f64* P, f64** kIni, f64** kEnd) {
 }
 
 VO_API u32 CoilMagneticField(f64* points, u64 n, f64* P, f64** field, bool closed) {
-  if (!points || !P) return VO_ERR_MISSING_ARGUMENTS;
+  if (!points || !P) return VO_ERR_MISSING_ARGUMENT;
   if (!field || !*field) return VO_ERR_MISSING_OUTPUT;
   f64* sum = *field;
   u32 status = VO_OK;

@@ -31,7 +31,7 @@ VO_API VECTOR3D* vv3MagDipMomOfSurfelJ(VECTOR3D* out, VECTOR3D* J, f64 a);
 VO_API VECTOR3D* vLorentzForceV3(VECTOR3D* out, f64 q, VECTOR3D* v, VECTOR3D* E, VECTOR3D* B);
 
 // The Biot-Savart integrand d x r/|r|^3 of the segment d = B - A at its initial point
-// (r = P - A) and at its end point (r = P - B). Status: 0; VO_ERR_MISSING_ARGUMENTS (22) for a
+// (r = P - A) and at its end point (r = P - B). Status: 0; VO_ERR_MISSING_ARGUMENT (22) for a
 // missing A, B or P; VO_ERR_MISSING_OUTPUT (18) for a missing output; VO_ERR_DIVISION_BY_ZERO
 // (40) when P lies on an end of the segment (a kernel not yet formed keeps the difference P - A
 // or P - B).

@@ -23,8 +23,8 @@ VO_API f64 rSpeedFromTd(f64 t, f64 d);                // safe d / t
 VO_API f64 rTimeFromDs(f64 d, f64 v);                 // safe d / v
 VO_API f64 rAccelerationFromTvv(f64 t, f64 u, f64 v);  // safe (v - u) / t
 VO_API f64 rAccelerationFromTdv(f64 t, f64 d, f64 u);  // safe 2 (d - u t) / t^2
-// 4 sqrt(L/g) K(sin(theta0/2)) for the amplitude theta0 in radians; ___NAN for a negative
-// amplitude (rEllipticK of a negative modulus).
+// 4 sqrt(L/g) K(sin(theta0/2)) for the amplitude theta0 in radians, K the complete elliptic
+// integral of the first kind; ___NAN where sin(theta0/2) < 0 (a negative modulus).
 VO_API f64 rPendulumPeriod(f64 theta0, f64 L, f64 g);
 
 // v/f: a wavelength from a frequency, or a frequency from a wavelength.

@@ -1,10 +1,10 @@
 #include "scalar/physics_thermal.h"
 
-#include "scalar/cmath_names.h"
+#include "runtime/cmath_names.h"
 #include "scalar/exp_log.h"
 #include "scalar/powers_roots.h"
 #include "scalar/progressions.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 using namespace vo;
 

@@ -1,6 +1,6 @@
 #include "scalar/scores.h"
 
-#include "scalar/cmath_names.h"
+#include "runtime/cmath_names.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "scalar/series_engines.h"
 
-#include "scalar/cmath_names.h"
+#include "runtime/cmath_names.h"
 #include "scalar/convergence.h"
 #include "scalar/exp_log.h"
 #include "scalar/safe_arith.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 #include "scalar/trigonometric.h"
 
 using namespace vo;

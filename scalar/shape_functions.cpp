@@ -1,8 +1,8 @@
 #include "scalar/shape_functions.h"
 
-#include "scalar/cmath_names.h"
+#include "runtime/cmath_names.h"
 #include "scalar/exp_log.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

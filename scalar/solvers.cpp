@@ -1,7 +1,7 @@
 #include "scalar/solvers.h"
 
-#include "scalar/cmath_names.h"
-#include "scalar/special_reals.h"
+#include "runtime/cmath_names.h"
+#include "runtime/special_reals.h"
 
 using namespace vo;
 

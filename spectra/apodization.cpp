@@ -2,13 +2,12 @@
 
 #include "runtime/memory.h"
 #include "scalar/elementary.h"
-#include "scalar/integer_rounding.h"
-#include "scalar/special_reals.h"
+#include "runtime/integer_rounding.h"
+#include "runtime/special_reals.h"
 #include "spectra/sarr.h"
 
 namespace {
 
-constexpr ErrorCode kUnknownId = 44;
 constexpr f64 kPi = 3.141592653589793;
 constexpr f64 kFourLn2 = 2.772588722239781;
 
@@ -165,7 +164,7 @@ const char* ApodizationWindowName(u32 type) {
 VO_API ErrorCode RArrApodization(u32 type, u64 n, f64* data, f64 tStart, f64 tEnd, const f64* params) {
   if (!data) return VO_ERR_MISSING_INPUT;
   if (n < 2) return VO_OK;
-  if (type < APOD_EXPONENTIAL || type > APOD_SMOOTHSTEP) return kUnknownId;
+  if (type < APOD_EXPONENTIAL || type > APOD_SMOOTHSTEP) return VO_ERR_UNKNOWN_ID;
   if (!params) return VO_ERR_MISSING_INPUT;
   const TimeAxis axis{tStart, (tEnd - tStart) / static_cast<f64>(n - 1)};
   const f64 p0 = params[0], p1 = params[1];
@@ -198,6 +197,25 @@ VO_API ErrorCode RArrApodization(u32 type, u64 n, f64* data, f64 tStart, f64 tEn
 // The window runs on a copy, half by half, and reaches s only when both halves succeeded.
 VO_API ErrorCode SArrTdApodize(u32 type, u64 n, f64* s, f64 tStart, f64 tEnd, const f64* params) {
   if (!s) return VO_ERR_MISSING_INPUT;
+  // A window that only multiplies (every one but the cut-offs of Cos2Tmax and Maxwell-Boltzmann,
+  // which set points to zero) is made once, on an array of ones, and then multiplies both
+  // halves: the same products as windowing each half, with half the window's arithmetic (a
+  // cosine per point for Stanning) and no copy of the data. It fails, if at all, before any
+  // point changes.
+  if (n != 0 && type != APOD_COS2_TMAX && type != APOD_MAXWELL_BOLTZMANN) {
+    u32 status = VO_OK;
+    const f64 one = 1.0;
+    f64* window = NewRealArray(&status, n, &one);
+    if (!window) return status != VO_OK ? status : VO_ERR_ALLOC;
+    const ErrorCode e = RArrApodization(type, n, window, tStart, tEnd, params);
+    if (e == VO_OK)
+      for (u64 i = 0; i < n; ++i) {
+        s[i] *= window[i];
+        s[n + i] *= window[i];
+      }
+    Kill(window);
+    return e;
+  }
   u32 status = VO_OK;
   f64* copy = SArrNewCopy(&status, n, s);
   if (status != VO_OK) return status;

@@ -5,7 +5,7 @@
 #include "realarray/rarr_elementwise.h"
 #include "runtime/memory.h"
 #include "scalar/elementary.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 #include "spectra/phasing.h"
 #include "spectra/sarr.h"
 #include "spectra/sarr_arith.h"
@@ -14,10 +14,20 @@
 namespace {
 
 // One pass: B smoothed forward in place, a copy W smoothed backward, then B := min(B, W).
+// Each smoothing is a chain of dependent operations, one point after the other; the two
+// chains do not depend on each other, so they advance side by side in one loop and the
+// processor works on both at once (each point gets the same operations as on its own).
 void AblationPass(u64 n, f64* b, f64* w, f64 alpha) {
   for (u64 i = 0; i < n; ++i) w[i] = b[i];
-  for (u64 i = 1; i < n; ++i) b[i] = b[i - 1] + alpha * (b[i] - b[i - 1]);
-  for (u64 i = n - 1; i > 0; --i) w[i - 1] = w[i] + alpha * (w[i - 1] - w[i]);
+  // The smoothed values so far stay in registers: read back from memory they would wait for
+  // their own store at every point.
+  f64 forward = b[0], backward = w[n - 1];
+  for (u64 i = 1, j = n - 1; i < n; ++i, --j) {
+    forward = forward + alpha * (b[i] - forward);
+    backward = backward + alpha * (w[j - 1] - backward);
+    b[i] = forward;
+    w[j - 1] = backward;
+  }
   for (u64 i = 0; i < n; ++i)
     if (w[i] < b[i]) b[i] = w[i];
 }

@@ -8,21 +8,19 @@
 #include <vector>
 
 #include "scalar/elementary.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
+#include "spectra/vector_lanes.h"
 
 // The kernels are written once over a small vector type and compiled twice: for AVX2 and for
-// the SSE2 baseline every x86-64 machine has; the choice is made once per process. Vectors of
-// 32 bytes cross no function boundary outside the AVX2 code, so the ABI note is noise here.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
+// the SSE2 baseline every x86-64 machine has; the choice is made once per process.
 namespace vo::fourier {
 namespace {
 
-using V2 = f64 __attribute__((vector_size(16)));
-using V4 = f64 __attribute__((vector_size(32)));
-
-template <class V>
-constexpr u64 kLanes = sizeof(V) / sizeof(f64);
+using lanes::kLanes;
+using lanes::Load;
+using lanes::Store;
+using lanes::V2;
+using lanes::V4;
 
 // Points per block below which every remaining pass runs on one block while it sits in cache.
 constexpr u64 kCacheBlock = u64{1} << 12;
@@ -148,18 +146,6 @@ const Plan& PlanFor(u64 n) {
 }
 
 // ---- Kernels ----
-
-template <class V>
-[[gnu::always_inline]] inline V Load(const f64* p) {
-  V v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-template <class V>
-[[gnu::always_inline]] inline void Store(f64* p, V v) {
-  std::memcpy(p, &v, sizeof v);
-}
 
 // (-1)^lane for a run that starts at an even index.
 template <class V>

@@ -3,11 +3,12 @@
 #include "realarray/rmat.h"
 #include "realarray/rmat_eigen.h"
 #include "runtime/memory.h"
+#include "scalar/orthogonal_polynomials.h"
+#include "scalar/powers_roots.h"
+#include "runtime/special_reals.h"
 
 namespace {
 
-constexpr ErrorCode kMissingParameters = 21;
-constexpr ErrorCode kMissingArguments = 22;
 
 // Adds one weighted point to the normal equations G c = b (G is m x m, column-major).
 void AddNormalTerms(u64 m, const f64* basisValues, f64 weight, f64 y, f64* G, f64* b) {
@@ -22,8 +23,8 @@ void AddNormalTerms(u64 m, const f64* basisValues, f64 weight, f64 y, f64* G, f6
 
 VO_API ErrorCode MultiLinearFit(u64 m, f64* coef, u64 n, const f64* x, const f64* y, const f64* w,
                                 LinearFitBasis basis) {
-  if (!x || !y || !basis || n == 0) return kMissingArguments;
-  if (!coef || m == 0) return kMissingParameters;
+  if (!x || !y || !basis || n == 0) return VO_ERR_MISSING_ARGUMENT;
+  if (!coef || m == 0) return VO_ERR_MISSING_PARAMETERS;
 
   u32 status = VO_OK;
   f64* G = RMatNew0(&status, m, m);
@@ -43,4 +44,34 @@ VO_API ErrorCode MultiLinearFit(u64 m, f64* coef, u64 n, const f64* x, const f64
   Kill(b);
   Kill(G);
   return status;
+}
+
+VO_API ErrorCode MultiLinearFitChebyshev(u64 m, f64* coef, u64 n, const f64* x, const f64* y, const f64* w) {
+  return MultiLinearFit(m, coef, n, x, y, w, rChebyshevT);
+}
+
+VO_API ErrorCode LinearRegression(const f64* x, const f64* y, u64 n, f64* slope, f64* intercept, f64* sigma) {
+  if (!x || !y || n == 0) return VO_ERR_MISSING_ARGUMENT;
+  if (!slope || !intercept) return VO_ERR_MISSING_PARAMETERS;
+  f64 count = 0.0, sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
+  for (u64 i = 0; i < n; ++i) {
+    if (!rIsNotNAN(x[i]) || !rIsNotNAN(y[i])) continue;
+    count += 1.0;
+    sx += x[i];
+    sy += y[i];
+    sxx += x[i] * x[i];
+    sxy += x[i] * y[i];
+  }
+  *slope = (count * sxy - sx * sy) / (count * sxx - sx * sx);
+  *intercept = (sy - *slope * sx) / count;
+  if (sigma) {
+    f64 squares = 0.0;
+    for (u64 i = 0; i < n; ++i) {
+      if (!rIsNotNAN(x[i]) || !rIsNotNAN(y[i])) continue;
+      const f64 r = y[i] - *slope * x[i] - *intercept;
+      squares += r * r;
+    }
+    *sigma = rSqrt(squares / (count - 1.0));
+  }
+  return VO_OK;
 }

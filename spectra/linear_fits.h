@@ -3,7 +3,7 @@
 
 #include "runtime/vo_types.h"
 
-// The k-th basis function at x (ruPower gives x^k).
+// The k-th basis function at x (ruPower gives x^k, rChebyshevT gives T_k(x)).
 using LinearFitBasis = f64 (*)(f64 x, u64 k);
 
 // Fits coef[0..m-1] so that sum_i w_i (y_i - sum_k coef_k f(x_i, k))^2 is least, through the
@@ -12,3 +12,9 @@ using LinearFitBasis = f64 (*)(f64 x, u64 k);
 // system, 0x80001 when the work matrices cannot be made; coef is written only on success.
 VO_API ErrorCode MultiLinearFit(u64 m, f64* coef, u64 n, const f64* x, const f64* y, const f64* w,
                                 LinearFitBasis basis);
+// MultiLinearFit in the basis of the Chebyshev polynomials T_k.
+VO_API ErrorCode MultiLinearFitChebyshev(u64 m, f64* coef, u64 n, const f64* x, const f64* y, const f64* w);
+// The least-squares straight line through the pairs whose x and y are both numbers: slope,
+// intercept and, when asked for, the standard deviation of the residuals (N - 1 in the
+// denominator). 22 for missing x or y or n = 0, 21 for missing slope or intercept.
+VO_API ErrorCode LinearRegression(const f64* x, const f64* y, u64 n, f64* slope, f64* intercept, f64* sigma);

@@ -31,4 +31,8 @@ struct RotationStep {
 };
 RotationStep MakeRotationStep(f64 theta);
 
+// SArrFdApplyPhases with the AVX2 kernel (when the processor has it) or the SSE2 baseline
+// kernel whatever the processor offers; the tests run both.
+ErrorCode ApplyPhases(u64 n, const f64* in, f64* out, f64 ph0, f64 ph1, bool avx2);
+
 }  // namespace vo

@@ -8,6 +8,7 @@
 // failure; input and output may be the same block unless a routine says otherwise.
 #pragma once
 
+#include "runtime/files.h"
 #include "runtime/vo_types.h"
 
 using f32 = float;
@@ -41,3 +42,10 @@ VO_API ErrorCode SArrSwapHalfs(u64 n, f64* s);
 VO_API ErrorCode SArrFT(u64 n, f64* s, u32 inverse);
 VO_API ErrorCode SArrRealToComplexFID(u64 n, f64* s);
 VO_API ErrorCode SArrRealToComplexSpectrum(u64 n, f64* s);
+
+// Printing (spectra/sarr_print.cpp): one line "\n index\treal\timaginary" per point (the
+// library's formatting engine, "%17.15g") to the console (flags bit 0) and a file (bit 1).
+// With bit 1 and no file given (0 or all ones) a new file is asked for, and closed again when
+// the printing is done; when none comes, only the console is written.
+VO_API void CoutSArr(u32 n, const f64* s, u32 flags, FileHandle file);
+VO_API void CoutSArrA(u32 n, const f64* s, u32 flags, FileHandle file);

@@ -2,7 +2,8 @@
 
 #include "realarray/savitzky_golay.h"
 #include "runtime/memory.h"
-#include "scalar/special_reals.h"
+#include "realarray/sample_statistics.h"
+#include "runtime/special_reals.h"
 #include "spectra/sarr.h"
 #include "spectra/sarr_arith.h"
 
@@ -11,11 +12,17 @@ namespace {
 constexpr u64 kMinimumWindow = 10;
 constexpr f64 kDefaultThreshold = 7.0;
 
-// Savitzky-Golay settings of the noise estimate and of the derivative.
+// Savitzky-Golay settings of the derivative.
 constexpr u64 kFilterOrder = 3;
 constexpr u64 kFilterPoints = 17;
-constexpr u64 kNoiseClippingPasses = 3;
+
+// The noise level is the spread of the derivative itself over the points that are not signal:
+// its standard deviation, recomputed over the values below kNoiseClippingFactor times the
+// previous spread until the spread settles (a few passes on plain noise, some twenty when a
+// solvent line thousands of times the noise inflates the first spreads). The pass limit only
+// guards against a clipping that swaps between two sets of points.
 constexpr f64 kNoiseClippingFactor = 3.0;
+constexpr u64 kNoiseClippingPassLimit = 100;
 
 u64 EffectiveWindow(u64 n, u64 window) {
   const u64 w = window != 0 ? window : n / 50;  // 2 % of the points
@@ -70,12 +77,42 @@ void WidenSignalRegions(u32* flags, u64 n, u64 e) {
 
 namespace {
 
-// Marks the points whose derivative magnitude reaches the threshold, on the working copy.
+// The derivative at the points of each end comes from an off-centre coefficient set, which
+// passes more of the noise than the central set does (the outermost 17-point cubic set 3.5
+// times as much): a point there is signal only when it reaches the limit raised by the ratio
+// of the two sets' norms. Held to the central limit, about every tenth spectrum of plain
+// noise would begin or end with a false region. Sets that pass less noise keep the limit.
+ErrorCode HoldEndsToTheirNoise(u64 n, const f64* derivative, u32* flags, f64 limit) {
+  const u64 points = kFilterPoints > n ? (n - 1) | 1 : kFilterPoints;  // as the filter shortens it
+  const u64 half = points / 2;
+  f64 centralNorm = 0.0;
+  for (u64 k = 0; k <= half; ++k) {
+    u32 status = VO_OK;
+    f64 norm = 0.0;
+    f64* set = NewSGcoefficients(1, points, kFilterOrder, -static_cast<f64>(k), &norm, &status);
+    if (!set) return status != VO_OK ? status : VO_ERR_ALLOC;
+    Kill(set);
+    if (k == 0) {
+      centralNorm = norm;
+      continue;
+    }
+    if (!(norm > centralNorm)) continue;
+    // Offset -k serves point half - k at the start; the mirrored set +k point n - 1 - half + k.
+    const f64 raised = limit * (norm / centralNorm);
+    const u64 front = half - k, back = n - 1 - half + k;
+    flags[front] = rAbs(derivative[front]) >= raised ? 1 : 0;
+    flags[back] = rAbs(derivative[back]) >= raised ? 1 : 0;
+  }
+  return VO_OK;
+}
+
+// Marks the points whose derivative magnitude reaches the threshold times the noise level of
+// the derivative, on the working copy. The threshold is measured on what it tests: apodization
+// and zero filling make the noise of a spectrum smooth and correlated from point to point, so
+// a level taken from the spectrum (the residual of a smoothing, say) says little about the
+// noise of its derivative and lets a quarter of pure noise pass as signal.
 ErrorCode FlagSteepPoints(u64 n, f64* work, u32* flags, u32 mode, f64 threshold) {
-  f64 noise = 0.0;
-  ErrorCode status = RArrNoiseEstimateBySavitskyGolay(n, work, &noise, nullptr, kFilterOrder, kFilterPoints,
-                                                      kNoiseClippingPasses, kNoiseClippingFactor);
-  if (status != VO_OK) return status;
+  ErrorCode status = VO_OK;
   if (mode == 0) {
     status = SArrIpReplaceRealByMagnitude(n, work);
     if (status != VO_OK) return status;
@@ -83,9 +120,10 @@ ErrorCode FlagSteepPoints(u64 n, f64* work, u32* flags, u32 mode, f64 threshold)
   f64 norm = 0.0;
   status = RArrSavitskyGolayEx(n, work, work, &norm, 0.0, 1, kFilterOrder, kFilterPoints, 0, nullptr);
   if (status != VO_OK) return status;
+  const f64 noise = pRArrStdThreshold(n, work, kNoiseClippingFactor, kNoiseClippingPassLimit);
   const f64 limit = threshold * noise;
   for (u64 i = 0; i < n; ++i) flags[i] = rAbs(work[i]) >= limit ? 1 : 0;
-  return VO_OK;
+  return HoldEndsToTheirNoise(n, work, flags, limit);
 }
 
 }  // namespace

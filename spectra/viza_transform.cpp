@@ -1,8 +1,10 @@
 #include "spectra/viza_transform.h"
 
+#include "runtime/memory.h"
 #include "scalar/exp_log.h"
 #include "scalar/powers_roots.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
+#include "spectra/vector_lanes.h"
 
 namespace {
 
@@ -20,7 +22,7 @@ constexpr f64 kExponentCutoff = -5.0;
 class DecaySteps {
  public:
   DecaySteps(u32 mode, const f64* b, u64 steps, f64 D) : mode_(mode), b_(b), D_(D) {
-    first_ = rExp(-D * b[0]);
+    value_ = rExp(-D * b[0]);
     if (mode == VIZA_B_LINEAR) {
       const f64 delta = (b[steps - 1] - b[0]) / static_cast<f64>(steps - 1);
       ratio_ = rExp(-D * delta);
@@ -30,13 +32,6 @@ class DecaySteps {
       ratio_ = rExp(-D * (2.0 * delta * root0 + delta * delta));
       growth_ = rExp(-2.0 * D * delta * delta);
     }
-    Restart();
-  }
-
-  void Restart() {
-    step_ = 0;
-    value_ = first_;
-    growthPower_ = 1.0;
   }
 
   f64 Value() const {
@@ -58,7 +53,6 @@ class DecaySteps {
   u32 mode_;
   const f64* b_;
   f64 D_;
-  f64 first_ = 0.0;
   f64 ratio_ = 0.0;
   f64 growth_ = 0.0;
   u64 step_ = 0;
@@ -66,59 +60,159 @@ class DecaySteps {
   f64 growthPower_ = 1.0;
 };
 
-// Squared residual of the least-squares amplitude fit of one column to one trial's decay,
-// or kVanishedDecay when the decay is 0 at every step (its amplitude is then taken as 0).
-f64 ColumnResidual(DecaySteps& model, const f64* data, u64 columns, u64 steps, u64 c) {
-  f64 sumEY = 0.0;
-  f64 sumEE = 0.0;
-  model.Restart();
-  for (u64 i = 0; i < steps; ++i, model.Advance()) {
-    const f64 e = model.Value();
-    sumEY += e * data[i * columns + c];
-    sumEE += e * e;
-  }
-  if (sumEE == 0.0) return kVanishedDecay;
-  const f64 amplitude = sumEY / sumEE;
-  f64 residual = 0.0;
-  model.Restart();
-  for (u64 i = 0; i < steps; ++i, model.Advance()) {
-    const f64 diff = amplitude * model.Value() - data[i * columns + c];
-    residual += diff * diff;
-  }
-  return residual;
-}
+// ---- Residuals ----------------------------------------------------------------------------
+//
+// Every column meets the same model values: e[d][i] and the sum of their squares are made
+// once per trial (a table of nD x steps values). The residuals are then a product of that
+// table with the data (nD x steps by steps x columns), run with the columns as the inner,
+// contiguous dimension: a block of columns is held in vector registers for a group of
+// trials while the steps go by. Each column still sums its steps in their order with the
+// same operations (no fused multiply-add), so the result is the same, bit for bit, as a
+// column-by-column loop.
 
-void FillResiduals(u64 columns, u64 steps, const f64* data, u32 mode, const f64* b, u64 nD, f64* out,
-                   const f64* D) {
+using vo::lanes::kLanes;
+using vo::lanes::Load;
+using vo::lanes::Splat;
+using vo::lanes::Store;
+using vo::lanes::V2;
+using vo::lanes::V4;
+
+// The model values e[d*steps + i] of every trial and their sums of squares, summed over the
+// steps in their order.
+void FillTrialModels(u32 mode, const f64* b, u64 steps, u64 nD, const f64* D, f64* e, f64* sumEE) {
   for (u64 d = 0; d < nD; ++d) {
     DecaySteps model(mode, b, steps, D[d]);
-    for (u64 c = 0; c < columns; ++c) out[d * columns + c] = ColumnResidual(model, data, columns, steps, c);
+    f64* row = e + d * steps;
+    f64 sum = 0.0;
+    for (u64 i = 0; i < steps; ++i, model.Advance()) {
+      row[i] = model.Value();
+      sum += row[i] * row[i];
+    }
+    sumEE[d] = sum;
   }
 }
 
-// Replaces the residuals of column c by the weighted first-step intensity.
-void ColumnDistribution(u64 columns, u64 nD, f64* out, u64 c, f64 height, f64 k) {
-  f64 rmin = ___MaxReal;
-  f64 rmax = -___MaxReal;
-  for (u64 d = 0; d < nD; ++d) {
-    const f64 r = out[d * columns + c];
-    if (r == kVanishedDecay) continue;
-    if (r < rmin) rmin = r;
-    if (r > rmax) rmax = r;
-  }
-  const f64 s = rmax != rmin ? 1.0 / (rmax - rmin) : 1.0;
-  for (u64 d = 0; d < nD; ++d) {
-    f64& slot = out[d * columns + c];
-    if (slot == kVanishedDecay) {
-      slot = 0.0;
-      continue;
+// Residuals of kTrials trials (from row e, sums sumEE) for kVectors vectors of columns
+// starting at data column y; out points at the first trial's first column. A trial whose model
+// vanished at every step gets kVanishedDecay (its amplitude would be 0/0).
+template <class V, u64 kTrials, u64 kVectors>
+[[gnu::always_inline]] inline void ResidualBlock(const f64* y, u64 columns, u64 steps, const f64* e,
+                                                 const f64* sumEE, f64* out) {
+  constexpr u64 L = kLanes<V>;
+  V sum[kTrials][kVectors];
+  for (u64 t = 0; t < kTrials; ++t)
+    for (u64 w = 0; w < kVectors; ++w) sum[t][w] = Splat<V>(0.0);
+  for (u64 i = 0; i < steps; ++i) {
+    V values[kVectors];
+    for (u64 w = 0; w < kVectors; ++w) values[w] = Load<V>(y + i * columns + w * L);
+    for (u64 t = 0; t < kTrials; ++t) {
+      const V model = Splat<V>(e[t * steps + i]);
+      for (u64 w = 0; w < kVectors; ++w) sum[t][w] += model * values[w];
     }
-    const f64 x = kExponentScale * k * s * (rmin - slot);
-    f64 result = x < kExponentCutoff ? 0.0 : height * rExp(x);
-    if (result < 0.0) result = 0.0;
-    slot = result;
+  }
+  V amplitude[kTrials][kVectors];
+  for (u64 t = 0; t < kTrials; ++t)
+    for (u64 w = 0; w < kVectors; ++w) {
+      amplitude[t][w] = sum[t][w] / Splat<V>(sumEE[t]);
+      sum[t][w] = Splat<V>(0.0);
+    }
+  for (u64 i = 0; i < steps; ++i) {
+    V values[kVectors];
+    for (u64 w = 0; w < kVectors; ++w) values[w] = Load<V>(y + i * columns + w * L);
+    for (u64 t = 0; t < kTrials; ++t) {
+      const V model = Splat<V>(e[t * steps + i]);
+      for (u64 w = 0; w < kVectors; ++w) {
+        const V diff = amplitude[t][w] * model - values[w];
+        sum[t][w] += diff * diff;
+      }
+    }
+  }
+  for (u64 t = 0; t < kTrials; ++t)
+    for (u64 w = 0; w < kVectors; ++w)
+      Store<V>(out + t * columns + w * L, sumEE[t] == 0.0 ? Splat<V>(kVanishedDecay) : sum[t][w]);
+}
+
+// Residuals of every trial for the columns [first, last) of the data.
+template <class V, u64 kTrials, u64 kVectors>
+[[gnu::always_inline]] inline void ResidualsOfColumns(u64 first, u64 last, u64 columns, u64 steps, const f64* data,
+                                                      u64 nD, const f64* e, const f64* sumEE, f64* out) {
+  constexpr u64 width = kVectors * kLanes<V>;
+  u64 c = first;
+  for (; c + width <= last; c += width) {
+    u64 d = 0;
+    for (; d + kTrials <= nD; d += kTrials)
+      ResidualBlock<V, kTrials, kVectors>(data + c, columns, steps, e + d * steps, sumEE + d, out + d * columns + c);
+    for (; d < nD; ++d)
+      ResidualBlock<V, 1, kVectors>(data + c, columns, steps, e + d * steps, sumEE + d, out + d * columns + c);
+  }
+  for (; c < last; ++c)
+    for (u64 d = 0; d < nD; ++d)
+      ResidualBlock<f64, 1, 1>(data + c, columns, steps, e + d * steps, sumEE + d, out + d * columns + c);
+}
+
+// ---- Distribution ---------------------------------------------------------------------------
+
+// Columns handled together: their data (steps x 256 values) stay in cache while every trial
+// goes by, and their residuals while they turn into weights.
+constexpr u64 kTileColumns = 256;
+
+// Replaces the residuals of the columns [first, last) by the weighted first-step intensity
+// (heights[c]): the best trial of a column gets the full height, the others fall off with
+// their residual's distance from the column's smallest one.
+void Distribution(u64 first, u64 last, u64 columns, u64 nD, f64* out, const f64* heights, f64 k) {
+  f64 rmin[kTileColumns], scale[kTileColumns];
+  f64 rmax[kTileColumns];
+  const u64 width = last - first;
+  for (u64 j = 0; j < width; ++j) {
+    rmin[j] = ___MaxReal;
+    rmax[j] = -___MaxReal;
+  }
+  for (u64 d = 0; d < nD; ++d) {
+    const f64* r = out + d * columns + first;
+    for (u64 j = 0; j < width; ++j) {
+      if (r[j] == kVanishedDecay) continue;
+      if (r[j] < rmin[j]) rmin[j] = r[j];
+      if (r[j] > rmax[j]) rmax[j] = r[j];
+    }
+  }
+  for (u64 j = 0; j < width; ++j) scale[j] = rmax[j] != rmin[j] ? 1.0 / (rmax[j] - rmin[j]) : 1.0;
+  for (u64 d = 0; d < nD; ++d) {
+    f64* slot = out + d * columns + first;
+    for (u64 j = 0; j < width; ++j) {
+      if (slot[j] == kVanishedDecay) {
+        slot[j] = 0.0;
+        continue;
+      }
+      const f64 x = kExponentScale * k * scale[j] * (rmin[j] - slot[j]);
+      f64 result = x < kExponentCutoff ? 0.0 : heights[first + j] * rExp(x);
+      if (result < 0.0) result = 0.0;
+      slot[j] = result;
+    }
   }
 }
+
+template <class V>
+[[gnu::always_inline]] inline void Transform(u64 columns, u64 steps, const f64* data, u64 nD, f64* out,
+                                             const f64* e, const f64* sumEE, f64 k) {
+  for (u64 first = 0; first < columns; first += kTileColumns) {
+    const u64 last = columns - first > kTileColumns ? first + kTileColumns : columns;
+    ResidualsOfColumns<V, 4, 2>(first, last, columns, steps, data, nD, e, sumEE, out);
+    Distribution(first, last, columns, nD, out, data, k);
+  }
+}
+
+// The same arithmetic compiled twice: for AVX2 and for the SSE2 baseline of every x86-64
+// machine; vectors of 32 bytes cross no function boundary outside the AVX2 code.
+__attribute__((target("avx2"))) void TransformAvx2(u64 columns, u64 steps, const f64* data, u64 nD, f64* out,
+                                                   const f64* e, const f64* sumEE, f64 k) {
+  Transform<V4>(columns, steps, data, nD, out, e, sumEE, k);
+}
+
+void TransformBaseline(u64 columns, u64 steps, const f64* data, u64 nD, f64* out, const f64* e, const f64* sumEE,
+                       f64 k) {
+  Transform<V2>(columns, steps, data, nD, out, e, sumEE, k);
+}
+
 
 bool Addressable(u64 rows, u64 cols) {
   u64 count = 0;
@@ -132,7 +226,8 @@ ErrorCode CheckArguments(u64 columns, u64 steps, const f64* data, u32 mode, cons
   if (steps == 0) return VO_ERR_ILLEGAL_ARGUMENT;
   // The step width of the two spaced modes divides by steps - 1.
   if ((mode == VIZA_B_LINEAR || mode == VIZA_B_SQRT_SPACED) && steps < 2) return VO_ERR_ILLEGAL_ARGUMENT;
-  if (!Addressable(steps, columns) || !Addressable(nD, columns)) return VO_ERR_ILLEGAL_ARGUMENT;
+  if (!Addressable(steps, columns) || !Addressable(nD, columns) || !Addressable(nD, steps + 1))
+    return VO_ERR_ILLEGAL_ARGUMENT;
   return VO_OK;
 }
 
@@ -140,12 +235,27 @@ ErrorCode CheckArguments(u64 columns, u64 steps, const f64* data, u32 mode, cons
 
 VO_API ErrorCode RArrBayesianVizaTransform(u64 columns, u64 steps, const f64* data, u32 mode, const f64* b, u64 nD,
                                            f64* out, const f64* D, f64 k) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return vo::BayesianVizaTransform(columns, steps, data, mode, b, nD, out, D, k, avx2);
+}
+
+ErrorCode vo::BayesianVizaTransform(u64 columns, u64 steps, const f64* data, u32 mode, const f64* b, u64 nD, f64* out,
+                                    const f64* D, f64 k, bool avx2) {
   // No kept column or no trial: an empty result, whatever the arrays (a caller with no
   // signal column passes no data block).
   if (columns == 0 || nD == 0) return VO_OK;
   const ErrorCode status = CheckArguments(columns, steps, data, mode, b, out, D, nD);
   if (status != VO_OK) return status;
-  FillResiduals(columns, steps, data, mode, b, nD, out, D);
-  for (u64 c = 0; c < columns; ++c) ColumnDistribution(columns, nD, out, c, data[c], k);
+  u32 allocation = VO_OK;
+  f64* models = NewRealArray(&allocation, nD * (steps + 1), nullptr);
+  if (!models) return allocation != VO_OK ? allocation : VO_ERR_ALLOC;
+  f64* sumEE = models + nD * steps;
+  FillTrialModels(mode, b, steps, nD, D, models, sumEE);
+  if (avx2) {
+    TransformAvx2(columns, steps, data, nD, out, models, sumEE, k);
+  } else {
+    TransformBaseline(columns, steps, data, nD, out, models, sumEE, k);
+  }
+  Kill(models);
   return VO_OK;
 }

@@ -384,6 +384,8 @@ f64 GradientFactor(f64 litdel, f64 bigdel) {
   return gammaDelta * gammaDelta * (bigdel - litdel * 0.3333333333333333);
 }
 
+f64 ChemicalShift(const Truth& t, const Line& line) { return (t.o1 + line.offsetHz) / t.bf1; }
+
 std::vector<std::complex<f64>> CleanBlock(const Options& o, const Truth& t, u32 block) {
   std::vector<std::complex<f64>> s(t.bs);
   const BlockTruth& bt = t.blocks.at(block);

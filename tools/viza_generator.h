@@ -138,6 +138,11 @@ std::vector<std::complex<f64>> CleanBlock(const Options& options, const Truth& t
 // in G/cm.
 f64 GradientFactor(f64 litdel, f64 bigdel);
 
+// The chemical shift of a line in ppm: its frequency above the base frequency BF1, to which
+// shifts are referred, over BF1. The carrier sits at SFO1 = BF1 + O1 1e-6 MHz and the line
+// offsetHz above it, so the shift is (O1 + offsetHz) / BF1.
+f64 ChemicalShift(const Truth& truth, const Line& line);
+
 // The sequence type by the beginning of the pulse program's name.
 i32 SequenceType(const std::string& pulseProgram);
 

@@ -1,14 +1,19 @@
 #include "app/core/processing_setup.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "framework/lib_command.h"
+#include "app/core/app_descriptor.h"
+#include "app/core/app_messages.h"
+#include "framework/commands/lib_command.h"
 #include "runtime/number_parse.h"
 #include "runtime/numflags.h"
 #include "runtime/string_search.h"
 #include "runtime/strings.h"
+#include "runtime/special_reals.h"
 
 namespace {
 
@@ -52,25 +57,22 @@ static_assert(std::size(kSetupKeys) == kSetupKeyCount);
 
 // ---- Writing ---------------------------------------------------------------------------------
 
-// A real as the standard "%lg" writes it (6 significant digits, the shorter of the fixed and
-// the exponent form), independent of the process locale.
-void AppendReal(std::string* text, f64 value) {
-  char digits[64];
-  auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 6);
-  text->append(digits, result.ptr);
-}
-
 void AppendValue(std::string* text, Kind kind, void* value) {
   switch (kind) {
     case Kind::kFlag: *text += std::to_string(*static_cast<u8*>(value)); break;
     case Kind::kCount: *text += std::to_string(*static_cast<u32*>(value)); break;
-    case Kind::kReal: AppendReal(text, *static_cast<f64*>(value)); break;
+    case Kind::kReal: *text += FormatG(*static_cast<f64*>(value)); break;
   }
 }
 
 // ---- Reading ---------------------------------------------------------------------------------
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool OnlySpaceIn(const char* text) {
+  while (IsSpace(*text)) ++text;
+  return *text == 0;
+}
 
 // Reads the text as the one scan format of the key lines would: white space matches any run
 // of white space, key words match exactly, each value converts or the scan ends.
@@ -138,6 +140,14 @@ bool ReadValue(SetupScanner* scanner, Kind kind, void* value) {
 
 }  // namespace
 
+// The shorter of the fixed and the exponent form with 6 significant digits, as the standard
+// "%g" writes it in the "C" locale.
+std::string FormatG(f64 value) {
+  char digits[64];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 6);
+  return std::string(digits, result.ptr);
+}
+
 ProcessingSetup DefaultProcessingSetup() {
   ProcessingSetup s{};
   s.DoNorm.value[0] = s.DoNorm.value[1] = 1;
@@ -203,6 +213,126 @@ u32 SetupReadText(const char* text, ProcessingSetup* setup) {
   return taken;
 }
 
+namespace {
+
+bool IsFinite(f64 x) { return x - x == 0.0; }
+
+// Walks the settings that processing can use only within limits. Each unusable value is noted
+// (by its key for the configuration file, by the Setup dialog's tab and caption for the
+// dialog) and its default is put back.
+class SetupCheck {
+ public:
+  enum class Naming { kKeys, kCaptions };
+  SetupCheck(ProcessingSetup* setup, Naming naming)
+      : setup_(setup), naming_(naming), defaults_(DefaultProcessingSetup()) {}
+
+  template <typename T, typename Usable>
+  void Columns(ColumnSetting<T> ProcessingSetup::*field, const char* key, const char* caption, Usable usable,
+               const char* why) {
+    for (u32 c = 0; c < 2; ++c) {
+      T& value = (setup_->*field).value[c];
+      if (usable(value)) continue;
+      Note(kSetupColumnNames[c], key, caption, Text(value), why);
+      value = (defaults_.*field).value[c];
+    }
+  }
+
+  template <typename T, typename Usable>
+  void Single(SingleSetting<T> ProcessingSetup::*field, const char* key, const char* caption, Usable usable,
+              const char* why) {
+    T& value = (setup_->*field).value;
+    if (usable(value)) return;
+    Note(nullptr, key, caption, Text(value), why);
+    value = (defaults_.*field).value;
+  }
+
+  // The diffusion range is one setting: both ends go back together.
+  void DiffusionRange() {
+    const f64 low = setup_->DiffMin.value, high = setup_->DiffMax.value;
+    if (IsFinite(low) && IsFinite(high) && low > 0.0 && low < high) return;
+    Note(nullptr, "DiffMin, DiffMax", "D min, D max", Text(low) + ", " + Text(high),
+         "the smallest diffusion coefficient must be above 0 and below the largest");
+    setup_->DiffMin.value = defaults_.DiffMin.value;
+    setup_->DiffMax.value = defaults_.DiffMax.value;
+  }
+
+  std::string problems;
+
+ private:
+  static std::string Text(u32 value) { return std::to_string(value); }
+  static std::string Text(f64 value) { return FormatG(value); }
+
+  // "ApoStanPar (1H) 0: why" for the file; "1H, factor = 0: why" for the dialog, whose single
+  // settings are all on its VIZA tab.
+  void Note(const char* column, const char* key, const char* caption, const std::string& value, const char* why) {
+    if (naming_ == Naming::kKeys)
+      problems += std::string(key) + (column ? std::string(" (") + column + ") " : std::string(" ")) + value;
+    else
+      problems += std::string(column ? column : kSetupVizaTabName) + ", " + caption + " = " + value;
+    problems += std::string(": ") + why + "\n";
+  }
+
+  ProcessingSetup* setup_;
+  Naming naming_;
+  const ProcessingSetup defaults_;
+};
+
+void CheckSetup(SetupCheck* check) {
+  const auto finite = [](f64 x) { return IsFinite(x); };
+  const char* notFinite = "must be a finite number";
+  check->Columns(&ProcessingSetup::NormScale, "NormScale", "scale", finite, notFinite);
+  check->Columns(&ProcessingSetup::ApoStanPar, "ApoStanPar", "Stanning factor", finite, notFinite);
+  check->Columns(&ProcessingSetup::ApoExpPar, "ApoExpPar", "Exponential [Hz]", finite, notFinite);
+  check->Columns(&ProcessingSetup::ApoGaussPar, "ApoGaussPar", "Gaussian [Hz]", finite, notFinite);
+  check->Columns(&ProcessingSetup::ApoSincPar, "ApoSincPar", "Sinc [Hz]", finite, notFinite);
+  check->Columns(
+      &ProcessingSetup::ZeroFillPar, "ZeroFillPar", "zero filling size", [](u32 k) { return k <= kMaxZeroFillExponent; },
+      "the zero-filling size is 0 (double) or k = 1 to 20 (2^k points)");
+  check->Columns(
+      &ProcessingSetup::BslnNCoeff, "BslnNCoeff", "# coefficients",
+      [](u32 n) { return n <= kMaxBaselineCoefficients; }, "the number of baseline coefficients is 0 to 10");
+  check->Single(
+      &ProcessingSetup::DiffGrid, "DiffGrid", "grid", [](u32 g) { return g == 1 || g == 2; },
+      "the diffusion grid is 1 (LIN) or 2 (LOG)");
+  check->Single(
+      &ProcessingSetup::NDiff, "NDiff", "# points", [](u32 n) { return n >= 2 && n <= kMaxDiffusionPoints; },
+      "the number of diffusion points is 2 to 4096");
+  check->DiffusionRange();
+  check->Single(
+      &ProcessingSetup::DResFac, "DResFac", "D resolution factor", [](f64 x) { return IsFinite(x) && x > 0.0; },
+      "the resolution factor must be a positive number");
+}
+
+}  // namespace
+
+std::string RepairSetup(ProcessingSetup* setup) {
+  if (!setup) return {};
+  SetupCheck check(setup, SetupCheck::Naming::kKeys);
+  CheckSetup(&check);
+  return check.problems;
+}
+
+std::string SetupEntryProblems(const ProcessingSetup& setup) {
+  ProcessingSetup copy = setup;
+  SetupCheck check(&copy, SetupCheck::Naming::kCaptions);
+  CheckSetup(&check);
+  return check.problems;
+}
+
+f64 ReadSetupReal(const char* text) {
+  const char* end = text;
+  const f64 value = DecimalValue(text, &end);
+  return end != text && OnlySpaceIn(end) ? value : ___NAN;
+}
+
+u32 ReadSetupCount(const char* text) {
+  if (!text) return 0;
+  errno = 0;
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  return errno == ERANGE || value > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<u32>(value);
+}
+
 void SetupFromText(AppContext* context, ProcessingSetup* setup) {
   if (!context || !setup) return;
   const u64 argument = context->argument;
@@ -212,4 +342,8 @@ void SetupFromText(AppContext* context, ProcessingSetup* setup) {
   context->argument = reinterpret_cast<u64>(&context->result);
   LibCommand(LC_FREE_ARRAY, context);
   context->argument = argument;
+  const std::string problems = RepairSetup(setup);
+  if (!problems.empty())
+    AppAlert("The configuration file holds settings that cannot be used; they are replaced by their defaults:\n\n" +
+             problems);
 }

@@ -3,6 +3,8 @@
 // settings, with their 26-key text form kept in the configuration file's "Setup:" section.
 #pragma once
 
+#include <string>
+
 #include "runtime/vo_types.h"
 
 struct AppContext;
@@ -53,6 +55,12 @@ struct ProcessingSetup {
 };
 
 inline constexpr u64 kSetupTextSize = 8192;
+// The largest zero-filling exponent (2^20 points), the most baseline coefficients and the
+// diffusion points a VIZA transform may ask for. The Setup dialog offers no more; beyond a
+// few thousand trial coefficients the transform's matrices outgrow any real use.
+inline constexpr u32 kMaxZeroFillExponent = 20;
+inline constexpr u32 kMaxBaselineCoefficients = 10;
+inline constexpr u32 kMaxDiffusionPoints = 4096;
 inline constexpr u32 kSetupKeyCount = 26;
 inline constexpr u32 kSetupValueCount = 46;
 
@@ -71,6 +79,33 @@ char* SetupToText(const ProcessingSetup* setup);
 // the values after that point keep what they held. Returns the number of values taken.
 u32 SetupReadText(const char* text, ProcessingSetup* setup);
 
+// A real as the standard "%g" writes it (6 significant digits, the shorter of the fixed and
+// the exponent form), independent of the process locale.
+std::string FormatG(f64 value);
+
+// Replaces every value that processing cannot use (a grid type other than LIN and LOG, a
+// zero-filling exponent above 20, a baseline coefficient count above 10, fewer than 2 or more
+// than 4096 diffusion points, a diffusion range that is not 0 < min < max, a resolution factor
+// that is not positive, a real that is not a finite number) by its default. Returns one line
+// per replaced setting, empty when every value was usable.
+std::string RepairSetup(ProcessingSetup* setup);
+
+// The Setup dialog's names of the two columns' tabs and of the tab of the single settings.
+inline constexpr const char* kSetupColumnNames[2] = {"1H", "29Si"};
+inline constexpr char kSetupVizaTabName[] = "VIZA";
+
+// What the Setup dialog must refuse: one line per setting that processing cannot use (the
+// limits of RepairSetup), named by the dialog's tab and caption; empty when all are usable.
+std::string SetupEntryProblems(const ProcessingSetup& setup);
+
+// The dialog's texts as numbers: a real as the standard decimal conversion reads it, NaN when
+// the text (blanks aside) is not wholly a number, so that the check above refuses it; a count
+// as the standard unsigned conversion in base 10 reads it (0 for a text that is not a number;
+// a negative number or one beyond 32 bits gives the largest count).
+f64 ReadSetupReal(const char* text);
+u32 ReadSetupCount(const char* text);
+
 // Reads the configuration file's "Setup:" section (LC_GET_SETUP) into the record; without a
-// section the record stays as it was.
+// section the record stays as it was. Values that processing cannot use are replaced by their
+// defaults, and an alert names them.
 void SetupFromText(AppContext* context, ProcessingSetup* setup);

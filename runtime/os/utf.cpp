@@ -53,46 +53,44 @@ std::string Utf16To8(const char16_t* s, size_t n) {
   return out;
 }
 
-// Length of the sequence a lead byte starts (0 for a byte that cannot start one).
-int SequenceLength(unsigned char b) {
-  if (b < 0x80) return 1;
-  if (b >= 0xC2 && b <= 0xDF) return 2;
-  if (b >= 0xE0 && b <= 0xEF) return 3;
-  if (b >= 0xF0 && b <= 0xF4) return 4;
-  return 0;
-}
-
 std::u16string Utf8To16(const char* s, size_t n) {
   std::u16string out;
   out.reserve(n);
   for (size_t i = 0; i < n;) {
-    auto b = static_cast<unsigned char>(s[i]);
-    int len = SequenceLength(b);
-    if (len == 0 || i + len > n) {
-      AppendUtf16(out, kReplacement);
-      ++i;
-      continue;
-    }
-    char32_t cp = len == 1 ? b : b & (0x7F >> len);
-    bool ok = true;
-    for (int k = 1; k < len; ++k) {
-      auto c = static_cast<unsigned char>(s[i + k]);
-      if ((c & 0xC0) != 0x80) ok = false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    const char32_t minimum[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (!ok || cp < minimum[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) {
-      AppendUtf16(out, kReplacement);
-      ++i;
-      continue;
-    }
-    AppendUtf16(out, cp);
-    i += len;
+    size_t used;
+    AppendUtf16(out, DecodeUtf8(s + i, n - i, &used));
+    i += used;
   }
   return out;
 }
 
 }  // namespace
+
+int Utf8SequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+char32_t DecodeUtf8(const char* s, size_t n, size_t* used) {
+  *used = 1;
+  if (n == 0) return kReplacement;
+  const auto lead = static_cast<unsigned char>(s[0]);
+  const int len = Utf8SequenceLength(lead);
+  if (len == 0 || static_cast<size_t>(len) > n) return kReplacement;
+  char32_t cp = len == 1 ? lead : lead & (0x7F >> len);
+  for (int k = 1; k < len; ++k) {
+    const auto c = static_cast<unsigned char>(s[k]);
+    if ((c & 0xC0) != 0x80) return kReplacement;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  constexpr char32_t kMinimum[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kMinimum[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return kReplacement;
+  *used = static_cast<size_t>(len);
+  return cp;
+}
 
 std::string ToUtf8(const wch* text) {
   if (!text) return {};

@@ -18,4 +18,11 @@ std::u16string ToUtf16(const std::string& text);
 wch* NewWideFromUtf8(const std::string& text);
 char* NewNarrowFromUtf8(const std::string& text);
 
+// One character at a time, for readers that take bytes as they arrive: the length of the
+// sequence a lead byte announces (0 for a byte that cannot start one), and the code point of
+// the sequence at s with n bytes available. A malformed or incomplete sequence gives U+FFFD
+// and *used = 1, so a reader always moves on.
+int Utf8SequenceLength(unsigned char lead);
+char32_t DecodeUtf8(const char* s, size_t n, size_t* used);
+
 }  // namespace vo::os

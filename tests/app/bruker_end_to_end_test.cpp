@@ -7,9 +7,9 @@
 #include <charconv>
 
 #include "bruker_fixture.h"
-#include "framework/data_io.h"
+#include "framework/io/data_io.h"
 #include "framework/engine_fixture.h"
-#include "framework/lib_command.h"
+#include "framework/commands/lib_command.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ u64 DesktopCallback(u32 event, AppContext* context) {
       if (gFailures) gFailures->push_back(context->status);
       return 0;
     default:
-      return 0;
+      return engine_test::RecordingCallback(event, context);
   }
 }
 
@@ -77,6 +77,37 @@ std::vector<u64> Peaks(const std::vector<f64>& v, u64 count, u64 gap) {
   return peaks;
 }
 
+// The shown value of point x on a block's display axis.
+f64 Shown(const cVoData* block, f64 x) { return (x - block->displayOffset) * block->displayScale; }
+
+// Each generated line has a maximum among the peaks within one point of its true chemical
+// shift on the block's displayed axis; x holds the point axis that the peaks index.
+void ExpectLinesAtTrueShifts(const vizagen::Truth& truth, const cVoData* block, const std::vector<f64>& x,
+                             const std::vector<u64>& peaks, const char* where) {
+  SCOPED_TRACE(where);
+  EXPECT_STREQ(block->xUnit, "ppm");
+  ASSERT_FALSE(peaks.empty());
+  const f64 onePoint = std::fabs(block->displayScale);
+  for (const auto& line : truth.lines) {
+    const f64 shift = vizagen::ChemicalShift(truth, line);
+    f64 nearest = Shown(block, x[peaks[0]]);
+    for (u64 p : peaks)
+      if (std::fabs(Shown(block, x[p]) - shift) < std::fabs(nearest - shift)) nearest = Shown(block, x[p]);
+    EXPECT_LE(std::fabs(nearest - shift), onePoint) << "line at " << shift << " ppm shown at " << nearest;
+  }
+}
+
+// The largest value of each line of a table over its columns [from, to).
+std::vector<f64> Skyline(const Table& table, u64 from, u64 to) {
+  std::vector<f64> top;
+  for (const auto& line : table) {
+    f64 m = -HUGE_VAL;
+    for (u64 j = from; j < to && j < line.size(); ++j) m = std::max(m, Number(line[j]));
+    top.push_back(m);
+  }
+  return top;
+}
+
 // Grid index of the D value nearest to d on a logarithmic axis.
 u64 NearestIndex(const std::vector<f64>& grid, f64 d) {
   u64 best = 0;
@@ -90,6 +121,7 @@ class DesktopRoad : public BrukerTest {
   void SetUp() override {
     BrukerTest::SetUp();
     gFailures = &failures;
+    engine_test::gRecorder = &recorder;
     context = LibCommand(LC_CREATE, nullptr);
     ASSERT_NE(context, nullptr);
     context->callback = DesktopCallback;
@@ -97,6 +129,7 @@ class DesktopRoad : public BrukerTest {
   void TearDown() override {
     LibCommand(LC_FREE, context);
     gFailures = nullptr;
+    engine_test::gRecorder = nullptr;
     BrukerTest::TearDown();
   }
   ErrorCode Run(u32 command, const void* argument) {
@@ -167,6 +200,7 @@ class DesktopRoad : public BrukerTest {
 
   AppContext* context = nullptr;
   std::vector<ErrorCode> failures;
+  engine_test::Recorder recorder;
 };
 
 TEST_F(DesktopRoad, GeneratedFolderToDiffusionTables) {
@@ -180,8 +214,8 @@ TEST_F(DesktopRoad, GeneratedFolderToDiffusionTables) {
   bad.td = 512;
   vizagen::WriteVizaFolder(bad);
   Edit(bad.folder / "acqus", "##$DTYPA= 0", "##$DTYPA= 1");
-  EXPECT_EQ(Load(bad.folder / "ser"), BRUKER_ILLEGAL_DATA_TYPE);
-  EXPECT_EQ(failures, std::vector<ErrorCode>{BRUKER_ILLEGAL_DATA_TYPE});
+  EXPECT_EQ(Load(bad.folder / "ser"), VO_ERR_ILLEGAL_DATA_TYPE);
+  EXPECT_EQ(failures, std::vector<ErrorCode>{VO_ERR_ILLEGAL_DATA_TYPE});
   EXPECT_EQ(context->dataRoot, nullptr) << "the root made for the load is gone again";
 
   ASSERT_EQ(Load(o.folder / "ser"), 0u);
@@ -191,20 +225,29 @@ TEST_F(DesktopRoad, GeneratedFolderToDiffusionTables) {
 
   ASSERT_EQ(RunScript(engine_test::DefaultFidScript(0)), 0u);
 
-  // One 1D spectrum, as the 1D plot exports it; its peaks are where the lines are.
+  // Every line of the first spectrum at its true chemical shift on the displayed axis.
+  const cVoData* firstBlock = context->dataRoot->FirstChild()->FirstChild();
+  const std::vector<f64> pointAxis(firstBlock->RowPointer(0), firstBlock->RowPointer(0) + firstBlock->points);
+  const std::vector<f64> firstReal(firstBlock->RowPointer(1), firstBlock->RowPointer(1) + firstBlock->points);
+  ExpectLinesAtTrueShifts(truth, firstBlock, pointAxis, Peaks(firstReal, 3, 40), "spectrum");
+
+  // One 1D spectrum, as the 1D plot exports it; its peaks are where the lines are, and its x
+  // column shown on the block's axis puts them at their shifts.
   const fs::path spectrumCsv = scratch / "spectrum.csv";
   const Table spectrum = Csv(spectrumCsv, 0, CSV_TWO_ROWS);
   ASSERT_EQ(spectrum.size(), 8192u);
-  std::vector<f64> real;
+  std::vector<f64> x, real;
   for (const auto& line : spectrum) {
     ASSERT_EQ(line.size(), 3u);
+    x.push_back(Number(line[1]));
     real.push_back(Number(line[2]));
   }
   const std::vector<u64> linePoints = Peaks(real, 3, 40);
   ASSERT_EQ(linePoints.size(), 3u);
+  ExpectLinesAtTrueShifts(truth, firstBlock, x, linePoints, "spectrum table");
   // A second export to the same file is refused and leaves the first table.
   const std::string firstTable = Slurp(spectrumCsv);
-  EXPECT_EQ(Export(DATA_TYPE_EXCEL, spectrumCsv, 0, CSV_TWO_ROWS), DATAIO_ILLEGAL_FILE_NAME);
+  EXPECT_EQ(Export(DATA_TYPE_EXCEL, spectrumCsv, 0, CSV_TWO_ROWS), VO_ERR_ILLEGAL_FILE_NAME);
   EXPECT_EQ(Slurp(spectrumCsv), firstTable);
 
   // The processed set back into a Bruker folder through EV_EXPORT: FIDs, the set stays spectra.
@@ -215,6 +258,16 @@ TEST_F(DesktopRoad, GeneratedFolderToDiffusionTables) {
   EXPECT_TRUE(context->dataRoot->FirstChild()->FirstChild()->TestFlags(DATA_SPECTRUM));
 
   RunViza();
+
+  // The diffusion rows keep the spectra's axis: the largest value of each column over all
+  // rows peaks at each line's shift.
+  const cVoData* firstRow = context->dataRoot->FirstChild()->FirstChild();
+  ASSERT_TRUE(firstRow->TestFlags(DATA_VIZA));
+  std::vector<f64> rowsTop(firstRow->points, -HUGE_VAL);
+  for (const cVoData* row = firstRow; row; row = row->NextSibling())
+    for (u64 c = 0; c < row->points; ++c) rowsTop[c] = std::max(rowsTop[c], row->RowPointer(1)[c]);
+  const std::vector<f64> rowAxis(firstRow->RowPointer(0), firstRow->RowPointer(0) + firstRow->points);
+  ExpectLinesAtTrueShifts(truth, firstRow, rowAxis, Peaks(rowsTop, 3, 40), "VIZA rows");
 
   std::vector<f64> grid;
   ExpectProjectionPeaks(truth, &grid);
@@ -241,13 +294,18 @@ TEST_F(DesktopRoad, GeneratedFolderToDiffusionTables) {
     EXPECT_TRUE(matched) << "point " << p << ": map peaks at D " << grid[best];
   }
   for (u64 k = 0; k < trueD.size(); ++k) EXPECT_TRUE(found[k]) << "D " << trueD[k] << " in the map";
+  // The map's x column on the rows' axis: the lines at their shifts.
+  const Table mapLines(map.begin() + 1, map.end());
+  std::vector<f64> mapX;
+  for (const auto& line : mapLines) mapX.push_back(Number(line[1]));
+  ExpectLinesAtTrueShifts(truth, firstRow, mapX, Peaks(Skyline(mapLines, 2, 2 + 128), 3, 40), "map table");
 
   // The exported folder loads again as a second set.
   ASSERT_EQ(Load(exported / "ser"), 0u);
   ASSERT_EQ(context->dataRoot->ChildCount(), 2u);
   EXPECT_EQ(context->dataRoot->ChildAt(1)->ChildCount(), 16u);
   EXPECT_TRUE(context->dataRoot->ChildAt(1)->FirstChild()->TestFlags(DATA_FID));
-  EXPECT_EQ(failures, (std::vector<ErrorCode>{BRUKER_ILLEGAL_DATA_TYPE, DATAIO_ILLEGAL_FILE_NAME}))
+  EXPECT_EQ(failures, (std::vector<ErrorCode>{VO_ERR_ILLEGAL_DATA_TYPE, VO_ERR_ILLEGAL_FILE_NAME}))
       << "only the refused folder and the second table failed";
 }
 
@@ -262,6 +320,50 @@ TEST_F(DesktopRoad, GradientListLinearInGSquared) {
   std::vector<f64> grid;
   ExpectProjectionPeaks(truth, &grid);
   EXPECT_TRUE(failures.empty());
+}
+
+// A pulse program run with a gradient pulse (P30) or a diffusion time (D20) of 0 gives delays
+// from which no diffusion axis follows. The folder still loads and its spectra are made, but
+// the VIZA line is refused with its status and the reason, and the set stays as it was.
+TEST_F(DesktopRoad, DelaysWithoutDiffusionAxisAreRefused) {
+  struct Case {
+    f64 p30Us, d20S;
+    f64 litdel, bigdel;  // s, as the import derives them for the default ledbp program
+  };
+  const Case cases[] = {
+      {0.0, 0.1, 0.0, 0.0999},       // no gradient pulse
+      {1000.0, 0.0, 0.002, -0.0001},  // no diffusion time
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("P30 " + std::to_string(c.p30Us) + " us, D20 " + std::to_string(c.d20S) + " s");
+    LibCommand(LC_CLOSE_DATA, context);
+    failures.clear();
+    vizagen::Options o = RoadOptions(vizagen::GradientSpacing::LinearInG);
+    o.blocks = 4;
+    o.td = 1024;
+    o.p30Us = c.p30Us;
+    o.d20S = c.d20S;
+    fs::remove_all(o.folder);
+    vizagen::WriteVizaFolder(o);
+    ASSERT_EQ(Load(o.folder / "ser"), 0u);
+    ASSERT_EQ(RunScript(engine_test::DefaultFidScript(0)), 0u);
+    const cVoData* set = context->dataRoot->FirstChild();
+    EXPECT_TRUE(set->FirstChild()->TestFlags(DATA_SPECTRUM));
+    EXPECT_NEAR(Real(set, "LITDEL"), c.litdel, 1e-15);
+    EXPECT_NEAR(Real(set, "BIGDEL"), c.bigdel, 1e-15);
+
+    const cVoData before(*context->dataRoot);
+    recorder.Clear();
+    EXPECT_EQ(RunScript(engine_test::DefaultVizaLine(0)), VO_ERR_ILLEGAL_PARAMETERS);
+    EXPECT_EQ(failures, std::vector<ErrorCode>{VO_ERR_ILLEGAL_PARAMETERS});
+    ASSERT_EQ(recorder.reports.size(), 1u);
+    set = context->dataRoot->FirstChild();
+    EXPECT_EQ(recorder.reports[0].text, "#VIZA\n Error: Illegal parameters\n Stop evaluation\n LITDEL " +
+                                            Param(set, "LITDEL") + " s and BIGDEL " + Param(set, "BIGDEL") +
+                                            " s give no diffusion axis: LITDEL must be above 0 and BIGDEL above "
+                                            "LITDEL/3\n\n");
+    engine_test::ExpectSameNode(&before, context->dataRoot, "root");
+  }
 }
 
 }  // namespace

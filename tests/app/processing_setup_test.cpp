@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 
-#include "framework/lib_command.h"
+#include "framework/commands/lib_command.h"
 #include "runtime/os/folders.h"
 #include "runtime/memory.h"
 #include "runtime/strings.h"
+#include "runtime/special_reals.h"
 
 namespace {
 
@@ -140,6 +143,71 @@ TEST(SetupText, ColumnOfANucleus) {
     u32 column;
   } cases[] = {{"29Si", 1}, {"29SI", 1}, {"29si", 1}, {"1H", 0}, {"29Sii", 0}, {"", 0}, {nullptr, 0}};
   for (const auto& c : cases) EXPECT_EQ(SetupColumnOf(c.nucleus), c.column) << (c.nucleus ? c.nucleus : "null");
+}
+
+// ---- What the Setup dialog refuses -------------------------------------------------------
+
+TEST(SetupEntries, ProblemsAreNamedByTabAndCaption) {
+  const struct {
+    void (*change)(ProcessingSetup&);
+    const char* named;  // empty: the values are usable
+  } cases[] = {
+      {[](ProcessingSetup&) {}, ""},
+      {[](ProcessingSetup& s) { s.NDiff.value = 0; }, "VIZA, # points = 0: the number of diffusion points is 2 to 4096\n"},
+      {[](ProcessingSetup& s) { s.NDiff.value = 4097; }, "VIZA, # points = 4097"},
+      {[](ProcessingSetup& s) { s.NDiff.value = 2; }, ""},
+      {[](ProcessingSetup& s) { s.DiffMax.value = 0.0; }, "VIZA, D min, D max = 1e-08, 0: the smallest diffusion"},
+      {[](ProcessingSetup& s) { s.DiffMin.value = 3e-5; }, "VIZA, D min, D max = 3e-05, 2.5e-05"},
+      {[](ProcessingSetup& s) { s.DiffMin.value = -1e-9; }, "VIZA, D min, D max = -1e-09, 2.5e-05"},
+      {[](ProcessingSetup& s) { s.DiffMax.value = ___NAN; }, "VIZA, D min, D max = 1e-08, nan"},
+      {[](ProcessingSetup& s) { s.DiffGrid.value = 3; }, "VIZA, grid = 3: the diffusion grid is 1 (LIN) or 2 (LOG)"},
+      {[](ProcessingSetup& s) { s.ZeroFillPar.value[1] = 21; }, "29Si, zero filling size = 21"},
+      {[](ProcessingSetup& s) { s.ZeroFillPar.value[0] = 20; }, ""},
+      {[](ProcessingSetup& s) { s.BslnNCoeff.value[0] = 11; }, "1H, # coefficients = 11"},
+      {[](ProcessingSetup& s) { s.ApoStanPar.value[0] = ___NAN; }, "1H, Stanning factor = nan: must be a finite number"},
+      {[](ProcessingSetup& s) { s.ApoExpPar.value[1] = ___PlsINF; }, "29Si, Exponential [Hz] = inf"},
+      {[](ProcessingSetup& s) { s.DResFac.value = 0.0; }, "VIZA, D resolution factor = 0: the resolution factor"},
+  };
+  for (const auto& c : cases) {
+    ProcessingSetup s = DefaultProcessingSetup();
+    c.change(s);
+    const ProcessingSetup before = s;
+    const std::string problems = SetupEntryProblems(s);
+    if (*c.named == 0)
+      EXPECT_EQ(problems, "");
+    else
+      EXPECT_EQ(problems.rfind(c.named, 0), 0u) << problems;
+    EXPECT_EQ(TextOf(s), TextOf(before)) << "the record itself is not touched";
+  }
+  // Every problem has its line.
+  ProcessingSetup s = DefaultProcessingSetup();
+  s.NDiff.value = 1;
+  s.DiffGrid.value = 0;
+  s.DiffMax.value = 1e-9;
+  const std::string problems = SetupEntryProblems(s);
+  EXPECT_EQ(std::count(problems.begin(), problems.end(), '\n'), 3) << problems;
+}
+
+TEST(SetupEntries, TextsReadAsTheStandardConversionsDo) {
+  const struct {
+    const char* text;
+    f64 real;  // NaN: refused
+    u32 count;
+  } cases[] = {
+      {"2.5e-05", 2.5e-5, 2},  {" 128 ", 128.0, 128},      {"abc", ___NAN, 0},     {"", ___NAN, 0},
+      {"1.5x", ___NAN, 1},     {"-3", -3.0, 0xFFFFFFFFu},  {"99999999999", 99999999999.0, 0xFFFFFFFFu},
+      {"1e999", ___PlsINF, 1}, {"0x10", 16.0, 0},
+  };
+  for (const auto& c : cases) {
+    const f64 real = ReadSetupReal(c.text);
+    if (std::isnan(c.real))
+      EXPECT_TRUE(std::isnan(real)) << c.text;
+    else
+      EXPECT_EQ(real, c.real) << c.text;
+    EXPECT_EQ(ReadSetupCount(c.text), c.count) << c.text;
+  }
+  EXPECT_TRUE(std::isnan(ReadSetupReal(nullptr)));
+  EXPECT_EQ(ReadSetupCount(nullptr), 0u);
 }
 
 // ---- Through the configuration file --------------------------------------------------------

@@ -1,4 +1,4 @@
-#include "framework/lib_command.h"
+#include "framework/commands/lib_command.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/app_info.h"
-#include "framework/command_table.h"
-#include "framework/utility_commands.h"
-#include "framework/vo_data.h"
+#include "framework/commands/app_info.h"
+#include "framework/commands/command_table.h"
+#include "framework/commands/utility_commands.h"
+#include "framework/data/vo_data.h"
 #include "runtime/number_text.h"
 #include "runtime/strings.h"
 #include "scalar/nuclides.h"
@@ -90,7 +90,7 @@ TEST(LibCommandCreate, WithoutCallbackNothingIsSent) {
   AppContext* context = LibCommand(LC_CREATE, nullptr);
   ASSERT_NE(context, nullptr);
   EXPECT_EQ(LibCommand(8, context), context);
-  EXPECT_EQ(context->status, 10u);
+  EXPECT_EQ(context->status, VO_ERR_UNKNOWN_COMMAND);
   EXPECT_EQ(SendEvent(context, EV_NOTIFY), 0u);
   // The application's name is asked even of a quiet context, but never of a missing callback.
   context->result = 77;
@@ -113,21 +113,21 @@ struct EnvelopeCase {
 
 const std::vector<EnvelopeCase> kEnvelopeCases = {
     {"nop", LC_NOP, 0, kUntouched, {EV_COMMAND_BEGIN, EV_COMMAND_END}},
-    {"reserved 112", LC_RESERVED_112, 9, kUntouched, {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
-    {"reserved 116", LC_RESERVED_116, 9, kUntouched, {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
+    {"reserved 112", LC_RESERVED_112, VO_ERR_NOT_IMPLEMENTED, kUntouched, {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
+    {"reserved 116", LC_RESERVED_116, VO_ERR_NOT_IMPLEMENTED, kUntouched, {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
     {"undo without data", LC_UNDO, 0, 0, {EV_COMMAND_BEGIN, EV_COMMAND_END}},
     {"close without data", LC_CLOSE_DATA, 0, kUntouched, {EV_COMMAND_BEGIN, EV_COMMAND_END}},
-    {"copy from older without data", LC_COPY_FROM_OLDER, 23, kUntouched,
+    {"copy from older without data", LC_COPY_FROM_OLDER, VO_ERR_MISSING_DATA_OBJECT, kUntouched,
      {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
-    {"copy from oldest without data", LC_COPY_FROM_OLDEST, 23, kUntouched,
+    {"copy from oldest without data", LC_COPY_FROM_OLDEST, VO_ERR_MISSING_DATA_OBJECT, kUntouched,
      {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
     {"notify without request", LC_NOTIFY, 0, 0, {EV_COMMAND_BEGIN, EV_NOTIFY, EV_COMMAND_END}},
     {"free array of nothing", LC_FREE_ARRAY, 0, kUntouched, {EV_COMMAND_BEGIN, EV_COMMAND_END}},
     {"delete nothing", LC_DELETE_OBJECT, 0, kUntouched, {EV_COMMAND_BEGIN, EV_COMMAND_END}},
-    {"error text without request", LC_ERROR_TEXT_A, 14, kUntouched,
+    {"error text without request", LC_ERROR_TEXT_A, VO_ERR_MISSING_INPUT, kUntouched,
      {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
-    {"run without block", LC_RUN, 14, kUntouched, {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
-    {"unknown", 137, 10, kUntouched, {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
+    {"run without block", LC_RUN, VO_ERR_MISSING_INPUT, kUntouched, {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
+    {"unknown", 137, VO_ERR_UNKNOWN_COMMAND, kUntouched, {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
 };
 
 TEST_F(CommandTest, EventsStatusAndOrderPerCommand) {
@@ -156,36 +156,20 @@ TEST_F(CommandTest, UnknownCodesAnswerTenWithBeginEndFailed) {
     SCOPED_TRACE(code);
     context->result = 1234;
     Run(code, 55);
-    EXPECT_EQ(context->status, 10u);
+    EXPECT_EQ(context->status, VO_ERR_UNKNOWN_COMMAND);
     EXPECT_EQ(recorder.Codes(), (std::vector<u32>{EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}));
     EXPECT_EQ(recorder.events[0].argument, 55u);
-    EXPECT_EQ(recorder.events[2].status, 10u);
+    EXPECT_EQ(recorder.events[2].status, VO_ERR_UNKNOWN_COMMAND);
     EXPECT_EQ(context->result, 1234u);  // the envelope never clears the result
   }
 }
 
-// Known commands whose services are not part of this build answer "not offered" (9), unlike
-// unknown codes (10). As their families join the build, their rows name real handlers.
-TEST_F(CommandTest, KnownCommandsNotYetOfferedAnswerNine) {
-  const u32 pending[] = {
-      LC_SHELL_OPEN, LC_LOCAL_TIME, LC_EXTRACT_BLOCK, LC_RUN_TASK, LC_GET_FOLDER, LC_OPEN_FOLDER, LC_LOAD,
-      LC_GET_FOLDER_B, LC_GET_FILE_NAME, LC_GET_PATH, LC_COUNT_SETS, LC_COUNT_PARAMETERS, LC_LIST_PARAMETERS,
-      LC_NUCLIDE_CALC, LC_EXPORT, LC_COUNT_BLOCKS, LC_GET_EXPERIMENT, LC_GET_TYPE, LC_GET_TYPE_NAME,
-      LC_GET_USER_SCRIPT, LC_RUN_STORED_SCRIPT, LC_GET_RECENT_FILES, LC_SET_RECENT_FILES, LC_RUN_SCRIPT,
-      LC_SET_USER_SCRIPT, LC_SET_PARAMETER, LC_GET_PARAMETER, LC_GET_POINTS, LC_GET_X_START, LC_GET_X_END,
-      LC_GET_X_UNIT, LC_GET_GRID, LC_GET_SET_X_START, LC_GET_SET_X_END, LC_GET_SET_X_UNIT, LC_GET_SET_GRID,
-      LC_SET_SETUP, LC_GET_SETUP, LC_GET_STATE, LC_SET_STATE, LC_WRITE_TEXT_FILE, LC_CON_MARKUP, LC_CON_PRINT,
-      LC_CON_PRINT_A, LC_CON_MENU, LC_PLOT_CREATE, LC_PLOT_DRAW, LC_PLOT_DELETE, LC_PLOT_ORIENTATION,
-      LC_USER_X_TO_DEVICE, LC_DEVICE_X_TO_USER, LC_USER_Y_TO_DEVICE, LC_DEVICE_Y_TO_USER, LC_PLOT_TO_SVG,
-      LC_PLOT_ZOOM_Y, LC_PLOT_ZOOM_RECT, LC_PLOT_SET_RANGES, LC_POSITION_TEXT, LC_CURSOR_TEXT_H,
-      LC_CURSOR_TEXT_V, LC_NEAREST_POINT, LC_SHOW_APODIZATION, LC_HIDE_APODIZATION, LC_SET_REFERENCE_FREQUENCY,
-  };
-  for (u32 code : pending) {
-    ASSERT_NE(FindCommandHandler(code), nullptr) << code;
-    if (FindCommandHandler(code) != CommandNotOffered) continue;  // its family has joined the build
-    Run(code);
-    EXPECT_EQ(context->status, 9u) << code;
-  }
+// Every family of commands has joined the build: no known code answers "not offered" (9)
+// through the placeholder any more; the reserved codes answer it with a handler of their own.
+TEST_F(CommandTest, EveryKnownCommandIsOffered) {
+  u64 n = 0;
+  const CommandRow* rows = CommandTable(&n);
+  for (u64 i = 0; i < n; ++i) EXPECT_NE(rows[i].handler, CommandNotOffered) << rows[i].code;
 }
 
 TEST(CommandTable, EveryKnownCodeHasARowAndNoOtherCodeHasOne) {
@@ -215,7 +199,7 @@ TEST_F(CommandTest, QuietBitSilencesEveryEvent) {
   }
   EXPECT_EQ(context->status, 0u);
   Run(LC_RESERVED_116);
-  EXPECT_EQ(context->status, 9u);  // the status is kept even though nobody is told
+  EXPECT_EQ(context->status, VO_ERR_NOT_IMPLEMENTED);  // the status is kept even though nobody is told
   EXPECT_TRUE(recorder.events.empty());
 }
 
@@ -287,7 +271,8 @@ TEST_F(CommandTest, NestedCommandInsideAnEventRestoresTheArgumentSlot) {
   nestedArguments.clear();
   recorder.hook = [](u32 event, AppContext* c) -> u64 {
     if (event != EV_COMMAND_FAILED || c->command == LC_ERROR_TEXT_A) return 0;
-    request = ErrorTextRequest{c->status, 0, nullptr, nullptr};
+    request = ErrorTextRequest{};
+    request.code = c->status;
     c->argument = reinterpret_cast<u64>(&request);
     LibCommand(LC_ERROR_TEXT_A, c);
     nestedArguments.push_back(c->argument);
@@ -326,7 +311,7 @@ TEST_F(CommandTest, NestedFailureInBeginOrEndDoesNotFailTheOuterCommand) {
     EXPECT_EQ(context->argument, 99u);
     for (const auto& e : recorder.events) {
       if (e.event == EV_COMMAND_FAILED) {
-        EXPECT_EQ(e.status, 10u);  // only the nested one failed
+        EXPECT_EQ(e.status, VO_ERR_UNKNOWN_COMMAND);  // only the nested one failed
       }
     }
   }
@@ -364,7 +349,8 @@ TEST_F(CommandTest, ErrorTextsInBothForms) {
   const ErrorTextCase cases[] = {
       {10, "Unknown command"}, {0x80001, "Allocation failure"}, {999, "Unnamed error"}, {23, "Missing cVoData object"}};
   for (const auto& c : cases) {
-    ErrorTextRequest request{c.code, 0, nullptr, nullptr};
+    ErrorTextRequest request{};
+    request.code = c.code;
     Run(LC_ERROR_TEXT_A, reinterpret_cast<u64>(&request));
     ASSERT_NE(request.text, nullptr);
     EXPECT_STREQ(request.text, c.text);
@@ -472,7 +458,7 @@ TEST_F(CommandTest, NuclideCalculatorTextAndRefusals) {
     EXPECT_EQ(context->status, 0u) << kind;
   }
   Run(LC_NUCLIDE_CALC, 0);
-  EXPECT_EQ(context->status, 14u);
+  EXPECT_EQ(context->status, VO_ERR_MISSING_INPUT);
 }
 
 // ---- LC_RUN --------------------------------------------------------------------------------
@@ -542,7 +528,7 @@ TEST_F(RunTest, QuietWindowKindSendsNeitherInitNorRun) {
 TEST_F(RunTest, ConsoleKindIsNotOfferedAndOtherKindsDoNothing) {
   block.kind = APP_KIND_CONSOLE;
   Run(LC_RUN, reinterpret_cast<u64>(&block));
-  EXPECT_EQ(context->status, 9u);
+  EXPECT_EQ(context->status, VO_ERR_NOT_IMPLEMENTED);
   EXPECT_EQ(recorder.Codes(), (std::vector<u32>{EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}));
   block.kind = 7;
   Run(LC_RUN, reinterpret_cast<u64>(&block));

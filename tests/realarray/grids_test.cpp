@@ -105,6 +105,29 @@ TEST(GridFill, RunningAdditionForTheLinearType) {
   EXPECT_EQ(RArrGridValue(10, 1, 11, 0.0, 1.0), 10.0 * 0.1);
 }
 
+// Whole-number grids are written point by point; they must be the running sums bit for bit,
+// signed zeros included, and grids whose sums are not all exact keep the running addition.
+TEST(GridFill, WholeNumberGridsAreTheRunningSums) {
+  struct Case {
+    f64 lo, hi;
+    u64 n;
+  };
+  const Case cases[] = {
+      {0.0, 65535.0, 65536}, {-0.0, 7.0, 8}, {-3.0, 3.0, 7}, {5.0, -5.0, 11}, {-0.0, -0.0, 4}, {2.0, 2.0, 3},
+      {0.0, 1.0, 11}, {0.5, 10.5, 11}, {0.0, 3e15, 4}, {9007199254740990.0, 9007199254740994.0, 3},
+      {-1e300, 1e300, 3},
+  };
+  for (const Case& c : cases) {
+    std::vector<f64> out(c.n), sums(c.n);
+    RArrGridFill(GRID_LIN, c.lo, c.hi, c.n, out.data());
+    const f64 step = (c.hi - c.lo) / static_cast<f64>(c.n - 1);
+    sums[0] = c.lo;
+    for (u64 i = 1; i < c.n; ++i) sums[i] = sums[i - 1] + step;
+    for (u64 i = 0; i < c.n; ++i)
+      ASSERT_EQ(std::memcmp(&out[i], &sums[i], sizeof(f64)), 0) << c.lo << " to " << c.hi << " point " << i;
+  }
+}
+
 TEST(GridFill, OnePointAndEmptyGrids) {
   for (u64 type : {0u, 1u, 2u, 3u, 4u, 9u}) {
     f64 out[2] = {-1.0, -1.0};
@@ -134,7 +157,7 @@ TEST(NewRArrGrid, AllocatesAndFills) {
   EXPECT_EQ(status, 0u);
   status = 0;
   EXPECT_EQ(NewRArrGrid(&status, 1, 0.0, 1.0, u64{1} << 61), nullptr);
-  EXPECT_EQ(status, 0x80001u);
+  EXPECT_EQ(status, VO_ERR_ALLOC);
 }
 
 struct IndexCase {

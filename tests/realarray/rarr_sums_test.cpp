@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 
@@ -136,13 +136,15 @@ TEST(RArrCurvature, MeanMthDifference) {
   Vec line = {1, 3, 5};
   EXPECT_EQ(RArrMthCurvature(line.size(), line.data(), 0), 3.0);  // m = 0: the mean
 
-  Vec two = {1, 2};
-  EXPECT_TRUE(std::isnan(RArrMthCurvature(two.size(), two.data(), 2)));  // n = m: 0/0
-  Vec short1 = {1, 2};
-  const f64 r = RArrMthCurvature(short1.size(), short1.data(), 0xFFFFFFFFu);  // no count wraps
-  EXPECT_EQ(r, 0.0);
-  EXPECT_TRUE(std::signbit(r));
-  EXPECT_EQ(RArrMthCurvature(3, nullptr, 1), 14.0);
+  // No m-th difference (n <= m) and no array are refused with ___NAN, the array untouched.
+  for (u32 m : {2u, 3u, 0xFFFFFFFFu}) {
+    Vec two = {1, 2};
+    EXPECT_TRUE(std::isnan(RArrMthCurvature(two.size(), two.data(), m))) << m;
+    EXPECT_EQ(two, (Vec{1, 2})) << m;
+  }
+  Vec empty;
+  EXPECT_TRUE(std::isnan(RArrMthCurvature(0, empty.data(), 0)));
+  EXPECT_TRUE(std::isnan(RArrMthCurvature(3, nullptr, 1)));
 }
 
 }  // namespace

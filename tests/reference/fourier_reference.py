@@ -31,22 +31,12 @@ import mpmath
 import numpy
 from mpmath import mp, mpf, mpc
 
+from lcg import Lcg
+
 mp.dps = 40
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "spectra", "fourier_reference.inc")
-
-MASK = (1 << 64) - 1
-
-
-class Lcg:
-    def __init__(self, seed):
-        self.state = seed & MASK
-
-    def next(self):
-        self.state = (self.state * 6364136223846793005 + 1442695040888963407) & MASK
-        return (self.state >> 11) * 2.0 ** -53 * 2.0 - 1.0
-
 
 def data(n):
     g = Lcg(0x9E3779B97F4A7C15 ^ n)

@@ -550,10 +550,8 @@ def physics_relativity():
             add("rSeparation4L", list(v) + list(w),
                 lambda a, b, c, d, e, f, g, h: (lambda s: mp.sqrt(s) if s >= 0 else -mp.sqrt(-s))(
                     (a - e) ** 2 + (b - f) ** 2 + (c - g) ** 2 - (d - h) ** 2), 8)
-    for theta in [0.0, 0.1, 0.5, 1.0, 2.0, 3.0, 3.14]:
+    for theta in [0.0, 0.1, 0.5, 1.0, 2.0, 3.0, 3.14, 3.1415926, 4.0, 6.0]:
         add("rPendulumPeriod", [theta, 1.5, 9.81], lambda t, L, g: 4 * mp.sqrt(L / g) * mp.ellipk(mp.sin(t / 2) ** 2), 10)
-    for k in [0.0, 1e-10, 0.1, 0.5, 0.9, 0.999, 1.0 - 2 ** -30]:
-        add("rEllipticK", [k], lambda k: mp.ellipk(k * k), 8)
 
 
 def physics_fields():

@@ -10,18 +10,9 @@ import sys
 
 import mpmath
 
-MASK = (1 << 64) - 1
+from lcg import Lcg
+
 SIZES = (2, 5, 16, 64, 200)
-
-
-class Lcg:
-    def __init__(self, seed):
-        self.state = seed & MASK
-
-    def next(self):
-        """A value in [-1, 1): 53 high bits of the state, exact in binary64."""
-        self.state = (self.state * 6364136223846793005 + 1442695040888963407) & MASK
-        return (self.state >> 11) * 2.0 ** -53 * 2.0 - 1.0
 
 
 def symmetric_matrix(n):

@@ -4,7 +4,7 @@
 
 #include "scalar/means.h"
 #include "scalar/progressions.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 #include "scalar/variadic.h"
 #include "tests/scalar/reference_check.h"
 

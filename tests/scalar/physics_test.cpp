@@ -3,15 +3,11 @@
 #include <cmath>
 #include <vector>
 
-#include "scalar/bernoulli.h"
-#include "scalar/elliptic_integrals.h"
-#include "scalar/factorials.h"
-#include "scalar/generating_functions.h"
 #include "scalar/physics_fields.h"
 #include "scalar/physics_mechanics.h"
 #include "scalar/physics_thermal.h"
-#include "scalar/special_reals.h"
-#include "scalar/zeta.h"
+#include "scalar/series_coefficients.h"
+#include "runtime/special_reals.h"
 #include "tests/scalar/reference_check.h"
 
 namespace {
@@ -79,13 +75,13 @@ TEST(BiotSavart, StatusCodes) {
   VECTOR3D Q(0.5, 1, 0);
   EXPECT_EQ(pBiotSavartKernel(&A, &B, &Q, &ini, &end), 0u);
   EXPECT_TRUE(WithinTolerance(ini.z, 1.0 / std::pow(1.25, 1.5), 4));  // d x r = (0, 0, 1)
-  EXPECT_EQ(pBiotSavartKernel(nullptr, &B, &Q, &ini, &end), VO_ERR_MISSING_ARGUMENTS);
+  EXPECT_EQ(pBiotSavartKernel(nullptr, &B, &Q, &ini, &end), VO_ERR_MISSING_ARGUMENT);
   EXPECT_EQ(pBiotSavartKernel(&A, &B, &Q, nullptr, &end), VO_ERR_MISSING_OUTPUT);
   f64 a[3] = {0, 0, 0}, b[3] = {0, 0, 1}, p[3] = {0, 0, 1}, k1[3], k2[3];
   f64 *p1 = k1, *p2 = k2, *none = nullptr;
   EXPECT_EQ(rBiotSavartKernel(a, b, p, &p1, &p2), VO_ERR_DIVISION_BY_ZERO);  // P at the end point
   EXPECT_EQ(rBiotSavartKernel(a, b, p, &none, &p2), VO_ERR_MISSING_OUTPUT);
-  EXPECT_EQ(rBiotSavartKernel(a, nullptr, p, &p1, &p2), VO_ERR_MISSING_ARGUMENTS);
+  EXPECT_EQ(rBiotSavartKernel(a, nullptr, p, &p1, &p2), VO_ERR_MISSING_ARGUMENT);
 }
 
 TEST(BiotSavart, CoilFieldStatusesAndAFineCircle) {
@@ -93,7 +89,7 @@ TEST(BiotSavart, CoilFieldStatusesAndAFineCircle) {
   f64* out = field;
   f64* none = nullptr;
   f64 square[12] = {1, 0, 0, 0, 1, 0, -1, 0, 0, 0, -1, 0};
-  EXPECT_EQ(CoilMagneticField(nullptr, 4, P, &out, true), VO_ERR_MISSING_ARGUMENTS);
+  EXPECT_EQ(CoilMagneticField(nullptr, 4, P, &out, true), VO_ERR_MISSING_ARGUMENT);
   EXPECT_EQ(CoilMagneticField(square, 4, P, &none, true), VO_ERR_MISSING_OUTPUT);
   EXPECT_EQ(CoilMagneticField(square, 4, P, nullptr, true), VO_ERR_MISSING_OUTPUT);
   f64 on_corner[3] = {1, 0, 0};
@@ -188,32 +184,29 @@ TEST(Debye, FinishesForEveryArgument) {
   EXPECT_TRUE(WithinTolerance(rDebyeU(1e10, 3, nullptr), 3 * (M_PI * M_PI * M_PI * M_PI / 15) / 1e30, 16));
 }
 
-// The few functions of neighbouring families that the physics formulas stand on.
-TEST(SupportingFunctions, HarmonicBernoulliZetaEgfAndK) {
-  EXPECT_EQ(rHarmonicNumber(0), 0.0);
-  EXPECT_EQ(rHarmonicNumber(4), 25.0 / 12.0);
+// The numbers the toolkit's series are built from.
+TEST(SeriesCoefficients, HarmonicBernoulliZetaAndPowerOverFactorial) {
+  using namespace vo;
+  EXPECT_EQ(HarmonicNumber(0), 0.0);
+  EXPECT_EQ(HarmonicNumber(4), 25.0 / 12.0);
   f64 h = 0;
   for (int k = 1; k <= 45; ++k) h += 1.0 / k;
-  EXPECT_TRUE(WithinTolerance(rHarmonicNumber(45), h, 8));
-  EXPECT_TRUE(WithinTolerance(rHarmonicNumber(1000), 7.485470860550345, 4));
-  EXPECT_EQ(rBernoulliNumDivFact(1), -0.5);
-  EXPECT_EQ(rBernoulliNumDivFact(3), 0.0);
-  EXPECT_EQ(rBernoulliNumDivFact(2), 1.0 / 12.0);
-  EXPECT_TRUE(WithinTolerance(rBernoulliNumDivFact(40), -2.36502241570063e-32, 64));
-  EXPECT_TRUE(WithinTolerance(rBernoulliNumDivFact(42), 2 * (1 + 2.2737e-13) / std::pow(2 * M_PI, 42), 1e4));
-  EXPECT_LT(rBernoulliNumDivFact(44), 0.0);
-  EXPECT_EQ(ruRiemannZetaM1(0), -1.5);
-  EXPECT_EQ(ruRiemannZetaM1(1), kInf);
-  EXPECT_TRUE(WithinTolerance(ruRiemannZetaM1(2), M_PI * M_PI / 6 - 1, 2));
-  EXPECT_EQ(ruRiemannZetaM1(1025), 0.0);
-  EXPECT_EQ(ruRiemannZetaM1(200), std::ldexp(1.0, -200));
-  EXPECT_EQ(rEgfFactor(2, 0), 1.0);
-  EXPECT_EQ(rEgfFactor(2, 3), 8.0 / 6.0);
-  EXPECT_TRUE(WithinTolerance(rEgfFactor(300, 400), std::exp(400 * std::log(300.0) - std::lgamma(401.0)), 1e4));
-  EXPECT_EQ(rEllipticK(0), M_PI / 2);
-  EXPECT_EQ(rEllipticK(1), kInf);
-  EXPECT_TRUE(std::isnan(rEllipticK(-0.5)));
-  EXPECT_TRUE(std::isnan(rEllipticK(kNaN)));
+  EXPECT_TRUE(WithinTolerance(HarmonicNumber(45), h, 8));
+  EXPECT_TRUE(WithinTolerance(HarmonicNumber(1000), 7.485470860550345, 4));
+  EXPECT_EQ(BernoulliOverFactorial(1), -0.5);
+  EXPECT_EQ(BernoulliOverFactorial(3), 0.0);
+  EXPECT_EQ(BernoulliOverFactorial(2), 1.0 / 12.0);
+  EXPECT_TRUE(WithinTolerance(BernoulliOverFactorial(40), -2.36502241570063e-32, 64));
+  EXPECT_TRUE(WithinTolerance(BernoulliOverFactorial(42), 2 * (1 + 2.2737e-13) / std::pow(2 * M_PI, 42), 1e4));
+  EXPECT_LT(BernoulliOverFactorial(44), 0.0);
+  EXPECT_EQ(ZetaMinusOneAtInteger(0), -1.5);
+  EXPECT_EQ(ZetaMinusOneAtInteger(1), kInf);
+  EXPECT_TRUE(WithinTolerance(ZetaMinusOneAtInteger(2), M_PI * M_PI / 6 - 1, 2));
+  EXPECT_EQ(ZetaMinusOneAtInteger(1025), 0.0);
+  EXPECT_EQ(ZetaMinusOneAtInteger(200), std::ldexp(1.0, -200));
+  EXPECT_EQ(PowerOverFactorial(2, 0), 1.0);
+  EXPECT_EQ(PowerOverFactorial(2, 3), 8.0 / 6.0);
+  EXPECT_TRUE(WithinTolerance(PowerOverFactorial(300, 400), std::exp(400 * std::log(300.0) - std::lgamma(401.0)), 1e4));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "scalar/convergence.h"
 #include "scalar/series_engines.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 #include "tests/scalar/reference_check.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "scalar/solvers.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 #include "tests/scalar/reference_check.h"
 
 namespace {

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "scalar/antiderivatives.h"
-#include "scalar/elliptic_integrals.h"
 #include "scalar/means.h"
 #include "scalar/physics_fields.h"
 #include "scalar/physics_mechanics.h"
@@ -150,7 +149,6 @@ const std::map<std::string, Evaluator>& Evaluators() {
       {"rAccelerationFromTvv", [](const f64* a) { return rAccelerationFromTvv(a[0], a[1], a[2]); }},
       {"rAccelerationFromTdv", [](const f64* a) { return rAccelerationFromTdv(a[0], a[1], a[2]); }},
       {"rPendulumPeriod", [](const f64* a) { return rPendulumPeriod(a[0], a[1], a[2]); }},
-      {"rEllipticK", [](const f64* a) { return rEllipticK(a[0]); }},
       {"rHz2Lambda", [](const f64* a) { return rHz2Lambda(a[0], a[1]); }},
       {"rLambda2Hz", [](const f64* a) { return rLambda2Hz(a[0], a[1]); }},
       {"rHz2QEnergy", [](const f64* a) { return rHz2QEnergy(a[0], a[1]); }},

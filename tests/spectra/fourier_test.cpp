@@ -6,6 +6,7 @@
 #include <complex>
 #include <vector>
 
+#include "realarray/lcg.h"
 #include "runtime/memory.h"
 #include "spectra/fourier.h"
 #include "spectra/sarr.h"
@@ -27,18 +28,7 @@ struct FourierChecksum {
 
 #include "fourier_reference.inc"
 
-// The generator of the reference script: the same seeds give the same data.
-class Lcg {
- public:
-  explicit Lcg(u64 seed) : state_(seed) {}
-  f64 Next() {
-    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<f64>(state_ >> 11) * 0x1p-53 * 2.0 - 1.0;
-  }
-
- private:
-  u64 state_;
-};
+using test_support::Lcg;
 
 std::vector<f64> ReferenceData(u64 n) {
   Lcg g(0x9E3779B97F4A7C15ull ^ n);
@@ -255,9 +245,9 @@ TEST_P(SArrFTStatus, RefusesAndLeavesData) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, SArrFTStatus,
-                         ::testing::Values(StatusCase{6, true, 26}, StatusCase{3, true, 26}, StatusCase{12, true, 26},
-                                           StatusCase{1000, true, 26}, StatusCase{(u64{1} << 12) + 1, true, 26},
-                                           StatusCase{0, true, 14}, StatusCase{8, false, 14}));
+                         ::testing::Values(StatusCase{6, true, VO_ERR_ILLEGAL_ARGUMENT}, StatusCase{3, true, VO_ERR_ILLEGAL_ARGUMENT}, StatusCase{12, true, VO_ERR_ILLEGAL_ARGUMENT},
+                                           StatusCase{1000, true, VO_ERR_ILLEGAL_ARGUMENT}, StatusCase{(u64{1} << 12) + 1, true, VO_ERR_ILLEGAL_ARGUMENT},
+                                           StatusCase{0, true, VO_ERR_MISSING_INPUT}, StatusCase{8, false, VO_ERR_MISSING_INPUT}));
 
 // The SSE2 kernel, which machines without AVX2 run, agrees with the one this machine runs.
 TEST(SArrFT, BaselineKernelAgrees) {

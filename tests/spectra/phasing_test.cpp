@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 
@@ -76,6 +76,28 @@ TEST(SArrFdApplyPhases, MatchesTheDirectAngles) {
   }
 }
 
+// The points are turned by interleaved rotations (vectors of them): at every length, also
+// past the last full group of chains, both kernels agree with the direct angles, and with
+// each other bit for bit.
+TEST(SArrFdApplyPhases, KernelsAgreeWithTheDirectAnglesAtEveryLength) {
+  struct Case {
+    u64 n;
+    f64 ph0, ph1;
+  } cases[] = {
+      {5, 0.1, 1.0},   {15, -0.4, 3.0}, {16, 2.0, -7.0},   {17, 0.0, 0.5},
+      {33, 1.0, 40.0}, {1000, 0.3, -2.5}, {65536, 0.013, -0.2}, {65536, -2.5, 300.0},
+  };
+  for (const auto& c : cases) {
+    Spectrum in(2 * c.n);
+    for (u64 i = 0; i < 2 * c.n; ++i) in[i] = std::sin(0.37 * static_cast<f64>(i) + 1.0);
+    Spectrum avx2(2 * c.n), baseline(2 * c.n);
+    ASSERT_EQ(vo::ApplyPhases(c.n, in.data(), avx2.data(), c.ph0, c.ph1, __builtin_cpu_supports("avx2")), 0u);
+    ASSERT_EQ(vo::ApplyPhases(c.n, in.data(), baseline.data(), c.ph0, c.ph1, false), 0u);
+    EXPECT_LT(MaxDifference(avx2, TurnedDirectly(in, c.ph0, c.ph1)), 1e-11) << c.n << " " << c.ph1;
+    EXPECT_EQ(avx2, baseline) << c.n << " " << c.ph1;
+  }
+}
+
 TEST(SArrFdApplyPhases, SmallExactCases) {
   Spectrum s = Constant(8, 1, 0);
   ASSERT_EQ(SArrFdApplyPhases(8, s.data(), s.data(), kPi / 2, 0), 0u);
@@ -103,11 +125,11 @@ TEST(SArrFdApplyPhases, SmallExactCases) {
 
 TEST(SArrFdApplyPhases, RefusesBadArguments) {
   Spectrum s = Constant(4, 1, 2), keep = s;
-  EXPECT_EQ(SArrFdApplyPhases(4, nullptr, s.data(), 0, 0), 14u);
-  EXPECT_EQ(SArrFdApplyPhases(0, s.data(), s.data(), 0, 0), 14u);
-  EXPECT_EQ(SArrFdApplyPhases(4, s.data(), nullptr, 0, 0), 18u);
-  EXPECT_EQ(SArrFdApplyPhases(4, s.data(), s.data(), NAN, 0), 26u);
-  EXPECT_EQ(SArrFdApplyPhases(4, s.data(), s.data(), 0, INFINITY), 26u);
+  EXPECT_EQ(SArrFdApplyPhases(4, nullptr, s.data(), 0, 0), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(SArrFdApplyPhases(0, s.data(), s.data(), 0, 0), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(SArrFdApplyPhases(4, s.data(), nullptr, 0, 0), VO_ERR_MISSING_OUTPUT);
+  EXPECT_EQ(SArrFdApplyPhases(4, s.data(), s.data(), NAN, 0), VO_ERR_ILLEGAL_ARGUMENT);
+  EXPECT_EQ(SArrFdApplyPhases(4, s.data(), s.data(), 0, INFINITY), VO_ERR_ILLEGAL_ARGUMENT);
   EXPECT_EQ(s, keep);
 }
 
@@ -141,9 +163,9 @@ TEST(SArrFdCalcPhases, LocalMode) {
   EXPECT_EQ(SArrFdCalcPhases(4, s.data(), 3, &ph0, &ph1), 0u);
   EXPECT_TRUE(std::isnan(ph0));
   EXPECT_TRUE(std::isnan(ph1));
-  EXPECT_EQ(SArrFdCalcPhases(0, s.data(), 1, &ph0, &ph1), 14u);
-  EXPECT_EQ(SArrFdCalcPhases(4, nullptr, 1, &ph0, &ph1), 14u);
-  EXPECT_EQ(SArrFdCalcPhases(4, s.data(), 1, nullptr, &ph1), 18u);
+  EXPECT_EQ(SArrFdCalcPhases(0, s.data(), 1, &ph0, &ph1), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(SArrFdCalcPhases(4, nullptr, 1, &ph0, &ph1), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(SArrFdCalcPhases(4, s.data(), 1, nullptr, &ph1), VO_ERR_MISSING_OUTPUT);
   EXPECT_TRUE(std::isnan(ph1));
 }
 
@@ -207,10 +229,10 @@ TEST(SArrFdCalcPhases, RefinedModeOnThreeLines) {
 }
 
 TEST(SArrFdPhaseObjective, ChecksItsRecord) {
-  EXPECT_EQ(SArrFdPhaseObjective(nullptr), 14u);
+  EXPECT_EQ(SArrFdPhaseObjective(nullptr), VO_ERR_MISSING_INPUT);
   FitEngine engine{};
   FitEngineInit(&engine, 0, nullptr, nullptr);
-  EXPECT_EQ(SArrFdPhaseObjective(&engine), 14u);
+  EXPECT_EQ(SArrFdPhaseObjective(&engine), VO_ERR_MISSING_INPUT);
 }
 
 }  // namespace

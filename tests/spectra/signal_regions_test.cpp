@@ -2,11 +2,15 @@
 // close, regions widen, and the flags are always written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "spectra/apodization.h"
+#include "spectra/fid_correction.h"
+#include "spectra/sarr.h"
 #include "spectra/signal_regions.h"
 #include "tests/spectra/noise.h"
 
@@ -93,6 +97,33 @@ TEST(SignalRegions, PureNoiseIsBaseline) {
   EXPECT_LE(static_cast<f64>(flagged), 0.001 * 8 * n);
 }
 
+// Pure noise as the program's default FID processing leaves it: 32768 complex points at 5 kHz,
+// the cos^2 window up to four mean decays, a 2 Hz Gaussian window, zero filling to 65536
+// points and the transform. Its noise is smooth and correlated from point to point, and the
+// noise of its derivative is what the threshold has to be measured against.
+TEST(SignalRegions, PureNoiseAfterTheDefaultWindowsAndZeroFillingIsBaseline) {
+  constexpr u64 n = 32768;
+  const f64 dw = 1.0 / 5000.0, t0 = dw / 2, t1 = t0 + dw * static_cast<f64>(n - 1);
+  for (u64 seed : {21u, 22u}) {
+    Noise noise(seed);
+    std::vector<f64> fid(2 * n);
+    for (f64& v : fid) v = noise.Normal(1.0);
+    const f64 stanning[2] = {4.0, SArrMeanDecayInPhysicalUnits(n, fid.data(), t0, t1, nullptr)};
+    const f64 gauss[2] = {2.0, 0.0};
+    ASSERT_EQ(SArrTdApodize(APOD_STANNING, n, fid.data(), t0, t1, stanning), 0u);
+    ASSERT_EQ(SArrTdApodize(APOD_GAUSS, n, fid.data(), t0, t1, gauss), 0u);
+    std::vector<f64> spectrum(4 * n, 0.0);
+    std::copy(fid.begin(), fid.begin() + n, spectrum.begin());
+    std::copy(fid.begin() + n, fid.end(), spectrum.begin() + 2 * n);
+    ASSERT_EQ(SArrFT(2 * n, spectrum.data(), 0), 0u);
+    for (u32 mode : {0u, 1u}) {
+      u64 flagged = 0;
+      for (u32 f : Find(spectrum, mode)) flagged += f;
+      EXPECT_LT(static_cast<f64>(flagged), 0.01 * 2 * n) << "seed " << seed << " mode " << mode;
+    }
+  }
+}
+
 // A strong line is one region, widened by a third of the window on both sides.
 TEST(SignalRegions, OneLineIsOneWidenedRegion) {
   constexpr u64 n = 2048;
@@ -134,9 +165,9 @@ TEST(SignalRegions, ShortSpectrumHasNoRegionButEveryFlagIsWritten) {
 TEST(SignalRegions, MissingArrays) {
   std::vector<f64> s(64, 0.0);
   std::vector<u32> flags(32, 7);
-  EXPECT_EQ(SArrFindSignalRegions(32, nullptr, flags.data(), 0, 0.0, 0), 14u);
+  EXPECT_EQ(SArrFindSignalRegions(32, nullptr, flags.data(), 0, 0.0, 0), VO_ERR_MISSING_INPUT);
   EXPECT_EQ(flags, std::vector<u32>(32, 7));
-  EXPECT_EQ(SArrFindSignalRegions(32, s.data(), nullptr, 0, 0.0, 0), 18u);
+  EXPECT_EQ(SArrFindSignalRegions(32, s.data(), nullptr, 0, 0.0, 0), VO_ERR_MISSING_OUTPUT);
   EXPECT_EQ(SArrFindSignalRegions(0, s.data(), flags.data(), 0, 0.0, 0), 0u);
 }
 

@@ -400,6 +400,19 @@ TEST_F(VizaGenerator, LineFrequencyWidthAndPhase) {
   }
 }
 
+// As in real folders, the carrier sits off 0 ppm (O1 not 0) and SFO1 differs from BF1; a
+// line's chemical shift is its frequency above BF1 over BF1.
+TEST_F(VizaGenerator, CarrierOffsetAndChemicalShift) {
+  auto o = Base();
+  const auto t = vizagen::WriteVizaFolder(o);
+  const std::string acqus = Slurp(o.folder / "acqus");
+  EXPECT_NE(R(*KeyText(acqus, "O1")), 0.0);
+  EXPECT_NE(R(*KeyText(acqus, "SFO1")), R(*KeyText(acqus, "BF1")));
+  EXPECT_DOUBLE_EQ(vizagen::ChemicalShift(t, {-1880.0}), 0.0);
+  EXPECT_DOUBLE_EQ(vizagen::ChemicalShift(t, {0.0}), 1880.0 / 400.13);
+  EXPECT_DOUBLE_EQ(vizagen::ChemicalShift(t, {-600.0}), 1280.0 / 400.13);
+}
+
 TEST_F(VizaGenerator, GradientLists) {
   for (auto spacing : {vizagen::GradientSpacing::LinearInG, vizagen::GradientSpacing::LinearInGSquared}) {
     const bool linear = spacing == vizagen::GradientSpacing::LinearInG;

@@ -1,0 +1,87 @@
+// The application callback: how the library hands control back to the program.
+#include "app/core/app_view.h"
+#include "app/core/app_descriptor.h"
+#include "app/core/app_messages.h"
+#include "app/core/bruker_folder.h"
+#include "app/core/processing_drivers.h"
+#include "framework/io/data_io.h"
+#include "framework/commands/utility_commands.h"
+
+namespace {
+
+// Import and export of a data type the program does not know.
+constexpr u32 kUnknownDataSource = VO_ERR_UNKNOWN_DATA_SOURCE;
+
+}  // namespace
+
+// The handlers issue commands of their own, which overwrite the argument and status slots of
+// the command that sent the event; both are put back before returning to it.
+u64 AppEventCallback(u32 event, AppContext* context) {
+  if (!context) return 0;
+  const u64 argument = context->argument;
+  const u32 status = context->status;
+  u64 answer = 0;
+  cAppView& view = *App().view;
+  switch (event) {
+    case EV_COMMAND_FAILED: ReportError(context); break;
+    case EV_APP_NAME: context->result = reinterpret_cast<u64>(kProductNameW); break;
+    case EV_INIT: view.BuildMainWindow(); break;
+    case EV_RUN: view.RunMainWindow(); break;
+    case EV_TASK_REPORT: OnParamHook(context); break;
+    case EV_IMPORT: {
+      const auto* request = reinterpret_cast<const ImportRequest*>(argument);
+      answer = request ? OnImportFile(request->root, request->type, request->fileName) : kUnknownDataSource;
+      break;
+    }
+    case EV_EXPORT: {
+      const auto* request = reinterpret_cast<const ExportRequest*>(argument);
+      answer = request ? OnExportFile(request->node, request->type, request->path) : kUnknownDataSource;
+      break;
+    }
+    case EV_GET_PLOT: OnCanvasPlotQuery(context); break;
+    case EV_GET_CANVAS_FLAGS: OnCanvasFlagsQuery(context); break;
+    case EV_STEP_DONE:
+    case EV_UNDONE: view.RefreshAll(); break;
+    default: break;
+  }
+  context->argument = argument;
+  context->status = status;
+  return answer;
+}
+
+// Shows the failed command's error text. The text is asked for with a nested command, which
+// leaves its own status; the failed command's status is put back for its caller.
+void ReportError(AppContext* context) {
+  const u32 code = context->status;
+  ErrorTextRequest request;
+  ClearRequest(&request);
+  request.code = code;
+  context->argument = reinterpret_cast<u64>(&request);
+  LibCommand(LC_ERROR_TEXT_A, context);
+  AppMessageBeep();
+  AppAlert(request.text ? request.text : "");
+  context->status = code;
+}
+
+u32 OnImportFile(cVoData* root, u64 type, const wch* file) {
+  return type == kBrukerDataType ? BrukerImport(root, file) : kUnknownDataSource;
+}
+
+u32 OnExportFile(cVoData* node, u32 type, const wch* path) {
+  return type == kBrukerDataType ? BrukerExport(node, path) : kUnknownDataSource;
+}
+
+void OnCanvasPlotQuery(AppContext* context) {
+  if (!context) return;
+  context->result = 0;
+  u64 plot = 0;
+  if (App().view->CanvasPlot(context->argument, &plot)) context->result = plot;
+}
+
+// Only the low half of the result slot is the answer; the high half stays as it was.
+void OnCanvasFlagsQuery(AppContext* context) {
+  if (!context) return;
+  u32 flags = 0;
+  App().view->CanvasFlags(context->argument, &flags);
+  context->result = (context->result & 0xFFFFFFFF00000000ull) | flags;
+}

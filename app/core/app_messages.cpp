@@ -1,0 +1,14 @@
+#include "app/core/app_messages.h"
+
+#include "app/core/app_descriptor.h"
+#include "runtime/os/ui_hooks.h"
+
+namespace os = vo::os;
+
+void AppAlert(const std::string& text) { os::MessageBox(text, kProductName, os::MB_OK | os::MB_ICONEXCLAMATION); }
+
+bool AppAsk(const std::string& question) {
+  return os::MessageBox(question, kProductName, os::MB_YESNO | os::MB_ICONQUESTION) == os::IDYES;
+}
+
+void AppMessageBeep() { os::MessageBeep(os::MB_ICONASTERISK); }

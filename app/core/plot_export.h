@@ -1,0 +1,30 @@
+// Exporting what a canvas shows: the plot's data as CSV text (written by the library), the
+// plot as an SVG image (written by the graphics layer), or the data set back into a Bruker
+// acquisition folder (written by the program's Bruker export through EV_EXPORT).
+#pragma once
+
+#include "framework/io/data_io.h"
+#include "runtime/vo_types.h"
+
+// The export dialog's formats, in the order of its choice.
+enum : u32 { EXPORT_TEXT_CSV = 0, EXPORT_IMAGE_SVG = 1, EXPORT_BRUKER = 2 };
+
+// CSV options of each plot kind: the 2D map puts every block side by side with the x values
+// once, the 1D plot writes x and the real part of its block, the projection the set itself.
+inline constexpr u32 kCsvOptionsMap = CSV_EACH_CHILD | CSV_FIRST_X_ONLY | CSV_TWO_ROWS;
+inline constexpr u32 kCsvOptionsOneD = CSV_TWO_ROWS;
+inline constexpr u32 kCsvOptionsProjection = 0;
+// The size of an exported SVG image.
+inline constexpr u32 kSvgExportSize = 1000;
+
+inline constexpr char kNothingToExport[] = "Nothing to export.";
+inline constexpr char kPlotNotShown[] = "The chosen plot shows nothing yet, so there is nothing to export.";
+
+// Data type 0, no path, no node, the whole tree, the set itself, no options.
+void InitExportRequest(ExportRequest* request);
+
+// Exports the plot of the canvas with identifier `canvasId` (for a 1D plot with the block it
+// shows) in one of the formats; the file or folder is asked for. Returns the status: 0 when
+// written, the failed command's status (already shown in its alert) otherwise, 23 with an
+// alert when the canvas has no plot.
+u32 ExportCanvasPlot(u64 canvasId, u64 plot, u32 format);

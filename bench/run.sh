@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (optimised, no sanitizers), runs every one on one core with
+# repetitions and prints their ratios: the Fourier transform against FFTW, the matrix routines
+# and the SVD against LAPACK, and the processing road (the FID script and the VIZA line on
+# 32 x 32768 generated data, in both gradient modes) and the VIZA transform alone against the
+# NumPy/SciPy script in bench/viza_processing.py, run on the same data by this command.
+#   bash bench/run.sh
+#   BENCH_CPU=5 BENCH_REPETITIONS=9 bash bench/run.sh
+# Times are medians of the repetitions; the machine may be shared, so compare ratios, which
+# put both sides of a comparison under the same load.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+cpu=${BENCH_CPU:-$(($(nproc) - 1))}
+repetitions=${BENCH_REPETITIONS:-5}
+jobs=$(($(nproc) < 6 ? $(nproc) : 6))
+
+missing=()
+for p in g++ cmake make libbenchmark-dev libfftw3-dev liblapack-dev python3-numpy python3-scipy; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "bench/run.sh needs: apt-get install -y ${missing[*]}" >&2
+  exit 2
+fi
+
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVELMORA_BENCH=ON -DVELMORA_TESTS=OFF -DVELMORA_SANITIZE=OFF
+cmake --build build-bench -j "$jobs"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+on_core=(taskset -c "$cpu")
+repeat=(--benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true --benchmark_color=false)
+
+for program in build-bench/bench/bench_*; do
+  [ "$(basename "$program")" = bench_viza_processing ] && continue
+  echo "== $(basename "$program") (core $cpu, $repetitions repetitions)"
+  "${on_core[@]}" "$program" "${repeat[@]}"
+done
+
+echo "== bench_viza_processing: the processing road and the VIZA transform against NumPy/SciPy"
+build-bench/bench/bench_viza_processing --data="$work" --generate-only
+# One process per gradient mode, so that each reports its own peak memory.
+for mode in ramp list; do
+  "${on_core[@]}" build-bench/bench/bench_viza_processing --data="$work" --benchmark_filter="BM_Road/$mode" \
+    "${repeat[@]}" --benchmark_out="$work/$mode.json" --benchmark_out_format=json
+done
+"${on_core[@]}" build-bench/bench/bench_viza_processing --data="$work" --benchmark_filter=BM_Transform \
+  "${repeat[@]}" --benchmark_out="$work/transform.json" --benchmark_out_format=json
+OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 "${on_core[@]}" /usr/bin/python3 bench/viza_processing.py "$work" \
+  --repetitions "$repetitions" --compare "$work/ramp.json" "$work/list.json" "$work/transform.json"

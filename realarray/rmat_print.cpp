@@ -1,0 +1,144 @@
+#include "realarray/rmat_print.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+#include "realarray/rmat.h"
+#include "runtime/console_input.h"
+#include "runtime/console_output.h"
+#include "runtime/memory.h"
+
+namespace {
+
+constexpr u64 kLineSize = 512;
+
+// The C library's formatted print into a line; the wide form widens the 8-bit text unit by
+// unit (the formats and numbers are plain ASCII).
+template <typename C, typename... Args>
+void FormatLine(C (&line)[kLineSize], const char* format, Args... args) {
+  char text[kLineSize];
+  std::snprintf(text, kLineSize, format, args...);
+  for (u64 i = 0; i < kLineSize; ++i) {
+    line[i] = static_cast<C>(text[i]);
+    if (text[i] == 0) break;
+  }
+}
+
+template <typename C>
+void WriteTitle(const vo::PrintDestination<C>& out, const C* title) {
+  if (title) out.Write(title);
+}
+
+template <typename C>
+void PrintArray(const C* title, u32 n, const f64* x, u32 flags, FileHandle file) {
+  const vo::PrintDestination<C> out(flags, file);
+  WriteTitle(out, title);
+  if (!x) return;
+  C line[kLineSize];
+  for (u32 i = 0; i < n; ++i) {
+    FormatLine(line, "\n %lu %17.14g", static_cast<unsigned long>(i), x[i]);
+    out.Write(line);
+  }
+}
+
+// Row by row; the wide form ends the last value of a row with the line break, the 8-bit form
+// gives every value its tab and then the line break.
+template <typename C>
+void PrintMatrix(const C* title, u64 rows, u64 cols, const f64* a, u32 flags, FileHandle file) {
+  const vo::PrintDestination<C> out(flags, file);
+  WriteTitle(out, title);
+  if (rows == 0 || cols == 0 || !a) return;
+  C line[kLineSize];
+  for (u64 i = 0; i < rows; ++i) {
+    for (u64 j = 0; j < cols; ++j) {
+      const bool last = j + 1 == cols;
+      if constexpr (sizeof(C) == 2) {
+        FormatLine(line, last ? " %20.13g\n" : " %20.13g\t", a[j * rows + i]);
+      } else {
+        FormatLine(line, " %20.13g\t", a[j * rows + i]);
+      }
+      out.Write(line);
+    }
+    if constexpr (sizeof(C) == 1) out.Write("\n");
+  }
+}
+
+// The arrays of the list, up to its null pointer, as the columns of one n x m matrix.
+template <typename C>
+void PrintArrays(const C* title, u64 n, u32 flags, FileHandle file, va_list arrays) {
+  std::vector<const f64*> columns;
+  while (const f64* column = va_arg(arrays, const f64*)) columns.push_back(column);
+  if (n == 0 || columns.empty()) return;
+  u32 status = VO_OK;
+  f64* M = RMatNew(&status, n, columns.size());
+  if (!M) return;
+  for (u64 j = 0; j < columns.size(); ++j) std::copy(columns[j], columns[j] + n, M + j * n);
+  PrintMatrix(title, n, columns.size(), M, flags, file);
+  Kill(M);
+}
+
+ErrorCode ReadLine(const wch* prompt, u32* count, f64* at, u32 max) { return CinRArr(prompt, count, at, max); }
+ErrorCode ReadLine(const char* prompt, u32* count, f64* at, u32 max) { return CinRArrA(prompt, count, at, max); }
+void Show(const wch* text) { Cout(text); }
+void Show(const char* text) { CoutA(text); }
+
+template <typename C>
+ErrorCode ReadMatrix(const C* title, u32* rows, u32* cols, f64* buffer, i32 exact, i32 fixedWidth) {
+  if (!rows || !cols || *rows == 0 || *cols == 0 || !buffer) return VO_ERR_MISSING_ARGUMENT;
+  u32 width = fixedWidth ? *cols : 0;
+  if (title) Show(title);
+  static constexpr C kPrompt[] = {'\n', ' ', 0};
+  if (ErrorCode status = ReadLine(kPrompt, &width, buffer, *cols)) return status;
+  if (width == 0) return VO_ERR_MISSING_ARGUMENT;  // a first line without numbers
+  // Every further line holds exactly `width` numbers and lands in the next row of the buffer,
+  // which has room for *rows of them.
+  u32 read = 1;
+  while (read < *rows) {
+    u32 count = width;
+    if (ReadLine(static_cast<const C*>(nullptr), &count, buffer + u64{read} * width, width) != VO_OK) break;
+    ++read;
+  }
+  if (exact && read < *rows) return VO_ERR_MISSING_ARGUMENT;
+  // The rows were filled one after the other: a width x read column-major block.
+  if (ErrorCode status = RMatTranspose(buffer, width, read, buffer)) return status;
+  *rows = read;
+  *cols = width;
+  return VO_OK;
+}
+
+}  // namespace
+
+VO_API ErrorCode CinRMat(const wch* title, u32* rows, u32* cols, f64* buffer, i32 exact, i32 fixed_width) {
+  return ReadMatrix(title, rows, cols, buffer, exact, fixed_width);
+}
+VO_API ErrorCode CinRMatA(const char* title, u32* rows, u32* cols, f64* buffer, i32 exact, i32 fixed_width) {
+  return ReadMatrix(title, rows, cols, buffer, exact, fixed_width);
+}
+
+VO_API void CoutRArr(const wch* title, u32 n, const f64* x, u32 flags, FileHandle file) {
+  PrintArray(title, n, x, flags, file);
+}
+VO_API void CoutRArrA(const char* title, u32 n, const f64* x, u32 flags, FileHandle file) {
+  PrintArray(title, n, x, flags, file);
+}
+
+VO_API void CoutRMat(const wch* title, u64 rows, u64 cols, const f64* a, u32 flags, FileHandle file) {
+  PrintMatrix(title, rows, cols, a, flags, file);
+}
+VO_API void CoutRMatA(const char* title, u64 rows, u64 cols, const f64* a, u32 flags, FileHandle file) {
+  PrintMatrix(title, rows, cols, a, flags, file);
+}
+
+VO_API void CoutRArrs(const wch* title, u64 n, u32 flags, FileHandle file, ...) {
+  va_list arrays;
+  va_start(arrays, file);
+  PrintArrays(title, n, flags, file, arrays);
+  va_end(arrays);
+}
+VO_API void CoutRArrsA(const char* title, u64 n, u32 flags, FileHandle file, ...) {
+  va_list arrays;
+  va_start(arrays, file);
+  PrintArrays(title, n, flags, file, arrays);
+  va_end(arrays);
+}

@@ -1,0 +1,220 @@
+// The program's logic without its windows: the application callback, opening data, the
+// processing drivers with the scripts they write, the state words, undo and restart, quit,
+// and the alerts the user sees (recorded by the scripted responder).
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "desktop_fixture.h"
+#include "framework/io/data_io.h"
+#include "framework/engine_fixture.h"
+#include "framework/data/snapshots.h"
+#include "framework/commands/utility_commands.h"
+#include "runtime/memory.h"
+
+namespace {
+
+using namespace desktop_test;
+
+TEST_F(DesktopProgram, OpenProcessUndoAndRestart) {
+  PlanFolder(Series("one"));
+  OpenVizaData(kBrukerDataType, 1);
+  ASSERT_NE(Root(), nullptr);
+  ASSERT_EQ(Root()->ChildCount(), 1u);
+  EXPECT_EQ(States(), std::vector<u32>{STATE_LOADED});
+  EXPECT_EQ(SnapshotDepth(Root()), 0u);
+  const u64 loadedPoints = Root()->ChildAt(0)->FirstChild()->points;
+
+  RunProcessing(true, false);
+  EXPECT_EQ(States(), std::vector<u32>{STATE_FID_DONE});
+  ASSERT_EQ(scripts.size(), 1u);
+  EXPECT_EQ(scripts[0], engine_test::DefaultFidScript(0));
+  // The group-delay step shifted the whole points; GDLY keeps the fraction left, BS the new size.
+  EXPECT_NEAR(GetDataParamReal(0, "GDLY"), -0.3, 1e-9);
+  EXPECT_EQ(GetDataParamReal(0, "BS"), 2.0 * static_cast<f64>(loadedPoints));
+
+  RunProcessing(false, true);
+  EXPECT_EQ(States(), std::vector<u32>{STATE_VIZA_DONE});
+  cVoData once(0);
+  once = *Root();
+  RunProcessing(false, true);  // the first transform is dropped before the second
+  EXPECT_EQ(States(), std::vector<u32>{STATE_VIZA_DONE});
+  EXPECT_EQ(SnapshotDepth(Root()), 2u);
+  engine_test::ExpectSameNode(Root(), &once, "VIZA twice");
+  EXPECT_EQ(scripts.size(), 3u);
+  EXPECT_EQ(scripts[1], engine_test::DefaultVizaLine(0));
+  EXPECT_EQ(scripts[2], engine_test::DefaultVizaLine(0));
+
+  RunProcessing(true, true);  // Run all starts again from the loaded data
+  EXPECT_EQ(States(), std::vector<u32>{STATE_VIZA_DONE});
+  EXPECT_EQ(SnapshotDepth(Root()), 2u);
+
+  UndoLastRun();
+  EXPECT_EQ(States(), std::vector<u32>{STATE_FID_DONE});
+  RestartFromLoadedData();
+  EXPECT_EQ(States(), std::vector<u32>{STATE_LOADED});
+  EXPECT_EQ(SnapshotDepth(Root()), 0u);
+  EXPECT_EQ(Root()->ChildAt(0)->FirstChild()->points, loadedPoints);
+  RestartFromLoadedData();  // nothing left to undo: it stops at once
+  EXPECT_EQ(States(), std::vector<u32>{STATE_LOADED});
+  EXPECT_TRUE(Alerts().empty());
+}
+
+// The example folder that ships with the program opens and goes through the whole road.
+TEST_F(DesktopProgram, ExampleFolderOpensAndProcesses) {
+  ui.PlanFile(std::string(TARNIK_SOURCE_DIR) + "/examples/viza-1H/ser");
+  OpenVizaData(kBrukerDataType, 1);
+  ASSERT_NE(Root(), nullptr);
+  EXPECT_EQ(Root()->ChildAt(0)->ChildCount(), 16u);
+  EXPECT_EQ(GetDataParamText(0, "NUC", true), "1H");
+  RunProcessing(true, true);
+  EXPECT_EQ(States(), std::vector<u32>{STATE_VIZA_DONE});
+  EXPECT_EQ(Root()->ChildAt(0)->ChildCount(), 128u);  // one row per trial diffusion coefficient
+  EXPECT_EQ(Alerts(), std::vector<std::string>{});
+}
+
+// Two sets: the 29Si set takes the second settings column, in FID processing and in the VIZA
+// line's magnitude flag.
+TEST_F(DesktopProgram, TwoSetsUseTheirOwnSettingsColumn) {
+  PlanFolder(Series("proton"));
+  PlanFolder(Series("silicon", "29Si"));
+  OpenVizaData(kBrukerDataType, 2);
+  ASSERT_EQ(Root()->ChildCount(), 2u);
+  EXPECT_EQ(States(), (std::vector<u32>{STATE_LOADED, STATE_LOADED}));
+  ProcessingSetup& s = App().setup;
+  s.ZeroFillPar.value[1] = 12;
+  s.PhaseMode.value[1] = 1;
+  s.DoBaseline.value[1] = 0;
+  RunProcessing(true, true);
+  EXPECT_EQ(States(), (std::vector<u32>{STATE_VIZA_DONE, STATE_VIZA_DONE}));
+  ASSERT_EQ(scripts.size(), 2u);
+  EXPECT_EQ(scripts[0], engine_test::DefaultFidScript(0) +
+                            "#NORMALIZE, 1, 9, 1z1, , 1.0\r\n#GROUPDELAY, 1, 0, 0z1\r\n#APODIZE, 2, 9, 1z1, , 0,-1, 4\r\n"
+                            "#APODIZE, 4, 0, 0z1, , 0,-1, 2\r\n#ZEROFILL, 1, 0, 0z1, , 0, 4096\r\n#FOURIER, 1, 0, 0z1\r\n"
+                            "#PHASING, 2, 3, 1z1\r\n");
+  EXPECT_EQ(scripts[1], engine_test::DefaultVizaLine(0) + "#VIZA, 1, 0, 1z1, , 128, 2, 1e-08, 2.5e-05, 1, 1\r\n");
+  EXPECT_EQ(Alerts(), std::vector<std::string>{});
+}
+
+TEST_F(DesktopProgram, RefusalsAreShownAndLeaveTheDataAsTheyWere) {
+  RunProcessing(true, true);
+  EXPECT_EQ(Alerts(), std::vector<std::string>{kNoDataLoaded});
+
+  PlanFolder(Series("good"));
+  OpenVizaData(kBrukerDataType, 1);
+  const cVoData* loaded = Root();
+  RunProcessing(false, true);
+  EXPECT_EQ(Alerts(), (std::vector<std::string>{kNoDataLoaded, kFidBeforeViza}));
+  EXPECT_EQ(States(), std::vector<u32>{STATE_LOADED});
+
+  // Two sets asked for, the second without a gradient list: both are refused and the set
+  // loaded before is back, untouched.
+  vizagen::Options noList = Series("nolist");
+  noList.writeDifflist = false;
+  PlanFolder(Series("first"));
+  PlanFolder(noList);
+  OpenVizaData(kBrukerDataType, 2);
+  EXPECT_EQ(Alerts(), (std::vector<std::string>{kNoDataLoaded, kFidBeforeViza, kNotVizaData}));
+  EXPECT_EQ(Root(), loaded);
+  EXPECT_EQ(Root()->ChildCount(), 1u);
+
+  // A cancelled dialog is the load's own failure, reported once with its text.
+  ui.PlanFileCancel();
+  OpenVizaData(kBrukerDataType, 1);
+  EXPECT_EQ(Root(), loaded);
+  const auto alerts = Alerts();
+  ASSERT_EQ(alerts.size(), 4u);
+  EXPECT_EQ(alerts[3], "Undefined file");
+  EXPECT_EQ(ui.Of(UiRequest::kMessageBeep).size(), 1u);  // the error report beeps
+}
+
+TEST_F(DesktopProgram, BrokenSettingsInTheConfigurationFileGiveAnAlertAndTheDefaults) {
+  const char* broken =
+      "DoNorm 0 1\r\nNormScale 1 1\r\nDoGroupDelay 1 1\r\nDoApod 1 1\r\nDoApodStanning 1 1\r\nApoStanPar 4 nan\r\n"
+      "DoApodExp 0 0\r\nApoExpPar 1 1\r\nDoApodGauss 1 1\r\nApoGaussPar 2 2\r\nDoApodSinc 0 0\r\nApoSincPar 1 1\r\n"
+      "DoZeroFill 1 1\r\nZeroFillPar 99 3\r\nDoFFT 1 1\r\nDoPhasing 1 1\r\nPhaseMode 0 0\r\nDoBaseline 1 1\r\n"
+      "BslnMode 0 0\r\nBslnNCoeff 5 4000000000\r\nDoViza 1\r\nDiffGrid 7\r\nNDiff 0\r\nDiffMin 1e-4\r\n"
+      "DiffMax 1e-6\r\nDResFac -1\r\n";
+  ASSERT_EQ(Issue(LC_SET_SETUP, broken), 0u);
+  AppEventCallback(EV_INIT, Context());
+  const auto alerts = Alerts();
+  ASSERT_EQ(alerts.size(), 1u);
+  for (const char* named : {"ApoStanPar (29Si) nan", "ZeroFillPar (1H) 99", "BslnNCoeff (29Si) 4000000000",
+                            "DiffGrid 7", "NDiff 0", "DiffMin, DiffMax 0.0001, 1e-06", "DResFac -1"})
+    EXPECT_NE(alerts[0].find(named), std::string::npos) << named << " in\n" << alerts[0];
+  const ProcessingSetup& s = App().setup;
+  const ProcessingSetup d = DefaultProcessingSetup();
+  EXPECT_EQ(s.DoNorm.value[0], 0);  // the usable values are kept
+  EXPECT_EQ(s.ZeroFillPar.value[1], 3u);
+  EXPECT_EQ(s.ApoStanPar.value[1], d.ApoStanPar.value[1]);
+  EXPECT_EQ(s.ZeroFillPar.value[0], d.ZeroFillPar.value[0]);
+  EXPECT_EQ(s.BslnNCoeff.value[1], d.BslnNCoeff.value[1]);
+  EXPECT_EQ(s.DiffGrid.value, d.DiffGrid.value);
+  EXPECT_EQ(s.NDiff.value, d.NDiff.value);
+  EXPECT_EQ(s.DiffMin.value, d.DiffMin.value);
+  EXPECT_EQ(s.DiffMax.value, d.DiffMax.value);
+  EXPECT_EQ(s.DResFac.value, d.DResFac.value);
+
+  // A usable file reads without a word.
+  char* good = SetupToText(&d);
+  ASSERT_EQ(Issue(LC_SET_SETUP, good), 0u);
+  Kill(good);
+  AppEventCallback(EV_INIT, Context());
+  EXPECT_EQ(Alerts().size(), 1u);
+}
+
+TEST_F(DesktopProgram, ErrorReportShowsTheTextAndKeepsTheStatus) {
+  Context()->status = 21;
+  Context()->argument = 777;
+  AppEventCallback(EV_COMMAND_FAILED, Context());
+  EXPECT_EQ(Alerts(), std::vector<std::string>{"Missing parameters"});
+  EXPECT_EQ(Context()->status, VO_ERR_MISSING_PARAMETERS);
+  EXPECT_EQ(Context()->argument, 777u);
+  ASSERT_EQ(ui.Of(UiRequest::kMessageBeep).size(), 1u);
+}
+
+TEST_F(DesktopProgram, QueriesWithoutCanvasesAndUnknownImports) {
+  Context()->argument = 0x2000000000ull;
+  Context()->result = 0xABCD000000001234ull;
+  AppEventCallback(EV_GET_PLOT, Context());
+  EXPECT_EQ(Context()->result, 0u);
+  Context()->result = 0xABCD000000001234ull;
+  AppEventCallback(EV_GET_CANVAS_FLAGS, Context());
+  EXPECT_EQ(Context()->result, 0xABCD000000000000ull);
+
+  ImportRequest request{5, root, nullptr, 0};
+  Context()->argument = reinterpret_cast<u64>(&request);
+  EXPECT_EQ(AppEventCallback(EV_IMPORT, Context()), 65u);
+  EXPECT_EQ(root->ChildCount(), 0u);
+  Context()->result = 0;
+  AppEventCallback(EV_APP_NAME, Context());  // the program's own name, not the test's
+  EXPECT_EQ(std::u16string(reinterpret_cast<const wch*>(Context()->result)), u"Tarnik");
+}
+
+TEST_F(DesktopProgram, QuitAsksFirstAndNoKeepsEverything) {
+  PlanFolder(Series("one"));
+  OpenVizaData(kBrukerDataType, 1);
+  ui.PlanButton(vo::os::IDNO);
+  OnQuitRequested();
+  EXPECT_NE(Root(), nullptr);
+  ui.PlanButton(vo::os::IDYES);
+  OnQuitRequested();
+  EXPECT_EQ(Root(), nullptr);
+  const auto asked = ui.Of(UiRequest::kMessageBox);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].text, kQuitQuestion);
+  EXPECT_EQ(asked[0].code & vo::os::MB_TYPEMASK, u32{vo::os::MB_YESNO});
+}
+
+TEST(ProgramEntry, RunsThroughLcRunAndEndsWithStatusZero) {
+  vo::os::ScriptedUiResponder ui;
+  cAppView windowless;
+  EXPECT_EQ(RunTarnik(&windowless, nullptr), 0);
+  EXPECT_STREQ(App().info.title, "Tarnik 1.0.483");
+  EXPECT_EQ(App().info.kind, u32{APP_KIND_WINDOW});
+  EXPECT_EQ(App().context, nullptr);
+  EXPECT_STREQ(AppVersionText(), "VoTarnik 1.0.483");
+  EXPECT_EQ(std::u16string(AppVersionTextW()), u"VoTarnik 1.0.483");
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+// The Preferences dialog (its layout, the one value a user can change, Apply and Cancel) and
+// the data-information windows.
+// The test framework comes before the toolkit, whose X11 headers define None.
+#include "window_fixture.h"
+
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Return_Button.H>
+#include <FL/Fl_Spinner.H>
+#include <FL/Fl_Text_Display.H>
+
+#include <cmath>
+#include <cstring>
+
+#include "app/core/data_info.h"
+#include "framework/data/vo_data.h"
+#include "runtime/memory.h"
+
+namespace {
+
+using namespace window_test;
+
+Fl_Window* Dialog() { return static_cast<Fl_Window*>(App().prefs.preferencesDialog); }
+
+template <typename Widget>
+Widget* ChildLabelled(Fl_Group* group, const std::string& label) {
+  for (int i = 0; i < group->children(); ++i)
+    if (auto* w = dynamic_cast<Widget*>(group->child(i)); w && w->label() && label == w->label()) return w;
+  return nullptr;
+}
+
+// The projection values of a set: the quantification's results, one per block.
+std::vector<f64> ProjectionOf(u64 set) {
+  const cVoData* node = App().context->dataRoot->ChildAt(set);
+  return std::vector<f64>(node->RowPointer(1), node->RowPointer(1) + node->points);
+}
+
+std::vector<Fl_Window*> DataInfoWindows() {
+  std::vector<Fl_Window*> found;
+  for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+    if (w->label() && std::string(w->label()) == "Data info") found.push_back(w);
+  return found;
+}
+
+using Preferences = WindowTest;
+
+TEST_F(Preferences, LayoutWithOnlyTheProjectionModeToChange) {
+  Fl_Window* dialog = Dialog();
+  ASSERT_NE(dialog, nullptr) << "built with the main window";
+  EXPECT_FALSE(dialog->shown());
+  EXPECT_STREQ(dialog->label(), "Preferences");
+  EXPECT_EQ(dialog->w(), 250);
+  EXPECT_EQ(dialog->h(), 330);
+  EXPECT_TRUE(dialog->modal());
+
+  const struct {
+    const char* label;
+    Box box;
+  } groups[] = {{" 2D Map", {5, 25, 240, 80}}, {" Projection", {5, 130, 240, 80}}, {" All", {5, 235, 240, 30}}};
+  for (const auto& g : groups) {
+    auto* group = ChildLabelled<Fl_Group>(dialog, g.label);
+    ASSERT_NE(group, nullptr) << g.label;
+    EXPECT_EQ(BoxOf(group), g.box) << g.label;
+    EXPECT_EQ(group->box(), FL_ENGRAVED_BOX);
+  }
+
+  const ViewPrefs& p = App().prefs;
+  const struct {
+    void* widget;
+    const char* label;
+    Box box;
+    bool active;
+  } widgets[] = {
+      {p.mapAngle.widget, "Angle [\xC2\xB0] ", {100, 30, 140, 20}, false},
+      {p.maxTraces.widget, "Max # traces ", {100, 55, 140, 20}, false},
+      {p.traceChoice.widget, "Show ", {100, 80, 140, 20}, false},
+      {p.showProjection.widget, " Show projection", {10, 135, 230, 20}, false},
+      {p.projectionMode.widget, "Mode ", {70, 160, 170, 20}, true},
+      {p.region.widget, "Region ", {70, 185, 170, 20}, false},
+      {p.frequencyUnits.widget, "Frequency units ", {130, 240, 110, 20}, false},
+  };
+  for (const auto& w : widgets) {
+    ASSERT_NE(w.widget, nullptr) << w.label;
+    EXPECT_STREQ(W<Fl_Widget>(w.widget)->label(), w.label);
+    EXPECT_EQ(BoxOf(W<Fl_Widget>(w.widget)), w.box) << w.label;
+    EXPECT_EQ(W<Fl_Widget>(w.widget)->active() != 0, w.active) << w.label;
+  }
+  // The defaults are shown.
+  EXPECT_EQ(W<Fl_Spinner>(p.mapAngle.widget)->value(), 0.0);
+  EXPECT_EQ(W<Fl_Spinner>(p.mapAngle.widget)->maximum(), 90.0);
+  EXPECT_EQ(W<Fl_Spinner>(p.mapAngle.widget)->step(), 5.0);
+  EXPECT_EQ(W<Fl_Spinner>(p.maxTraces.widget)->maximum(), 256.0);
+  EXPECT_STREQ(W<Fl_Choice>(p.traceChoice.widget)->text(), "First traces");
+  EXPECT_EQ(W<Fl_Check_Button>(p.showProjection.widget)->value(), 1);
+  EXPECT_STREQ(W<Fl_Choice>(p.projectionMode.widget)->text(), "Integral");
+  EXPECT_STREQ(W<Fl_Choice>(p.region.widget)->text(), "Between cursors");
+  EXPECT_STREQ(W<Fl_Choice>(p.frequencyUnits.widget)->text(), "ppm + Hz");
+
+  auto* cancel = ChildLabelled<Fl_Button>(dialog, "Cancel");
+  auto* apply = ChildLabelled<Fl_Return_Button>(dialog, "Apply");
+  ASSERT_NE(cancel, nullptr);
+  ASSERT_NE(apply, nullptr);
+  EXPECT_EQ(BoxOf(cancel), (Box{12, 280, 100, 30}));
+  EXPECT_EQ(BoxOf(apply), (Box{137, 280, 100, 30}));
+
+  // Shown: each group draws its label above its frame, inside the window.
+  OnPreferences(nullptr, nullptr);
+  EXPECT_TRUE(dialog->shown());
+  const Pixels shot = Screenshot(dialog);
+  for (int top : {5, 110, 215}) EXPECT_GT(shot.Marked(5, top, 120, top + 20), 20u) << "group label at " << top;
+  EXPECT_EQ(shot.Marked(0, 30, 4, 100), 0u) << "no label reaches past the 2D map frame";
+  OnPreferencesCancel(cancel, dialog);
+  EXPECT_FALSE(dialog->shown());
+}
+
+TEST_F(Preferences, ApplyQuantifiesAgainAndCancelPutsTheValuesBack) {
+  PlanSeries("one");
+  OpenVizaData(kBrukerDataType, 1);
+  ASSERT_NE(App().context->dataRoot, nullptr);
+  ViewPrefs& p = App().prefs;
+  const std::vector<f64> integral = ProjectionOf(0);
+  auto* mode = W<Fl_Choice>(p.projectionMode.widget);
+
+  // Cancel: the widget shows the stored mode again, nothing changes.
+  OnPreferences(nullptr, nullptr);
+  mode->value(1);
+  OnPreferencesCancel(nullptr, Dialog());
+  EXPECT_FALSE(Dialog()->shown());
+  EXPECT_EQ(mode->value(), 0);
+  EXPECT_EQ(p.projectionMode.value, u32{PROJECTION_INTEGRAL});
+  EXPECT_EQ(ProjectionOf(0), integral);
+
+  // Max: the projection holds each block's largest value.
+  OnPreferences(nullptr, nullptr);
+  mode->value(1);
+  OnPreferencesApply(nullptr, &p);
+  EXPECT_FALSE(Dialog()->shown());
+  EXPECT_EQ(p.projectionMode.value, u32{PROJECTION_MAX});
+  const std::vector<f64> maxima = ProjectionOf(0);
+  ASSERT_EQ(maxima.size(), 8u);
+  EXPECT_NE(maxima, integral);
+
+  // Max again, unchanged: quantified again all the same.
+  f64* values = App().context->dataRoot->ChildAt(0)->RowPointer(1);
+  for (u64 k = 0; k < maxima.size(); ++k) values[k] = 0.0;
+  OnPreferences(nullptr, nullptr);
+  OnPreferencesApply(nullptr, &p);
+  EXPECT_EQ(ProjectionOf(0), maxima);
+
+  // Back to Integral: changed, quantified again.
+  mode->value(0);
+  OnPreferencesApply(nullptr, &p);
+  EXPECT_EQ(ProjectionOf(0), integral);
+  EXPECT_TRUE(Alerts().empty());
+}
+
+TEST_F(Preferences, DataInfoWindowsDescribeEveryOpenSet) {
+  OnDataInfo(nullptr, nullptr);
+  Settle();
+  EXPECT_TRUE(DataInfoWindows().empty()) << "nothing without data";
+
+  PlanSeries("proton");
+  PlanSeries("silicon", "29Si");
+  OpenVizaData(kBrukerDataType, 2);
+  OnDataInfo(nullptr, nullptr);
+  OnDataInfo(nullptr, nullptr);  // each call opens another window
+  Settle();
+  std::vector<Fl_Window*> windows = DataInfoWindows();
+  ASSERT_EQ(windows.size(), 2u);
+  Fl_Window* info = windows[0];
+  EXPECT_EQ(info->w(), 500);
+  EXPECT_EQ(info->h(), 300);
+  EXPECT_FALSE(info->modal());
+  ASSERT_EQ(info->children(), 1);
+  auto* display = dynamic_cast<Fl_Text_Display*>(info->child(0));
+  ASSERT_NE(display, nullptr);
+  EXPECT_EQ(BoxOf(display), (Box{10, 10, 480, 280}));
+  EXPECT_EQ(info->resizable(), display);
+
+  // Both sets, each followed by an empty line; the display shows lines without carriage returns.
+  std::string expected;
+  for (u64 i = 0; i < 2; ++i) {
+    char* text = DataInfoText(i);
+    expected += std::string(text) + "\r\n\r\n";
+    Kill(text);
+  }
+  std::erase(expected, '\r');
+  char* shown = display->buffer()->text();
+  EXPECT_EQ(std::string(shown), expected);
+  std::free(shown);
+  EXPECT_NE(expected.find("/proton/ser\nOrigin: BRUKER\nNuclide: 1H\n"), std::string::npos) << expected;
+  EXPECT_NE(expected.find("/silicon/ser\nOrigin: BRUKER\nNuclide: 29Si\n"), std::string::npos) << expected;
+  const Pixels shot = Screenshot(info);
+  EXPECT_GT(shot.Marked(12, 12, 300, 100), 200u) << "the text is drawn";
+
+  // Closing a window deletes it; the other stays.
+  info->do_callback();
+  Settle();
+  windows = DataInfoWindows();
+  ASSERT_EQ(windows.size(), 1u);
+  EXPECT_NE(windows[0], info);
+  EXPECT_TRUE(Alerts().empty());
+}
+
+}  // namespace
