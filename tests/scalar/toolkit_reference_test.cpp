@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -238,11 +239,12 @@ const std::map<std::string, Evaluator>& Evaluators() {
   return table;
 }
 
-// The relative error in units of eps (0 for an exact match, including equal infinities).
+// The relative error in units of eps (0 for an exact match, including equal infinities); a
+// subnormal expected value is measured against the smallest normal one, its precision.
 f64 ErrorInEps(f64 got, f64 want) {
   if (got == want) return 0.0;
   if (std::isnan(got) || std::isinf(want)) return kInf;
-  return std::fabs(got - want) / (kEpsilon * std::fabs(want));
+  return std::fabs(got - want) / (kEpsilon * std::max(std::fabs(want), 0x1p-1022));
 }
 
 bool Accepted(const ToolkitCase& c, f64 got) {
