@@ -11,6 +11,8 @@
 
 namespace {
 
+#include "scalar/gamma_tables.inc"
+
 constexpr f64 kLnSqrt2Pi = 0.9189385332046728;
 constexpr int kMaxFractionSteps = 10000;
 
@@ -68,9 +70,58 @@ f64 BetaIncContFraction(f64 x, f64 a, f64 b) {
   return ___NAN;
 }
 
+// When one parameter outweighs the other by far, the continued fraction cancels: on the side
+// of the small parameter next to its mean, the fraction of the mirrored problem runs at an
+// argument 1 - x next to 1 and loses a factor 1/x. There, with s = -ln(1 - x) and the
+// Taylor series ((1 - e^-s)/s)^(a - 1) = sum c_n s^n,
+//   B_x(a, b) = integral over [0, s] of (1 - e^-u)^(a-1) e^(-b u) du
+//             = sum c_n Gamma(a + n) P(a + n, b s)/b^(a + n),
+// so I_x(a, b) = G sum c_n (a)_n b^-n P(a + n, b s) with G = Gamma(a + b)/(Gamma(b) b^a), and
+// 1 - I_x(a, b) the same sum with Q in place of P (the whole sum being 1 to within e^(-2 pi b),
+// far below the rounding). Both tails come out to a few eps as long as a^2/b is small: the
+// terms fall like (a^2/(2b))^n and the series in s cancels no more than e^(a^2/b).
+constexpr f64 kParameterRatio = 10.0;
+constexpr int kMaxExpansionTerms = kLnOneMinusExpTerms;
+
+bool LargeSecondParameter(f64 x, f64 a, f64 b) {
+  return x <= 0.5 && b >= kParameterRatio * std::fmax(a * a, 1.0);
+}
+
+bool LargeSecondParameterPair(f64 x, f64 a, f64 b, f64* lower, f64* upper) {
+  const f64 z = -b * std::log1p(-x);
+  const f64 u = a / b;
+  const f64 g = std::exp(b * vo::Log1pMinusX(u) - 0.5 * std::log1p(u) + a * std::log1p(u) - vo::StirlingRemainder(b) +
+                         vo::StirlingRemainder(a + b));
+  f64 c[kMaxExpansionTerms];
+  f64 lower_sum = 0.0, upper_sum = 0.0, r = 1.0;  // r = (a)_n b^-n
+  for (int n = 0; n < kMaxExpansionTerms; ++n) {
+    if (n == 0) {
+      c[0] = 1.0;
+    } else {
+      f64 acc = 0.0;
+      for (int k = 1; k <= n; ++k) acc += k * kLnOneMinusExpSeries[k - 1] * c[n - k];
+      c[n] = (a - 1.0) * acc / n;
+    }
+    const f64 p = rGammaIncP(a + n, z), q = rGammaIncQ(a + n, z);
+    if (std::isnan(p) || std::isnan(q)) return false;
+    const f64 weight = c[n] * r;
+    lower_sum += weight * p;
+    upper_sum += weight * q;
+    if (n > 0 && std::fabs(weight) <= vo::kEps * std::fabs(upper_sum) &&
+        std::fabs(weight * p) <= vo::kEps * std::fabs(lower_sum))
+      break;
+    r *= (a + n) / b;
+  }
+  *lower = g * lower_sum;
+  *upper = g * upper_sum;
+  return true;
+}
+
 // I_x(a, b) and its complement 1 - I_x(a, b), the smaller of the two formed directly.
 // x in (0, 1), y = 1 - x; false when the fraction does not converge.
 bool RegularisedPair(f64 x, f64 y, f64 a, f64 b, f64* lower, f64* upper) {
+  if (LargeSecondParameter(x, a, b)) return LargeSecondParameterPair(x, a, b, lower, upper);
+  if (LargeSecondParameter(y, b, a)) return LargeSecondParameterPair(y, b, a, upper, lower);
   const f64 prefactor = vo::BetaIncPrefactor(x, y, a, b);
   const bool mirrored = x * (a + b + 2.0) >= a + 1.0;
   const f64 h = mirrored ? BetaIncContFraction(y, b, a) : BetaIncContFraction(x, a, b);
@@ -92,6 +143,10 @@ f64 BetaIncCore(f64 x, f64 a, f64 b, bool regularised) {
   if (regularised) {
     f64 lower, upper;
     return RegularisedPair(x, y, a, b, &lower, &upper) ? lower : ___NAN;
+  }
+  if (LargeSecondParameter(x, a, b) || LargeSecondParameter(y, b, a)) {
+    f64 lower, upper;
+    return RegularisedPair(x, y, a, b, &lower, &upper) ? lower * rBeta(a, b) : ___NAN;
   }
   // B_x(a, b) = x^a y^b h/a, mirrored B(a, b) - y^b x^a h'/b.
   f64 lnx, lny;

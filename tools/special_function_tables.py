@@ -11,7 +11,9 @@ What it writes, each value rounded once to the nearest double:
   factorial times the smallest subnormal still lies below the largest double;
 - kOddDoubleFactorials: n!! for odd n up to 299 (the last below the largest double);
 - kGammaTemme: the coefficients of the uniform expansion of the incomplete Gamma function
-  in powers of 1/a, each a Taylor polynomial in eta.
+  in powers of 1/a, each a Taylor polynomial in eta;
+- kLnOneMinusExpSeries: the Taylor coefficients of ln((1 - e^-s)/s), -1/2 and
+  B_2k/(2k (2k)!) for the even powers.
 """
 
 import math
@@ -24,6 +26,7 @@ getcontext().prec = 60
 LN_GAMMA_TERMS = 30           # |e| <= 0.5: the first omitted term is below 1e-19
 TEMME_ORDERS = 12             # powers of 1/a kept
 TEMME_DEGREE = 26             # Taylor degree of each coefficient in eta
+LN_ONE_MINUS_EXP_TERMS = 40   # s up to ln 2: far more than the incomplete Beta needs
 
 
 def bernoulli_numbers(count):
@@ -251,6 +254,19 @@ def main():
         for c in row:
             out.write("        %s,\n" % dbl(c))
         out.write("    },\n")
+    out.write("};\n\n")
+
+    out.write("// ln((1 - e^-s)/s) = sum over k >= 1 of kLnOneMinusExpSeries[k - 1] s^k.\n")
+    out.write("constexpr int kLnOneMinusExpTerms = %d;\n" % LN_ONE_MINUS_EXP_TERMS)
+    out.write("constexpr f64 kLnOneMinusExpSeries[kLnOneMinusExpTerms] = {\n")
+    for k in range(1, LN_ONE_MINUS_EXP_TERMS + 1):
+        if k == 1:
+            c = Fraction(-1, 2)
+        elif k % 2:
+            c = Fraction(0)
+        else:
+            c = BERNOULLI[k] / (k * math.factorial(k))
+        out.write("    %s,\n" % dbl(c))
     out.write("};\n")
 
 

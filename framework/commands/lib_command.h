@@ -143,6 +143,8 @@ VO_API AppContext* LibCommand(u32 code, AppContext* context);
 
 // ---- For the library's command families ------------------------------------------------
 
+namespace vo {
+
 // Sends an event when the context has a callback and is not quiet; returns the callback's
 // answer (0 when nothing was sent). The argument slot and the command word are put back as
 // they were before the call, so a command issued from inside the callback cannot leave the
@@ -156,3 +158,5 @@ u64 SendEventEvenWhenQuiet(AppContext* context, u32 event);
 // the wide name the application left in the result slot, null when it gave none or the
 // context has no callback.
 const wch* AskApplicationName(AppContext* context);
+
+}  // namespace vo

@@ -16,6 +16,8 @@
 #include "runtime/strings.h"
 #include "scalar/elementary.h"
 
+using namespace vo;
+
 namespace {
 
 // Order matters: a name field selects the first row it begins with.
@@ -133,16 +135,16 @@ bool IsBlankText(const char* text) {
 
 }  // namespace
 
-const NamedIdRowA* EvpTaskTable() { return kTaskTable; }
+const NamedIdRowA* vo::EvpTaskTable() { return kTaskTable; }
 
-const char* EvpTaskName(u64 id) {
+const char* vo::EvpTaskName(u64 id) {
   if (id == 0 || id > 0xFFFFFFFFull) return nullptr;
   return NamedId_GetNameA(kTaskTable, static_cast<u32>(id));
 }
 
 // ---- The runner ----------------------------------------------------------------------------
 
-ErrorCode RunEvpScript(cVoData* root, const char* text, AppContext* context) {
+ErrorCode vo::RunEvpScript(cVoData* root, const char* text, AppContext* context) {
   if (!text || !*text) text = root ? root->storedScript : nullptr;
   if (!text || !*text) return VO_ERR_TASK_SCRIPT;
   const char* hash = std::strchr(text, '#');
@@ -161,7 +163,7 @@ ErrorCode RunEvpScript(cVoData* root, const char* text, AppContext* context) {
   return 0;
 }
 
-ErrorCode ParseEvpLine(cVoData* root, const char* line, AppContext* context) {
+ErrorCode vo::ParseEvpLine(cVoData* root, const char* line, AppContext* context) {
   if (!line) return 0;
   char* work = NewCopyStringSectionA(line, 0, std::strlen(line));
   if (!work) return VO_ERR_ALLOC;
@@ -200,7 +202,7 @@ ErrorCode ParseEvpLine(cVoData* root, const char* line, AppContext* context) {
   return status;
 }
 
-char* NewEvpReport(const Evp* record, ErrorCode status) {
+char* vo::NewEvpReport(const Evp* record, ErrorCode status) {
   const char* name = record ? EvpTaskName(record->id) : nullptr;
   char* report = name ? NewSprintfA("#%s", name) : NewSprintfA("#%llu", record ? record->id : VO_ALL);
   if (status == 0)
@@ -212,7 +214,7 @@ char* NewEvpReport(const Evp* record, ErrorCode status) {
   return report;
 }
 
-ErrorCode RunEvp(cVoData* root, Evp* record, AppContext* context) {
+ErrorCode vo::RunEvp(cVoData* root, Evp* record, AppContext* context) {
   if (!record) return 0;
   ClearEvpFlags(record, EVP_CHANGED);
   if (record->mode == 0) return 0;
@@ -237,7 +239,7 @@ ErrorCode RunEvp(cVoData* root, Evp* record, AppContext* context) {
   return status;
 }
 
-ErrorCode ApplyEvp(cVoData* node, Evp* record, AppContext* context) {
+ErrorCode vo::ApplyEvp(cVoData* node, Evp* record, AppContext* context) {
   if (!record) return 0;
   ClearEvpFlags(record, EVP_CHANGED);
   if (record->id == EVP_NONE || record->mode == 0 || !node) return 0;
@@ -302,7 +304,7 @@ void StoreInterimCurve(cVoData* set, const FitEngine* record, AppContext* contex
 
 }  // namespace
 
-u32 FitProgressCallback(FitEngine* record, u32 code, ...) {
+u32 vo::FitProgressCallback(FitEngine* record, u32 code, ...) {
   if (!record) return 0;
   auto* context = static_cast<AppContext*>(record->observerData);
   if (!MayReport(context)) return 0;
@@ -369,17 +371,17 @@ void RunProtected(AppContext* context, Run run) {
 
 }  // namespace
 
-void CmdRunScript(AppContext* context) {
+void vo::CmdRunScript(AppContext* context) {
   const char* text = reinterpret_cast<const char*>(context->argument);
   RunProtected(context, [&](cVoData* root) { return RunEvpScript(root, text, context); });
 }
 
-void CmdRunStoredScript(AppContext* context) {
+void vo::CmdRunStoredScript(AppContext* context) {
   context->argument = 0;
   RunProtected(context, [&](cVoData* root) { return RunEvpScript(root, nullptr, context); });
 }
 
-void CmdRunTask(AppContext* context) {
+void vo::CmdRunTask(AppContext* context) {
   auto* record = reinterpret_cast<Evp*>(context->argument);
   RunProtected(context, [&](cVoData* root) { return RunEvp(root, record, context); });
 }

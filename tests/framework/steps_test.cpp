@@ -26,7 +26,7 @@ class Steps : public EngineTest {
  protected:
   // A root holding one set with the given parameters; the blocks are added by the test.
   cVoData* NewSet(const std::vector<std::pair<const char*, const char*>>& parameters) {
-    CloseData(context);
+    vo::CloseData(context);
     context->dataRoot = new cVoData(0);
     auto* set = new cVoData(0);
     for (const auto& [key, value] : parameters) set->parameters.AppendKey(key, value, nullptr);
@@ -58,7 +58,7 @@ TEST_F(Steps, UnknownAndAbsentStepIds) {
     InitEvp(&e);
     e.id = id;
     e.mode = 1;
-    EXPECT_EQ(RunEvpOnNode(set, &e, context), VO_ERR_UNKNOWN_TASK_MODE) << id;
+    EXPECT_EQ(vo::RunEvpOnNode(set, &e, context), VO_ERR_UNKNOWN_TASK_MODE) << id;
   }
   // Steps this build does not carry answer "not offered".
   for (u64 id : {1ull, 2ull, 3ull, 6ull, 7ull, 8ull, 20ull, 21ull}) {
@@ -66,14 +66,14 @@ TEST_F(Steps, UnknownAndAbsentStepIds) {
     InitEvp(&e);
     e.id = id;
     e.mode = 1;
-    EXPECT_EQ(RunEvpOnNode(set, &e, context), VO_ERR_NOT_IMPLEMENTED) << id;
+    EXPECT_EQ(vo::RunEvpOnNode(set, &e, context), VO_ERR_NOT_IMPLEMENTED) << id;
   }
   Evp e;
   InitEvp(&e);
   e.id = EVP_QUANTIFY;
   e.mode = 1;
   e.flags = EVP_EACH_CHILD;
-  EXPECT_EQ(RunEvpOnNode(set->FirstChild(), &e, context), 0u) << "each child of a node without children";
+  EXPECT_EQ(vo::RunEvpOnNode(set->FirstChild(), &e, context), 0u) << "each child of a node without children";
 }
 
 TEST_F(Steps, ReferenceChildChoice) {
@@ -674,7 +674,7 @@ TEST_F(QArray, RowsFromTheCallerAndFromAChild) {
   EXPECT_EQ(SetRow(1), (std::vector<f64>{10, 20, 30}));
   EXPECT_EQ(Set(0)->xStart, 1.0);
   EXPECT_EQ(Set(0)->xEnd, 3.0);
-  ReleaseEvp(&e);
+  vo::ReleaseEvp(&e);
 
   ASSERT_EQ(RunScript("#QARRAY, 7, 0, 1z0, , 1"), 0u);
   EXPECT_EQ(Set(0)->points, 8u);

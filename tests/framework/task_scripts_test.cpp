@@ -11,6 +11,8 @@
 #include "runtime/memory.h"
 #include "runtime/special_reals.h"
 
+using namespace vo;
+
 namespace {
 
 using namespace engine_test;

@@ -383,6 +383,15 @@ def incomplete():
         if 0 < x < 1:
             beta_pts.append((x, a, b))
     beta_pts += [(0.5, 3.0, 3.0), (0.9, 2.0, 5.0), (0.8, 1.5, 0.5), (1e-16, 0.1, 1.0), (1 - 2.0 ** -53, 1.0, 0.1)]
+    # Large parameters, balanced and a hundredfold apart, around the mean.
+    for a, b in [(1e4, 1e4), (1e5, 1e5), (1e6, 1e6), (2.0, 1e7), (20.0, 1e7), (0.5, 1e7), (1e5, 10.0), (1e5, 1e3),
+                 (3.0, 500.0)]:
+        m = a / (a + b)
+        sd = math.sqrt(a * b / ((a + b) ** 2 * (a + b + 1)))
+        for dz in (-3, -1, 0, 1, 3, 10):
+            x = m + dz * sd
+            if 0 < x < 1:
+                beta_pts.append((x, a, b))
     for x, a, b in beta_pts:
         # 32 eps: the continued fraction collects its rounding over up to a few hundred steps.
         I.add("rBetaIncReg", [x, a, b], ibeta_ref, [0, 1, 2], 32)

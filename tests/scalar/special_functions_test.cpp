@@ -55,6 +55,20 @@ TEST(GammaLn, KeepsItsRelativeDigitsNextToTheZerosAtOneAndTwo) {
   EXPECT_EQ(rGammaLn(2.0), 0.0);
 }
 
+// Just above the poles at -1 and -2: Gamma(-1 + d) = Gamma(1 + d)/((-1 + d) d) and
+// Gamma(-2 + d) = Gamma(1 + d)/((-2 + d)(-1 + d) d), so ln|Gamma| keeps its digits there.
+TEST(GammaLn, JustAboveTheNegativeIntegers) {
+  for (f64 step : {0x1p-40, 0x1p-20, 1e-3}) {
+    const f64 d = (-1 + step) + 1, e = (-2 + step) + 2;  // the exact distances from the poles
+    const f64 at1 = rGammaLn(1 + d) - std::log1p(-d) - std::log(d);
+    const f64 at2 = rGammaLn(1 + e) - std::log1p(-e) - std::log(e) - std::log(2.0) - std::log1p(-e / 2);
+    EXPECT_TRUE(WithinTolerance(rGammaLn(-1 + d), at1, 8)) << d;
+    EXPECT_TRUE(WithinTolerance(rGammaLn(-2 + e), at2, 8)) << e;
+    EXPECT_TRUE(WithinTolerance(rGamma(-1 + d), -std::exp(at1), 16)) << d;  // Gamma < 0 in (-1, 0)
+    EXPECT_TRUE(WithinTolerance(rGamma(-2 + e), std::exp(at2), 16)) << e;
+  }
+}
+
 TEST(Gamma, BelowTheLargestReflectionItUnderflowsInsteadOfFailing) {
   // Gamma(1 - x) is beyond the doubles; Gamma(x) itself is tiny, not undefined.
   const f64 g = rGamma(-175.5);
