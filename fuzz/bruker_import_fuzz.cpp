@@ -12,7 +12,7 @@
 
 #include "app/core/bruker_folder.h"
 #include "app/core/bruker_raw_data.h"
-#include "framework/data_kinds.h"
+#include "framework/data/data_kinds.h"
 #include "fuzz/harness.h"
 #include "runtime/memory.h"
 #include "runtime/os/scripted_ui.h"

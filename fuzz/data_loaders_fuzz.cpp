@@ -4,8 +4,8 @@
 // points standing in NBLK for a curve.
 #include <string>
 
-#include "framework/data_io.h"
-#include "framework/vo_data.h"
+#include "framework/io/data_io.h"
+#include "framework/data/vo_data.h"
 #include "fuzz/harness.h"
 #include "runtime/os/utf.h"
 

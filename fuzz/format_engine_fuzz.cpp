@@ -128,8 +128,8 @@ void FormatAll(const std::basic_string<C>& format, u64 seed) {
       pos += format[pos] == '%' ? 2 : 1;
     vo::FormatSpecT<C> spec;
     if (pos < format.size()) {
-      if constexpr (sizeof(C) == 1) pos += vo::ParseFormatSpecA(format.c_str() + pos, &spec);
-      else pos += vo::ParseFormatSpec(format.c_str() + pos, &spec);
+      if constexpr (sizeof(C) == 1) pos += ParseFormatSpecA(format.c_str() + pos, &spec);
+      else pos += ParseFormatSpec(format.c_str() + pos, &spec);
     }
     if (pos > format.size()) pos = format.size();
     const std::basic_string<C> piece = format.substr(start, pos - start);

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/asci_pars.h"
-#include "framework/expression.h"
+#include "framework/data/asci_pars.h"
+#include "framework/data/expression.h"
 #include "fuzz/harness.h"
 
 namespace {

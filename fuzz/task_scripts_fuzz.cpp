@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "framework/data_kinds.h"
-#include "framework/lib_command.h"
-#include "framework/vo_data.h"
+#include "framework/data/data_kinds.h"
+#include "framework/commands/lib_command.h"
+#include "framework/data/vo_data.h"
 #include "fuzz/harness.h"
 #include "realarray/grids.h"
 #include "runtime/memory.h"

@@ -1,9 +1,8 @@
 #include "scalar/factorials.h"
 
-#include "integer/combinatorics.h"
 #include "scalar/exp_log.h"
 #include "scalar/gamma.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 
@@ -12,7 +11,7 @@ namespace {
 constexpr u64 kExactLimit = 20;
 constexpr i64 kLargestFinite = 170;
 
-f64 ExactFactorial(u64 n) { return static_cast<f64>(uFactorial(n, nullptr)); }
+f64 ExactFactorial(u64 n) { return static_cast<f64>(vo::kExactFactorials[n]); }
 
 // ln Gamma(n + 1) for the orders past the table, n + 1 formed in doubles.
 f64 FactorialLnBeyondTable(u64 n) { return rGammaLn(static_cast<f64>(n) + 1.0); }

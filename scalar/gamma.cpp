@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "scalar/exp_log.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 #include "scalar/trigonometric.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "runtime/processes.h"
 #include "scalar/distributions.h"
 #include "scalar/elementary.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

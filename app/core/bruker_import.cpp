@@ -16,7 +16,7 @@
 #include "app/core/bruker_folder.h"
 #include "app/core/bruker_parameter_file.h"
 #include "app/core/bruker_raw_data.h"
-#include "framework/data_kinds.h"
+#include "framework/data/data_kinds.h"
 #include "realarray/grids.h"
 #include "runtime/files.h"
 #include "runtime/memory.h"
@@ -24,7 +24,7 @@
 #include "runtime/paths.h"
 #include "runtime/strings.h"
 #include "runtime/vo_file.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 const f64 BrukerGroupDelayTable[21][3] = {
     {44.75, 46.0, 46.311},    {33.5, 36.5, 36.53},     {66.625, 48.0, 47.87},   {59.0833, 50.1667, 50.229},
@@ -41,7 +41,7 @@ using bruker::ParseCount;
 using bruker::ParseReal;
 
 // A key missing from a parameter file is reported with the file-system status.
-constexpr ErrorCode kMissingKey = BRUKER_FILE_SYSTEM;
+constexpr ErrorCode kMissingKey = VO_ERR_FILE_SYSTEM;
 constexpr u64 kTableRows = 21;
 constexpr i32 kAllDigits = 0;
 constexpr i32 kDwellDigits = 6;
@@ -58,7 +58,7 @@ std::string RealText(f64 value, i32 digits) {
 // ---- Files ------------------------------------------------------------------------------------
 
 ErrorCode NameDataFile(cVoFile* file, const wch* path) {
-  if (path) return file->SetName(path, nullptr, nullptr) ? 0 : BRUKER_ILLEGAL_FILE_NAME;
+  if (path) return file->SetName(path, nullptr, nullptr) ? 0 : VO_ERR_ILLEGAL_FILE_NAME;
   return file->AskName(u"Specify an existing Bruker data file", u"C:\\", nullptr,
                        u"Bruker data files (ser; fid)|ser; fid|All files|*.*|", FSD_MUST_EXIST, nullptr, nullptr)
              ? 0
@@ -99,16 +99,16 @@ ErrorCode SizeAndDwell(const BrukerParameterFile& acqus, ParameterWriter& out, A
   std::string td, sw;
   if (!acqus.Value("TD", &td)) return kMissingKey;
   u64 realValues = 0;
-  if (!ParseCount(td, &realValues) || realValues / 2 == 0) return BRUKER_ILLEGAL_PARAMETERS;
+  if (!ParseCount(td, &realValues) || realValues / 2 == 0) return VO_ERR_ILLEGAL_PARAMETERS;
   acq->bs = realValues / 2;
   PUT("BS", std::to_string(acq->bs));
   if (!acqus.Value("SW_h", &sw)) return kMissingKey;
   f64 width = 0.0;
-  if (!ParseReal(sw, &width) || !(width > 0.0)) return BRUKER_ILLEGAL_PARAMETERS;
+  if (!ParseReal(sw, &width) || !(width > 0.0)) return VO_ERR_ILLEGAL_PARAMETERS;
   PUT("SW", sw);
   // A width so small that the time axis leaves the reals is no width.
   const f64 dw = 1.0 / width;
-  if (rIsNAN(dw / 2 + dw * static_cast<f64>(acq->bs - 1))) return BRUKER_ILLEGAL_PARAMETERS;
+  if (rIsNAN(dw / 2 + dw * static_cast<f64>(acq->bs - 1))) return VO_ERR_ILLEGAL_PARAMETERS;
   PUT("DW", RealText(dw, kDwellDigits));
   PUT("XOFF", RealText(dw / 2, kAllDigits));
   return 0;
@@ -124,7 +124,7 @@ ErrorCode GroupDelay(const BrukerParameterFile& acqus, ParameterWriter& out) {
   if (!acqus.Value("GRPDLY", &grpdly)) return kMissingKey;
   if (bruker::Trimmed(grpdly) != "-1") {
     f64 delay = 0.0;
-    if (!ParseReal(grpdly, &delay)) return BRUKER_ILLEGAL_PARAMETERS;
+    if (!ParseReal(grpdly, &delay)) return VO_ERR_ILLEGAL_PARAMETERS;
     PUT("GDLY", grpdly);
     return 0;
   }
@@ -133,9 +133,9 @@ ErrorCode GroupDelay(const BrukerParameterFile& acqus, ParameterWriter& out) {
   if (!acqus.Value("DSPFVS", &dspfvs)) return kMissingKey;
   PUT("DSPFVS", dspfvs);
   u64 d = 0, v = 0;
-  if (!ParseCount(decim, &d) || !ParseCount(dspfvs, &v)) return BRUKER_ILLEGAL_PARAMETERS;
+  if (!ParseCount(decim, &d) || !ParseCount(dspfvs, &v)) return VO_ERR_ILLEGAL_PARAMETERS;
   const f64 delay = BrukerGroupDelay(d, v);
-  if (delay < 0) return BRUKER_ILLEGAL_PARAMETERS;
+  if (delay < 0) return VO_ERR_ILLEGAL_PARAMETERS;
   PUT("GDLY", RealText(delay, kAllDigits));
   return 0;
 }
@@ -144,7 +144,7 @@ ErrorCode GroupDelay(const BrukerParameterFile& acqus, ParameterWriter& out) {
 // would be read as no value, or as an expression of other keys.
 ErrorCode PutNumber(ParameterWriter& out, const char* key, const std::string& value) {
   f64 number = 0.0;
-  if (!ParseReal(value, &number)) return BRUKER_ILLEGAL_PARAMETERS;
+  if (!ParseReal(value, &number)) return VO_ERR_ILLEGAL_PARAMETERS;
   return out.Put(key, value);
 }
 
@@ -158,7 +158,7 @@ ErrorCode Frequencies(const BrukerParameterFile& acqus, ParameterWriter& out) {
   PUT_NUMBER("F1", o1);
   if (acqus.Value("SFO1", &sfo1)) return PutNumber(out, "SYF1", sfo1);
   f64 base = 0.0, offset = 0.0;
-  if (!ParseReal(bf1, &base) || !ParseReal(o1, &offset)) return BRUKER_ILLEGAL_PARAMETERS;
+  if (!ParseReal(bf1, &base) || !ParseReal(o1, &offset)) return VO_ERR_ILLEGAL_PARAMETERS;
   PUT("SYF1", RealText(base + offset * 1e-6, kAllDigits));
   return 0;
 }
@@ -170,7 +170,7 @@ ErrorCode ArrayItem(const BrukerParameterFile& acqus, const char* array, u64 ind
     case BrukerParameterFile::ItemStatus::kMissingKey:
       return kMissingKey;
     case BrukerParameterFile::ItemStatus::kShortArray:
-      return BRUKER_MISSING_PARAMETERS;
+      return VO_ERR_MISSING_PARAMETERS;
     case BrukerParameterFile::ItemStatus::kFound:
       break;
   }
@@ -191,10 +191,10 @@ i32 SequenceType(const std::string& program) {
 // the gradient pulse P[30] (us), the recovery delay D[16] and the diffusion time D[20].
 ErrorCode DiffusionDelays(i32 type, const std::string& pgrad, const std::string& grec, const std::string& difft,
                           ParameterWriter& out) {
-  if (type == 0) return BRUKER_UNKNOWN_EXPERIMENT;
+  if (type == 0) return VO_ERR_UNKNOWN_EXPERIMENT;
   f64 pulse = 0.0, recovery = 0.0, diffusion = 0.0;
   if (!ParseReal(pgrad, &pulse) || !ParseReal(grec, &recovery) || !ParseReal(difft, &diffusion))
-    return BRUKER_ILLEGAL_PARAMETERS;
+    return VO_ERR_ILLEGAL_PARAMETERS;
   const f64 p = pulse * 1e-6;
   const f64 litdel = (type == 2 || type == 4) ? 2 * p : p;
   f64 bigdel = diffusion;
@@ -229,9 +229,9 @@ ErrorCode DataFormat(const BrukerParameterFile& acqus, ParameterWriter& out, Acq
   PUT("DTYPA", dtypa);
   u64 order = 0, type = 0;
   if (!ParseCount(bytorda, &order) || (order != bruker::kBytordaLittle && order != bruker::kBytordaBig))
-    return BRUKER_ILLEGAL_DATA_TYPE;
+    return VO_ERR_ILLEGAL_DATA_TYPE;
   if (!ParseCount(dtypa, &type) || (type != bruker::kDtypaInt32 && type != bruker::kDtypaDouble))
-    return BRUKER_ILLEGAL_DATA_TYPE;
+    return VO_ERR_ILLEGAL_DATA_TYPE;
   acq->bytorda = static_cast<i64>(order);
   acq->dtypa = static_cast<i64>(type);
   return 0;
@@ -254,7 +254,7 @@ ErrorCode BlockCount(const std::u16string& folder, bool serial, ParameterWriter&
   std::string content, td;
   if (ErrorCode status = bruker::ReadParameterText(folder + u"acqu2s", &content)) return status;
   if (!BrukerParameterFile(std::move(content)).Value("TD", &td)) return kMissingKey;
-  if (!ParseCount(td, &acq->nblk) || acq->nblk == 0) return BRUKER_ILLEGAL_PARAMETERS;
+  if (!ParseCount(td, &acq->nblk) || acq->nblk == 0) return VO_ERR_ILLEGAL_PARAMETERS;
   return out.Put("NBLK", td);
 }
 
@@ -265,13 +265,13 @@ ErrorCode BlockCount(const std::u16string& folder, bool serial, ParameterWriter&
 ErrorCode GradientList(const std::u16string& folder, u64 nblk, ParameterWriter& out) {
   std::string content;
   if (ErrorCode status = bruker::ReadParameterText(folder + u"difflist", &content))
-    return status == BRUKER_ILLEGAL_FILE ? status : 0;
+    return status == VO_ERR_ILLEGAL_FILE ? status : 0;
   const std::vector<std::string> lines = bruker::SplitTextLines(content);
-  if (lines.size() < nblk) return BRUKER_UNEXPECTED_END;
+  if (lines.size() < nblk) return VO_ERR_UNEXPECTED_FILE_END;
   std::string list;
   for (u64 i = 0; i < nblk; ++i) {
     f64 g = 0.0;
-    if (!ParseReal(lines[i], &g)) return BRUKER_WRONG_FORMAT;
+    if (!ParseReal(lines[i], &g)) return VO_ERR_WRONG_INPUT_FORMAT;
     list += (i ? " " : "") + bruker::Trimmed(lines[i]);
   }
   PUT("BINI", lines[0]);
@@ -298,8 +298,8 @@ ErrorCode CheckLength(u64 fileBytes, const Acquisition& acq) {
   const u64 size = bruker::ElementSize(acq.dtypa);
   const u64 values = bruker::BlockValueBytes(acq.bs, size);
   const u64 block = values + bruker::BlockPadding(acq.bs, size);
-  if (fileBytes < values) return BRUKER_UNEXPECTED_END;
-  if ((fileBytes - values) / block < acq.nblk - 1) return BRUKER_UNEXPECTED_END;
+  if (fileBytes < values) return VO_ERR_UNEXPECTED_FILE_END;
+  if ((fileBytes - values) / block < acq.nblk - 1) return VO_ERR_UNEXPECTED_FILE_END;
   return 0;
 }
 
@@ -337,7 +337,7 @@ ErrorCode NewBlock(const Acquisition& acq, const u8* values, std::unique_ptr<cVo
 // name are read, whatever the file's length.
 ErrorCode ReadBlocksFrom(FileHandle file, const Acquisition& acq, cVoData* set) {
   u64 fileBytes = 0;
-  if (!FileGetSize(file, &fileBytes)) return BRUKER_MISSING_FILE;
+  if (!FileGetSize(file, &fileBytes)) return VO_ERR_MISSING_FILE;
   if (ErrorCode status = CheckLength(fileBytes, acq)) return status;
   if (!BlocksFit(acq)) return VO_ERR_ALLOC;
   const u64 size = bruker::ElementSize(acq.dtypa);
@@ -352,7 +352,7 @@ ErrorCode ReadBlocksFrom(FileHandle file, const Acquisition& acq, cVoData* set) 
   for (u64 b = 0; b < acq.nblk; ++b) {
     if (FileSetPointer(file, static_cast<i64>(b * stride), 0, nullptr) != 1 ||
         FileReadBinary(file, buffer.data(), values) != static_cast<i64>(values))
-      return BRUKER_UNEXPECTED_END;  // the file shrank while it was read
+      return VO_ERR_UNEXPECTED_FILE_END;  // the file shrank while it was read
     std::unique_ptr<cVoData> block;
     if (ErrorCode status = NewBlock(acq, buffer.data(), &block)) return status;
     set->AddChild(block.release());
@@ -362,7 +362,7 @@ ErrorCode ReadBlocksFrom(FileHandle file, const Acquisition& acq, cVoData* set) 
 
 ErrorCode ReadBlocks(const wch* path, const Acquisition& acq, cVoData* set) {
   FileHandle file = FileOpen(path, FILE_EXISTING);
-  if (file == kNoFileHandle) return BRUKER_MISSING_FILE;
+  if (file == kNoFileHandle) return VO_ERR_MISSING_FILE;
   const ErrorCode status = ReadBlocksFrom(file, acq, set);
   FileClose(&file, false);
   return status;
@@ -403,7 +403,7 @@ u32 BrukerImport(cVoData* root, const wch* path) {
   if (ErrorCode status = NameDataFile(&file, path)) return status;
   DescribeSource(set.get(), file);
   bool serial = false;
-  if (!bruker::IsDataFileName(set->fileName, &serial)) return BRUKER_ILLEGAL_FILE_NAME;
+  if (!bruker::IsDataFileName(set->fileName, &serial)) return VO_ERR_ILLEGAL_FILE_NAME;
   if (ErrorCode status = ReadFolder(file, serial, set.get())) return status;
   root->AddChild(set.release());
   return 0;

@@ -7,7 +7,7 @@
 #include "runtime/files.h"
 #include "runtime/number_parse.h"
 #include "runtime/numflags.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 
@@ -149,13 +149,13 @@ std::string RoundTripText(f64 value) {
 
 ErrorCode ReadParameterText(const std::u16string& path, std::string* content) {
   FileHandle file = FileOpen(path.c_str(), FILE_EXISTING);
-  if (file == kNoFileHandle) return BRUKER_MISSING_FILE;
+  if (file == kNoFileHandle) return VO_ERR_MISSING_FILE;
   u64 size = 0;
-  ErrorCode status = FileGetSize(file, &size) ? 0 : BRUKER_MISSING_FILE;
-  if (status == 0 && size > kMaxParameterFileBytes) status = BRUKER_ILLEGAL_FILE;
+  ErrorCode status = FileGetSize(file, &size) ? 0 : VO_ERR_MISSING_FILE;
+  if (status == 0 && size > kMaxParameterFileBytes) status = VO_ERR_ILLEGAL_FILE;
   if (status == 0) {
     content->resize(size);
-    if (size && FileReadBinary(file, content->data(), size) != static_cast<i64>(size)) status = BRUKER_MISSING_FILE;
+    if (size && FileReadBinary(file, content->data(), size) != static_cast<i64>(size)) status = VO_ERR_MISSING_FILE;
   }
   FileClose(&file, false);
   return status;

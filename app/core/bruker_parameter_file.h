@@ -59,8 +59,8 @@ bool ParseCount(const std::string& text, u64* value);
 // The "%g" form of a real (6 significant digits, whatever the process locale is) where it
 // reads back as the same real, else the form with the fewest more digits that does.
 std::string RoundTripText(f64 value);
-// The whole content of a parameter file or gradient list: BRUKER_MISSING_FILE when it cannot
-// be opened or read (a folder or a pipe is no such file), BRUKER_ILLEGAL_FILE when it is
+// The whole content of a parameter file or gradient list: VO_ERR_MISSING_FILE when it cannot
+// be opened or read (a folder or a pipe is no such file), VO_ERR_ILLEGAL_FILE when it is
 // longer than kMaxParameterFileBytes.
 ErrorCode ReadParameterText(const std::u16string& path, std::string* content);
 // The lines of a text file (LF, CR LF or CR CR LF); a last line without a line end counts too.

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "app/core/bruker_folder.h"
-#include "framework/data_kinds.h"
+#include "framework/data/data_kinds.h"
 #include "runtime/number_text.h"
 #include "runtime/os/file_calls.h"
 #include "runtime/os/scripted_ui.h"
 #include "runtime/os/utf.h"
 #include "runtime/strings.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 #include "tools/viza_generator.h"
 
 namespace bruker_test {

@@ -109,39 +109,39 @@ std::vector<HostileFolder> HostileFolders() {
   };
   std::vector<HostileFolder> cases = {
       // Missing and empty files.
-      {"no acqus", none, [](auto& o, auto&) { fs::remove(o.folder / "acqus"); }, BRUKER_MISSING_FILE},
-      {"no ser", none, [](auto& o, auto&) { fs::remove(o.folder / "ser"); }, BRUKER_MISSING_FILE},
-      {"no acqu2s", none, [](auto& o, auto&) { fs::remove(o.folder / "acqu2s"); }, BRUKER_MISSING_FILE},
-      {"empty acqus", none, [](auto& o, auto&) { Spill(o.folder / "acqus", ""); }, BRUKER_FILE_SYSTEM},
-      {"empty ser", none, [](auto& o, auto&) { Spill(o.folder / "ser", ""); }, BRUKER_UNEXPECTED_END},
-      {"empty fid", fid, [](auto& o, auto&) { Spill(o.folder / "fid", ""); }, BRUKER_UNEXPECTED_END},
-      {"empty acqu2s", none, [](auto& o, auto&) { Spill(o.folder / "acqu2s", ""); }, BRUKER_FILE_SYSTEM},
-      {"empty difflist", none, [](auto& o, auto&) { Spill(o.folder / "difflist", ""); }, BRUKER_UNEXPECTED_END},
+      {"no acqus", none, [](auto& o, auto&) { fs::remove(o.folder / "acqus"); }, VO_ERR_MISSING_FILE},
+      {"no ser", none, [](auto& o, auto&) { fs::remove(o.folder / "ser"); }, VO_ERR_MISSING_FILE},
+      {"no acqu2s", none, [](auto& o, auto&) { fs::remove(o.folder / "acqu2s"); }, VO_ERR_MISSING_FILE},
+      {"empty acqus", none, [](auto& o, auto&) { Spill(o.folder / "acqus", ""); }, VO_ERR_FILE_SYSTEM},
+      {"empty ser", none, [](auto& o, auto&) { Spill(o.folder / "ser", ""); }, VO_ERR_UNEXPECTED_FILE_END},
+      {"empty fid", fid, [](auto& o, auto&) { Spill(o.folder / "fid", ""); }, VO_ERR_UNEXPECTED_FILE_END},
+      {"empty acqu2s", none, [](auto& o, auto&) { Spill(o.folder / "acqu2s", ""); }, VO_ERR_FILE_SYSTEM},
+      {"empty difflist", none, [](auto& o, auto&) { Spill(o.folder / "difflist", ""); }, VO_ERR_UNEXPECTED_FILE_END},
       // Pipes and folders in place of files: refused at once, never waited on.
-      {"acqus is a pipe", none, [](auto& o, auto&) { MakePipe(o.folder / "acqus"); }, BRUKER_MISSING_FILE},
-      {"ser is a pipe", none, [](auto& o, auto&) { MakePipe(o.folder / "ser"); }, BRUKER_MISSING_FILE},
-      {"acqu2s is a pipe", none, [](auto& o, auto&) { MakePipe(o.folder / "acqu2s"); }, BRUKER_MISSING_FILE},
+      {"acqus is a pipe", none, [](auto& o, auto&) { MakePipe(o.folder / "acqus"); }, VO_ERR_MISSING_FILE},
+      {"ser is a pipe", none, [](auto& o, auto&) { MakePipe(o.folder / "ser"); }, VO_ERR_MISSING_FILE},
+      {"acqu2s is a pipe", none, [](auto& o, auto&) { MakePipe(o.folder / "acqu2s"); }, VO_ERR_MISSING_FILE},
       {"difflist is a pipe: read as no gradient list", none,
        [](auto& o, auto&) { MakePipe(o.folder / "difflist"); }, 0,
        [](const cVoData* set, const vizagen::Options&) {
          EXPECT_EQ(set->ChildCount(), 4u);
          EXPECT_EQ(Param(set, "BINI"), "<missing>");
        }},
-      {"acqus is a folder", none, [](auto& o, auto&) { MakeFolder(o.folder / "acqus"); }, BRUKER_MISSING_FILE},
-      {"ser is a folder", none, [](auto& o, auto&) { MakeFolder(o.folder / "ser"); }, BRUKER_MISSING_FILE},
-      {"acqu2s is a folder", none, [](auto& o, auto&) { MakeFolder(o.folder / "acqu2s"); }, BRUKER_MISSING_FILE},
+      {"acqus is a folder", none, [](auto& o, auto&) { MakeFolder(o.folder / "acqus"); }, VO_ERR_MISSING_FILE},
+      {"ser is a folder", none, [](auto& o, auto&) { MakeFolder(o.folder / "ser"); }, VO_ERR_MISSING_FILE},
+      {"acqu2s is a folder", none, [](auto& o, auto&) { MakeFolder(o.folder / "acqu2s"); }, VO_ERR_MISSING_FILE},
       // Truncated and oversized files.
       {"ser one byte short", none, [](auto& o, auto&) { fs::resize_file(o.folder / "ser", 4 * 2048 - 1); },
-       BRUKER_UNEXPECTED_END},
+       VO_ERR_UNEXPECTED_FILE_END},
       {"ser 2 GiB longer than the parameters say: only the blocks are read", none,
        [](auto& o, auto&) { Grow(o.folder / "ser", u64{2} << 30); }, 0, fourBlocks},
       {"blocks that do not fit the memory", none, MoreBlocksThanMemory, VO_ERR_ALLOC},
       {"acqus beyond the size of any parameter file", none,
-       [](auto& o, auto&) { Grow(o.folder / "acqus", u64{1} << 30); }, BRUKER_ILLEGAL_FILE},
+       [](auto& o, auto&) { Grow(o.folder / "acqus", u64{1} << 30); }, VO_ERR_ILLEGAL_FILE},
       {"acqu2s beyond the size of any parameter file", none,
-       [](auto& o, auto&) { Grow(o.folder / "acqu2s", bruker::kMaxParameterFileBytes); }, BRUKER_ILLEGAL_FILE},
+       [](auto& o, auto&) { Grow(o.folder / "acqu2s", bruker::kMaxParameterFileBytes); }, VO_ERR_ILLEGAL_FILE},
       {"difflist beyond the size of any gradient list", none,
-       [](auto& o, auto&) { Grow(o.folder / "difflist", u64{1} << 30); }, BRUKER_ILLEGAL_FILE},
+       [](auto& o, auto&) { Grow(o.folder / "difflist", u64{1} << 30); }, VO_ERR_ILLEGAL_FILE},
       // Wrong byte order and data type.
       {"little-endian data said to be big-endian: read big-endian", none, in("acqus", "##$BYTORDA= 0", "##$BYTORDA= 1"),
        0,
@@ -153,25 +153,25 @@ std::vector<HostileFolder> HostileFolders() {
          EXPECT_EQ(set->FirstChild()->RowPointer(2)[3], bruker::ReadElement(raw + 7 * 4, 0, true));
        }},
       {"integers said to be doubles: the file is half as long as that needs", none,
-       in("acqus", "##$DTYPA= 0", "##$DTYPA= 2"), BRUKER_UNEXPECTED_END},
-      {"unknown data type", none, in("acqus", "##$DTYPA= 0", "##$DTYPA= 3"), BRUKER_ILLEGAL_DATA_TYPE},
-      {"unknown byte order", none, in("acqus", "##$BYTORDA= 0", "##$BYTORDA= 7"), BRUKER_ILLEGAL_DATA_TYPE},
+       in("acqus", "##$DTYPA= 0", "##$DTYPA= 2"), VO_ERR_UNEXPECTED_FILE_END},
+      {"unknown data type", none, in("acqus", "##$DTYPA= 0", "##$DTYPA= 3"), VO_ERR_ILLEGAL_DATA_TYPE},
+      {"unknown byte order", none, in("acqus", "##$BYTORDA= 0", "##$BYTORDA= 7"), VO_ERR_ILLEGAL_DATA_TYPE},
       // Non-numeric and absurd parameters.
-      {"TD not a number", none, in("acqus", "##$TD= 512", "##$TD= many"), BRUKER_ILLEGAL_PARAMETERS},
-      {"TD beyond 32 bits", none, in("acqus", "##$TD= 512", "##$TD= 4294967296"), BRUKER_ILLEGAL_PARAMETERS},
+      {"TD not a number", none, in("acqus", "##$TD= 512", "##$TD= many"), VO_ERR_ILLEGAL_PARAMETERS},
+      {"TD beyond 32 bits", none, in("acqus", "##$TD= 512", "##$TD= 4294967296"), VO_ERR_ILLEGAL_PARAMETERS},
       {"TD of 2^32 - 1 points on a short file", none, in("acqus", "##$TD= 512", "##$TD= 4294967295"),
-       BRUKER_UNEXPECTED_END},
+       VO_ERR_UNEXPECTED_FILE_END},
       {"block count of 2^32 - 1 on a short file", none, in("acqu2s", "##$TD= 4", "##$TD= 4294967295"),
-       BRUKER_UNEXPECTED_END},
-      {"block count 0", none, in("acqu2s", "##$TD= 4", "##$TD= 0"), BRUKER_ILLEGAL_PARAMETERS},
-      {"SW_h zero", none, in("acqus", "##$SW_h= 5000", "##$SW_h= 0"), BRUKER_ILLEGAL_PARAMETERS},
-      {"SW_h negative", none, in("acqus", "##$SW_h= 5000", "##$SW_h= -5000"), BRUKER_ILLEGAL_PARAMETERS},
+       VO_ERR_UNEXPECTED_FILE_END},
+      {"block count 0", none, in("acqu2s", "##$TD= 4", "##$TD= 0"), VO_ERR_ILLEGAL_PARAMETERS},
+      {"SW_h zero", none, in("acqus", "##$SW_h= 5000", "##$SW_h= 0"), VO_ERR_ILLEGAL_PARAMETERS},
+      {"SW_h negative", none, in("acqus", "##$SW_h= 5000", "##$SW_h= -5000"), VO_ERR_ILLEGAL_PARAMETERS},
       {"SW_h so small that the time axis leaves the reals", none, in("acqus", "##$SW_h= 5000", "##$SW_h= 1e-320"),
-       BRUKER_ILLEGAL_PARAMETERS},
-      {"GRPDLY an expression", none, in("acqus", "##$GRPDLY= 0", "##$GRPDLY= (SW*2)"), BRUKER_ILLEGAL_PARAMETERS},
-      {"GRPDLY not a number", none, in("acqus", "##$GRPDLY= 0", "##$GRPDLY= abc"), BRUKER_ILLEGAL_PARAMETERS},
+       VO_ERR_ILLEGAL_PARAMETERS},
+      {"GRPDLY an expression", none, in("acqus", "##$GRPDLY= 0", "##$GRPDLY= (SW*2)"), VO_ERR_ILLEGAL_PARAMETERS},
+      {"GRPDLY not a number", none, in("acqus", "##$GRPDLY= 0", "##$GRPDLY= abc"), VO_ERR_ILLEGAL_PARAMETERS},
       {"GRPDLY -1 and a stray letter", tableDelay, in("acqus", "##$GRPDLY= -1", "##$GRPDLY= -1x"),
-       BRUKER_ILLEGAL_PARAMETERS},
+       VO_ERR_ILLEGAL_PARAMETERS},
       {"GRPDLY -1 and a stray control byte: the table's delay", tableDelay,
        in("acqus", "##$GRPDLY= -1", "##$GRPDLY= -1\x01"), 0,
        [](const cVoData* set, const vizagen::Options&) { EXPECT_EQ(Real(set, "GDLY"), 70.184); }},
@@ -180,14 +180,14 @@ std::vector<HostileFolder> HostileFolders() {
          EXPECT_EQ(Real(set, "GDLY"), -1.0);
          EXPECT_EQ(Param(set, "DECIM"), "<missing>");
        }},
-      {"BF1 an expression", none, in("acqus", "##$BF1= 400.13", "##$BF1= (SW*2)"), BRUKER_ILLEGAL_PARAMETERS},
-      {"O1 not a number", none, in("acqus", "##$O1= 1880", "##$O1= high"), BRUKER_ILLEGAL_PARAMETERS},
-      {"pulse P[1] not a number", none, in("acqus", "0 10 20 ", "0 ten 20 "), BRUKER_ILLEGAL_PARAMETERS},
+      {"BF1 an expression", none, in("acqus", "##$BF1= 400.13", "##$BF1= (SW*2)"), VO_ERR_ILLEGAL_PARAMETERS},
+      {"O1 not a number", none, in("acqus", "##$O1= 1880", "##$O1= high"), VO_ERR_ILLEGAL_PARAMETERS},
+      {"pulse P[1] not a number", none, in("acqus", "0 10 20 ", "0 ten 20 "), VO_ERR_ILLEGAL_PARAMETERS},
       {"D array declared with 2^32 items, holding 64", none, in("acqus", "##$D= (0..63)", "##$D= (0..4294967295)"), 0,
        fourBlocks},
-      {"difflist line not a number", none, in("difflist", "18.000000", "18 G/cm"), BRUKER_WRONG_FORMAT},
+      {"difflist line not a number", none, in("difflist", "18.000000", "18 G/cm"), VO_ERR_WRONG_INPUT_FORMAT},
       {"NUL byte in a value", none, in("acqus", "##$SW_h= 5000", std::string("##$SW_h= 50") + '\0' + "00"),
-       BRUKER_ILLEGAL_PARAMETERS},
+       VO_ERR_ILLEGAL_PARAMETERS},
       // Line ends some tools write: CR CR LF loads like CR LF.
       {"CR CR LF line ends", [](vizagen::Options& o) { o.lineEnd = vizagen::LineEnd::CrLf; },
        [](auto& o, auto&) {
@@ -214,7 +214,7 @@ std::vector<HostileFolder> HostileFolders() {
          fs::remove(o.folder / "ser");
          fs::create_symlink(out.absent, o.folder / "ser");
        },
-       BRUKER_MISSING_FILE},
+       VO_ERR_MISSING_FILE},
   };
   return cases;
 }
@@ -278,7 +278,7 @@ TEST_F(BrukerTest, ExportNeverWritesThroughAPlantedLink) {
       fs::create_symlink(dangling ? outside.absent : outside.precious, target / name);
 
       const u32 status = Export(set, target);
-      EXPECT_TRUE(status == 0 || status == BRUKER_FILE_SYSTEM) << status;
+      EXPECT_TRUE(status == 0 || status == VO_ERR_FILE_SYSTEM) << status;
       outside.ExpectUntouched();
       if (status == 0) {
         ASSERT_EQ(Import(target / "ser"), 0u);
@@ -307,7 +307,7 @@ TEST_F(BrukerTest, ExportRefusesAPipeOrAFolderInPlaceOfAFileWithoutWaiting) {
     fs::create_directories(target);
     if (c.pipe) MakePipe(target / c.name);
     else MakeFolder(target / c.name);
-    EXPECT_EQ(Export(Set(0), target), BRUKER_FILE_SYSTEM);
+    EXPECT_EQ(Export(Set(0), target), VO_ERR_FILE_SYSTEM);
     // Nothing was written beside it.
     u64 entries = 0;
     for (const auto& entry : fs::directory_iterator(target)) {

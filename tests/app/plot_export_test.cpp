@@ -157,7 +157,7 @@ TEST_F(PlotExport, FailuresSayWhyAndLeaveNoFile) {
   OpenAndProcess();
   // No plot on the canvas: nothing is asked, the user is told.
   const u64 dialogs = ui.Of(UiRequest::kFileDialog).size();
-  EXPECT_EQ(ExportCanvasPlot(CanvasKind2dMap, 0, EXPORT_TEXT_CSV), u32{LC_STATUS_NO_DATA});
+  EXPECT_EQ(ExportCanvasPlot(CanvasKind2dMap, 0, EXPORT_TEXT_CSV), u32{VO_ERR_MISSING_DATA_OBJECT});
   EXPECT_EQ(Alerts(), std::vector<std::string>{kPlotNotShown});
   EXPECT_EQ(ui.Of(UiRequest::kFileDialog).size(), dialogs);
 

@@ -17,7 +17,7 @@
 
 #include "app/canvas.h"
 #include "app/core/plot_export.h"
-#include "framework/vo_data.h"
+#include "framework/data/vo_data.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "framework/config_file.h"
+#include "framework/io/config_file.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "framework/lib_command.h"
+#include "framework/commands/lib_command.h"
 #include "runtime/os/file_calls.h"
 #include "runtime/os/folders.h"
 #include "runtime/strings.h"

@@ -322,7 +322,7 @@ TEST(SvgOutput, AFullDiskLeavesNoPartialFile) {
       status = GrobToSvgFile(SVG_NO_OVERWRITE_QUESTION, &sine.plot, 320, 240, Wide(path).c_str());
     }
     if (status == 0) break;
-    EXPECT_EQ(status, 53u) << "write " << n;  // "Disk is full"
+    EXPECT_EQ(status, VO_ERR_DISK_FULL) << "write " << n;  // "Disk is full"
     EXPECT_FALSE(fs::exists(path)) << "write " << n;
   }
   EXPECT_GT(n, 20u);  // every element of the drawing was a write that could fail

@@ -39,7 +39,7 @@ TEST(Allocators, RefusedCountsGiveAllocationStatus) {
   for (const auto& c : cases) {
     u32 status = 0;
     EXPECT_EQ(c.call(&status), nullptr) << c.what;
-    EXPECT_EQ(status, 0x80001u) << c.what;
+    EXPECT_EQ(status, VO_ERR_ALLOC) << c.what;
   }
 }
 
@@ -212,7 +212,7 @@ TEST(OsHeap, AllocateAndFreeThroughTheService) {
   EXPECT_EQ(block, nullptr);
   EXPECT_EQ(MemGlobalAllocOrFree(16, &block), 0u);
   EXPECT_EQ(MemGlobalAllocOrFree(0, &block), 0u);
-  EXPECT_EQ(CrcFromMem(nullptr, 0, nullptr), 9u);
+  EXPECT_EQ(CrcFromMem(nullptr, 0, nullptr), VO_ERR_NOT_IMPLEMENTED);
 }
 
 // The memory ceiling against which sizes from files and scripts are checked: the machine's
