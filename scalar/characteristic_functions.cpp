@@ -5,7 +5,7 @@
 #include "scalar/beta.h"
 #include "scalar/elementary.h"
 #include "scalar/gamma.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

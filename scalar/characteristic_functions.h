@@ -4,7 +4,7 @@
 // the expectation diverges. Stateless.
 #pragma once
 
-#include "complex/complex.h"
+#include "runtime/complex_value.h"
 #include "runtime/vo_types.h"
 
 VO_API COMPLEX pcChfBernoulli(f64 t, f64 p);

@@ -9,7 +9,7 @@
 #include "scalar/event_probabilities.h"
 #include "scalar/gamma.h"
 #include "scalar/incomplete_gamma_beta.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

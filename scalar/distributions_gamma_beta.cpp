@@ -12,7 +12,7 @@
 #include "scalar/distributions.h"
 #include "scalar/elementary.h"
 #include "scalar/incomplete_gamma_beta.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 #include "scalar/tail_inverse.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "scalar/distributions.h"
 #include "scalar/elementary.h"
 #include "scalar/error_functions.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

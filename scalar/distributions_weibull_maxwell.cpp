@@ -5,7 +5,7 @@
 #include "scalar/elementary.h"
 #include "scalar/error_functions.h"
 #include "scalar/incomplete_gamma_beta.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

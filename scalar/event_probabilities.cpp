@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 
