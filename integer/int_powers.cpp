@@ -22,6 +22,8 @@ bool PowerAtMost(u64 x, u64 r, u64 n, u64* power) {
 
 }  // namespace
 
+namespace vo {
+
 u64 uPowerBySquaring(const u64* b, u64 n) {
   u64 base = *b, result = 1;
   for (; n; n >>= 1) {
@@ -30,6 +32,10 @@ u64 uPowerBySquaring(const u64* b, u64 n) {
   }
   return result;
 }
+
+}  // namespace vo
+
+using vo::uPowerBySquaring;
 
 VO_API u64 uMaxLePower(u64 n, u64 b, u64* power) {
   u64 e = 0, p = 1;

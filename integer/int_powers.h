@@ -31,5 +31,9 @@ VO_API bool iDiffersByTwo2n(i64 a, i64 b);
 // |a - b| is a power of base (uIsPowerOf); for a = b true only for base 0.
 VO_API bool uDiffersByPowerOf(u64 a, u64 b, u64 base);
 
+namespace vo {
+
 // b^n by binary exponentiation modulo 2^64; 1 for n = 0. Also used by the evaluation engine.
 u64 uPowerBySquaring(const u64* b, u64 n);
+
+}  // namespace vo

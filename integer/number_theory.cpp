@@ -8,6 +8,7 @@
 #include "runtime/special_reals.h"
 
 using vo::Magnitude;
+using vo::uPowerBySquaring;
 
 namespace {
 

@@ -92,7 +92,7 @@ u32 ParseQrat(const C* text, Qrat* q) {
     q->den = ReadQlong(at + 1, &flags, nullptr);
     flags &= ~kNarrowRanges;
     if ((flags & kPartErrors) == 0) {
-      *q = QratReduce(*q);
+      *q = vo::QratReduce(*q);
       return flags;
     }
     if (flags & NUM_UNDEFINED) q->den = 0;
@@ -107,7 +107,7 @@ u64 RationalText(const Qrat& q, C* buf, u32 radix) {
   if (!buf) return 0;
   buf[0] = 0;
   if (radix < 2 || radix > 16) return VO_ERR_ILLEGAL_ARGUMENT;
-  const Qrat r = QratReduce(q);  // den >= 0 now, so both parts fit the room counted above
+  const Qrat r = vo::QratReduce(q);  // den >= 0 now, so both parts fit the room counted above
   u64 n = vo::SignedToBuffer<C>(r.num, buf, radix);
   if (r.den == 1) return n;
   buf[n++] = '/';
@@ -232,6 +232,24 @@ bool QratRaise(const Qrat& base, i64 e, Qrat* out) {
   return true;
 }
 
+Qrat QratReciprocal(const Qrat& a) {
+  Qrat r(0);
+  QratInvert(a, &r);
+  return r;
+}
+
+Qrat QratPower(const Qrat& base, i64 e) {
+  Qrat r(0);
+  QratRaise(base, e, &r);
+  return r;
+}
+
+Qrat QratReduce(const Qrat& q) {
+  Qrat r = q;
+  iReduceRatio(&r.num, &r.den);
+  return r;
+}
+
 }  // namespace vo
 
 using namespace vo;
@@ -256,24 +274,6 @@ Qrat& operator-=(Qrat& a, const Qrat& b) { return a = Value(QratSubtract, a, b);
 bool operator<(const Qrat& a, const Qrat& b) {
   const Wide x = Widen(a), y = Widen(b);
   return x.num * y.den < x.den * y.num;
-}
-
-Qrat QratReciprocal(const Qrat& a) {
-  Qrat r(0);
-  QratInvert(a, &r);
-  return r;
-}
-
-Qrat QratPower(const Qrat& base, i64 e) {
-  Qrat r(0);
-  QratRaise(base, e, &r);
-  return r;
-}
-
-Qrat QratReduce(const Qrat& q) {
-  Qrat r = q;
-  iReduceRatio(&r.num, &r.den);
-  return r;
 }
 
 VO_API bool iReduceRatio(i64* num, i64* den) {

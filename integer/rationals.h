@@ -76,6 +76,9 @@ Qrat& operator+=(Qrat& a, const Qrat& b);
 Qrat& operator-=(Qrat& a, const Qrat& b);
 // a.num b.den < a.den b.num on the values in lowest terms, exactly.
 bool operator<(const Qrat& a, const Qrat& b);
+
+namespace vo {
+
 // den/num in lowest terms: the reciprocal of 0 is the undefined rational.
 Qrat QratReciprocal(const Qrat& a);
 // base^e by binary exponentiation, each product reduced; e < 0 raises 1/base. e = 0 gives
@@ -83,8 +86,6 @@ Qrat QratReciprocal(const Qrat& a);
 Qrat QratPower(const Qrat& base, i64 e);
 // q in lowest terms (iReduceRatio on its fields).
 Qrat QratReduce(const Qrat& q);
-
-namespace vo {
 
 // Room for the longest text of QratToBuffer: a sign, 64 binary digits, '/', 64 digits and
 // the terminator.

@@ -227,8 +227,8 @@ TEST(Powers, PowersAndDivisors) {
   EXPECT_TRUE(uDiffersByPowerOf(4, 4, 0));
   EXPECT_FALSE(uDiffersByPowerOf(4, 4, 2));
   const u64 three = 3;
-  EXPECT_EQ(uPowerBySquaring(&three, 40), 12157665459056928801ull);
-  EXPECT_EQ(uPowerBySquaring(&three, 0), 1u);
+  EXPECT_EQ(vo::uPowerBySquaring(&three, 40), 12157665459056928801ull);
+  EXPECT_EQ(vo::uPowerBySquaring(&three, 0), 1u);
 }
 
 // A number is a proper power when some k >= 2 divides every exponent of its prime

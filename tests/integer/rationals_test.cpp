@@ -12,6 +12,9 @@
 namespace {
 
 using namespace integer_reference;
+using vo::QratPower;
+using vo::QratReciprocal;
+using vo::QratReduce;
 
 Qrat Q(const Fraction& f) { return Qrat(f.num, f.den); }
 
