@@ -5,11 +5,10 @@
 #include "scalar/beta.h"
 #include "scalar/elementary.h"
 #include "scalar/gamma.h"
+#include "scalar/half_line_quadrature.h"
 #include "runtime/special_reals.h"
 
 namespace {
-
-constexpr f64 kHalfPi = 1.5707963267948966;
 
 COMPLEX Invalid() { return COMPLEX(___NAN, 0.0); }
 
@@ -22,7 +21,7 @@ COMPLEX Polar(f64 m, f64 phase) { return COMPLEX(m * rCos(phase), m * rSin(phase
 // trusted when it settles and its largest term exceeds the sum by no more than this factor
 // (beyond it the alternating terms of a negative s cancel away the last digits).
 constexpr int kWeibullSeriesTerms = 1000;
-constexpr f64 kWeibullSeriesCancellation = 64.0;
+constexpr f64 kWeibullSeriesCancellation = 4.0;
 
 // false when the series does not settle within its terms or cancels too much.
 bool WeibullSeries(f64 s, f64 k, f64* sum) {
@@ -44,36 +43,10 @@ bool WeibullSeries(f64 s, f64 k, f64* sum) {
 }
 
 // The defining integral, with v = u^k: M = integral over v > 0 of exp(s v^(1/k) - v), by the
-// trapezoidal rule after the double-exponential substitution v = exp((pi/2) sinh tau), which
-// copes with the root's singular slope at 0 and the slow decay at infinity. The step is halved
-// until two successive sums agree; ___NAN when they never do or the value overflows.
-constexpr int kFirstHalfCount = 13;  // tau = j/2 for |j| <= 13: v from e^-521 to e^521
-constexpr int kHalvings = 8;
-constexpr f64 kAgreement = 1e-13;
-
-f64 WeibullIntegrand(f64 tau, f64 s, f64 k) {
-  const f64 e = kHalfPi * std::sinh(tau);
-  const f64 v = std::exp(e);
-  // e^(s v^(1/k) - v) dv/dtau, dv/dtau = v (pi/2) cosh(tau)
-  return std::exp(s * std::exp(e / k) - v + e) * kHalfPi * std::cosh(tau);
-}
-
+// double-exponential rule, which copes with the root's singular slope at 0 and the slow
+// decay at infinity; ___NAN when it does not settle or overflows.
 f64 WeibullIntegral(f64 s, f64 k) {
-  f64 h = 0.5;
-  f64 sum = 0.0;
-  for (int j = -kFirstHalfCount; j <= kFirstHalfCount; ++j) sum += WeibullIntegrand(j * h, s, k);
-  f64 estimate = h * sum;
-  int halfCount = kFirstHalfCount;  // points tau = j h, |j| <= halfCount
-  for (int halving = 0; halving < kHalvings; ++halving) {
-    for (int j = -halfCount; j < halfCount; ++j) sum += WeibullIntegrand((j + 0.5) * h, s, k);
-    h *= 0.5;
-    halfCount *= 2;
-    const f64 next = h * sum;
-    if (!std::isfinite(next)) return ___NAN;
-    if (std::fabs(next - estimate) <= kAgreement * std::fabs(next)) return next;
-    estimate = next;
-  }
-  return ___NAN;
+  return vo::IntegrateHalfLine([s, k](f64 v) { return std::exp(s * std::pow(v, 1.0 / k) - v); });
 }
 
 }  // namespace

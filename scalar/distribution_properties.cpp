@@ -28,7 +28,61 @@ constexpr f64 kNormalQuartileSpan = 1.3489795003921634;     // twice the upper q
 constexpr f64 kLnSqrt2PiE = 1.4189385332046727;
 constexpr f64 kLn4Pi = 2.5310242469692907;
 
+constexpr f64 kLnSqrt2Pi = 0.9189385332046728;
+constexpr f64 kLnSqrtPi = 0.5723649429247001;
+
 bool IsNumber(f64 x) { return !rIsNAN(x); }
+
+// The entropies of the Gamma- and Beta-based families are sums of ln Gamma and x psi(x) terms
+// of the size x ln x that cancel to a value of order 1 for large parameters. From this
+// argument on they are formed from the parts that remain: ln Gamma(x) = (x - 1/2) ln x - x +
+// ln sqrt(2 pi) + D(x), D the Stirling remainder, and psi(x) = ln x + R(x); the logarithms then
+// cancel exactly on paper.
+constexpr f64 kEntropyAsymptoticStart = 20.0;
+
+// R(x) = psi(x) - ln x = -1/(2x) - sum of B_2k/(2k x^2k) over k = 1 .. 7, for x >= 20, where
+// the first term left out is below 1e-20 relative.
+f64 PsiMinusLog(f64 x) {
+  const f64 r = 1.0 / (x * x);
+  return -0.5 / x -
+         r * (1.0 / 12 - r * (1.0 / 120 - r * (1.0 / 252 - r * (1.0 / 240 - r * (1.0 / 132 - r * (691.0 / 32760 - r / 12))))));
+}
+
+f64 ChiSquareEntropy(f64 h) {
+  if (h < kEntropyAsymptoticStart) return h + kLn2 + rGammaLn(h) + (1.0 - h) * rPsi0(h);
+  return kLn2 + 0.5 * std::log(h) + kLnSqrt2Pi + vo::StirlingRemainder(h) + (1.0 - h) * PsiMinusLog(h);
+}
+
+// The entropy of Student's t of scale 1; a = nu/2.
+f64 StudentEntropy(f64 nu) {
+  const f64 a = 0.5 * nu;
+  if (a < kEntropyAsymptoticStart) {
+    return 0.5 * (nu + 1.0) * (rPsi0(a + 0.5) - rPsi0(a)) + std::log(std::sqrt(nu) * rBeta(a, 0.5));
+  }
+  // psi(a + 1/2) - psi(a) = ln(1 + 1/(2a)) + R(a + 1/2) - R(a), and
+  // ln(sqrt(nu) B(a, 1/2)) = ln(nu)/2 + ln sqrt(pi) + ln Gamma(a) - ln Gamma(a + 1/2).
+  const f64 psiStep = std::log1p(0.5 / a) + PsiMinusLog(a + 0.5) - PsiMinusLog(a);
+  return 0.5 * (nu + 1.0) * psiStep + 0.5 * std::log(nu) + kLnSqrtPi + vo::LnGammaDifference(0.5, a);
+}
+
+// ln(h2/h1) + ln B(h1, h2) + (1 - h1) psi(h1) - (1 + h2) psi(h2) + (h1 + h2) psi(h1 + h2).
+f64 FisherEntropy(f64 h1, f64 h2) {
+  const f64 s = h1 + h2;
+  if (h1 < kEntropyAsymptoticStart || h2 < kEntropyAsymptoticStart) {
+    return std::log(h2 / h1) + rBetaLn(h1, h2) + (1.0 - h1) * rPsi0(h1) - (1.0 + h2) * rPsi0(h2) + s * rPsi0(s);
+  }
+  return 0.5 * std::log(s / h1 / h2) + kLnSqrt2Pi + vo::StirlingRemainder(h1) + vo::StirlingRemainder(h2) -
+         vo::StirlingRemainder(s) + (1.0 - h1) * PsiMinusLog(h1) - (1.0 + h2) * PsiMinusLog(h2) + s * PsiMinusLog(s);
+}
+
+// ln B(a, b) - (a - 1) psi(a) - (b - 1) psi(b) + (a + b - 2) psi(a + b).
+f64 BetaEntropy(f64 a, f64 b) {
+  const f64 s = a + b;
+  if (a < kEntropyAsymptoticStart || b < kEntropyAsymptoticStart)
+    return rBetaLn(a, b) - (a - 1.0) * rPsi0(a) - (b - 1.0) * rPsi0(b) + (s - 2.0) * rPsi0(s);
+  return 0.5 * std::log(a / s * b / s / s) + kLnSqrt2Pi + vo::StirlingRemainder(a) + vo::StirlingRemainder(b) -
+         vo::StirlingRemainder(s) - (a - 1.0) * PsiMinusLog(a) - (b - 1.0) * PsiMinusLog(b) + (s - 2.0) * PsiMinusLog(s);
+}
 
 // -p ln p with the limit 0 at p = 0.
 f64 EntropyTerm(f64 p) { return p > 0.0 ? -p * std::log(p) : 0.0; }
@@ -95,7 +149,7 @@ VO_API void pPropsUniform(f64 c, f64 w, PdProps* r) {
   r->NhciCenter = c;
   r->Skewness = 0.0;
   r->ExKurtosis = -1.2;
-  r->Entropy = std::log(r->SupportHigh - r->SupportLow);
+  r->Entropy = std::log(w);  // ln(SupportHigh - SupportLow) without the rounding of the ends
 }
 
 VO_API void pPropsNormal(f64 mu, f64 sigma, PdProps* r) {
@@ -149,7 +203,8 @@ VO_API void pPropsExponential(f64 lambda, PdProps* r) {
   r->Median = kLn2 / lambda;
   r->MedianDensity = 0.5 * lambda;
   r->Variance = r->Mean * r->Mean;
-  r->StdDev = r->MeanAbsDev = r->Mean;
+  r->StdDev = r->Mean;
+  r->MeanAbsDev = 2.0 * k1DivE / lambda;  // about the mean: 2/(e lambda)
   r->HalfHeightWidth = r->Median;
   r->LowerInflex = r->UpperInflex = 0.0;
   r->NhciWidth = r->Median;
@@ -186,8 +241,7 @@ VO_API void pPropsStudent(f64 nu, f64 mu, f64 sigma, PdProps* r) {
   r->NhciCenter = mu;
   if (nu > 3.0) r->Skewness = 0.0;
   if (nu > 4.0) r->ExKurtosis = 6.0 / (nu - 4.0);
-  r->Entropy = 0.5 * (nu + 1.0) * (rPsi0(0.5 * (nu + 1.0)) - rPsi0(0.5 * nu)) + std::log(std::sqrt(nu) * beta) +
-               std::log(sigma);
+  r->Entropy = StudentEntropy(nu) + std::log(sigma);
 }
 
 // The median is the exact quantile at 1/2 (the Wilson-Hilferty cube is off by 3 % at n = 1).
@@ -209,10 +263,9 @@ VO_API void pPropsChiSquare(u64 n, PdProps* r) {
   r->StdDev = std::sqrt(2.0 * nf);
   r->Skewness = std::sqrt(8.0 / nf);
   r->ExKurtosis = 12.0 / nf;
-  r->Entropy = h + kLn2 + rGammaLn(h) + (1.0 - h) * rPsi0(h);
+  r->Entropy = ChiSquareEntropy(h);
 }
 
-// Entropy: ln(d2/d1) + ln B(h1, h2) + (1 - h1) psi(h1) - (1 + h2) psi(h2) + (h1 + h2) psi(h1 + h2).
 VO_API void pPropsFisherSnedecor(f64 d1, f64 d2, PdProps* r) {
   pDPropsErase(r);
   if (!r || d1 <= 0.0 || d2 <= 0.0) return;
@@ -237,10 +290,12 @@ VO_API void pPropsFisherSnedecor(f64 d1, f64 d2, PdProps* r) {
     r->Variance = 2.0 * ratio * ratio * (d1 + d2 - 2.0) / (d1 * (d2 - 4.0));
     r->StdDev = std::sqrt(r->Variance);
   }
+  // The lower inflection point exists only where the formula puts it inside the support:
+  // for small d1 the density is concave from 0 up to its mode.
   if (d1 > 2.0) {
     const f64 e = std::sqrt(2.0 * (d1 + d2) * (d1 - 2.0) / (d2 + 4.0)) / (d2 + 2.0);
     const f64 m = (d1 - 2.0) / (d2 + 2.0);
-    r->LowerInflex = (d2 / d1) * (m - e);
+    if (m > e) r->LowerInflex = (d2 / d1) * (m - e);
     r->UpperInflex = (d2 / d1) * (m + e);
   }
   if (d2 > 6.0) r->Skewness = ((2.0 * d1 + d2 - 2.0) / (d2 - 6.0)) * std::sqrt(8.0 * (d2 - 4.0) / (d1 * (d1 + d2 - 2.0)));
@@ -248,9 +303,7 @@ VO_API void pPropsFisherSnedecor(f64 d1, f64 d2, PdProps* r) {
     r->ExKurtosis = 12.0 * (d1 * (5.0 * d2 - 22.0) * (d1 + d2 - 2.0) + (d2 - 4.0) * (d2 - 2.0) * (d2 - 2.0)) /
                     (d1 * (d2 - 6.0) * (d2 - 8.0) * (d1 + d2 - 2.0));
   }
-  const f64 h1 = 0.5 * d1, h2 = 0.5 * d2;
-  r->Entropy = std::log(d2 / d1) + rBetaLn(h1, h2) + (1.0 - h1) * rPsi0(h1) - (1.0 + h2) * rPsi0(h2) +
-               (h1 + h2) * rPsi0(h1 + h2);
+  r->Entropy = FisherEntropy(0.5 * d1, 0.5 * d2);
 }
 
 VO_API void pPropsBeta(f64 a, f64 b, PdProps* r) {
@@ -280,7 +333,7 @@ VO_API void pPropsBeta(f64 a, f64 b, PdProps* r) {
   }
   r->Skewness = 2.0 * (b - a) * std::sqrt((s + 1.0) / (a * b)) / (s + 2.0);
   r->ExKurtosis = 6.0 * ((a - b) * (a - b) * (s + 1.0) - a * b * (s + 2.0)) / (a * b * (s + 2.0) * (s + 3.0));
-  r->Entropy = rBetaLn(a, b) - (a - 1.0) * rPsi0(a) - (b - 1.0) * rPsi0(b) + (s - 2.0) * rPsi0(s);
+  r->Entropy = BetaEntropy(a, b);
 }
 
 // The record of the continuous Poisson distribution: its densities at the mode, mean and

@@ -10,12 +10,21 @@ namespace {
 
 constexpr f64 k1DivE = 0.36787944117144233;
 
-// lambda^x e^-lambda/Gamma(x + 1) for lambda > 0 and x >= 0: the incomplete Gamma prefactor
-// lambda^(x+1) e^-lambda/Gamma(x + 1) over lambda, which combines the large terms of
-// x ln lambda - lambda - ln Gamma(x + 1) before they are evaluated.
+// lambda^x e^-lambda/Gamma(x + 1) for lambda > 0 and x >= 0: from the power itself while its
+// factors are numbers (a power rounds once, where exp(x ln lambda) would carry x |ln lambda|
+// eps), else as the incomplete Gamma prefactor lambda^(x+1) e^-lambda/Gamma(x + 1) over
+// lambda, which combines the large terms of x ln lambda - lambda - ln Gamma(x + 1) before they
+// are evaluated.
+constexpr f64 kPoissonPowerLimit = 100.0;
+
 f64 PoissonTerm(f64 x, f64 lambda) {
   if (x == 0.0) return std::exp(-lambda);
   if (std::isinf(lambda)) return 0.0;
+  if (x < kPoissonPowerLimit && lambda < kPoissonPowerLimit) {
+    const f64 power = std::pow(lambda, x);
+    const f64 term = power * std::exp(-lambda) * r1DivGamma(x + 1.0);
+    if (std::isnormal(power) && std::isnormal(term)) return term;
+  }
   return vo::GammaIncPrefactor(x + 1.0, lambda) / lambda;
 }
 

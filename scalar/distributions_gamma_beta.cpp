@@ -11,6 +11,8 @@
 #include "scalar/beta.h"
 #include "scalar/distributions.h"
 #include "scalar/elementary.h"
+#include "scalar/gamma.h"
+#include "scalar/half_line_quadrature.h"
 #include "scalar/incomplete_gamma_beta.h"
 #include "runtime/special_reals.h"
 #include "scalar/tail_inverse.h"
@@ -42,14 +44,39 @@ StudentPoint StudentRatios(f64 t, f64 nu) {
   return {1.0 / (1.0 + 1.0 / r), 1.0 / (1.0 + r)};
 }
 
-f64 StudentDensity(f64 t, f64 nu) {
+// (1 + t^2/nu)^(-(nu + 1)/2), the density without its constant.
+f64 StudentKernel(f64 t, f64 nu) {
   const f64 a = std::fabs(t) / std::sqrt(nu);
   const f64 lnBase = a > 1e150 ? 2.0 * std::log(a) : std::log1p(a * a);  // ln(1 + t^2/nu)
-  return std::exp(-0.5 * (nu + 1.0) * lnBase) / (std::sqrt(nu) * rBeta(0.5 * nu, 0.5));
+  return std::exp(-0.5 * (nu + 1.0) * lnBase);
 }
+
+f64 StudentConstant(f64 nu) { return 1.0 / (std::sqrt(nu) * rBeta(0.5 * nu, 0.5)); }
+
+f64 StudentDensity(f64 t, f64 nu) { return StudentKernel(t, nu) * StudentConstant(nu); }
+
+// With many degrees of freedom the tail beyond |t| >= sqrt 3 is I_w(nu/2, 1/2) at w = nu/(nu +
+// t^2) next to 1, where the incomplete Beta function's continued fraction depends on nu (1 - w)
+// and so loses about nu eps relative through the rounding of w. There the tail is the integral
+// of the density beyond |t| instead, which keeps its precision for every nu.
+constexpr f64 kStudentQuadratureNu = 500.0;
+constexpr f64 kStudentQuadratureT2 = 3.0;
+
+// Where nu/t^2 lies below the doubles, I_w(nu/2, 1/2) is its leading term w^(nu/2)/((nu/2)
+// B(nu/2, 1/2)), w = nu/t^2, to far beyond double precision; formed in logarithms.
+constexpr f64 kStudentPowerLawRatio = 1e-290;
 
 // P(T > |t|) and P(0 < T <= |t|).
 f64 StudentUpperTail(f64 t, f64 nu) {
+  const f64 a = std::fabs(t);
+  if (a > 1e150 && nu / a / a < kStudentPowerLawRatio) {
+    const f64 lnW = std::log(nu) - 2.0 * std::log(a);
+    return std::exp(0.5 * nu * lnW - std::log(nu) - rBetaLn(0.5 * nu, 0.5));
+  }
+  if (nu > kStudentQuadratureNu && a * a >= kStudentQuadratureT2) {
+    const f64 integral = vo::IntegrateHalfLine([a, nu](f64 u) { return StudentKernel(a + u, nu); }, 1e-14);
+    if (!std::isnan(integral)) return integral * StudentConstant(nu);
+  }
   const StudentPoint r = StudentRatios(t, nu);
   return 0.5 * BetaLower(r.w, r.y, 0.5 * nu, 0.5);
 }
@@ -94,6 +121,55 @@ f64 FisherDensityTimesX(f64 x, f64 d1, f64 d2) {
   return vo::BetaIncPrefactor(f.y, f.complement, 0.5 * d1, 0.5 * d2);
 }
 
+// With more than this many degrees of freedom in either parameter the incomplete Beta function
+// loses about d eps (the rounding of an argument next to 1, as in the Student tail); there
+// both tails are integrals of the density.
+constexpr f64 kFisherQuadratureDegrees = 500.0;
+
+bool FisherByQuadrature(f64 x, f64 d1, f64 d2) {
+  return (d1 > kFisherQuadratureDegrees || d2 > kFisherQuadratureDegrees) && x > 0.0 && std::isfinite(x);
+}
+
+// P(F <= x): with s = x/(1 + v), the integral of f(s) ds over (0, x].
+f64 FisherLowerTail(f64 x, f64 d1, f64 d2) {
+  if (FisherByQuadrature(x, d1, d2)) {
+    const f64 integral = vo::IntegrateHalfLine(
+        [x, d1, d2](f64 v) {
+          const f64 q = 1.0 / (1.0 + v);
+          return FisherDensityTimesX(x * q, d1, d2) * q;  // f(s) x/(1 + v)^2 = s f(s)/(1 + v)
+        },
+        1e-14);
+    if (!std::isnan(integral)) return integral;
+  }
+  const FisherPoint f = FisherRatios(x, d1, d2);
+  return BetaLower(f.y, f.complement, 0.5 * d1, 0.5 * d2);
+}
+
+// P(F > x): the integral of f(x + v) dv.
+f64 FisherUpperTail(f64 x, f64 d1, f64 d2) {
+  if (FisherByQuadrature(x, d1, d2)) {
+    const f64 integral = vo::IntegrateHalfLine(
+        [x, d1, d2](f64 v) { return FisherDensityTimesX(x + v, d1, d2) / (x + v); }, 1e-14);
+    if (!std::isnan(integral)) return integral;
+  }
+  const FisherPoint f = FisherRatios(x, d1, d2);
+  return BetaUpper(f.y, f.complement, 0.5 * d1, 0.5 * d2);
+}
+
+// A first point for the quantile's iteration: the inverse of the incomplete Beta function at
+// 1 - p, and for small p, where 1 - p has lost p's digits, the lower tail's power law
+// C x^(d1/2), C = (d1/d2)^(d1/2)/((d1/2) B(d1/2, d2/2)).
+f64 FisherQuantileGuess(f64 p, f64 d1, f64 d2) {
+  if (p < 0.01) {
+    const f64 lnC = 0.5 * d1 * std::log(d1 / d2) - std::log(0.5 * d1) - rBetaLn(0.5 * d1, 0.5 * d2);
+    const f64 guess = std::exp((std::log(p) - lnC) * 2.0 / d1);
+    if (guess > 0.0 && std::isfinite(guess)) return guess;
+  }
+  const f64 w = rBetaIncRegInv(1.0 - p, 0.5 * d2, 0.5 * d1);
+  const f64 guess = (d2 / d1) * (1.0 / w - 1.0);
+  return guess > 0.0 && std::isfinite(guess) ? guess : 1.0;
+}
+
 }  // namespace
 
 // ---- Student ----
@@ -130,8 +206,12 @@ VO_API f64 pQfStudent0(f64 p, f64 nu) { return pQfStudent(p, nu, 0.0, 1.0); }
 
 // ---- Chi-square ----
 
-// x^(h - 1) e^(-x/2)/(2^h Gamma(h)) = (x/2)^h e^(-x/2)/Gamma(h)/x, h = n/2, whose large
-// terms are combined before they are evaluated.
+// x^(h - 1) e^(-x/2)/(2^h Gamma(h)), h = n/2: from the power itself while its factors are
+// numbers (a power rounds once however large its exponent, where exp(h ln x) would carry
+// h |ln x| eps), else from the incomplete Gamma prefactor (x/2)^h e^(-x/2)/Gamma(h), which
+// combines the large terms of many degrees of freedom before they are evaluated.
+constexpr f64 kChiSquarePowerLimit = 100.0;
+
 VO_API f64 pDfChiSquare(f64 x, u64 n) {
   if (n == 0 || x < 0.0) return ___NAN;
   if (x == 0.0) {
@@ -139,7 +219,13 @@ VO_API f64 pDfChiSquare(f64 x, u64 n) {
     return n == 2 ? 0.5 : 0.0;
   }
   if (std::isinf(x)) return 0.0;
-  return vo::GammaIncPrefactor(0.5 * static_cast<f64>(n), 0.5 * x) / x;
+  const f64 h = 0.5 * static_cast<f64>(n);
+  if (h < kChiSquarePowerLimit) {
+    const f64 power = std::pow(x, h - 1.0);
+    const f64 density = power * std::exp(-0.5 * x) * r1DivGamma(h) / std::exp2(h);
+    if (std::isnormal(power) && std::isnormal(density)) return density;
+  }
+  return vo::GammaIncPrefactor(h, 0.5 * x) / x;
 }
 
 VO_API f64 pCfChiSquare(f64 x, u64 n) { return rGammaIncP(0.5 * static_cast<f64>(n), 0.5 * x); }
@@ -161,25 +247,17 @@ VO_API f64 pDfFisherSnedecor(f64 x, f64 d1, f64 d2) {
   return FisherDensityTimesX(x, d1, d2) / x;
 }
 
-VO_API f64 pCfFisherSnedecor(f64 x, f64 d1, f64 d2) {
-  const FisherPoint f = FisherRatios(x, d1, d2);
-  return BetaLower(f.y, f.complement, 0.5 * d1, 0.5 * d2);
-}
+VO_API f64 pCfFisherSnedecor(f64 x, f64 d1, f64 d2) { return FisherLowerTail(x, d1, d2); }
 
 VO_API f64 pQfFisherSnedecor(f64 p, f64 d1, f64 d2) {
   if (p == 1.0) return ___PlsINF;
   if (!IsProbability(p)) return ___NAN;
   if (!(d1 > 0.0 && d2 > 0.0)) return ___NAN;
   if (p == 0.0) return 0.0;
-  const f64 w = rBetaIncRegInv(1.0 - p, 0.5 * d2, 0.5 * d1);
-  f64 guess = (d2 / d1) * (1.0 / w - 1.0);
-  if (!(guess > 0.0 && std::isfinite(guess))) guess = 1.0;
   const bool lower = p <= 0.5;
   const f64 lnTarget = std::log(lower ? p : 1.0 - p);
-  return vo::SolveTailInLog(guess, lower, vo::kPlsInf, [&](f64 x) {
-    const FisherPoint f = FisherRatios(x, d1, d2);
-    const f64 tail = lower ? BetaLower(f.y, f.complement, 0.5 * d1, 0.5 * d2)
-                           : BetaUpper(f.y, f.complement, 0.5 * d1, 0.5 * d2);
+  return vo::SolveTailInLog(FisherQuantileGuess(p, d1, d2), lower, vo::kPlsInf, [&](f64 x) {
+    const f64 tail = lower ? FisherLowerTail(x, d1, d2) : FisherUpperTail(x, d1, d2);
     const f64 slope = FisherDensityTimesX(x, d1, d2) / tail;
     return vo::TailResidual{std::log(tail) - lnTarget, lower ? slope : -slope};
   });

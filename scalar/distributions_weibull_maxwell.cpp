@@ -10,9 +10,27 @@
 namespace {
 
 constexpr f64 k1DivSqrt2 = 0.7071067811865476;
-// Below this standard score the Maxwell-Boltzmann distribution function is a regularised
-// incomplete Gamma function; above it erf less the density term loses nothing.
-constexpr f64 kMaxwellSeriesLimit = 2.0;
+constexpr f64 k1DivSqrt2Pi = 0.3989422804014327;
+// Below the first standard score the Maxwell-Boltzmann distribution function is its power
+// series, below the second the regularised incomplete Gamma function P(3/2, z^2/2); above,
+// erf less the density term loses nothing.
+constexpr f64 kMaxwellSeriesLimit = 0.5;
+constexpr f64 kMaxwellGammaLimit = 2.0;
+
+// P(3/2, z^2/2) = z^3/sqrt(2 pi) sum over n of (-z^2/2)^n/(n! (n + 3/2)): the power z^3 is
+// formed directly, so the smallest z keep their digits. The terms fall by z^2/2 <= 1/8 or
+// faster.
+f64 MaxwellSeries(f64 z) {
+  const f64 y = -0.5 * z * z;
+  f64 sum = 0.0, term = 1.0;
+  for (int n = 0; n < 40; ++n) {
+    const f64 next = sum + term / (n + 1.5);
+    if (next == sum) break;
+    sum = next;
+    term *= y / (n + 1);
+  }
+  return z * z * z * k1DivSqrt2Pi * sum;
+}
 
 bool WeibullInvalid(f64 k, f64 lambda) { return k < 0.0 || lambda < 0.0; }
 
@@ -60,6 +78,7 @@ VO_API f64 pDfMaxwellBoltzmann(f64 x, f64 a) {
 VO_API f64 pCfMaxwellBoltzmann(f64 x, f64 a) {
   if (x <= 0.0 || a <= 0.0) return ___NAN;
   const vo::SplitScore z = vo::StandardScore(x, 0.0, a);
-  if (z.hi < kMaxwellSeriesLimit) return rGammaIncP(1.5, 0.5 * z.hi * z.hi);
+  if (z.hi < kMaxwellSeriesLimit) return MaxwellSeries(z.hi);
+  if (z.hi < kMaxwellGammaLimit) return rGammaIncP(1.5, 0.5 * z.hi * z.hi);
   return rErf(z.hi * k1DivSqrt2) - 2.0 * z.hi * vo::NormalDensity(z);
 }
