@@ -2,13 +2,14 @@
 
 #include <cmath>
 
+#include "runtime/special_reals.h"
 #include "scalar/beta.h"
 #include "scalar/elementary.h"
 #include "scalar/gamma.h"
-#include "scalar/half_line_quadrature.h"
-#include "runtime/special_reals.h"
 
 namespace {
+
+constexpr f64 kHalfPi = 1.5707963267948966;
 
 COMPLEX Invalid() { return COMPLEX(___NAN, 0.0); }
 
@@ -42,11 +43,44 @@ bool WeibullSeries(f64 s, f64 k, f64* sum) {
   return false;
 }
 
-// The defining integral, with v = u^k: M = integral over v > 0 of exp(s v^(1/k) - v), by the
-// double-exponential rule, which copes with the root's singular slope at 0 and the slow
-// decay at infinity; ___NAN when it does not settle or overflows.
+// The integral of a smooth function over (0, infinity) by the double-exponential (exp-sinh)
+// rule: v = exp((pi/2) sinh tau) maps the real line onto the half-line so that the integrand
+// decays double-exponentially at both ends, whether it has a singular slope at 0, decays
+// slowly at infinity or varies on a scale far from 1; the trapezoidal rule in tau then
+// converges faster than any power of the step, which is halved until two successive sums
+// agree to 1e-13 relative; ___NAN when they never do or the sum overflows. tau runs over
+// [-6.5, 6.5], v from e^-521 to e^521: f must be negligible beyond.
+template <typename Integrand>
+f64 IntegrateHalfLine(Integrand f) {
+  constexpr f64 kAgreement = 1e-13;
+  constexpr int kFirstHalfCount = 13;  // tau = j/2, |j| <= 13
+  constexpr int kHalvings = 8;
+  const auto weighted = [&f](f64 tau) {
+    const f64 e = kHalfPi * std::sinh(tau);
+    const f64 v = std::exp(e);
+    return f(v) * v * kHalfPi * std::cosh(tau);
+  };
+  f64 h = 0.5;
+  f64 sum = 0.0;
+  for (int j = -kFirstHalfCount; j <= kFirstHalfCount; ++j) sum += weighted(j * h);
+  f64 estimate = h * sum;
+  int halfCount = kFirstHalfCount;
+  for (int halving = 0; halving < kHalvings; ++halving) {
+    for (int j = -halfCount; j < halfCount; ++j) sum += weighted((j + 0.5) * h);
+    h *= 0.5;
+    halfCount *= 2;
+    const f64 next = h * sum;
+    if (!std::isfinite(next)) return ___NAN;
+    if (std::fabs(next - estimate) <= kAgreement * std::fabs(next)) return next;
+    estimate = next;
+  }
+  return ___NAN;
+}
+
+// The defining integral, with v = u^k: M = integral over v > 0 of exp(s v^(1/k) - v); the root
+// has a singular slope at 0, and for s near 0 the decay at infinity is slow.
 f64 WeibullIntegral(f64 s, f64 k) {
-  return vo::IntegrateHalfLine([s, k](f64 v) { return std::exp(s * std::pow(v, 1.0 / k) - v); });
+  return IntegrateHalfLine([s, k](f64 v) { return std::exp(s * std::pow(v, 1.0 / k) - v); });
 }
 
 }  // namespace

@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "runtime/console_output.h"
+#include "runtime/special_reals.h"
 #include "scalar/beta.h"
 #include "scalar/distributions.h"
 #include "scalar/elementary.h"
 #include "scalar/event_probabilities.h"
 #include "scalar/gamma.h"
 #include "scalar/incomplete_gamma_beta.h"
-#include "runtime/special_reals.h"
 
 namespace {
 

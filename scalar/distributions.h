@@ -117,6 +117,10 @@ SplitScore StandardScore(f64 x, f64 mu, f64 sigma);
 f64 NormalDensity(SplitScore z);
 f64 NormalLowerTail(SplitScore z);
 
+// The quantile of an unbounded support where p is not inside (0, 1): ___MnsINF at 0,
+// ___PlsINF at 1, ___NAN elsewhere (true, *value set); false for 0 < p < 1.
+bool UnboundedQuantileEnd(f64 p, f64* value);
+
 // The rational approximation of the upper standard normal quantile at a tail probability
 // q in (0, 0.5] (absolute error below 4.5e-4): a start for the exact quantile, and the
 // confidence factor of the parameter half-widths.

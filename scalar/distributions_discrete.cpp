@@ -1,10 +1,10 @@
 // Poisson counts, the continuous Poisson distribution and Bernoulli trials.
 #include <cmath>
 
+#include "runtime/special_reals.h"
 #include "scalar/distributions.h"
 #include "scalar/gamma.h"
 #include "scalar/incomplete_gamma_beta.h"
-#include "runtime/special_reals.h"
 
 namespace {
 

@@ -8,13 +8,12 @@
 // 1/2, so that quantiles far out and next to the centre keep their relative precision.
 #include <cmath>
 
+#include "runtime/special_reals.h"
 #include "scalar/beta.h"
 #include "scalar/distributions.h"
 #include "scalar/elementary.h"
 #include "scalar/gamma.h"
-#include "scalar/half_line_quadrature.h"
 #include "scalar/incomplete_gamma_beta.h"
-#include "runtime/special_reals.h"
 #include "scalar/tail_inverse.h"
 
 namespace {
@@ -44,23 +43,11 @@ StudentPoint StudentRatios(f64 t, f64 nu) {
   return {1.0 / (1.0 + 1.0 / r), 1.0 / (1.0 + r)};
 }
 
-// (1 + t^2/nu)^(-(nu + 1)/2), the density without its constant.
-f64 StudentKernel(f64 t, f64 nu) {
+f64 StudentDensity(f64 t, f64 nu) {
   const f64 a = std::fabs(t) / std::sqrt(nu);
   const f64 lnBase = a > 1e150 ? 2.0 * std::log(a) : std::log1p(a * a);  // ln(1 + t^2/nu)
-  return std::exp(-0.5 * (nu + 1.0) * lnBase);
+  return std::exp(-0.5 * (nu + 1.0) * lnBase) / (std::sqrt(nu) * rBeta(0.5 * nu, 0.5));
 }
-
-f64 StudentConstant(f64 nu) { return 1.0 / (std::sqrt(nu) * rBeta(0.5 * nu, 0.5)); }
-
-f64 StudentDensity(f64 t, f64 nu) { return StudentKernel(t, nu) * StudentConstant(nu); }
-
-// With many degrees of freedom the tail beyond |t| >= sqrt 3 is I_w(nu/2, 1/2) at w = nu/(nu +
-// t^2) next to 1, where the incomplete Beta function's continued fraction depends on nu (1 - w)
-// and so loses about nu eps relative through the rounding of w. There the tail is the integral
-// of the density beyond |t| instead, which keeps its precision for every nu.
-constexpr f64 kStudentQuadratureNu = 500.0;
-constexpr f64 kStudentQuadratureT2 = 3.0;
 
 // Where nu/t^2 lies below the doubles, I_w(nu/2, 1/2) is its leading term w^(nu/2)/((nu/2)
 // B(nu/2, 1/2)), w = nu/t^2, to far beyond double precision; formed in logarithms.
@@ -72,10 +59,6 @@ f64 StudentUpperTail(f64 t, f64 nu) {
   if (a > 1e150 && nu / a / a < kStudentPowerLawRatio) {
     const f64 lnW = std::log(nu) - 2.0 * std::log(a);
     return std::exp(0.5 * nu * lnW - std::log(nu) - rBetaLn(0.5 * nu, 0.5));
-  }
-  if (nu > kStudentQuadratureNu && a * a >= kStudentQuadratureT2) {
-    const f64 integral = vo::IntegrateHalfLine([a, nu](f64 u) { return StudentKernel(a + u, nu); }, 1e-14);
-    if (!std::isnan(integral)) return integral * StudentConstant(nu);
   }
   const StudentPoint r = StudentRatios(t, nu);
   return 0.5 * BetaLower(r.w, r.y, 0.5 * nu, 0.5);
@@ -121,37 +104,12 @@ f64 FisherDensityTimesX(f64 x, f64 d1, f64 d2) {
   return vo::BetaIncPrefactor(f.y, f.complement, 0.5 * d1, 0.5 * d2);
 }
 
-// With more than this many degrees of freedom in either parameter the incomplete Beta function
-// loses about d eps (the rounding of an argument next to 1, as in the Student tail); there
-// both tails are integrals of the density.
-constexpr f64 kFisherQuadratureDegrees = 500.0;
-
-bool FisherByQuadrature(f64 x, f64 d1, f64 d2) {
-  return (d1 > kFisherQuadratureDegrees || d2 > kFisherQuadratureDegrees) && x > 0.0 && std::isfinite(x);
-}
-
-// P(F <= x): with s = x/(1 + v), the integral of f(s) ds over (0, x].
 f64 FisherLowerTail(f64 x, f64 d1, f64 d2) {
-  if (FisherByQuadrature(x, d1, d2)) {
-    const f64 integral = vo::IntegrateHalfLine(
-        [x, d1, d2](f64 v) {
-          const f64 q = 1.0 / (1.0 + v);
-          return FisherDensityTimesX(x * q, d1, d2) * q;  // f(s) x/(1 + v)^2 = s f(s)/(1 + v)
-        },
-        1e-14);
-    if (!std::isnan(integral)) return integral;
-  }
   const FisherPoint f = FisherRatios(x, d1, d2);
   return BetaLower(f.y, f.complement, 0.5 * d1, 0.5 * d2);
 }
 
-// P(F > x): the integral of f(x + v) dv.
 f64 FisherUpperTail(f64 x, f64 d1, f64 d2) {
-  if (FisherByQuadrature(x, d1, d2)) {
-    const f64 integral = vo::IntegrateHalfLine(
-        [x, d1, d2](f64 v) { return FisherDensityTimesX(x + v, d1, d2) / (x + v); }, 1e-14);
-    if (!std::isnan(integral)) return integral;
-  }
   const FisherPoint f = FisherRatios(x, d1, d2);
   return BetaUpper(f.y, f.complement, 0.5 * d1, 0.5 * d2);
 }
@@ -193,9 +151,8 @@ VO_API f64 pCfStudent(f64 x, f64 nu, f64 mu, f64 sigma) {
 VO_API f64 pCfStudent0(f64 t, f64 nu) { return pCfStudent(t, nu, 0.0, 1.0); }
 
 VO_API f64 pQfStudent(f64 p, f64 nu, f64 mu, f64 sigma) {
-  if (p == 0.0) return ___MnsINF;
-  if (p == 1.0) return ___PlsINF;
-  if (!IsProbability(p)) return ___NAN;
+  f64 end;
+  if (vo::UnboundedQuantileEnd(p, &end)) return end;
   if (p == 0.5) return mu;
   if (!(nu > 0.0)) return ___NAN;
   const f64 t = StudentQuantileOfTail(p < 0.5 ? p : 1.0 - p, nu);

@@ -1,10 +1,10 @@
 // The location-scale families: normal, Cauchy, exponential, uniform and logistic.
 #include <cmath>
 
+#include "runtime/special_reals.h"
 #include "scalar/distributions.h"
 #include "scalar/elementary.h"
 #include "scalar/error_functions.h"
-#include "runtime/special_reals.h"
 
 namespace {
 
@@ -78,6 +78,12 @@ f64 LogisticLower(f64 z) {
 
 namespace vo {
 
+bool UnboundedQuantileEnd(f64 p, f64* value) {
+  if (p > 0.0 && p < 1.0) return false;
+  *value = p == 0.0 ? ___MnsINF : p == 1.0 ? ___PlsINF : ___NAN;
+  return true;
+}
+
 f64 NormalQuantileRough(f64 q) {
   const f64 w = rSqrt(-2.0 * rLog(q));
   return w - (2.515517 + w * (0.802853 + 0.010328 * w)) / (1.0 + w * (1.432788 + w * (0.189269 + 0.001308 * w)));
@@ -125,16 +131,14 @@ VO_API f64 pCfNormal(f64 x, f64 mu, f64 sigma) {
 }
 
 VO_API f64 pQfNormal0(f64 p) {
-  if (p == 0.0) return ___MnsINF;
-  if (p == 1.0) return ___PlsINF;
-  if (!IsProbability(p)) return ___NAN;
+  f64 end;
+  if (vo::UnboundedQuantileEnd(p, &end)) return end;
   return StandardNormalQuantile(p);
 }
 
 VO_API f64 pQfNormal(f64 p, f64 mu, f64 sigma) {
-  if (p == 0.0) return ___MnsINF;
-  if (p == 1.0) return ___PlsINF;
-  if (!IsProbability(p)) return ___NAN;
+  f64 end;
+  if (vo::UnboundedQuantileEnd(p, &end)) return end;
   return mu + sigma * StandardNormalQuantile(p);
 }
 
@@ -166,18 +170,16 @@ VO_API f64 pCfCauchy(f64 x, f64 x0, f64 gamma) {
 // tan(pi (p - 1/2)) next to the poles is -cot(pi p) and cot(pi (1 - p)), each from an exact
 // argument.
 VO_API f64 pQfCauchy0(f64 p) {
-  if (p == 0.0) return ___MnsINF;
-  if (p == 1.0) return ___PlsINF;
-  if (!IsProbability(p)) return ___NAN;
+  f64 end;
+  if (vo::UnboundedQuantileEnd(p, &end)) return end;
   if (p < 0.25) return -1.0 / rTan(kPi * p);
   if (p > 0.75) return 1.0 / rTan(kPi * (1.0 - p));
   return rTan(kPi * (p - 0.5));
 }
 
 VO_API f64 pQfCauchy(f64 p, f64 x0, f64 gamma) {
-  if (p == 0.0) return ___MnsINF;
-  if (p == 1.0) return ___PlsINF;
-  if (!IsProbability(p)) return ___NAN;
+  f64 end;
+  if (vo::UnboundedQuantileEnd(p, &end)) return end;
   return x0 + gamma * pQfCauchy0(p);
 }
 
@@ -274,9 +276,8 @@ VO_API f64 pCfULogistic(f64 x, f64 mu, f64 s) {
 }
 
 VO_API f64 pQfLogistic(f64 p, f64 mu, f64 s) {
-  if (p == 0.0) return ___MnsINF;
-  if (p == 1.0) return ___PlsINF;
-  if (!IsProbability(p)) return ___NAN;
+  f64 end;
+  if (vo::UnboundedQuantileEnd(p, &end)) return end;
   if (s <= 0.0) return ___NAN;
   return mu + s * Logit(p);
 }

@@ -1,11 +1,11 @@
 // The Weibull and Maxwell-Boltzmann distributions.
 #include <cmath>
 
+#include "runtime/special_reals.h"
 #include "scalar/distributions.h"
 #include "scalar/elementary.h"
 #include "scalar/error_functions.h"
 #include "scalar/incomplete_gamma_beta.h"
-#include "runtime/special_reals.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "runtime/processes.h"
+#include "runtime/special_reals.h"
 #include "scalar/distributions.h"
 #include "scalar/elementary.h"
-#include "runtime/special_reals.h"
 
 namespace {
 

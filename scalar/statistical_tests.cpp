@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/special_reals.h"
 #include "scalar/distributions.h"
 #include "scalar/elementary.h"
 #include "scalar/incomplete_gamma_beta.h"
-#include "runtime/special_reals.h"
 
 namespace {
 

@@ -43,6 +43,9 @@ import scipy
 import scipy.stats as st
 from mpmath import mp, mpf
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from special_functions_reference import geo, lin, lit  # noqa: E402  (the shared literal and grid helpers)
+
 warnings.filterwarnings("ignore")
 mp.dps = 40
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -50,24 +53,6 @@ OUT_DIR = os.path.join(HERE, "..", "scalar")
 TINY = 2.2250738585072014e-308
 MAX = sys.float_info.max
 rng = random.Random(30)
-
-
-def lit(v):
-    if v != v:
-        return "kNaN"
-    if v == math.inf:
-        return "kInf"
-    if v == -math.inf:
-        return "-kInf"
-    return float(v).hex()
-
-
-def lin(lo, hi, n):
-    return [lo + (hi - lo) * i / (n - 1) for i in range(n)]
-
-
-def geo(lo, hi, n):
-    return [math.exp(math.log(lo) + (math.log(hi) - math.log(lo)) * i / (n - 1)) for i in range(n)]
 
 
 def jitter(values):
@@ -95,8 +80,8 @@ def kappa(f, args, real):
     return value, float(total)
 
 
-THIN_WRAPPERS = {"pCfChiSquare", "pCfBeta", "pCfPoisson", "pCfPoisson0", "pCfContPoisson"}
-THIN_INVERSES = {"pQfChiSquare", "pQfBeta"}
+THIN_WRAPPERS = {"pCfChiSquare", "pCfBeta", "pCfFisherSnedecor", "pCfPoisson", "pCfPoisson0", "pCfContPoisson"}
+THIN_INVERSES = {"pQfChiSquare", "pQfBeta", "pQfFisherSnedecor"}
 
 
 def allowance(name, args, want, tol, k):
@@ -381,6 +366,8 @@ def cauchy_family():
             D.add_f("pDfCauchy", [x, x0, g], cauchy_pdf, [0, 1, 2], 4)
             D.add_f("pCfCauchy", [x, x0, g], cauchy_cdf, [0, 1, 2], 4)
     for p in PROBS:
+        if p == 0.5:
+            continue  # the quantile 0 is tested exactly
         q = -1 / mp.tan(mp.pi * mpf(p)) if p < 0.5 else 1 / mp.tan(mp.pi * (1 - mpf(p)))
         D.add("pQfCauchy0", [p], q, 4, quantile_kappa(q, p, cauchy_pdf(q, 0, 1), []))
         agree_quantile("pQfCauchy0", [p], q, st.cauchy.ppf(p), 1e-12)

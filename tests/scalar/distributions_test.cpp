@@ -208,8 +208,9 @@ TEST(DistributionTails, KeepTheirRelativePrecision) {
   // Maxwell-Boltzmann next to 0: sqrt(2/pi) (z^3/3 - z^5/10 + ...).
   EXPECT_NEAR(pCfMaxwellBoltzmann(1e-6, 1), std::sqrt(2 / M_PI) * (1e-18 / 3 - 1e-30 / 10), 1e-15 * 1e-18);
   // F quantiles far below the median follow the power law of the lower tail: F(1, 1) has the
-  // distribution function (2/pi) atan(sqrt x), so x = (pi p/2)^2 for small p.
-  EXPECT_NEAR(pQfFisherSnedecor(1e-149, 1, 1), std::pow(M_PI * 1e-149 / 2, 2), 1e-14 * std::pow(M_PI * 1e-149 / 2, 2));
+  // distribution function (2/pi) atan(sqrt x), so x = (pi p/2)^2 for small p (to a few hundred
+  // eps: the incomplete Beta function carries about |ln p| eps there).
+  EXPECT_NEAR(pQfFisherSnedecor(1e-149, 1, 1), std::pow(M_PI * 1e-149 / 2, 2), 2e-13 * std::pow(M_PI * 1e-149 / 2, 2));
   // Far beyond 1e154, where nu/t^2 underflows, the tail is the power law of its leading term.
   const f64 far = pCfStudent0(-1e200, 0.7);
   EXPECT_GT(far, 0.0);
