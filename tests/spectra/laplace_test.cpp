@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "distribution_peaks.h"
 #include "fits_reference.inc"
 #include "realarray/grids.h"
 #include "runtime/memory.h"
@@ -27,24 +28,7 @@ std::vector<f64> LogGrid(f64 lo, f64 hi, u64 n) {
   return x;
 }
 
-// The peaks of a distribution: each run of neighbouring grid points above a tenth of the
-// largest amplitude is one peak, at its largest point (a shoulder is no peak of its own).
-std::vector<u64> Peaks(const std::vector<f64>& a) {
-  f64 top = 0;
-  for (f64 v : a) top = std::max(top, v);
-  std::vector<u64> peaks;
-  for (u64 k = 0; k < a.size();) {
-    if (!(a[k] > 0.1 * top)) {
-      ++k;
-      continue;
-    }
-    u64 best = k;
-    for (; k < a.size() && a[k] > 0.1 * top; ++k)
-      if (a[k] > a[best]) best = k;
-    peaks.push_back(best);
-  }
-  return peaks;
-}
+std::vector<u64> Peaks(const std::vector<f64>& a) { return spectra_test::DistributionPeaks(a.data(), a.size()); }
 
 // Grid steps between two rates on a logarithmic grid of the given ratio per step.
 f64 GridSteps(f64 a, f64 b, f64 ratio) { return std::abs(std::log(a / b) / std::log(ratio)); }
