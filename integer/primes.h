@@ -5,8 +5,8 @@
 // The test divides by 3, 5, 7 and the integers coprime to 210 up to 1051 (a 2-3-5-7 wheel),
 // which settles every n below 1061^2; a larger n without a small factor goes through strong
 // probable-prime tests to the twelve prime bases from 2 to 37, a set that no composite below
-// 3.1e23 passes, so the answer is exact for every u64 and costs microseconds. Factors beyond
-// the wheel are split off by Pollard's rho in Brent's form.
+// 3.1e23 passes, so the answer is exact for every u64 and takes well under a millisecond.
+// Factors beyond the wheel are split off by Pollard's rho in Brent's form.
 #pragma once
 
 #include "runtime/vo_types.h"
@@ -34,8 +34,9 @@ VO_API bool uIsUpperOfTwinPrimes(u64 n);
 VO_API bool uIsBetweenTwinPrimes(u64 n);
 VO_API bool uIsNeighbourOfPrime(u64 n);
 // The number of primes <= n (0 for n < 2), counted by the Lucy-Hedgehog recursion in about
-// n^(3/4) steps and 16 n^(1/2) bytes. Arguments above vo::kPrimesPiLimit (2^40) are refused
-// with all ones: no count of them finishes in reasonable time.
+// n^(3/4) steps and 16 n^(1/2) bytes (about a second at the limit). Arguments above
+// vo::kPrimesPiLimit (2^40) are refused with all ones: no count of them finishes in
+// reasonable time.
 VO_API u64 uPrimesPi(u64 n);
 
 namespace vo {
