@@ -911,6 +911,7 @@ def main():
     cache = os.environ.get("PROBABILITY_REFERENCE_CACHE")
     for family in [normal_family, cauchy_family, exponential_family, logistic_family, weibull_family, maxwell_family,
                    student_family, chi_square_family, fisher_family, beta_family, poisson_family]:
+        rng.seed(family.__name__)  # each family's grid independent of the others
         stored = os.path.join(cache, family.__name__) if cache else None
         if stored and os.path.exists(stored):
             import pickle
