@@ -141,14 +141,6 @@ COMPLEX LogDerivative(COMPLEX z, u64 m) {
   return COMPLEX(std::ldexp(d.re, scale), std::ldexp(d.im, scale));
 }
 
-// z^m/m! as the product of the factors z/j: one rounding each, and no overflow where the
-// result is representable unless m exceeds |z| > 700.
-COMPLEX ComplexPowerOverFactorial(COMPLEX z, u64 m) {
-  COMPLEX p = ComplexOne;
-  for (u64 j = 1; j <= m; ++j) p = (p * z) / static_cast<f64>(j);
-  return p;
-}
-
 COMPLEX LogAntiderivative(COMPLEX z, u64 m, i64 k) {
   const COMPLEX L = ComplexLog(z, k);
   switch (m) {
@@ -216,6 +208,14 @@ COMPLEX vo::ComplexReciprocal(COMPLEX z) {
   }
   const f64 r = a / b, d = a * r + b;
   return COMPLEX(r / d, -1.0 / d);
+}
+
+// One rounding per factor; the partial products |z|^j/j! rise while j < |z| and fall after,
+// so none overflows where the result does not unless m exceeds |z| > 700.
+COMPLEX vo::ComplexPowerOverFactorial(COMPLEX z, u64 m) {
+  COMPLEX p = ComplexOne;
+  for (u64 j = 1; j <= m; ++j) p = (p * z) / static_cast<f64>(j);
+  return p;
 }
 
 f64 vo::SignedArg(COMPLEX z) { return std::atan2(z.im, z.re); }

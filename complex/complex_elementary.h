@@ -117,6 +117,8 @@ namespace vo {
 // 1/z by Smith's quotient, which neither overflows nor underflows where 1/z is representable
 // and keeps the signs of zero parts (1/(2 + 0i) = 0.5 - 0i); 1/(+-0 +- 0i) is (+-inf, -+0).
 COMPLEX ComplexReciprocal(COMPLEX z);
+// z^m/m! as the product of the factors z/j.
+COMPLEX ComplexPowerOverFactorial(COMPLEX z, u64 m);
 // The principal argument atan2(im, re) in [-pi, pi]: a zero imaginary part chooses +pi or
 // -pi on the negative real axis by its sign.
 f64 SignedArg(COMPLEX z);

@@ -75,7 +75,8 @@ class AccuracyReport {
     summaries_[name].Add(error, condition);
     const f64 allowed = (base + 2.0 * condition) * kEps;
     // Results in the subnormal range carry an absolute rounding of their own.
-    const f64 floor = 4 * std::numeric_limits<f64>::denorm_min() / std::max(1e-300, std::hypot(want.re, want.im));
+    const f64 size = std::hypot(want.re, want.im);
+    const f64 floor = size > 0.0 ? 4 * std::numeric_limits<f64>::denorm_min() / size : 0.0;
     if (error <= allowed + floor) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << name << ": got (" << got.re << ", " << got.im << ") want (" << want.re
                                          << ", " << want.im << "), error " << error / kEps << " eps, allowed "

@@ -357,6 +357,114 @@ for t in (0.0, 0.5, -1.0, 3.0, 100.0, -1e5, 1e10):
         add("ccMagArg", 0.0, 0.0, r, t, mpf(r) * mpmath.expj(mpf(t)), 1 + abs(t))
 
 
+# ---- Auxiliary functions --------------------------------------------------------------------
+
+MEAN_PARTNERS = [(1.0, 0.0), (-4.0, 0.0), (0.5, -2.0), (-3.0, -3.0), (1e-5, 2e-5), (1e5, -1e5), (0.0, 1.0)]
+
+
+NEAR_RIGHT_ANGLE = [False]
+
+
+def mean_g(a, b):
+    """The square root of a b within 90 degrees of a + b (the principal one at a right angle).
+    Where the angle is within 1e-8 of a right angle, or a + b nearly vanishes, the choice flips
+    with the rounding of the arguments: NEAR_RIGHT_ANGLE records it, and such rows count as ill-conditioned."""
+    g = mpmath.sqrt(a * b)
+    s = a + b
+    dot = g.real * s.real + g.imag * s.imag
+    if abs(dot) <= mpf("1e-8") * abs(g) * abs(s) or abs(s) <= mpf("1e-8") * (abs(a) + abs(b)):
+        NEAR_RIGHT_ANGLE[0] = True
+    if dot < 0:
+        g = -g
+    return g
+
+
+def mean_agm(a, b):
+    for _ in range(200):
+        if a == 0 or b == 0:
+            return mpc(0)
+        if abs(a - b) <= abs(a) * mpf(10) ** (-mp.dps + 10):
+            break
+        a, b = (a + b) / 2, mean_g(a, b)
+    return (a + b) / 2
+
+
+def log_sensitivity(f, a, b):
+    """|a df/da / f| + |b df/db / f| by relative steps of 1e-40."""
+    h = mpf("1e-40")
+    f0 = f(a, b)
+    if f0 == 0:
+        return mpf("1e300")
+    da = (f(a * (1 + h), b) - f0) / (h * f0)
+    db = (f(a, b * (1 + h)) - f0) / (h * f0)
+    return abs(da) + abs(db)
+
+
+for (wr, wi) in MEAN_PARTNERS:
+    for (x, y) in SPARSER:
+        z = arg(x, y)
+        w = mpc(wr, wi)
+        add("ccMeanA", x, y, wr, wi, (z + w) / 2, log_sensitivity(lambda a, b: (a + b) / 2, z, w))
+        NEAR_RIGHT_ANGLE[0] = False
+        g = mean_g(z, w)
+        add("ccMeanG", x, y, wr, wi, g, mpf("1e300") if NEAR_RIGHT_ANGLE[0] else 1)
+        NEAR_RIGHT_ANGLE[0] = False
+        m = mean_agm(z, w)
+        cond = log_sensitivity(mean_agm, z, w)
+        add("ccMeanAGM", x, y, wr, wi, m, mpf("1e300") if NEAR_RIGHT_ANGLE[0] else cond)
+
+for n in (2, 3, 7, 20, -2, -3, -7, -20):
+    for (x, y) in SPARSER:
+        z = arg(x, y)
+        if n > 0:
+            f = mpmath.rf(z, n)
+            d = sum(1 / (z + j) for j in range(n))
+        else:
+            f = mpmath.ff(z, -n)
+            d = sum(1 / (z - j) for j in range(-n))
+        add("ccPochhammer", x, y, n, 0, f, abs(z * d) if f != 0 else mpf("1e300"))
+
+for n in (0, 1, 5, 20, 21, 100, 170):
+    for (x, y) in SPARSER:
+        z = arg(x, y)
+        add("ccMulByFact", x, y, n, 0, z * mpmath.factorial(n), 1)
+        add("ccDivByFact", x, y, n, 0, z / mpmath.factorial(n), 1)
+
+
+def truncated_exp(z, n):
+    return mpmath.fsum(z ** k / mpmath.factorial(k) for k in range(n + 1))
+
+
+for n in (2, 3, 5, 10, 30, 100):
+    for (x, y) in SPARSE:
+        z = arg(x, y)
+        if abs(z) > 200:
+            continue
+        f = truncated_exp(z, n)
+        add("ccExpt", x, y, n, 0, f, abs(z * truncated_exp(z, n - 1) / f) if f != 0 else mpf("1e300"))
+
+
+def integral_of_power_times_log_power(z, n, m, k):
+    """z^(n+1) sum_j C(m, j) L^(m-j) (-1)^j j!/(n+1)^(j+1): the integral along the segment
+    from 0, expanded in the powers of ln s + L."""
+    L = mpmath.log(z) + TWO_PI * k * 1j
+    a = n + 1
+    total = mpmath.fsum(mpmath.binomial(m, j) * L ** (m - j) * (-1) ** j * mpmath.factorial(j) / mpf(a) ** (j + 1)
+                        for j in range(m + 1))
+    return z ** a * total, z ** n * L ** m
+
+
+for n in (0, 1, 3):
+    for m in (0, 1, 2, 3, 5):
+        for k in (0, 1):
+            for (x, y) in SPARSER:
+                if abs(complex(x, y)) > 1e3:
+                    continue
+                z = arg(x, y)
+                F, f = integral_of_power_times_log_power(z, n, m, k)
+                add("ccAS4_1_51", x, y, n, m, F, abs(z * f / F) if F != 0 else mpf("1e300"), k)
+
+
 # ---- Output --------------------------------------------------------------------------------
 
 def main():
