@@ -29,6 +29,10 @@ struct AppContext {
   u64 argument;  // saved before each command and restored after it
   u64 result;    // an integer, a pointer or the bits of an f64
   cVoData* dataRoot;  // owned; null while no data are loaded
+  // The fit that the task runner's progress observer follows: the index of the observed set
+  // (all ones while no fit runs) and the number of progress reports of the run so far.
+  u64 fitObservedSet = VO_ALL;
+  u64 fitProgressCount = 0;
 };
 
 // Command codes.

@@ -268,10 +268,6 @@ ErrorCode vo::ApplyEvp(cVoData* node, Evp* record, AppContext* context) {
 
 namespace {
 
-// One fit at a time: the set whose fit is observed and the count of its progress reports.
-u64 g_observedSet = VO_ALL;
-u64 g_progressCount = 0;
-
 void SendWithText(AppContext* context, u32 event, char* text) {
   context->argument = reinterpret_cast<u64>(text);
   SendEvent(context, event);
@@ -297,7 +293,7 @@ void StoreInterimCurve(cVoData* set, const FitEngine* record, AppContext* contex
   InitEvp(&local);
   local.id = EVP_ILT;
   local.level = 1;
-  local.zone = g_observedSet;
+  local.zone = context->fitObservedSet;
   context->argument = reinterpret_cast<u64>(&local);
   SendEvent(context, EV_STEP_DONE);
 }
@@ -310,27 +306,27 @@ u32 vo::FitProgressCallback(FitEngine* record, u32 code, ...) {
   if (!MayReport(context)) return 0;
   switch (code) {
     case FIT_EVENT_FIRST: {
-      if (g_observedSet == VO_ALL) {
+      if (context->fitObservedSet == VO_ALL) {
         const auto* node = reinterpret_cast<const cVoData*>(context->argument);
-        if (node) g_observedSet = node->IndexAmongSiblings();
+        if (node) context->fitObservedSet = node->IndexAmongSiblings();
       }
-      g_progressCount = 0;
+      context->fitProgressCount = 0;
       SendEvent(context, EV_FIT_START);
       return 0;
     }
     case FIT_EVENT_NEW_BEST: {
-      cVoData* set = context->dataRoot ? context->dataRoot->ChildAt(g_observedSet) : nullptr;
+      cVoData* set = context->dataRoot ? context->dataRoot->ChildAt(context->fitObservedSet) : nullptr;
       if (!set) return 0;
-      if (g_progressCount % 10 == 0) StoreInterimCurve(set, record, context);
-      ++g_progressCount;
+      if (context->fitProgressCount % 10 == 0) StoreInterimCurve(set, record, context);
+      ++context->fitProgressCount;
       SendWithText(context, EV_FIT_PROGRESS,
                    NewSprintfA("n calls: %llu/%llu\ntarget function: %g\nwait please...", record->evaluations,
                                record->cap, record->current));
       return (context->result & 0xFF) ? u32{VO_ERR_TOO_MANY_CALLS} : 0u;
     }
     case FIT_EVENT_END:
-      g_observedSet = VO_ALL;
-      g_progressCount = 0;
+      context->fitObservedSet = VO_ALL;
+      context->fitProgressCount = 0;
       SendWithText(context, EV_FIT_END,
                    NewSprintfA("n calls: %llu\ntarget function: %g\nwait please...finished", record->evaluations,
                                record->current));

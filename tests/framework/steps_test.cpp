@@ -488,12 +488,23 @@ TEST_F(PhaseBaseline, OtherPhasingModes) {
   EXPECT_EQ(im, std::vector<f64>(b->RowPointer(2), b->RowPointer(2) + 512));
 }
 
+// The ablative mode takes a known smooth baseline off the real row: away from the line the row
+// comes back to zero, the line keeps its height, and the imaginary row stays as it was.
 TEST_F(PhaseBaseline, BaselineModes) {
-  Load();
-  const std::vector<f64> im = Row(0, 2), re = Row(0, 1);
+  const u64 n = 512;
+  cVoData* set = NewSet({});
+  std::vector<f64> re(n), im(n);
+  for (u64 i = 0; i < n; ++i) {
+    const f64 x = (f64(i) - 200.0) / 4.0;
+    re[i] = 1.0 / (1 + x * x) + 0.4;  // a line on a constant baseline
+    im[i] = -x / (1 + x * x);
+  }
+  set->AddChild(Values(re, im));
   ASSERT_EQ(RunScript("#BASELINE, 1, 3, 1z0"), 0u);
+  const std::vector<f64> corrected = Row(0, 1);
   EXPECT_EQ(Row(0, 2), im);
-  EXPECT_NE(Row(0, 1), re);
+  for (u64 i : {0u, 20u, 400u, 511u}) EXPECT_NEAR(corrected[i], 0.0, 1e-3) << "point " << i;
+  EXPECT_NEAR(corrected[200], 1.0, 0.01) << "the line keeps its height";
   EXPECT_EQ(recorder.stepsDone, 0u);
 
   EXPECT_EQ(RunScript("#BASELINE, 2, 0, 1z0, , 5, 1, 1"), VO_ERR_NOT_IMPLEMENTED) << "not in service is no success";
