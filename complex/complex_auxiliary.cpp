@@ -64,7 +64,7 @@ COMPLEX TruncatedExpByTail(COMPLEX z, u64 n, f64* size) {
 // ---- Value forms ---------------------------------------------------------------------------
 
 // (a + b)/2, halving the parts first where their sum would overflow.
-VO_CLASS COMPLEX ComplexMeanA(COMPLEX a, COMPLEX b) {
+COMPLEX vo::ComplexMeanA(COMPLEX a, COMPLEX b) {
   const COMPLEX s = a + b;
   if (std::isfinite(s.re) && std::isfinite(s.im)) return 0.5 * s;
   return 0.5 * a + 0.5 * b;
@@ -73,7 +73,7 @@ VO_CLASS COMPLEX ComplexMeanA(COMPLEX a, COMPLEX b) {
 // sqrt(a) sqrt(b) is a square root of a b that never overflows where the mean does not; it
 // is turned into the principal root (real part >= 0) and then into the root within 90 degrees
 // of the arithmetic mean.
-VO_CLASS COMPLEX ComplexMeanG(COMPLEX a, COMPLEX b) {
+COMPLEX vo::ComplexMeanG(COMPLEX a, COMPLEX b) {
   COMPLEX g = ComplexSqrt(a, 0) * ComplexSqrt(b, 0);
   if (g.re < 0.0 || (g.re == 0.0 && g.im < 0.0)) g = -g;
   const COMPLEX mean = ComplexMeanA(a, b);
@@ -84,7 +84,7 @@ VO_CLASS COMPLEX ComplexMeanG(COMPLEX a, COMPLEX b) {
 // Rounds until the two values agree to five units of rounding relative to a (a NaN
 // difference ends at once). A zero value makes the limit 0, which halving would reach only
 // after a thousand rounds.
-VO_CLASS COMPLEX ComplexMeanAGM(COMPLEX a, COMPLEX b) {
+COMPLEX vo::ComplexMeanAGM(COMPLEX a, COMPLEX b) {
   for (int round = 0; round < kAgmRounds; ++round) {
     if (IsZero(a) || IsZero(b)) return ComplexZero;
     const COMPLEX d = a - b;
@@ -96,7 +96,7 @@ VO_CLASS COMPLEX ComplexMeanAGM(COMPLEX a, COMPLEX b) {
   return ComplexMeanA(a, b);
 }
 
-VO_CLASS COMPLEX ComplexPochhammer(COMPLEX z, i64 n) {
+COMPLEX vo::ComplexPochhammer(COMPLEX z, i64 n) {
   if (n == 0) return ComplexOne;
   if (IsZero(z)) return ComplexZero;
   if (n == 1 || n == -1) return z;
@@ -112,7 +112,7 @@ VO_CLASS COMPLEX ComplexPochhammer(COMPLEX z, i64 n) {
 
 // From the highest term down; where the terms alternate and cancel, as e^z less the tail
 // beyond n when that cancels less.
-VO_CLASS COMPLEX ComplexExpt(COMPLEX z, u64 n) {
+COMPLEX vo::ComplexExpt(COMPLEX z, u64 n) {
   if (n == 0) return ComplexOne;
   if (n == 1) return 1.0 + z;
   f64 size = 0.0;

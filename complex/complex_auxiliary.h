@@ -53,9 +53,11 @@ VO_API COMPLEX* ccVaSumInv(COMPLEX* z, u64 n, ...);
 VO_API COMPLEX* ccVaProduct(COMPLEX* z, u64 n, ...);
 VO_API COMPLEX* ccVaProductFunc(COMPLEX* z, u64 n, ComplexValueFunction f, ...);
 
+namespace vo {
 // The value forms.
-VO_CLASS COMPLEX ComplexMeanA(COMPLEX a, COMPLEX b);
-VO_CLASS COMPLEX ComplexMeanG(COMPLEX a, COMPLEX b);
-VO_CLASS COMPLEX ComplexMeanAGM(COMPLEX a, COMPLEX b);
-VO_CLASS COMPLEX ComplexPochhammer(COMPLEX z, i64 n);
-VO_CLASS COMPLEX ComplexExpt(COMPLEX z, u64 n);
+COMPLEX ComplexMeanA(COMPLEX a, COMPLEX b);
+COMPLEX ComplexMeanG(COMPLEX a, COMPLEX b);
+COMPLEX ComplexMeanAGM(COMPLEX a, COMPLEX b);
+COMPLEX ComplexPochhammer(COMPLEX z, i64 n);
+COMPLEX ComplexExpt(COMPLEX z, u64 n);
+}  // namespace vo

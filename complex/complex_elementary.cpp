@@ -239,57 +239,57 @@ f64 vo::LogModulus(f64 x, f64 y) {
 
 // ---- Value forms ---------------------------------------------------------------------------
 
-VO_CLASS COMPLEX ComplexExp(COMPLEX z) { return rExp(z.re) * COMPLEX(rCos(z.im), rSin(z.im)); }
+COMPLEX vo::ComplexExp(COMPLEX z) { return rExp(z.re) * COMPLEX(rCos(z.im), rSin(z.im)); }
 
 // e^x cos y - 1 = expm1(x) cos y - 2 sin^2(y/2): neither term cancels next to 0.
-VO_CLASS COMPLEX ComplexExpm1(COMPLEX z) {
+COMPLEX vo::ComplexExpm1(COMPLEX z) {
   if (!(z.re <= kLnMaxReal)) return ComplexExp(z) - 1.0;
   const f64 h = std::sin(0.5 * z.im);
   return COMPLEX(std::expm1(z.re) * std::cos(z.im) - 2.0 * h * h, rExp(z.re) * std::sin(z.im));
 }
 
-VO_CLASS COMPLEX ComplexLog(COMPLEX z, i64 k) { return COMPLEX(LogModulus(z.re, z.im), OnBranch(SignedArg(z), k)); }
+COMPLEX vo::ComplexLog(COMPLEX z, i64 k) { return COMPLEX(LogModulus(z.re, z.im), OnBranch(SignedArg(z), k)); }
 
 // Next to 0: ln|1 + z| = log1p(x (2 + x) + y^2)/2 and the angle of (1 + x, y); farther out
 // 1 + z carries no more rounding than z.
-VO_CLASS COMPLEX ComplexLog1p(COMPLEX z, i64 k) {
+COMPLEX vo::ComplexLog1p(COMPLEX z, i64 k) {
   if (cAbs(&z) >= 0.5) return ComplexLog(1.0 + z, k);
   const f64 x = z.re, y = z.im;
   return COMPLEX(0.5 * std::log1p(x * (2.0 + x) + y * y), OnBranch(std::atan2(y, 1.0 + x), k));
 }
 
-VO_CLASS COMPLEX ComplexSin(COMPLEX z) { return COMPLEX(rSin(z.re) * rCosh(z.im), rCos(z.re) * rSinh(z.im)); }
-VO_CLASS COMPLEX ComplexCos(COMPLEX z) { return COMPLEX(rCos(z.re) * rCosh(z.im), -(rSin(z.re) * rSinh(z.im))); }
-VO_CLASS COMPLEX ComplexSinh(COMPLEX z) { return COMPLEX(rSinh(z.re) * rCos(z.im), rCosh(z.re) * rSin(z.im)); }
-VO_CLASS COMPLEX ComplexCosh(COMPLEX z) { return COMPLEX(rCosh(z.re) * rCos(z.im), rSinh(z.re) * rSin(z.im)); }
+COMPLEX vo::ComplexSin(COMPLEX z) { return COMPLEX(rSin(z.re) * rCosh(z.im), rCos(z.re) * rSinh(z.im)); }
+COMPLEX vo::ComplexCos(COMPLEX z) { return COMPLEX(rCos(z.re) * rCosh(z.im), -(rSin(z.re) * rSinh(z.im))); }
+COMPLEX vo::ComplexSinh(COMPLEX z) { return COMPLEX(rSinh(z.re) * rCos(z.im), rCosh(z.re) * rSin(z.im)); }
+COMPLEX vo::ComplexCosh(COMPLEX z) { return COMPLEX(rCosh(z.re) * rCos(z.im), rSinh(z.re) * rSin(z.im)); }
 
-VO_CLASS COMPLEX ComplexTanh(COMPLEX z) { return KahanTanh(z.re, z.im); }
+COMPLEX vo::ComplexTanh(COMPLEX z) { return KahanTanh(z.re, z.im); }
 
 // tan z = -i tanh(iz).
-VO_CLASS COMPLEX ComplexTan(COMPLEX z) {
+COMPLEX vo::ComplexTan(COMPLEX z) {
   const COMPLEX t = KahanTanh(-z.im, z.re);
   return COMPLEX(t.im, -t.re);
 }
 
-VO_CLASS COMPLEX ComplexCot(COMPLEX z) { return ComplexReciprocal(ComplexTan(z)); }
-VO_CLASS COMPLEX ComplexCoth(COMPLEX z) { return ComplexReciprocal(ComplexTanh(z)); }
+COMPLEX vo::ComplexCot(COMPLEX z) { return ComplexReciprocal(ComplexTan(z)); }
+COMPLEX vo::ComplexCoth(COMPLEX z) { return ComplexReciprocal(ComplexTanh(z)); }
 
 // asin is odd and real on the real axis; the signs of x and y carry over.
-VO_CLASS COMPLEX ComplexAsin(COMPLEX z) {
+COMPLEX vo::ComplexAsin(COMPLEX z) {
   if (HasNaN(z)) return ComplexNaN;
   const InverseSineParts p = InverseSineParts1stQuadrant(std::fabs(z.re), std::fabs(z.im));
   return COMPLEX(std::copysign(p.asinRe, z.re), std::copysign(p.im, z.im));
 }
 
 // acos(-z) = pi - acos z and acos(conj z) = conj acos z.
-VO_CLASS COMPLEX ComplexAcos(COMPLEX z) {
+COMPLEX vo::ComplexAcos(COMPLEX z) {
   if (HasNaN(z)) return ComplexNaN;
   const InverseSineParts p = InverseSineParts1stQuadrant(std::fabs(z.re), std::fabs(z.im));
   return COMPLEX(std::signbit(z.re) ? kPi - p.acosRe : p.acosRe, std::signbit(z.im) ? p.im : -p.im);
 }
 
 // asinh z = -i asin(iz).
-VO_CLASS COMPLEX ComplexAsinh(COMPLEX z) {
+COMPLEX vo::ComplexAsinh(COMPLEX z) {
   if (HasNaN(z)) return ComplexNaN;
   const InverseSineParts p = InverseSineParts1stQuadrant(std::fabs(z.im), std::fabs(z.re));
   return COMPLEX(std::copysign(p.im, z.re), std::copysign(p.asinRe, z.im));
@@ -297,21 +297,21 @@ VO_CLASS COMPLEX ComplexAsinh(COMPLEX z) {
 
 // acosh z = +-i acos z, the sign that makes the real part non-negative; the imaginary part
 // follows the sign of y.
-VO_CLASS COMPLEX ComplexAcosh(COMPLEX z) {
+COMPLEX vo::ComplexAcosh(COMPLEX z) {
   if (HasNaN(z)) return ComplexNaN;
   const InverseSineParts p = InverseSineParts1stQuadrant(std::fabs(z.re), std::fabs(z.im));
   const f64 angle = std::signbit(z.re) ? kPi - p.acosRe : p.acosRe;
   return COMPLEX(p.im, std::copysign(angle, z.im));
 }
 
-VO_CLASS COMPLEX ComplexAtanh(COMPLEX z) {
+COMPLEX vo::ComplexAtanh(COMPLEX z) {
   if (HasNaN(z)) return ComplexNaN;
   const COMPLEX p = InverseTanhParts1stQuadrant(std::fabs(z.re), std::fabs(z.im));
   return COMPLEX(std::copysign(p.re, z.re), std::copysign(p.im, z.im));
 }
 
 // atan z = -i atanh(iz).
-VO_CLASS COMPLEX ComplexAtan(COMPLEX z) {
+COMPLEX vo::ComplexAtan(COMPLEX z) {
   if (HasNaN(z)) return ComplexNaN;
   const COMPLEX p = InverseTanhParts1stQuadrant(std::fabs(z.im), std::fabs(z.re));
   return COMPLEX(std::copysign(p.im, z.re), std::copysign(p.re, z.im));
@@ -319,7 +319,7 @@ VO_CLASS COMPLEX ComplexAtan(COMPLEX z) {
 
 // The argument divided by 3 and turned by the branch: k modulo 3 with its sign, 1 the
 // principal root, 2 one turn of +120 degrees, 0 and the negative remainders -120 degrees.
-VO_CLASS COMPLEX ComplexCbrt(COMPLEX z, i64 k) {
+COMPLEX vo::ComplexCbrt(COMPLEX z, i64 k) {
   f64 angle = 0.3333333333333333 * SignedArg(z);
   const i64 r = k % 3;
   if (r == 2) {
@@ -330,7 +330,7 @@ VO_CLASS COMPLEX ComplexCbrt(COMPLEX z, i64 k) {
   return ComplexPolar(rCbrt(cAbs(&z)), angle);
 }
 
-VO_CLASS COMPLEX ComplexRealRoot(f64 x, u64 n, u64 k) {
+COMPLEX vo::ComplexRealRoot(f64 x, u64 n, u64 k) {
   if (n == 0) return ComplexNaN;
   if (x == 0.0) return ComplexZero;
   if (n == 1) return COMPLEX(x, 0.0);

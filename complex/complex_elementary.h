@@ -91,29 +91,29 @@ VO_API COMPLEX* ccMagArg(COMPLEX* z, f64 r, f64 t);
 VO_API f64 ciAbsPower(const COMPLEX* z, i64 n);
 VO_API f64 crAbsPower(const COMPLEX* z, f64 x);
 
-// The value forms the exports and the rest of the subsystem compute with.
-VO_CLASS COMPLEX ComplexExp(COMPLEX z);
-VO_CLASS COMPLEX ComplexExpm1(COMPLEX z);
-VO_CLASS COMPLEX ComplexLog(COMPLEX z, i64 k);
-VO_CLASS COMPLEX ComplexLog1p(COMPLEX z, i64 k);
-VO_CLASS COMPLEX ComplexSin(COMPLEX z);
-VO_CLASS COMPLEX ComplexCos(COMPLEX z);
-VO_CLASS COMPLEX ComplexTan(COMPLEX z);
-VO_CLASS COMPLEX ComplexCot(COMPLEX z);
-VO_CLASS COMPLEX ComplexSinh(COMPLEX z);
-VO_CLASS COMPLEX ComplexCosh(COMPLEX z);
-VO_CLASS COMPLEX ComplexTanh(COMPLEX z);
-VO_CLASS COMPLEX ComplexCoth(COMPLEX z);
-VO_CLASS COMPLEX ComplexAsin(COMPLEX z);
-VO_CLASS COMPLEX ComplexAcos(COMPLEX z);
-VO_CLASS COMPLEX ComplexAtan(COMPLEX z);
-VO_CLASS COMPLEX ComplexAsinh(COMPLEX z);
-VO_CLASS COMPLEX ComplexAcosh(COMPLEX z);
-VO_CLASS COMPLEX ComplexAtanh(COMPLEX z);
-VO_CLASS COMPLEX ComplexCbrt(COMPLEX z, i64 k);
-VO_CLASS COMPLEX ComplexRealRoot(f64 x, u64 n, u64 k);
-
 namespace vo {
+// The value forms the exports and the rest of the subsystem compute with.
+COMPLEX ComplexExp(COMPLEX z);
+COMPLEX ComplexExpm1(COMPLEX z);
+COMPLEX ComplexLog(COMPLEX z, i64 k);
+COMPLEX ComplexLog1p(COMPLEX z, i64 k);
+COMPLEX ComplexSin(COMPLEX z);
+COMPLEX ComplexCos(COMPLEX z);
+COMPLEX ComplexTan(COMPLEX z);
+COMPLEX ComplexCot(COMPLEX z);
+COMPLEX ComplexSinh(COMPLEX z);
+COMPLEX ComplexCosh(COMPLEX z);
+COMPLEX ComplexTanh(COMPLEX z);
+COMPLEX ComplexCoth(COMPLEX z);
+COMPLEX ComplexAsin(COMPLEX z);
+COMPLEX ComplexAcos(COMPLEX z);
+COMPLEX ComplexAtan(COMPLEX z);
+COMPLEX ComplexAsinh(COMPLEX z);
+COMPLEX ComplexAcosh(COMPLEX z);
+COMPLEX ComplexAtanh(COMPLEX z);
+COMPLEX ComplexCbrt(COMPLEX z, i64 k);
+COMPLEX ComplexRealRoot(f64 x, u64 n, u64 k);
+
 // 1/z by Smith's quotient, which neither overflows nor underflows where 1/z is representable
 // and keeps the signs of zero parts (1/(2 + 0i) = 0.5 - 0i); 1/(+-0 +- 0i) is (+-inf, -+0).
 COMPLEX ComplexReciprocal(COMPLEX z);

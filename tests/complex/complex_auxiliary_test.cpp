@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace vo;
+
 constexpr f64 kNaN = std::numeric_limits<f64>::quiet_NaN();
 
 template <typename F, typename... Args>

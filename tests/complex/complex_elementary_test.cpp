@@ -15,6 +15,8 @@
 
 namespace {
 
+using namespace vo;
+
 using complex_test::kInf;
 using complex_test::kNaN;
 using Std = std::complex<f64>;
