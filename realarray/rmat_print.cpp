@@ -11,19 +11,9 @@
 
 namespace {
 
-constexpr u64 kLineSize = 512;
+using vo::FormatLine;
 
-// The C library's formatted print into a line; the wide form widens the 8-bit text unit by
-// unit (the formats and numbers are plain ASCII).
-template <typename C, typename... Args>
-void FormatLine(C (&line)[kLineSize], const char* format, Args... args) {
-  char text[kLineSize];
-  std::snprintf(text, kLineSize, format, args...);
-  for (u64 i = 0; i < kLineSize; ++i) {
-    line[i] = static_cast<C>(text[i]);
-    if (text[i] == 0) break;
-  }
-}
+constexpr u64 kLineSize = 512;
 
 template <typename C>
 void WriteTitle(const vo::PrintDestination<C>& out, const C* title) {

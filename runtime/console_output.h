@@ -94,6 +94,21 @@ template <typename C> void ConWriteJoined(std::initializer_list<const C*> parts)
 template <typename C> void ConWriteCharacter(C c);  // CoutChr
 template <typename C> void ConWriteError(ErrorCode code, const C* text, u32 wait);  // CoutError
 
+// The C library's formatted print of one line into text (size bytes with the terminator),
+// with the "C" locale's decimal point whatever the process locale is, so that what the printers
+// write reads back with the library's parsers.
+void FormatLineC(char* text, u64 size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+// The same line in the unit type of a twin: the text is plain ASCII, widened unit by unit.
+template <typename C, u64 N, typename... Args>
+void FormatLine(C (&line)[N], const char* format, Args... args) {
+  char text[N];
+  FormatLineC(text, N, format, args...);
+  for (u64 i = 0; i < N; ++i) {
+    line[i] = static_cast<C>(text[i]);
+    if (text[i] == 0) break;
+  }
+}
+
 // Where a printer writes its lines: the console (bit 0 of the destination word) and a file
 // (bit 1). With bit 1 and no file given (a handle of 0 or all ones) a new file is asked for
 // with FileCreateByDialog under the title "Specify a new output file name"; when none comes,
