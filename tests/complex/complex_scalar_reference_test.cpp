@@ -12,6 +12,7 @@
 #include "complex/complex.h"
 #include "complex/complex_auxiliary.h"
 #include "complex/complex_elementary.h"
+#include "complex/vectors.h"
 #include "tests/complex/complex_reference_check.h"
 
 namespace {
@@ -89,6 +90,28 @@ const std::map<std::string, WithArguments>& ArgumentFunctions() {
       {"ccDivByFact", [](COMPLEX z, f64 a, f64, f64) { return *ccDivByFact(&z, U(a)); }},
       {"ccExpt", [](COMPLEX z, f64 a, f64, f64) { return *ccExpt(&z, U(a)); }},
       {"ccAS4_1_51", [](COMPLEX z, f64 a, f64 b, f64 c) { return *ccAS4_1_51(&z, U(a), U(b), I(c)); }},
+      {"rTriangleArea", [](COMPLEX, f64 a, f64 b, f64 c) { return COMPLEX(rTriangleArea(a, b, c)); }},
+      {"rTriangleAcos", [](COMPLEX, f64 a, f64 b, f64 c) { return COMPLEX(rTriangleAcos(a, b, c)); }},
+      {"rTriangleAsin", [](COMPLEX, f64 a, f64 b, f64 c) { return COMPLEX(rTriangleAsin(a, b, c)); }},
+      {"rTriangleMedian", [](COMPLEX, f64 a, f64 b, f64 c) { return COMPLEX(rTriangleMedian(a, b, c)); }},
+      {"rTriangleA2Centroid", [](COMPLEX, f64 a, f64 b, f64 c) { return COMPLEX(rTriangleA2Centroid(a, b, c)); }},
+      {"rEllipsePerimeter", [](COMPLEX, f64 a, f64 b, f64) { return COMPLEX(rEllipsePerimeter(a, b)); }},
+      {"rAbsV2", [](COMPLEX z, f64, f64, f64) {
+         const VECTOR2D v(z.re, z.im);
+         return COMPLEX(rAbsV2(&v));
+       }},
+      {"rCosAngleV2", [](COMPLEX z, f64 a, f64 b, f64) {
+         const VECTOR2D v(z.re, z.im), w(a, b);
+         return COMPLEX(rCosAngleV2(&v, &w));
+       }},
+      {"rChordalMetricV2", [](COMPLEX z, f64 a, f64 b, f64) {
+         const VECTOR2D v(z.re, z.im), w(a, b);
+         return COMPLEX(rChordalMetricV2(&v, &w));
+       }},
+      {"rDistanceP2", [](COMPLEX z, f64 a, f64 b, f64) {
+         const VECTOR2D v(z.re, z.im), w(a, b);
+         return COMPLEX(rDistanceP2(&v, &w));
+       }},
   };
   return table;
 }

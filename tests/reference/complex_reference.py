@@ -220,7 +220,8 @@ def add(name, x, y, a, b, f, cond, c=0):
     re, im = expected(f)
     if math.isinf(re) or math.isinf(im):
         re = im = math.nan
-    ARG_ROWS.append((name, x, y, a, b, c, re, im, float(min(mpf(cond), mpf("1e300")))))
+    cond = mpf(cond)
+    ARG_ROWS.append((name, x, y, a, b, c, re, im, 1e300 if mpmath.isnan(cond) else float(min(cond, mpf("1e300")))))
 
 
 def rel_cond(f, fprime, z):
@@ -463,6 +464,85 @@ for n in (0, 1, 3):
                 z = arg(x, y)
                 F, f = integral_of_power_times_log_power(z, n, m, k)
                 add("ccAS4_1_51", x, y, n, m, F, abs(z * f / F) if F != 0 else mpf("1e300"), k)
+
+
+# ---- Vectors and triangles ------------------------------------------------------------------
+
+
+def sensitivity(f, args):
+    """sum_i |x_i df/dx_i / f| by relative steps of 1e-40."""
+    h = mpf("1e-40")
+    f0 = f(*args)
+    if f0 == 0:
+        return mpf("1e300")
+    total = mpf(0)
+    for i in range(len(args)):
+        moved = list(args)
+        moved[i] = moved[i] * (1 + h)
+        total += abs((f(*moved) - f0) / (h * f0))
+    return total
+
+
+def heron(a, b, c):
+    s = (a + b + c) / 2
+    p = s * (s - a) * (s - b) * (s - c)
+    return mpmath.sqrt(p) if p >= 0 else mpmath.nan
+
+
+def cosine_opposite(a, b, c):
+    return (b * b + c * c - a * a) / (2 * b * c)
+
+
+def sine_opposite(a, b, c):
+    return 2 * heron(a, b, c) / abs(b * c)
+
+
+def median(a, b, c):
+    return mpmath.sqrt(2 * (b * b + c * c) - a * a) / 2
+
+
+TRIANGLES = [(3.0, 4.0, 5.0), (5.0, 3.0, 4.0), (1.0, 1.0, 1.0), (2.0, 2.0, 3.9), (1e-8, 1.0, 1.0),
+             (1.0, 1.0, 1e-8), (1e5, 1e5 + 1e-3, 2e-3), (0.3, 0.5, 0.7), (7.0, 3.0, 5.0), (1e200, 1e200, 1e200),
+             (1e-200, 2e-200, 2.5e-200), (1.0, 0.999999, 2e-6), (12.0, 5.0, 13.0), (2.5, 6.0, 6.5)]
+mp.dps = 120
+for (a, b, c) in TRIANGLES:
+    A, B, C = mpf(a), mpf(b), mpf(c)
+    add("rTriangleArea", 0.0, 0.0, a, b, heron(A, B, C), sensitivity(heron, (A, B, C)), c)
+    add("rTriangleAcos", 0.0, 0.0, a, b, cosine_opposite(A, B, C), sensitivity(cosine_opposite, (A, B, C)), c)
+    add("rTriangleAsin", 0.0, 0.0, a, b, sine_opposite(A, B, C), sensitivity(sine_opposite, (A, B, C)), c)
+    add("rTriangleMedian", 0.0, 0.0, a, b, median(A, B, C), sensitivity(median, (A, B, C)), c)
+    add("rTriangleA2Centroid", 0.0, 0.0, a, b, 2 * median(A, B, C) / 3, sensitivity(median, (A, B, C)), c)
+
+for ratio in [1.0, 0.999, 0.9, 0.5, 0.25, 0.1, 1e-2, 1e-4, 1e-8, 1e-12, 1e-20]:
+    for b in (1.0, 3.5, 1e-100, 1e100):
+        a = ratio * b
+        A, B = mpf(a), mpf(b)
+        P = 4 * B * mpmath.ellipe(1 - (A / B) ** 2)
+        add("rEllipsePerimeter", 0.0, 0.0, a, b, P, sensitivity(lambda x, y: 4 * y * mpmath.ellipe(1 - (x / y) ** 2), (A, B)))
+        add("rEllipsePerimeter", 0.0, 0.0, b, a, P, 2)
+
+PAIRS = [((1.0, 2.0), (3.0, -1.0)), ((1e200, 1e200), (-3e200, 2e199)), ((1e-200, 3e-200), (2e-200, -1e-200)),
+         ((0.5, 0.5), (0.5, 0.5000001)), ((1e-5, 1.0), (1.0, 1e-5)), ((-2.0, 7.0), (1e10, 1e-10))]
+for (x1, y1), (x2, y2) in PAIRS:
+    X1, Y1, X2, Y2 = mpf(x1), mpf(y1), mpf(x2), mpf(y2)
+
+    def length(x, y):
+        return mpmath.sqrt(x * x + y * y)
+
+    def cos_angle(a, b, c, d):
+        return (a * c + b * d) / (length(a, b) * length(c, d))
+
+    def chordal(a, b, c, d):
+        return length(a - c, b - d) / (mpmath.sqrt(1 + a * a + b * b) * mpmath.sqrt(1 + c * c + d * d))
+
+    def distance(a, b, c, d):
+        return length(a - c, b - d)
+
+    args = (X1, Y1, X2, Y2)
+    add("rAbsV2", x1, y1, 0, 0, length(X1, Y1), 1)
+    add("rCosAngleV2", x1, y1, x2, y2, cos_angle(*args), sensitivity(cos_angle, args))
+    add("rChordalMetricV2", x1, y1, x2, y2, chordal(*args), sensitivity(chordal, args))
+    add("rDistanceP2", x1, y1, x2, y2, distance(*args), sensitivity(distance, args))
 
 
 # ---- Output --------------------------------------------------------------------------------
