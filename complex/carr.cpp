@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "realarray/rarr.h"
 #include "realarray/rarr_sums.h"
 #include "runtime/memory.h"
 #include "runtime/special_reals.h"
@@ -133,19 +134,9 @@ VO_API ErrorCode CArrFill(u64 n, COMPLEX* array, const COMPLEX* fill) {
 
 VO_API ErrorCode CArrZero(u64 n, COMPLEX* array) { return CArrFill(n, array, &ComplexZero); }
 
-// A step of 0 would set the same element for ever. The next index is formed only while it
-// stays below n, so start + k step never wraps around.
+// A step of 0 is refused: it would set the same element for ever.
 VO_API ErrorCode CArrSkipFill(u64 n, COMPLEX* array, u64 start, u64 step, const COMPLEX* fill) {
-  if (!array || n == 0) return VO_ERR_MISSING_INPUT;
-  if (step == 0) return VO_ERR_ILLEGAL_ARGUMENT;
-  if (!fill) return VO_ERR_MISSING_INPUT;
-  const COMPLEX v = *fill;
-  for (u64 i = start; i < n;) {
-    array[i] = v;
-    if (step >= n - i) break;
-    i += step;
-  }
-  return VO_OK;
+  return vo::SkipFill(n, array, start, step, fill);
 }
 
 VO_API ErrorCode CArrCopy(u64 n, const COMPLEX* source, COMPLEX* target) {

@@ -7,6 +7,7 @@
 #include "runtime/special_reals.h"
 #include "scalar/factorials.h"
 #include "scalar/safe_arith.h"
+#include "scalar/variadic.h"
 
 using namespace vo;
 
@@ -138,14 +139,9 @@ COMPLEX IntegralOfPowerTimesLogPower(COMPLEX z, u64 n, u64 m, i64 k) {
   return (-za / P) * rFactorial(static_cast<i64>(m)) * ComplexExpt(-a * L, m);
 }
 
-// Reads the n complex values after the count into step(accumulator, value), which answers
-// false to stop early; the values after that are not read.
 template <typename Step>
 COMPLEX Fold(u64 n, va_list values, COMPLEX start, Step step) {
-  COMPLEX accumulator = start;
-  for (u64 i = 0; i < n; ++i)
-    if (!step(accumulator, va_arg(values, COMPLEX))) break;
-  return accumulator;
+  return FoldVariadic<COMPLEX>(n, values, start, step);
 }
 
 template <typename Step>

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "complex/carr.h"
+#include "realarray/rmat_print.h"
 #include "runtime/console_input.h"
 #include "runtime/console_output.h"
 #include "runtime/number_parse.h"
@@ -140,23 +141,10 @@ ErrorCode ReadArray(const C* prompt, u32* count, COMPLEX* array, u32 max) {
 template <typename C>
 ErrorCode ReadMatrix(const C* prompt, u32* rows, u32* cols, COMPLEX* array, i32 exact, i32 fixedCols) {
   if (!rows || !cols || *rows == 0 || *cols == 0 || !array) return VO_ERR_MISSING_ARGUMENT;
-  u32 width = fixedCols ? *cols : 0;
   if (prompt) ConWrite<C>(prompt);
   const wch* firstPrompt = sizeof(C) == 2 ? u"\r\n " : u"\n ";
-  if (ErrorCode status = CinCArr(firstPrompt, &width, array, *cols)) return status;
-  if (width == 0) return VO_ERR_MISSING_ARGUMENT;  // a first line without values
-  u32 read = 1;
-  while (read < *rows) {
-    u32 count = width;
-    if (CinCArr(nullptr, &count, array + u64{read} * width, width) != VO_OK) break;
-    ++read;
-  }
-  if (exact && read < *rows) return VO_ERR_MISSING_INPUT;
-  // The rows were stored one after the other: a width x read column-major block.
-  if (ErrorCode status = CMatTranspose(array, width, read, array)) return status;
-  *rows = read;
-  *cols = width;
-  return VO_OK;
+  const auto transpose = [](COMPLEX* m, u32 width, u32 read) { return CMatTranspose(m, width, read, m); };
+  return ReadMatrixByRows(firstPrompt, rows, cols, array, exact, fixedCols, CinCArr, transpose, VO_ERR_MISSING_INPUT);
 }
 
 template <typename C>
