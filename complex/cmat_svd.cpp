@@ -5,6 +5,8 @@
 
 #include "complex/carr.h"
 #include "complex/complex_elementary.h"
+#include "realarray/bidiagonal_qr.h"
+#include "realarray/rarr.h"
 #include "runtime/memory.h"
 
 namespace {
@@ -52,8 +54,11 @@ void Rotation(f64* a, f64* b, f64* c, f64* s) {
 // super-diagonal of the bidiagonal form.
 class ComplexSvd {
  public:
-  ComplexSvd(COMPLEX* x, u64 n, u64 p, COMPLEX* U, COMPLEX* S, COMPLEX* V, u32 job, COMPLEX* e, COMPLEX* work)
+  ComplexSvd(COMPLEX* x, u64 n, u64 p, COMPLEX* U, COMPLEX* S, COMPLEX* V, u32 job, COMPLEX* e, COMPLEX* work,
+             f64* bidiagonal)
       : x_(x), u_(U), s_(S), v_(V), e_(e), work_(work), n_(n), p_(p) {
+    sReal_ = bidiagonal;
+    eReal_ = bidiagonal + std::min(n + 1, p);
     const u32 jobu = (job % 100) / 10;
     wantu_ = jobu != 0;
     wantv_ = job % 10 != 0;
@@ -205,159 +210,49 @@ class ComplexSvd {
     }
   }
 
-  // QR iteration on the real bidiagonal of order m.
+  // QR iteration on the real bidiagonal of order m: its values go into real arrays for the
+  // iteration, and back into S (also when the sweeps give up, so S holds where they stopped).
   ErrorCode Iterate(u64 m) {
-    const u64 mm = m;
-    u64 iter = 0;
-    while (m > 0) {
-      if (iter >= kMaxSweeps) return VO_ERR_SOLUTION_NOT_FOUND;
-      u64 l = NegligibleSuperDiagonal(m);
-      int kase;
-      if (l == m - 1) {
-        kase = 4;
-      } else {
-        const u64 ls = NegligibleDiagonal(l, m);
-        if (ls == l) {
-          kase = 3;
-        } else if (ls == m) {
-          kase = 1;
-        } else {
-          kase = 2;
-          l = ls;
-        }
-      }
-      ++l;
-      switch (kase) {
-        case 1: DeflateLast(l, m); break;
-        case 2: Split(l, m); break;
-        case 3:
-          Sweep(l, m);
-          ++iter;
-          ++sweeps_;
-          break;
-        default:
-          Converged(l, mm);
-          iter = 0;
-          --m;
-          break;
-      }
+    for (u64 k = 1; k <= m; ++k) {
+      sReal_[k - 1] = S(k).re;
+      eReal_[k - 1] = E(k).re;
     }
-    return VO_OK;
+    vo::BidiagonalQr<ComplexSvd> qr(sReal_, eReal_, n_, *this);
+    const ErrorCode status = qr.Run(m, kMaxSweeps, VO_ERR_SOLUTION_NOT_FOUND);
+    sweeps_ = qr.sweeps();
+    for (u64 k = 1; k <= m; ++k) S(k) = COMPLEX(sReal_[k - 1], 0.0);
+    return status;
   }
 
-  // The largest l < m whose E(l) is negligible beside its diagonal neighbours (set to 0), or 0.
-  u64 NegligibleSuperDiagonal(u64 m) {
-    for (u64 l = m - 1; l >= 1; --l) {
-      const f64 test = Modulus(S(l)) + Modulus(S(l + 1));
-      if (test + Modulus(E(l)) == test) {
-        E(l) = ComplexZero;
-        return l;
-      }
-    }
-    return 0;
+ public:
+  // The hooks of the QR iteration: each rotation goes to the vectors at once.
+  void Givens(f64* a, f64* b, f64* c, f64* s) { Rotation(a, b, c, s); }
+  void RotateV(u64 k, u64 j, f64 cs, f64 sn) {
+    if (wantv_) CArrRot(Len(p_), &Vel(1, k), &Vel(1, j), cs, sn);
+  }
+  void RotateU(u64 k, u64 j, f64 cs, f64 sn) {
+    if (wantu_) CArrRot(Len(n_), &Uel(1, k), &Uel(1, j), cs, sn);
+  }
+  void SweepV(u64, u64 k, f64 cs, f64 sn) { RotateV(k, k + 1, cs, sn); }
+  void SweepU(u64, u64 k, f64 cs, f64 sn) { RotateU(k, k + 1, cs, sn); }
+  void EndSweep(u64, u64) {}
+  void NegateV(u64 l) {
+    if (wantv_) Scale(p_, &Vel(1, l), ComplexMinusOne);
+  }
+  void SwapColumns(u64 l) {
+    if (wantv_ && l < p_) CArrSwap(Len(p_), &Vel(1, l), &Vel(1, l + 1));
+    if (wantu_ && l < n_) CArrSwap(Len(n_), &Uel(1, l), &Uel(1, l + 1));
   }
 
-  // The largest ls in l+1..m whose S(ls) is negligible beside its couplings (set to 0), or l.
-  u64 NegligibleDiagonal(u64 l, u64 m) {
-    for (u64 ls = m; ls > l; --ls) {
-      f64 test = 0.0;
-      if (ls != m) test += Modulus(E(ls));
-      if (ls != l + 1) test += Modulus(E(ls - 1));
-      if (test + Modulus(S(ls)) == test) {
-        S(ls) = ComplexZero;
-        return ls;
-      }
-    }
-    return l;
-  }
-
-  // S(m) is negligible: chase E(m - 1) up to row l.
-  void DeflateLast(u64 l, u64 m) {
-    f64 f = E(m - 1).re;
-    E(m - 1) = ComplexZero;
-    for (u64 k = m - 1; k >= l; --k) {
-      f64 t1 = S(k).re, cs, sn;
-      Rotation(&t1, &f, &cs, &sn);
-      S(k) = COMPLEX(t1, 0.0);
-      if (k != l) {
-        f = -sn * E(k - 1).re;
-        E(k - 1) = cs * E(k - 1);
-      }
-      if (wantv_) CArrRot(Len(p_), &Vel(1, k), &Vel(1, m), cs, sn);
-    }
-  }
-
-  // S(l - 1) is negligible: chase E(l - 1) down to row m.
-  void Split(u64 l, u64 m) {
-    f64 f = E(l - 1).re;
-    E(l - 1) = ComplexZero;
-    for (u64 k = l; k <= m; ++k) {
-      f64 t1 = S(k).re, cs, sn;
-      Rotation(&t1, &f, &cs, &sn);
-      S(k) = COMPLEX(t1, 0.0);
-      f = -sn * E(k).re;
-      E(k) = cs * E(k);
-      if (wantu_) CArrRot(Len(n_), &Uel(1, k), &Uel(1, l - 1), cs, sn);
-    }
-  }
-
-  // One implicit QR sweep over rows l..m. The shift is the eigenvalue of the trailing 2 x 2 of
-  // B^T B nearer to S(m)^2 (Wilkinson's shift): that eigenvalue is sm^2 - shift, so the first
-  // rotation acts on sl^2 minus it, which adds the shift.
-  void Sweep(u64 l, u64 m) {
-    const f64 scale = std::max({Modulus(S(m)), Modulus(S(m - 1)), Modulus(E(m - 1)), Modulus(S(l)), Modulus(E(l))});
-    const f64 sm = S(m).re / scale, smm1 = S(m - 1).re / scale, emm1 = E(m - 1).re / scale;
-    const f64 sl = S(l).re / scale, el = E(l).re / scale;
-    const f64 b = ((smm1 + sm) * (smm1 - sm) + emm1 * emm1) / 2.0;
-    const f64 c = (sm * emm1) * (sm * emm1);
-    f64 shift = 0.0;
-    if (b != 0.0 || c != 0.0) {
-      shift = std::sqrt(b * b + c);
-      if (b < 0.0) shift = -shift;
-      shift = c / (b + shift);
-    }
-    f64 f = (sl + sm) * (sl - sm) + shift;
-    f64 g = sl * el;
-    for (u64 k = l; k < m; ++k) {
-      f64 cs, sn;
-      Rotation(&f, &g, &cs, &sn);
-      if (k != l) E(k - 1) = COMPLEX(f, 0.0);
-      f = cs * S(k).re + sn * E(k).re;
-      E(k) = cs * E(k) - sn * S(k);
-      g = sn * S(k + 1).re;
-      S(k + 1) = cs * S(k + 1);
-      if (wantv_) CArrRot(Len(p_), &Vel(1, k), &Vel(1, k + 1), cs, sn);
-      Rotation(&f, &g, &cs, &sn);
-      S(k) = COMPLEX(f, 0.0);
-      f = cs * E(k).re + sn * S(k + 1).re;
-      S(k + 1) = -sn * E(k) + cs * S(k + 1);
-      g = sn * E(k + 1).re;
-      E(k + 1) = cs * E(k + 1);
-      if (wantu_ && k < n_) CArrRot(Len(n_), &Uel(1, k), &Uel(1, k + 1), cs, sn);
-    }
-    E(m - 1) = COMPLEX(f, 0.0);
-  }
-
-  // S(l) has converged: make it non-negative and move it down to its place in the order.
-  void Converged(u64 l, u64 mm) {
-    if (S(l).re < 0.0) {
-      S(l) = -S(l);
-      if (wantv_) Scale(p_, &Vel(1, l), ComplexMinusOne);
-    }
-    while (l < mm && S(l).re < S(l + 1).re) {
-      std::swap(S(l), S(l + 1));
-      if (wantv_ && l < p_) CArrSwap(Len(p_), &Vel(1, l), &Vel(1, l + 1));
-      if (wantu_ && l < n_) CArrSwap(Len(n_), &Uel(1, l), &Uel(1, l + 1));
-      ++l;
-    }
-  }
-
+ private:
   COMPLEX* x_;
   COMPLEX* u_;
   COMPLEX* s_;
   COMPLEX* v_;
   COMPLEX* e_;
   COMPLEX* work_;
+  f64* sReal_ = nullptr;
+  f64* eReal_ = nullptr;
   u64 n_, p_, ncu_ = 0, nct_ = 0, nrt_ = 0;
   bool wantu_ = false, wantv_ = false;
   u64 sweeps_ = 0;
@@ -377,12 +272,15 @@ VO_API ErrorCode CMatSVD(const COMPLEX* X, u32 n, u32 p, COMPLEX* U, COMPLEX* S,
   COMPLEX* copy = nullptr;
   COMPLEX* e = nullptr;
   COMPLEX* work = nullptr;
+  f64* bidiagonal = nullptr;
+  const u64 order = std::min(u64{n} + 1, u64{p});
   if ((copy = CMatNewCopy(&status, X, n, p)) && (e = CArrNew(&status, std::max(u64{n} + 1, u64{p}))) &&
-      (work = CArrNew(&status, n))) {
-    ComplexSvd svd(copy, n, p, U, S, V, job, e, work);
+      (work = CArrNew(&status, n)) && (bidiagonal = RArrNew(&status, 2 * order))) {
+    ComplexSvd svd(copy, n, p, U, S, V, job, e, work, bidiagonal);
     status = svd.Run();
     gLastSweepCount = svd.sweeps();
   }
+  Kill(bidiagonal);
   Kill(work);
   Kill(e);
   Kill(copy);
