@@ -18,7 +18,6 @@ namespace {
 // A double carries 17 significant decimal digits; more only pad the text with zeros.
 constexpr i32 kMostDigits = 17;
 constexpr u64 kNotFound = ~u64{0};
-constexpr u64 kLineSize = 512;
 
 // The number writers and parsers of the twins.
 u64 WriteReal(f64 x, wch* buffer, i32 digits) { return RealToBuffer(x, buffer, digits, 10); }
@@ -159,9 +158,9 @@ void PrintArray(const C* prompt, u32 n, const COMPLEX* array, u32 flags, FileHan
   const PrintDestination<C> out(flags, file);
   if (prompt) ConWrite<C>(prompt);
   if (!array) return;
-  C line[kLineSize];
+  C line[kPrintLineSize];
   for (u32 i = 0; i < n; ++i) {
-    FormatLine(line, "\n %lu\t(%g, %g)", static_cast<unsigned long>(i), array[i].re, array[i].im);
+    FormatPrintLine(line, "\n %lu\t(%g, %g)", static_cast<unsigned long>(i), array[i].re, array[i].im);
     out.Write(line);
   }
 }
@@ -175,11 +174,11 @@ void PrintMatrix(const C* prompt, u32 rows, u32 cols, const COMPLEX* m, u32 flag
     out.Write(kNewLine);
   }
   if (!m) return;
-  C line[kLineSize];
+  C line[kPrintLineSize];
   for (u32 i = 0; i < rows; ++i) {
     for (u32 j = 0; j < cols; ++j) {
       const COMPLEX& v = m[u64{j} * rows + i];
-      FormatLine(line, " (%g, %g)\t", v.re, v.im);
+      FormatPrintLine(line, " (%g, %g)\t", v.re, v.im);
       out.Write(line);
     }
     out.Write(kNewLine);

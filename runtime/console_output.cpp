@@ -1,8 +1,6 @@
 #include "runtime/console_output.h"
 
 #include <cstdarg>
-#include <cstdio>
-#include <locale.h>
 #include <string>
 #include <vector>
 
@@ -10,7 +8,6 @@
 #include "runtime/errors.h"
 #include "runtime/format_engine.h"
 #include "runtime/memory.h"
-#include "runtime/number_parse.h"
 #include "runtime/number_text.h"
 #include "runtime/numflags.h"
 #include "runtime/os/console.h"
@@ -211,16 +208,6 @@ void PrintDestination<C>::Write(const C* line) const {
   if (!ToFile()) return;
   if constexpr (sizeof(C) == 2) FileWrite(file_, line);
   else FileWriteA(file_, line);
-}
-
-void FormatLineC(char* text, u64 size, const char* format, ...) {
-  if (!text || size == 0) return;
-  const locale_t previous = uselocale(CLocale());
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, size, format, args);
-  va_end(args);
-  uselocale(previous);
 }
 
 #define VO_INSTANTIATE(C)                                                  \

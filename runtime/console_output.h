@@ -5,6 +5,7 @@
 // text (id 0) before it ends. A null string argument is skipped.
 #pragma once
 
+#include <cstdio>
 #include <initializer_list>
 
 #include "runtime/files.h"
@@ -94,16 +95,14 @@ template <typename C> void ConWriteJoined(std::initializer_list<const C*> parts)
 template <typename C> void ConWriteCharacter(C c);  // CoutChr
 template <typename C> void ConWriteError(ErrorCode code, const C* text, u32 wait);  // CoutError
 
-// The C library's formatted print of one line into text (size bytes with the terminator),
-// with the "C" locale's decimal point whatever the process locale is, so that what the printers
-// write reads back with the library's parsers.
-void FormatLineC(char* text, u64 size, const char* format, ...) __attribute__((format(printf, 3, 4)));
-// The same line in the unit type of a twin: the text is plain ASCII, widened unit by unit.
-template <typename C, u64 N, typename... Args>
-void FormatLine(C (&line)[N], const char* format, Args... args) {
-  char text[N];
-  FormatLineC(text, N, format, args...);
-  for (u64 i = 0; i < N; ++i) {
+// A printer's line in the twin's units, formatted with the C library's formatted print (its
+// standard conversions, not the library's engine); the formats and numbers are plain ASCII.
+inline constexpr u64 kPrintLineSize = 512;
+template <typename C, typename... Args>
+void FormatPrintLine(C (&line)[kPrintLineSize], const char* format, Args... args) {
+  char text[kPrintLineSize];
+  std::snprintf(text, kPrintLineSize, format, args...);
+  for (u64 i = 0; i < kPrintLineSize; ++i) {
     line[i] = static_cast<C>(text[i]);
     if (text[i] == 0) break;
   }
