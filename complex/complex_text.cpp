@@ -108,31 +108,21 @@ u32 ReadComplex(COMPLEX* z, const C* prompt) {
   return status;
 }
 
-// A value is read completely when nothing but the text after it is flagged.
-bool ReadCompletely(u32 flags) { return (flags & ~u32{NUM_ILLEGALCHAR | NUM_OPTIONS}) == 0; }
-
-template <typename C>
-constexpr ErrorCode kTooFewValues = sizeof(C) == 2 ? VO_ERR_MISSING_INPUT : VO_ERR_MISSING_ARGUMENT;
+// A value is read completely when nothing but the text after it is flagged; any other bit ends
+// the reading.
+constexpr u32 kNotReadCompletely = ~u32{NUM_ILLEGALCHAR | NUM_OPTIONS};
 
 template <typename C>
 ErrorCode ReadArray(const C* prompt, u32* count, COMPLEX* array, u32 max) {
-  if (!array || !count || (*count == 0 && max == 0) || (max != 0 && *count != 0 && max < *count))
-    return VO_ERR_MISSING_ARGUMENT;
-  const u32 wanted = *count != 0 ? *count : max;
-  C line[kConsoleLineSize];
-  if (ConReadLine<C>(prompt, line, kConsoleLineSize, kConsoleGroom<C>) != VO_OK) return VO_ERR_ILLEGAL_INPUT;
-  u32 read = 0;
-  u64 at = 0;
-  while (read < wanted) {
+  const auto parse = [](const C* at, u32* flags, u64* used) {
     COMPLEX value;
-    u64 used = 0;
-    if (!ReadCompletely(ParseComplexFor(line + at, &value, &used))) break;
-    array[read++] = value;
-    at += used;
-  }
-  if (*count != 0 && read < *count) return kTooFewValues<C>;
-  if (*count == 0) *count = read;
-  return VO_OK;
+    *flags = ParseComplexFor(at, &value, used);
+    return value;
+  };
+  // Fewer values than required: 14 in the wide form, 22 in the 8-bit one.
+  const ListReadStatuses statuses{VO_ERR_MISSING_ARGUMENT, VO_ERR_ILLEGAL_INPUT,
+                                  sizeof(C) == 2 ? VO_ERR_MISSING_INPUT : VO_ERR_MISSING_ARGUMENT};
+  return ConReadList(prompt, count, array, max, kNotReadCompletely, parse, statuses);
 }
 
 // The rows are read with the wide reader in both forms; the first row's prompt is "\r\n "
