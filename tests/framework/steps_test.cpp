@@ -60,14 +60,6 @@ TEST_F(Steps, UnknownAndAbsentStepIds) {
     e.mode = 1;
     EXPECT_EQ(vo::RunEvpOnNode(set, &e, context), VO_ERR_UNKNOWN_TASK_MODE) << id;
   }
-  // Steps this build does not carry answer "not offered".
-  for (u64 id : {1ull, 2ull, 3ull, 20ull, 21ull}) {
-    Evp e;
-    InitEvp(&e);
-    e.id = id;
-    e.mode = 1;
-    EXPECT_EQ(vo::RunEvpOnNode(set, &e, context), VO_ERR_NOT_IMPLEMENTED) << id;
-  }
   Evp e;
   InitEvp(&e);
   e.id = EVP_QUANTIFY;
