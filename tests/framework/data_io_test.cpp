@@ -409,11 +409,15 @@ TEST_F(DataIoTest, WriteTextFileCreatesANewFileOnly) {
   EXPECT_EQ(Run(LC_WRITE_TEXT_FILE, &request), 0u);
   EXPECT_EQ(ReadText(folder / "note.txt"), "line 1\r\nline 2");
   request.text = "other";
-  EXPECT_EQ(Run(LC_WRITE_TEXT_FILE, &request), 0u);
+  EXPECT_EQ(Run(LC_WRITE_TEXT_FILE, &request), VO_ERR_FILE_SYSTEM) << "a file not created is no success";
   EXPECT_EQ(ReadText(folder / "note.txt"), "line 1\r\nline 2");
+  std::u16string lost = Wide((folder / "no such folder" / "note.txt").string());
+  request.fileName = lost.c_str();
+  EXPECT_EQ(Run(LC_WRITE_TEXT_FILE, &request), VO_ERR_FILE_SYSTEM);
   auto boxes = ui.Of(vo::os::UiRequest::kMessageBox);
-  ASSERT_EQ(boxes.size(), 1u);
+  ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].text, "Invalid file.");
+  EXPECT_EQ(boxes[1].text, "Invalid file.");
 }
 
 TEST_F(DataIoTest, WriteTextFileAsksOnceForAName) {
