@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "framework/lib_command.h"
-#include "scalar/special_reals.h"
+#include "framework/commands/lib_command.h"
+#include "runtime/special_reals.h"
 
 // Last: the X11 headers define macros that other headers must not see.
 #include <FL/x.H>
@@ -103,7 +103,7 @@ f64 cCanvas::ValueAtPosition(const PlotCursor& cursor, i64 position) {
 // ---- Drawing -------------------------------------------------------------------------------
 
 void cCanvas::draw() {
-  if (!context_) return;
+  if (!context_ || w() < 1 || h() < 1) return;  // a pane squeezed to nothing shows nothing
   if (!plot_) CreatePlot();
   if (!plot_) {
     draw_box(box(), 0, 0, w(), h(), FL_WHITE);

@@ -11,11 +11,11 @@
 #include "app/core/app_descriptor.h"
 #include "app/core/processing_drivers.h"
 #include "app/desktop_view.h"
-#include "framework/grid_parameter.h"
-#include "framework/vo_data.h"
+#include "framework/data/grid_parameter.h"
+#include "framework/data/vo_data.h"
 #include "graphics/axes.h"
 #include "realarray/grids.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <limits>
 
-#include "scalar/integer_rounding.h"
+#include "runtime/integer_rounding.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "realarray/rmat_eigen.h"
 #include "realarray/savitzky_golay.h"
 #include "runtime/memory.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "realarray/rarr_sort.h"
 #include "realarray/rarr_sums.h"
 #include "runtime/memory.h"
-#include "scalar/cmath_names.h"
+#include "runtime/cmath_names.h"
 #include "scalar/elementary.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "runtime/vo_types.h"
-#include "scalar/cmath_names.h"
-#include "scalar/special_reals.h"
+#include "runtime/cmath_names.h"
+#include "runtime/special_reals.h"
 
 namespace vo::rarr {
 

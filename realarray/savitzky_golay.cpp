@@ -10,9 +10,9 @@
 #include "realarray/smoothing.h"
 #include "runtime/memory.h"
 #include "scalar/factorials.h"
-#include "scalar/integer_rounding.h"
-#include "scalar/sample_statistics.h"
-#include "scalar/special_reals.h"
+#include "runtime/integer_rounding.h"
+#include "realarray/sample_statistics.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

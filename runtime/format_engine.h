@@ -21,12 +21,10 @@
 #include "runtime/formatters.h"
 #include "runtime/vo_types.h"
 
-namespace vo {
 // Parses one conversion at the '%' that text points to and returns the units consumed,
-// counting the '%'; 0 for null text.
-u64 ParseFormatSpec(const wch* text, FormatSpec* spec);
-u64 ParseFormatSpecA(const char* text, FormatSpecA* spec);
-}  // namespace vo
+// counting the '%'; 0 (and the record untouched) for null text or a null record.
+VO_API u64 ParseFormatSpec(const wch* text, vo::FormatSpec* spec);
+VO_API u64 ParseFormatSpecA(const char* text, vo::FormatSpecA* spec);
 
 // A new string holding the formatted text, or null for a null format or an empty text.
 wch* NewVsprintf(const wch* format, va_list args);

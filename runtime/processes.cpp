@@ -24,7 +24,7 @@
 #include "runtime/paths.h"
 #include "runtime/string_edit.h"
 #include "runtime/strings.h"
-#include "scalar/integer_rounding.h"
+#include "runtime/integer_rounding.h"
 
 struct OsCriticalSection {
   std::recursive_mutex mutex;

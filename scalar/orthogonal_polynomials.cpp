@@ -1,6 +1,6 @@
 #include "scalar/orthogonal_polynomials.h"
 
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 // Up to degree 7 the three-term recurrence; above it the degree is halved through
 // T_2m = 2 T_m^2 - 1 and T_(2m+1) = 2 T_m T_(m+1) - x, so a high degree costs few steps.

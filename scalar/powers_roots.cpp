@@ -1,7 +1,7 @@
 #include "scalar/powers_roots.h"
 
-#include "scalar/cmath_names.h"
-#include "scalar/special_reals.h"
+#include "runtime/cmath_names.h"
+#include "runtime/special_reals.h"
 
 namespace {
 // Between the polynomials next to 0 and |x| = 1 the quotients (root(1 + x) - 1)/x are

@@ -5,7 +5,7 @@
 #include "realarray/rarr_elementwise.h"
 #include "runtime/memory.h"
 #include "scalar/elementary.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 #include "spectra/phasing.h"
 #include "spectra/sarr.h"
 #include "spectra/sarr_arith.h"

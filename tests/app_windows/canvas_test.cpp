@@ -10,7 +10,7 @@
 
 #include "app/canvas.h"
 #include "canvas_fixture.h"
-#include "framework/dataset_queries.h"
+#include "framework/commands/dataset_queries.h"
 #include "graphics/graphics_driver.h"
 #include "realarray/grids.h"
 

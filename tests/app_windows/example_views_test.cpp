@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "canvas_fixture.h"
-#include "framework/data_plot.h"
+#include "framework/plot/data_plot.h"
 #include "realarray/grids.h"
 
 namespace {

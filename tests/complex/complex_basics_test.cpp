@@ -5,7 +5,7 @@
 
 #include "complex/complex.h"
 #include "complex/vector3d.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

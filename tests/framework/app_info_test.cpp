@@ -1,4 +1,4 @@
-#include "framework/app_info.h"
+#include "framework/commands/app_info.h"
 
 #include <gtest/gtest.h>
 

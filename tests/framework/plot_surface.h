@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/app_info.h"
-#include "framework/data_plot.h"
-#include "framework/lib_command.h"
-#include "framework/plot_commands.h"
+#include "framework/commands/app_info.h"
+#include "framework/plot/data_plot.h"
+#include "framework/commands/lib_command.h"
+#include "framework/commands/plot_commands.h"
 #include "graphics/recording_driver.h"
 
 namespace plot_test {

@@ -15,6 +15,7 @@
 
 #include "runtime/errors.h"
 #include "runtime/memory.h"
+#include "runtime/os/last_error.h"
 #include "runtime/os/scripted_ui.h"
 #include "runtime/os/threads.h"
 #include "runtime/os/utf.h"
@@ -94,11 +95,11 @@ TEST(Processes, StatusWordsAndFailures) {
   EXPECT_EQ(OsProcessTest(&none), OS_PROCESS_QUERY_REFUSED);
 
   EXPECT_EQ(OsProcessLaunch(u"/no/such/program arg", nullptr), nullptr);
-  EXPECT_EQ(OsLastError, 3u);  // its folder is missing
+  EXPECT_EQ(OsLastError, OS_ERROR_PATH_NOT_FOUND);  // its folder is missing
   EXPECT_EQ(OsProcessLaunch(u"vo_no_such_program_anywhere", nullptr), nullptr);
-  EXPECT_EQ(OsLastError, 2u);
+  EXPECT_EQ(OsLastError, OS_ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(OsProcessLaunch(u"/bin/true", u"/no/such/folder"), nullptr);
-  EXPECT_EQ(OsLastError, 267u);
+  EXPECT_EQ(OsLastError, OS_ERROR_DIRECTORY);
   EXPECT_EQ(OsProcessLaunch(u"  ", nullptr), nullptr);
 
   u32 pid = 0;
@@ -180,11 +181,11 @@ TEST(Environment, ReadSetAndRemove) {
   ASSERT_TRUE(OsSetEnvironmentVariable(u"VO_TEST_VAR", nullptr));
   EXPECT_EQ(std::getenv("VO_TEST_VAR"), nullptr);
   EXPECT_EQ(OsEnvironmentVariableNewCopy(u"VO_TEST_VAR"), nullptr);
-  EXPECT_EQ(OsLastError, 203u);
+  EXPECT_EQ(OsLastError, OS_ERROR_ENVVAR_NOT_FOUND);
   EXPECT_FALSE(OsSetEnvironmentVariable(u"", u"x"));
-  EXPECT_EQ(OsLastError, 87u);
+  EXPECT_EQ(OsLastError, OS_ERROR_INVALID_PARAMETER);
   EXPECT_FALSE(OsSetEnvironmentVariableA("A=B", "x"));
-  EXPECT_EQ(OsLastError, 87u);
+  EXPECT_EQ(OsLastError, OS_ERROR_INVALID_PARAMETER);
 }
 
 std::atomic<int> gThreadRuns{0};
@@ -232,7 +233,7 @@ TEST(Threads, CreatedSuspendedResumedJoined) {
   EXPECT_TRUE(OsKillHandle(&thread));
   OsHandle stale = (u64{1} << 62) | 0xFFFFFF;
   EXPECT_FALSE(OsKillHandle(&stale));
-  EXPECT_EQ(OsLastError, 6u);
+  EXPECT_EQ(OsLastError, OS_ERROR_INVALID_HANDLE);
   OsHandle zero = 0;
   EXPECT_TRUE(OsKillHandle(&zero));
   EXPECT_EQ(zero, 0u);
