@@ -217,27 +217,20 @@ void cCanvas::SetReadout(Fl_Widget* readout, const char* text) {
   readout->redraw();
 }
 
-void cCanvas::UpdateXCursorText() {
-  if (!xReadout) return;
-  if (!plot_) return SetReadout(xReadout, nullptr);
+// A read-out shows the values of a pair of cursors as the plot writes them.
+void cCanvas::UpdateCursorText(Fl_Widget* readout, u32 code, u32 first, u32 second) {
+  if (!readout) return;
+  if (!plot_) return SetReadout(readout, nullptr);
   PlotRequest request = Request();
-  const PlotCursor* c1 = FindCursor(1);
-  const PlotCursor* c2 = FindCursor(2);
+  const PlotCursor* c1 = FindCursor(first);
+  const PlotCursor* c2 = FindCursor(second);
   request.values[0].real = c1 ? c1->value : ___NAN;
   request.values[1].real = c2 ? c2->value : ___NAN;
-  SetReadout(xReadout, reinterpret_cast<const char*>(Command(LC_CURSOR_TEXT_H, &request)));
+  SetReadout(readout, reinterpret_cast<const char*>(Command(code, &request)));
 }
 
-void cCanvas::UpdateYCursorText() {
-  if (!yReadout) return;
-  if (!plot_) return SetReadout(yReadout, nullptr);
-  PlotRequest request = Request();
-  const PlotCursor* c5 = FindCursor(5);
-  const PlotCursor* c6 = FindCursor(6);
-  request.values[0].real = c5 ? c5->value : ___NAN;
-  request.values[1].real = c6 ? c6->value : ___NAN;
-  SetReadout(yReadout, reinterpret_cast<const char*>(Command(LC_CURSOR_TEXT_V, &request)));
-}
+void cCanvas::UpdateXCursorText() { UpdateCursorText(xReadout, LC_CURSOR_TEXT_H, 1, 2); }
+void cCanvas::UpdateYCursorText() { UpdateCursorText(yReadout, LC_CURSOR_TEXT_V, 5, 6); }
 
 void cCanvas::ShowPosition(i64 x, i64 y) {
   if (!statusWidget) return;

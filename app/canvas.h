@@ -117,6 +117,7 @@ class cCanvas : public Fl_Double_Window {
   void ForgetPicture() { pictureValid_ = false; }
   void DeletePlot();
   void SetReadout(Fl_Widget* readout, const char* text);
+  void UpdateCursorText(Fl_Widget* readout, u32 code, u32 first, u32 second);
 
   int OnPush();
   int OnDrag();
