@@ -91,9 +91,12 @@ void Rectangle(const cCanvas* canvas, i64 a, i64 b, i64 c, i64 d, bool filled) {
 u64 SignExtended(i64 value) { return static_cast<u64>(static_cast<i64>(static_cast<i32>(value))); }
 
 // While the canvas draws its picture it is already the target; otherwise the drawing goes to
-// the canvas's window.
-void MakeTarget(cCanvas* canvas) {
-  if (Fl_Window::current() != canvas && canvas->shown()) canvas->make_current();
+// the canvas's window. A canvas that is not on the screen has nothing to draw on: false.
+bool MakeTarget(cCanvas* canvas) {
+  if (Fl_Window::current() == canvas) return true;
+  if (!canvas->shown()) return false;
+  canvas->make_current();
+  return true;
 }
 
 }  // namespace
@@ -108,15 +111,15 @@ u64 DrawOnCanvas(u64 device, u32 operation, i64 a, i64 b, i64 c, i64 d, void* st
   switch (operation) {
     case DRV_DEVICE_HEIGHT: return SignExtended(canvas->h());
     case DRV_DEVICE_WIDTH: return SignExtended(canvas->w());
+    default: break;
+  }
+  if (!MakeTarget(canvas)) return 0;
+  switch (operation) {
     case DRV_TEXT_HEIGHT: return SignExtended(fl_size());
     case DRV_TEXT_WIDTH: {
       const char* text = static_cast<const char*>(state);
       return text ? SignExtended(static_cast<i64>(fl_width(text))) : 0;
     }
-    default: break;
-  }
-  MakeTarget(canvas);
-  switch (operation) {
     case DRV_APPLY_STATE:
       if (!graphics) break;
       SetColour(graphics->lineColour);

@@ -305,10 +305,17 @@ TEST_F(Canvases, ShowCursorsPutsThemAtThirdsAndExpandZoomsBetweenThem) {
   f64 c1 = 0, c2 = 0;
   ASSERT_EQ(std::sscanf(after.c_str(), "c1: %lf, c2: %lf", &c1, &c2), 2) << after;
 
+  // On the 1D plot itself: its own read-out follows too.
+  oneD->MoveCursor(1, 10);
+  Settle();
+  const std::string moved = LabelOf(oneD->xReadout);
   ChoosePopupEntry(oneD, POPUP_SHOW_CURSORS);
   const i64 p1 = oneD->w() / 3, p2 = 2 * (oneD->w() / 3);
   EXPECT_EQ(oneD->FindCursor(1)->position, p1);
   EXPECT_EQ(oneD->FindCursor(2)->position, p2);
+  Settle();
+  EXPECT_NE(LabelOf(oneD->xReadout), moved);
+  EXPECT_DOUBLE_EQ(map->FindCursor(1)->value, oneD->FindCursor(1)->value);
 
   // Expand: the cursor interval widened by a tenth (rounded up) on each side.
   const i64 e = static_cast<i64>(std::ceil((p2 - p1) * 0.1));
@@ -379,6 +386,30 @@ TEST_F(Canvases, TheDriverAnswersForTheCanvasItsHandleNames) {
   OnClose(nullptr, nullptr);
   EXPECT_EQ(DrawOnCanvas(handle, DRV_DEVICE_WIDTH, 0, 0, 0, 0, &state), 0u);
   EXPECT_EQ(DrawOnCanvas(handle, DRV_LINE, 0, 0, 10, 10, &state), 0u);
+}
+
+// A plot made for a canvas that is not on the screen: the driver reports the canvas's size and
+// draws nothing, since there is nothing to draw on.
+TEST_F(Canvases, TheDriverDrawsNothingOnACanvasThatIsNotShown) {
+  PlanSeries("a");
+  OpenVizaData(kBrukerDataType, 1);
+  cCanvas* map = MapCanvas(0);
+  ASSERT_FALSE(map->shown());
+  u64 id = map->Id();
+  const u64 handle = reinterpret_cast<u64>(&id);
+  GraphicsState state{COLOUR_BLACK, 1, 0, 0, COLOUR_WHITE, 0, 0, 12};
+  EXPECT_EQ(DrawOnCanvas(handle, DRV_DEVICE_WIDTH, 0, 0, 0, 0, &state), static_cast<u64>(map->w()));
+  char text[] = "10^-5";
+  for (u32 operation : {DRV_APPLY_STATE, DRV_FONT, DRV_LINE_STYLE, DRV_LINE, DRV_FILL_RECT, DRV_TEXT, DRV_TEXT_WIDTH}) {
+    void* pointer = operation == DRV_TEXT || operation == DRV_TEXT_WIDTH ? static_cast<void*>(text) : &state;
+    EXPECT_EQ(DrawOnCanvas(handle, operation, 0, 10, 20, 0, pointer), 0u) << operation;
+  }
+  // A plot of it is made and read as with a canvas on the screen.
+  Issue(LC_PLOT_CREATE, &id);
+  void* plot = reinterpret_cast<void*>(LastResult());
+  ASSERT_NE(plot, nullptr);
+  Issue(LC_PLOT_DELETE, &plot);
+  EXPECT_TRUE(Alerts().empty());
 }
 
 // What the driver draws, read back from the canvas's window.
