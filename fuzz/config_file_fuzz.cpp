@@ -16,6 +16,8 @@
 #include "fuzz/harness.h"
 #include "runtime/os/folders.h"
 
+using namespace vo;
+
 namespace {
 
 std::u16string gName;

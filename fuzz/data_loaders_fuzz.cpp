@@ -9,6 +9,8 @@
 #include "fuzz/harness.h"
 #include "runtime/os/utf.h"
 
+using namespace vo;
+
 namespace {
 
 // The data lines as the loaders count them: comment and empty lines before the data are

@@ -13,6 +13,8 @@
 
 #include "runtime/integer_rounding.h"
 
+using namespace vo;
+
 namespace {
 
 using i128 = __int128;

@@ -10,6 +10,8 @@
 #include "runtime/memory.h"
 #include "runtime/special_reals.h"
 
+using namespace vo;
+
 namespace {
 
 // The two table layouts behind one interface: point i is (x(i), y(i)).

@@ -8,6 +8,8 @@
 #include "runtime/memory.h"
 #include "runtime/special_reals.h"
 
+using namespace vo;
+
 namespace {
 
 void RestartAll(PpState* s, PpPoint p) {

@@ -5,6 +5,8 @@
 #include "integer/int_arrays.h"
 #include "runtime/memory.h"
 
+using namespace vo;
+
 namespace {
 
 // The one heap sort. `Slots` owns the storage and knows how to compare and move elements:
@@ -191,7 +193,7 @@ u64 HistogramBin(f64 v, u64 nbins, f64 width) {
 
 }  // namespace
 
-void RArrHeapSortWith(u64 n, f64* arr, i32 order, RArrCompare compare) {
+void vo::RArrHeapSortWith(u64 n, f64* arr, i32 order, RArrCompare compare) {
   if (!arr) return;
   ValueSlots s{arr, compare, order < 0};
   HeapSortSlots(n, s);
@@ -218,7 +220,7 @@ VO_API void RArrIndexHeapSort(u64 n, const f64* x, u64* index, i32 order, RArrCo
   HeapSortSlots(n, s);
 }
 
-i32 RArrCompareAbs(const f64* a, const f64* b) {
+i32 vo::RArrCompareAbs(const f64* a, const f64* b) {
   const f64 x = std::fabs(*a), y = std::fabs(*b);
   return x < y ? -1 : (x > y ? 1 : 0);
 }

@@ -38,7 +38,11 @@ VO_API ErrorCode RArrHistogram(u64 n, const f64* x, f64* hist, u64 nbins, f64 wi
 
 // Library-internal forms.
 
+namespace vo {
+
 // In-place sort of the values through an optional comparison (null: by value).
 void RArrHeapSortWith(u64 n, f64* arr, i32 order, RArrCompare compare);
 // The comparison of magnitudes used by the absolute index sort: -1, 0 or 1.
 i32 RArrCompareAbs(const f64* a, const f64* b);
+
+}  // namespace vo

@@ -12,6 +12,8 @@
 #include "scalar/powers_roots.h"
 #include "runtime/special_reals.h"
 
+using namespace vo;
+
 namespace {
 
 // Swaps element (r, c) with (c, r) for every pair: turns a column-major square block into the

@@ -14,6 +14,8 @@
 #include "realarray/sample_statistics.h"
 #include "runtime/special_reals.h"
 
+using namespace vo;
+
 namespace {
 
 // A work block released when it goes out of scope.
@@ -43,7 +45,7 @@ f64 SquaredNorm(u64 n, const f64* c) {
 // c = X z is then the weight vector of the k-th polynomial coefficient at the evaluation
 // point, and k! c the weights of the k-th derivative. A derivative above the order has no
 // place in z, and fewer than P + 1 points leave Xt X singular: both are refused up front.
-f64* NewSGcoefficients(u64 k, u64 N, u64 P, f64 delta, f64* norm, u32* status) {
+f64* vo::NewSGcoefficients(u64 k, u64 N, u64 P, f64 delta, f64* norm, u32* status) {
   *status = VO_OK;
   if (k > P || P >= N) {
     *status = VO_ERR_ILLEGAL_ARGUMENT;

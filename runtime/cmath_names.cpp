@@ -4,51 +4,46 @@
 
 #include "runtime/special_reals.h"
 
-#define VO_DEFINE_UNARY(name, std_name) \
-  VO_API f64 c_##name(f64 x) { return std::std_name(x); }
-#define VO_DEFINE_BINARY(name, std_name) \
-  VO_API f64 c_##name(f64 x, f64 y) { return std::std_name(x, y); }
-
-VO_DEFINE_UNARY(Acos, acos)
-VO_DEFINE_UNARY(Acosh, acosh)
-VO_DEFINE_UNARY(Asin, asin)
-VO_DEFINE_UNARY(Asinh, asinh)
-VO_DEFINE_UNARY(Atan, atan)
-VO_DEFINE_UNARY(Atanh, atanh)
-VO_DEFINE_UNARY(Cbrt, cbrt)
-VO_DEFINE_UNARY(Ceil, ceil)
-VO_DEFINE_UNARY(Cos, cos)
-VO_DEFINE_UNARY(Cosh, cosh)
-VO_DEFINE_UNARY(Erf, erf)
-VO_DEFINE_UNARY(Erfc, erfc)
-VO_DEFINE_UNARY(Exp, exp)
-VO_DEFINE_UNARY(Exp2, exp2)
-VO_DEFINE_UNARY(Expm1, expm1)
-VO_DEFINE_UNARY(Fabs, fabs)
-VO_DEFINE_UNARY(Floor, floor)
-VO_DEFINE_UNARY(Lgamma, lgamma)
-VO_DEFINE_UNARY(Log, log)
-VO_DEFINE_UNARY(Log10, log10)
-VO_DEFINE_UNARY(Log1p, log1p)
-VO_DEFINE_UNARY(Log2, log2)
-VO_DEFINE_UNARY(Round, round)
-VO_DEFINE_UNARY(Sin, sin)
-VO_DEFINE_UNARY(Sinh, sinh)
-VO_DEFINE_UNARY(Sqrt, sqrt)
-VO_DEFINE_UNARY(Tan, tan)
-VO_DEFINE_UNARY(Tanh, tanh)
-VO_DEFINE_UNARY(Tgamma, tgamma)
-VO_DEFINE_UNARY(Trunc, trunc)
-VO_DEFINE_BINARY(Atan2, atan2)
-VO_DEFINE_BINARY(Copysign, copysign)
-VO_DEFINE_BINARY(Fdim, fdim)
-VO_DEFINE_BINARY(Fmax, fmax)
-VO_DEFINE_BINARY(Fmin, fmin)
-VO_DEFINE_BINARY(Fmod, fmod)
-VO_DEFINE_BINARY(Hypot, hypot)
-VO_DEFINE_BINARY(Nextafter, nextafter)
-VO_DEFINE_BINARY(Pow, pow)
-VO_DEFINE_BINARY(Remainder, remainder)
+VO_API f64 c_Acos(f64 x) { return std::acos(x); }
+VO_API f64 c_Acosh(f64 x) { return std::acosh(x); }
+VO_API f64 c_Asin(f64 x) { return std::asin(x); }
+VO_API f64 c_Asinh(f64 x) { return std::asinh(x); }
+VO_API f64 c_Atan(f64 x) { return std::atan(x); }
+VO_API f64 c_Atanh(f64 x) { return std::atanh(x); }
+VO_API f64 c_Cbrt(f64 x) { return std::cbrt(x); }
+VO_API f64 c_Ceil(f64 x) { return std::ceil(x); }
+VO_API f64 c_Cos(f64 x) { return std::cos(x); }
+VO_API f64 c_Cosh(f64 x) { return std::cosh(x); }
+VO_API f64 c_Erf(f64 x) { return std::erf(x); }
+VO_API f64 c_Erfc(f64 x) { return std::erfc(x); }
+VO_API f64 c_Exp(f64 x) { return std::exp(x); }
+VO_API f64 c_Exp2(f64 x) { return std::exp2(x); }
+VO_API f64 c_Expm1(f64 x) { return std::expm1(x); }
+VO_API f64 c_Fabs(f64 x) { return std::fabs(x); }
+VO_API f64 c_Floor(f64 x) { return std::floor(x); }
+VO_API f64 c_Lgamma(f64 x) { return std::lgamma(x); }
+VO_API f64 c_Log(f64 x) { return std::log(x); }
+VO_API f64 c_Log10(f64 x) { return std::log10(x); }
+VO_API f64 c_Log1p(f64 x) { return std::log1p(x); }
+VO_API f64 c_Log2(f64 x) { return std::log2(x); }
+VO_API f64 c_Round(f64 x) { return std::round(x); }
+VO_API f64 c_Sin(f64 x) { return std::sin(x); }
+VO_API f64 c_Sinh(f64 x) { return std::sinh(x); }
+VO_API f64 c_Sqrt(f64 x) { return std::sqrt(x); }
+VO_API f64 c_Tan(f64 x) { return std::tan(x); }
+VO_API f64 c_Tanh(f64 x) { return std::tanh(x); }
+VO_API f64 c_Tgamma(f64 x) { return std::tgamma(x); }
+VO_API f64 c_Trunc(f64 x) { return std::trunc(x); }
+VO_API f64 c_Atan2(f64 x, f64 y) { return std::atan2(x, y); }
+VO_API f64 c_Copysign(f64 x, f64 y) { return std::copysign(x, y); }
+VO_API f64 c_Fdim(f64 x, f64 y) { return std::fdim(x, y); }
+VO_API f64 c_Fmax(f64 x, f64 y) { return std::fmax(x, y); }
+VO_API f64 c_Fmin(f64 x, f64 y) { return std::fmin(x, y); }
+VO_API f64 c_Fmod(f64 x, f64 y) { return std::fmod(x, y); }
+VO_API f64 c_Hypot(f64 x, f64 y) { return std::hypot(x, y); }
+VO_API f64 c_Nextafter(f64 x, f64 y) { return std::nextafter(x, y); }
+VO_API f64 c_Pow(f64 x, f64 y) { return std::pow(x, y); }
+VO_API f64 c_Remainder(f64 x, f64 y) { return std::remainder(x, y); }
 
 VO_API f64 c_Fma(f64 x, f64 y, f64 z) { return std::fma(x, y, z); }
 VO_API f64 c_Frexp(f64 x, i32* e) { return std::frexp(x, e); }

@@ -2,6 +2,8 @@
 
 #include "runtime/os/last_error.h"
 
+using namespace vo;
+
 u32 OsLastError = 0;
 
 namespace {

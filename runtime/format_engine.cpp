@@ -437,8 +437,8 @@ VO_API u64 ParseFormatSpecA(const char* text, FormatSpecA* spec) {
   return text && spec ? ParseSpec(text, spec).consumed : 0;
 }
 
-wch* NewVsprintf(const wch* format, va_list args) { return NewFormatted(format, args); }
-char* NewVsprintfA(const char* format, va_list args) { return NewFormatted(format, args); }
+wch* vo::NewVsprintf(const wch* format, va_list args) { return NewFormatted(format, args); }
+char* vo::NewVsprintfA(const char* format, va_list args) { return NewFormatted(format, args); }
 
 VO_API wch* NewSprintf(const wch* format, ...) {
   va_list args;

@@ -26,6 +26,8 @@
 #include "runtime/strings.h"
 #include "runtime/integer_rounding.h"
 
+using namespace vo;
+
 struct OsCriticalSection {
   std::recursive_mutex mutex;
 };

@@ -14,6 +14,7 @@ using i8 = std::int8_t;
 using i16 = std::int16_t;
 using i32 = std::int32_t;
 using i64 = std::int64_t;
+using f32 = float;
 using f64 = double;
 
 // Wide text is UTF-16: one char16_t per code unit.

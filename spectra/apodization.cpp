@@ -155,7 +155,7 @@ ErrorCode Smoothstep(u64 n, f64* data, const TimeAxis& axis, f64 scale, f64 expo
 
 }  // namespace
 
-const char* ApodizationWindowName(u32 type) {
+const char* vo::ApodizationWindowName(u32 type) {
   static const char* const kNames[] = {"Exponential", "Stanning", "Cos2Tmax", "Gauss",
                                        "Gauss-Lorentz", "Sinc", "Maxwell-Boltzmann", "Smoothstep"};
   return (type >= 1 && type <= 8) ? kNames[type - 1] : nullptr;

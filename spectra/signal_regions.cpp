@@ -7,6 +7,8 @@
 #include "spectra/sarr.h"
 #include "spectra/sarr_arith.h"
 
+using namespace vo;
+
 namespace {
 
 constexpr u64 kMinimumWindow = 10;

@@ -32,6 +32,8 @@
 #include "runtime/strings.h"
 #include "runtime/special_reals.h"
 
+using namespace vo;
+
 namespace {
 
 using bruker::ParseCount;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+using namespace vo;
+
 VO_API AppInfoBlock* InitAppInfoHeader(AppInfoBlock* block) {
   if (!block) return block;
   std::memset(block, 0, sizeof(AppInfoBlock));
@@ -28,7 +30,7 @@ struct LibraryInfoCopy {
 };
 }  // namespace
 
-AppInfoBlock& LibraryAppInfo() {
+AppInfoBlock& vo::LibraryAppInfo() {
   static LibraryInfoCopy copy;
   return copy.block;
 }

@@ -28,5 +28,9 @@ enum : u32 { APP_KIND_CONSOLE = 1, APP_KIND_WINDOW = 2 };
 VO_API AppInfoBlock* InitAppInfoHeader(AppInfoBlock* block);
 VO_API f64* SwapReal(f64* a, f64* b);
 
+namespace vo {
+
 // The library's own copy of the block (written by LC_RUN only).
 AppInfoBlock& LibraryAppInfo();
+
+}  // namespace vo

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+using namespace vo;
+
 namespace {
 
 // One row per known code, ascending. Codes that are not here (0, 8 to 93, 137, 145 to 999,
@@ -98,16 +100,16 @@ static_assert(IsAscending(), "the command table must be sorted by code, each cod
 
 }  // namespace
 
-CommandHandler FindCommandHandler(u32 code) {
+CommandHandler vo::FindCommandHandler(u32 code) {
   const auto* end = std::end(kCommands);
   const auto* row =
       std::lower_bound(std::begin(kCommands), end, code, [](const CommandRow& r, u32 c) { return r.code < c; });
   return (row != end && row->code == code) ? row->handler : nullptr;
 }
 
-const CommandRow* CommandTable(u64* count) {
+const CommandRow* vo::CommandTable(u64* count) {
   if (count) *count = std::size(kCommands);
   return kCommands;
 }
 
-void CommandNotOffered(AppContext* context) { context->status = VO_ERR_NOT_IMPLEMENTED; }
+void vo::CommandNotOffered(AppContext* context) { context->status = VO_ERR_NOT_IMPLEMENTED; }

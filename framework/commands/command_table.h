@@ -20,6 +20,8 @@ struct CommandRow {
   CommandHandler handler;
 };
 
+namespace vo {
+
 // The handler of a known code, null for a code the entry point does not know.
 CommandHandler FindCommandHandler(u32 code);
 
@@ -119,3 +121,5 @@ void CmdNearestPoint(AppContext* context);           // LC_NEAREST_POINT
 void CmdShowApodization(AppContext* context);        // LC_SHOW_APODIZATION
 void CmdHideApodization(AppContext* context);        // LC_HIDE_APODIZATION
 void CmdSetReferenceFrequency(AppContext* context);  // LC_SET_REFERENCE_FREQUENCY
+
+}  // namespace vo

@@ -40,7 +40,7 @@ void CompleteInfoBlock(AppInfoBlock* block) {
 // The window kind builds its interface in EV_INIT and runs its main loop inside EV_RUN, so
 // the command returns when the interface has ended. The console front end is not part of
 // this build: the console kind answers "not offered".
-void CmdRun(AppContext* context) {
+void vo::CmdRun(AppContext* context) {
   auto* block = reinterpret_cast<AppInfoBlock*>(context->argument);
   if (!block) {
     context->status = VO_ERR_MISSING_INPUT;
@@ -61,6 +61,6 @@ void CmdRun(AppContext* context) {
   }
 }
 
-void CmdReserved(AppContext* context) { context->status = VO_ERR_NOT_IMPLEMENTED; }
+void vo::CmdReserved(AppContext* context) { context->status = VO_ERR_NOT_IMPLEMENTED; }
 
-void CmdNop(AppContext*) {}
+void vo::CmdNop(AppContext*) {}

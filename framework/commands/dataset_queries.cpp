@@ -58,93 +58,93 @@ C* CopyOrNull(const C* text) {
 
 // ---- Single fields of a set ----------------------------------------------------------------
 
-void CmdGetFolder(AppContext* context) {
+void vo::CmdGetFolder(AppContext* context) {
   if (cVoData* set = ArgumentSet(context)) Answer(context, set->folder);
 }
 
-void CmdGetFileName(AppContext* context) {
+void vo::CmdGetFileName(AppContext* context) {
   if (cVoData* set = ArgumentSet(context)) Answer(context, set->fileName);
 }
 
-void CmdGetPath(AppContext* context) {
+void vo::CmdGetPath(AppContext* context) {
   if (cVoData* set = ArgumentSet(context)) Answer(context, set->path);
 }
 
-void CmdCountParameters(AppContext* context) {
+void vo::CmdCountParameters(AppContext* context) {
   if (cVoData* set = ArgumentSet(context)) Answer(context, set->parameters.KeyCount());
 }
 
-void CmdCountBlocks(AppContext* context) {
+void vo::CmdCountBlocks(AppContext* context) {
   if (cVoData* set = ArgumentSet(context)) Answer(context, set->ChildCount());
 }
 
 // The experiment name of the nearest node up the tree that has parameters.
-void CmdGetExperiment(AppContext* context) {
+void vo::CmdGetExperiment(AppContext* context) {
   cVoData* set = ArgumentSet(context);
   if (!set) return;
   cVoData* holder = set->FindWithParameters();
   Answer(context, holder ? holder->experiment : nullptr);
 }
 
-void CmdGetType(AppContext* context) {
+void vo::CmdGetType(AppContext* context) {
   if (cVoData* set = ArgumentSet(context)) Answer(context, set->type);
 }
 
-void CmdGetTypeName(AppContext* context) {
+void vo::CmdGetTypeName(AppContext* context) {
   if (cVoData* set = ArgumentSet(context)) Answer(context, set->typeName);
 }
 
-void CmdGetSetXStart(AppContext* context) {
+void vo::CmdGetSetXStart(AppContext* context) {
   if (cVoData* set = ArgumentSet(context)) AnswerReal(context, set->xStart);
 }
 
-void CmdGetSetXEnd(AppContext* context) {
+void vo::CmdGetSetXEnd(AppContext* context) {
   if (cVoData* set = ArgumentSet(context)) AnswerReal(context, set->xEnd);
 }
 
-void CmdGetSetXUnit(AppContext* context) {
+void vo::CmdGetSetXUnit(AppContext* context) {
   if (cVoData* set = ArgumentSet(context)) Answer(context, set->xUnit);
 }
 
-void CmdGetSetGrid(AppContext* context) {
+void vo::CmdGetSetGrid(AppContext* context) {
   if (cVoData* set = ArgumentSet(context)) Answer(context, set->gridType);
 }
 
-void CmdGetState(AppContext* context) {
+void vo::CmdGetState(AppContext* context) {
   if (cVoData* set = ArgumentSet(context)) Answer(context, set->processingState);
 }
 
 // ---- Fields of a set's first block ---------------------------------------------------------
 
-void CmdGetPoints(AppContext* context) {
+void vo::CmdGetPoints(AppContext* context) {
   if (cVoData* block = ArgumentFirstBlock(context)) Answer(context, block->points);
 }
 
-void CmdGetXStart(AppContext* context) {
+void vo::CmdGetXStart(AppContext* context) {
   if (cVoData* block = ArgumentFirstBlock(context)) AnswerReal(context, block->xStart);
 }
 
-void CmdGetXEnd(AppContext* context) {
+void vo::CmdGetXEnd(AppContext* context) {
   if (cVoData* block = ArgumentFirstBlock(context)) AnswerReal(context, block->xEnd);
 }
 
-void CmdGetXUnit(AppContext* context) {
+void vo::CmdGetXUnit(AppContext* context) {
   if (cVoData* block = ArgumentFirstBlock(context)) Answer(context, block->xUnit);
 }
 
-void CmdGetGrid(AppContext* context) {
+void vo::CmdGetGrid(AppContext* context) {
   if (cVoData* block = ArgumentFirstBlock(context)) Answer(context, block->gridType);
 }
 
 // ---- Counting, listing, reading and setting parameters -------------------------------------
 
-void CmdCountSets(AppContext* context) {
+void vo::CmdCountSets(AppContext* context) {
   Answer(context, context->dataRoot ? context->dataRoot->ChildCount() : u64{0});
 }
 
 // A new text of "key TAB value TAB" for every parameter in text order (second values are
 // not listed).
-void CmdListParameters(AppContext* context) {
+void vo::CmdListParameters(AppContext* context) {
   Answer(context, u64{0});
   cVoData* set = ArgumentSet(context);
   if (!set) return;
@@ -158,7 +158,7 @@ void CmdListParameters(AppContext* context) {
 }
 
 // The value of a key of the set's own parameters (not its ancestors') as a new text.
-void CmdGetParameter(AppContext* context) {
+void vo::CmdGetParameter(AppContext* context) {
   Answer(context, u64{0});
   const auto* request = reinterpret_cast<const ParamRequest*>(context->argument);
   if (!request) return Fail(context, VO_ERR_MISSING_INPUT);
@@ -174,7 +174,7 @@ void CmdGetParameter(AppContext* context) {
 
 // Every set is given the value even when one of them refuses it; the first failure is the
 // command's status, so that no refusal is hidden behind a later success.
-void CmdSetParameter(AppContext* context) {
+void vo::CmdSetParameter(AppContext* context) {
   const auto* request = reinterpret_cast<const ParamRequest*>(context->argument);
   if (!request) return Fail(context, VO_ERR_MISSING_INPUT);
   if (request->set != VO_ALL) {
@@ -191,7 +191,7 @@ void CmdSetParameter(AppContext* context) {
   Fail(context, first);
 }
 
-void CmdSetState(AppContext* context) {
+void vo::CmdSetState(AppContext* context) {
   const auto* request = reinterpret_cast<const StateRequest*>(context->argument);
   if (!request) return Fail(context, VO_ERR_MISSING_INPUT);
   if (!request->state) return Fail(context, VO_ERR_MISSING_ARGUMENT);
@@ -225,7 +225,7 @@ void DescribeExtractedSet(cVoData* fresh, const cVoData& set) {
 }  // namespace
 
 // Everything is made before anything is appended, so a failure leaves the tree as it was.
-void CmdExtractBlock(AppContext* context) {
+void vo::CmdExtractBlock(AppContext* context) {
   const u64 id = context->argument;
   cVoData* root = context->dataRoot;
   cVoData* set = root ? root->ChildAt(id & kExtractSetMask) : nullptr;

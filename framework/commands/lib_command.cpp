@@ -5,6 +5,8 @@
 #include "framework/commands/command_table.h"
 #include "framework/data/snapshots.h"
 
+using namespace vo;
+
 namespace {
 
 bool MaySendEvents(const AppContext* context) {
@@ -78,17 +80,17 @@ void RunInEnvelope(u32 code, AppContext* context) {
 
 }  // namespace
 
-u64 SendEvent(AppContext* context, u32 event) {
+u64 vo::SendEvent(AppContext* context, u32 event) {
   if (!context || !MaySendEvents(context)) return 0;
   return CallBack(context, event);
 }
 
-u64 SendEventEvenWhenQuiet(AppContext* context, u32 event) {
+u64 vo::SendEventEvenWhenQuiet(AppContext* context, u32 event) {
   if (!context || !context->callback) return 0;
   return CallBack(context, event);
 }
 
-const wch* AskApplicationName(AppContext* context) {
+const wch* vo::AskApplicationName(AppContext* context) {
   if (!context) return nullptr;
   context->result = 0;
   SendEventEvenWhenQuiet(context, EV_APP_NAME);

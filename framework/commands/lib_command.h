@@ -29,6 +29,10 @@ struct AppContext {
   u64 argument;  // saved before each command and restored after it
   u64 result;    // an integer, a pointer or the bits of an f64
   cVoData* dataRoot;  // owned; null while no data are loaded
+  // The fit that the task runner's progress observer follows: the index of the observed set
+  // (all ones while no fit runs) and the number of progress reports of the run so far.
+  u64 fitObservedSet = VO_ALL;
+  u64 fitProgressCount = 0;
 };
 
 // Command codes.
@@ -143,6 +147,8 @@ VO_API AppContext* LibCommand(u32 code, AppContext* context);
 
 // ---- For the library's command families ------------------------------------------------
 
+namespace vo {
+
 // Sends an event when the context has a callback and is not quiet; returns the callback's
 // answer (0 when nothing was sent). The argument slot and the command word are put back as
 // they were before the call, so a command issued from inside the callback cannot leave the
@@ -156,3 +162,5 @@ u64 SendEventEvenWhenQuiet(AppContext* context, u32 event);
 // the wide name the application left in the result slot, null when it gave none or the
 // context has no callback.
 const wch* AskApplicationName(AppContext* context);
+
+}  // namespace vo

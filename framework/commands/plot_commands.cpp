@@ -169,12 +169,12 @@ ErrorCode ShowApodization(cVoDataPlot* plot, PlotRequest* request) {
 
 }  // namespace
 
-void CmdPlotCreate(AppContext* context) {
+void vo::CmdPlotCreate(AppContext* context) {
   auto* window = new cVoGw(context->argument, LibraryAppInfo().graphicsDriver);
   context->result = ToResult(NewDataPlot(context->dataRoot, window));
 }
 
-void CmdPlotDraw(AppContext* context) {
+void vo::CmdPlotDraw(AppContext* context) {
   cVoDataPlot* plot = RequiredPlot(context);
   if (!plot) return;
   const PlotRequest* request = RequestOf(context);
@@ -188,7 +188,7 @@ void CmdPlotDraw(AppContext* context) {
   else plot->Draw(nullptr, 0);
 }
 
-void CmdPlotDelete(AppContext* context) {
+void vo::CmdPlotDelete(AppContext* context) {
   auto** slot = reinterpret_cast<cVoDataPlot**>(context->argument);
   if (!slot) {
     context->status = VO_ERR_MISSING_ARGUMENT;
@@ -197,7 +197,7 @@ void CmdPlotDelete(AppContext* context) {
   DeleteAndNull(slot);
 }
 
-void CmdPlotOrientation(AppContext* context) {
+void vo::CmdPlotOrientation(AppContext* context) {
   const auto* plot = reinterpret_cast<const cVoDataPlot*>(context->argument);
   u64 orientation = 0;
   if (plot && (plot->plotFlags & PLOT_ROTATED_A)) orientation = 1;
@@ -205,13 +205,13 @@ void CmdPlotOrientation(AppContext* context) {
   context->result = orientation;
 }
 
-void CmdUserXToDevice(AppContext* context) { UserToDevice(context, true); }
-void CmdDeviceXToUser(AppContext* context) { DeviceToUser(context, true); }
-void CmdUserYToDevice(AppContext* context) { UserToDevice(context, false); }
-void CmdDeviceYToUser(AppContext* context) { DeviceToUser(context, false); }
+void vo::CmdUserXToDevice(AppContext* context) { UserToDevice(context, true); }
+void vo::CmdDeviceXToUser(AppContext* context) { DeviceToUser(context, true); }
+void vo::CmdUserYToDevice(AppContext* context) { UserToDevice(context, false); }
+void vo::CmdDeviceYToUser(AppContext* context) { DeviceToUser(context, false); }
 
 // The user is asked for the file; the mask field carries the export flags.
-void CmdPlotToSvg(AppContext* context) {
+void vo::CmdPlotToSvg(AppContext* context) {
   const PlotRequest* request = RequestOf(context);
   if (!request) {
     context->status = VO_ERR_MISSING_ARGUMENT;
@@ -221,19 +221,19 @@ void CmdPlotToSvg(AppContext* context) {
                                   request->values[1].size, nullptr);
 }
 
-void CmdPlotZoomY(AppContext* context) {
+void vo::CmdPlotZoomY(AppContext* context) {
   cVoDataPlot* plot = RequiredPlot(context);
   if (plot) plot->ZoomY(nullptr, RequestOf(context)->values[0].real, 0.0, false);
 }
 
-void CmdPlotZoomRect(AppContext* context) {
+void vo::CmdPlotZoomRect(AppContext* context) {
   cVoDataPlot* plot = RequiredPlot(context);
   if (!plot) return;
   const PlotValue* v = RequestOf(context)->values;
   plot->ZoomToDeviceRect(nullptr, v[0].device, v[1].device, v[2].device, v[3].device, false);
 }
 
-void CmdPlotSetRanges(AppContext* context) {
+void vo::CmdPlotSetRanges(AppContext* context) {
   cVoDataPlot* plot = RequiredPlot(context);
   if (!plot) return;
   const PlotValue* v = RequestOf(context)->values;
@@ -242,7 +242,7 @@ void CmdPlotSetRanges(AppContext* context) {
 
 // The plot belongs to a surface of the application, which names it when asked with
 // EV_GET_PLOT; without events there is nobody to ask.
-void CmdPositionText(AppContext* context) {
+void vo::CmdPositionText(AppContext* context) {
   const auto* position = reinterpret_cast<const PositionRequest*>(context->argument);
   if (!position) {
     context->status = VO_ERR_MISSING_ARGUMENT;
@@ -256,10 +256,10 @@ void CmdPositionText(AppContext* context) {
   context->result = plot ? ToResult(plot->PositionText(asked.x, asked.y)) : 0;
 }
 
-void CmdCursorTextH(AppContext* context) { CursorText(context, true); }
-void CmdCursorTextV(AppContext* context) { CursorText(context, false); }
+void vo::CmdCursorTextH(AppContext* context) { CursorText(context, true); }
+void vo::CmdCursorTextV(AppContext* context) { CursorText(context, false); }
 
-void CmdNearestPoint(AppContext* context) {
+void vo::CmdNearestPoint(AppContext* context) {
   const PlotRequest* request = RequestOf(context);
   cVoDataPlot* plot = PlotOf(request);
   const f64* value = ValueAt<f64>(request);
@@ -268,13 +268,13 @@ void CmdNearestPoint(AppContext* context) {
   if (plot && plot->window && value) context->result = plot->NearestPointIndex(*value);
 }
 
-void CmdShowApodization(AppContext* context) {
+void vo::CmdShowApodization(AppContext* context) {
   auto* request = reinterpret_cast<PlotRequest*>(context->argument);
   cVoDataPlot* plot = PlotOf(request);
   if (plot) context->status = ShowApodization(plot, request);
 }
 
-void CmdHideApodization(AppContext* context) {
+void vo::CmdHideApodization(AppContext* context) {
   cVoDataPlot* plot = PlotOf(RequestOf(context));
   if (!plot || !plot->trace) return;
   plot->trace->RemoveArray(plot->trace->FindArray("apod", plot->trace->FirstArray()));
@@ -282,7 +282,7 @@ void CmdHideApodization(AppContext* context) {
 
 // A surface sends its frequency whether or not it has a plot yet; without one there is
 // nothing to set.
-void CmdSetReferenceFrequency(AppContext* context) {
+void vo::CmdSetReferenceFrequency(AppContext* context) {
   const PlotRequest* request = RequestOf(context);
   if (!request) {
     context->status = VO_ERR_MISSING_ARGUMENT;

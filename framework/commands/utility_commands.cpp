@@ -29,16 +29,16 @@ T* RequestOf(AppContext* context) {
 
 }  // namespace
 
-void CmdErrorText(AppContext* context) {
+void vo::CmdErrorText(AppContext* context) {
   if (auto* request = RequestOf<ErrorTextRequest>(context)) request->wideText = VoErrorString(request->code);
 }
 
-void CmdErrorTextA(AppContext* context) {
+void vo::CmdErrorTextA(AppContext* context) {
   if (auto* request = RequestOf<ErrorTextRequest>(context)) request->text = VoErrorStringA(request->code);
 }
 
 // The argument is a wide path or address; the desktop's answer is the command's status.
-void CmdShellOpen(AppContext* context) {
+void vo::CmdShellOpen(AppContext* context) {
   const auto* target = reinterpret_cast<const wch*>(context->argument);
   if (!target || !*target) {
     context->status = VO_ERR_UNDEFINED_FILE;
@@ -49,13 +49,13 @@ void CmdShellOpen(AppContext* context) {
 
 // Opening the folder of a data set is a convenience: whether the desktop could show it is
 // not the command's concern, so the status stays 0.
-void CmdOpenFolder(AppContext* context) {
+void vo::CmdOpenFolder(AppContext* context) {
   const cVoData* root = context->dataRoot;
   const cVoData* set = root ? root->ChildAt(context->argument) : nullptr;
   if (set && set->folder && *set->folder) OsShellOpen(set->folder);
 }
 
-char* NewLocalTimeText(const OsDateTime& time) {
+char* vo::NewLocalTimeText(const OsDateTime& time) {
   const std::string text = std::to_string(time.year) + "-" + std::to_string(time.month) + "-" +
                            std::to_string(time.day) + " " + std::to_string(time.hour) + ":" +
                            std::to_string(time.minute) + ":" + std::to_string(time.second);
@@ -64,7 +64,7 @@ char* NewLocalTimeText(const OsDateTime& time) {
   return answer;
 }
 
-void CmdLocalTime(AppContext* context) {
+void vo::CmdLocalTime(AppContext* context) {
   OsDateTime now{};
   tOsLocalTime(&now);
   context->result = reinterpret_cast<u64>(NewLocalTimeText(now));
@@ -72,11 +72,11 @@ void CmdLocalTime(AppContext* context) {
 
 // The argument is the address of the pointer that holds the block (the desktop application
 // passes the address of the context's result slot); a null address or pointer does nothing.
-void CmdFreeArray(AppContext* context) { KillString(reinterpret_cast<void**>(context->argument)); }
+void vo::CmdFreeArray(AppContext* context) { KillString(reinterpret_cast<void**>(context->argument)); }
 
 // Every object the library hands out for deletion (data nodes, plot objects) is a list item,
 // whose destructor is virtual.
-void CmdDeleteObject(AppContext* context) { DeleteAndNull(reinterpret_cast<cVoListItem**>(context->argument)); }
+void vo::CmdDeleteObject(AppContext* context) { DeleteAndNull(reinterpret_cast<cVoListItem**>(context->argument)); }
 
 // ---- Nuclide calculator ----------------------------------------------------------------------
 
@@ -132,7 +132,7 @@ const char* NameAt(const void* address) {
 
 }  // namespace
 
-void CmdNuclideCalc(AppContext* context) {
+void vo::CmdNuclideCalc(AppContext* context) {
   const auto* request = RequestOf<NuclideRequest>(context);
   if (!request) return;
   const u32 kind = request->kind;
@@ -156,7 +156,7 @@ void CmdNuclideCalc(AppContext* context) {
 
 // ---- Notification --------------------------------------------------------------------------
 
-void CmdNotify(AppContext* context) {
+void vo::CmdNotify(AppContext* context) {
   const auto* request = reinterpret_cast<const NotifyRequest*>(context->argument);
   context->result = (request && request->words[4] == kNotifyAnswer) ? kNotifyAnswer : 0;
   SendEvent(context, EV_NOTIFY);
@@ -165,14 +165,14 @@ void CmdNotify(AppContext* context) {
 // ---- Console ---------------------------------------------------------------------------------
 
 // One line of console markup (wide text); what a command in it answers is not passed on.
-void CmdConMarkup(AppContext* context) { ConScipio(reinterpret_cast<const wch*>(context->argument)); }
+void vo::CmdConMarkup(AppContext* context) { ConScipio(reinterpret_cast<const wch*>(context->argument)); }
 
-void CmdConPrint(AppContext* context) { Cout(reinterpret_cast<const wch*>(context->argument)); }
+void vo::CmdConPrint(AppContext* context) { Cout(reinterpret_cast<const wch*>(context->argument)); }
 
-void CmdConPrintA(AppContext* context) { CoutA(reinterpret_cast<const char*>(context->argument)); }
+void vo::CmdConPrintA(AppContext* context) { CoutA(reinterpret_cast<const char*>(context->argument)); }
 
 // The menu's flags travel in the argument of its title item; its handlers receive the context.
-void CmdConMenu(AppContext* context) {
+void vo::CmdConMenu(AppContext* context) {
   const auto* table = reinterpret_cast<const ConMenuItem*>(context->argument);
   ConMenu(table, table ? table[0].argument : 0, reinterpret_cast<u64>(context));
 }

@@ -48,6 +48,10 @@ struct NotifyRequest {
 };
 inline constexpr u64 kNotifyAnswer = 13;
 
+namespace vo {
+
 // The local time as LC_LOCAL_TIME writes it: "year-month-day hour:minute:second", decimal
 // numbers without leading zeros. A new text, released with KillString.
 char* NewLocalTimeText(const OsDateTime& time);
+
+}  // namespace vo

@@ -23,7 +23,7 @@ bool StartsWithIgnoringCase(const char* text, const char* upperPrefix) {
 
 }  // namespace
 
-u64 GridTypeOfName(const char* name) {
+u64 vo::GridTypeOfName(const char* name) {
   if (!name) return GRID_LIN;
   while (*name == ' ' || *name == '\t') ++name;
   for (const GridWord& word : kGridWords)
@@ -31,7 +31,7 @@ u64 GridTypeOfName(const char* name) {
   return GRID_LIN;
 }
 
-u64 GridTypeOfParameter(const cVoAsciPars& parameters, const char* key) {
+u64 vo::GridTypeOfParameter(const cVoAsciPars& parameters, const char* key) {
   char value[cVoAsciPars::kReadLimit + 1];
   if (parameters.FindKey(key, value, nullptr) == VO_ALL) return GRID_LIN;
   return GridTypeOfName(value);

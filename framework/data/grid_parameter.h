@@ -6,9 +6,13 @@
 #include "framework/data/asci_pars.h"
 #include "runtime/vo_types.h"
 
+namespace vo {
+
 // The grid type (1 linear, 2 logarithmic, 3 inverse, 4 square) whose name the key's value
 // begins with, compared without regard to case; an absent key, an empty value or any other
 // text reads as linear (1), the grid every unknown type is evaluated as.
 u64 GridTypeOfParameter(const cVoAsciPars& parameters, const char* key);
 // The same for a text; null reads as linear.
 u64 GridTypeOfName(const char* name);
+
+}  // namespace vo

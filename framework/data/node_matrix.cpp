@@ -117,7 +117,7 @@ ErrorCode LargestOfComplexRow(const cVoData* node, u64 row, bool power, u64 firs
 
 }  // namespace
 
-u8* NewZeroedBytes(u32* status, u64 n) {
+u8* vo::NewZeroedBytes(u32* status, u64 n) {
   const u8 zero = 0;
   return NewByteArray(status, n, &zero);
 }

@@ -5,6 +5,8 @@
 #include "framework/commands/app_info.h"
 #include "framework/commands/command_table.h"
 
+using namespace vo;
+
 namespace {
 
 // Deletes a chain of snapshots one node at a time, so a long chain never turns into a deep
@@ -34,7 +36,7 @@ cVoData* SetAt(const cVoData* root, u64 index) { return root ? root->ChildAt(ind
 
 }  // namespace
 
-cVoData* PushDataSnapshot(cVoData** root) {
+cVoData* vo::PushDataSnapshot(cVoData** root) {
   if (!root || !*root) return nullptr;
   cVoData* copy = nullptr;
   try {
@@ -48,7 +50,7 @@ cVoData* PushDataSnapshot(cVoData** root) {
   return copy;
 }
 
-cVoData* PopDataSnapshot(cVoData** root) {
+cVoData* vo::PopDataSnapshot(cVoData** root) {
   if (!root || !*root || !(*root)->older) return nullptr;
   cVoData* old = *root;
   *root = old->older;
@@ -57,14 +59,14 @@ cVoData* PopDataSnapshot(cVoData** root) {
   return *root;
 }
 
-u64 SnapshotDepth(const cVoData* root) {
+u64 vo::SnapshotDepth(const cVoData* root) {
   u64 depth = 0;
   for (const cVoData* node = root ? root->older : nullptr; node; node = node->older) ++depth;
   return depth;
 }
 
 // The console front end is not part of this build, so only the window kind hears of it.
-void CloseData(AppContext* context) {
+void vo::CloseData(AppContext* context) {
   if (!context || !context->dataRoot) return;
   DeleteChain(context->dataRoot);
   context->dataRoot = nullptr;
@@ -73,16 +75,16 @@ void CloseData(AppContext* context) {
 
 // ---- Commands ------------------------------------------------------------------------------
 
-void CmdCloseData(AppContext* context) { CloseData(context); }
+void vo::CmdCloseData(AppContext* context) { CloseData(context); }
 
-void CmdUndo(AppContext* context) {
+void vo::CmdUndo(AppContext* context) {
   context->result = 0;
   if (!PopDataSnapshot(&context->dataRoot)) return;
   SendEvent(context, EV_UNDONE);
   context->result = 1;
 }
 
-void CmdCopyFromOlder(AppContext* context) {
+void vo::CmdCopyFromOlder(AppContext* context) {
   const cVoData* root = context->dataRoot;
   if (!root) {
     context->status = VO_ERR_MISSING_DATA_OBJECT;
@@ -93,7 +95,7 @@ void CmdCopyFromOlder(AppContext* context) {
   if (current && older) *current = *older;
 }
 
-void CmdCopyFromOldest(AppContext* context) {
+void vo::CmdCopyFromOldest(AppContext* context) {
   const cVoData* root = context->dataRoot;
   if (!root) {
     context->status = VO_ERR_MISSING_DATA_OBJECT;

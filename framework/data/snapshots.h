@@ -13,6 +13,8 @@ struct AppContext;
 // chain would grow with every script run for as long as the program runs.
 inline constexpr u64 kMaxSnapshotDepth = 16;
 
+namespace vo {
+
 // Copies the root, links the old root behind the copy and makes the copy the root; returns
 // the new root, null (the root unchanged) without a root or when memory runs out.
 cVoData* PushDataSnapshot(cVoData** root);
@@ -25,3 +27,5 @@ u64 SnapshotDepth(const cVoData* root);
 // Destroys the data root with its whole snapshot chain; then tells a window application with
 // EV_DATA_CLOSED. Nothing happens without a data root.
 void CloseData(AppContext* context);
+
+}  // namespace vo

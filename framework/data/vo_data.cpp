@@ -8,6 +8,8 @@
 #include "runtime/strings.h"
 #include "runtime/special_reals.h"
 
+using namespace vo;
+
 namespace {
 
 // A copy of a text field: a missing text stays missing.
@@ -64,7 +66,7 @@ bool IsInSubtreeOf(const cVoData* node, const cVoData* top) {
 
 }  // namespace
 
-const char* DataTypeName(u64 code) {
+const char* vo::DataTypeName(u64 code) {
   for (const TypeNameRow& row : kTypeNames)
     if (row.code == code) return row.name;
   return nullptr;

@@ -29,9 +29,6 @@ enum : u64 {
   DATA_TYPE_FFCPROFILE = 15,
 };
 
-// The static name of a data-type code, null for 13 and every code without a name.
-const char* DataTypeName(u64 code);
-
 // Row flag of a row that holds a computed curve the next result of its kind may overwrite.
 inline constexpr u32 ROW_RESULT = 2;
 
@@ -146,5 +143,12 @@ class VO_CLASS cVoData : public cVoListItem, public cVoList {
   void CopyArraysFrom(const cVoData& source);
 };
 
+namespace vo {
+
+// The static name of a data-type code, null for 13 and every code without a name.
+const char* DataTypeName(u64 code);
+
 // A new block of n zero bytes (NewByteArray with fill 0).
 u8* NewZeroedBytes(u32* status, u64 n);
+
+}  // namespace vo

@@ -33,7 +33,7 @@ VO_API void InitEvp(Evp* record) {
   record->scale = 1.0;
 }
 
-void ReleaseEvp(Evp* record) {
+void vo::ReleaseEvp(Evp* record) {
   if (!record) return;
   Kill(record->label);
   Kill(record->parameters);

@@ -89,5 +89,9 @@ VO_API f64 GetEvpParameterAsReal(const Evp* record, u64 i);
 // (0 for n = 0).
 VO_API u64 GetEvpIpointEpoint(const Evp* record, u64* first, u64* last, u64 n);
 
+namespace vo {
+
 // Releases the record's owned texts and arrays (label, parameters, report, coefficients).
 void ReleaseEvp(Evp* record);
+
+}  // namespace vo

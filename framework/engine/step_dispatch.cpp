@@ -4,6 +4,8 @@
 #include "framework/engine/task_scripts.h"
 #include "framework/data/vo_data.h"
 
+using namespace vo;
+
 namespace {
 
 using StepBody = ErrorCode (*)(cVoData* node, Evp* task);
@@ -63,17 +65,17 @@ bool WantsReference(u32 flags) { return (flags & (EVP_REF_FIRST | EVP_REF_LAST |
 
 }  // namespace
 
-ErrorCode EvpPrePass(cVoData* node, Evp* task, AppContext*) {
+ErrorCode vo::EvpPrePass(cVoData* node, Evp* task, AppContext*) {
   const StepRow* row = FindStep(task->id);
   return row ? row->prePass(node, task) : VO_ERR_UNKNOWN_TASK_MODE;
 }
 
-ErrorCode EvpMainStep(cVoData* node, Evp* task, AppContext*) {
+ErrorCode vo::EvpMainStep(cVoData* node, Evp* task, AppContext*) {
   const StepRow* row = FindStep(task->id);
   return row ? row->main(node, task) : VO_ERR_UNKNOWN_TASK_MODE;
 }
 
-ErrorCode RunEvpOnNode(cVoData* node, Evp* task, AppContext* context) {
+ErrorCode vo::RunEvpOnNode(cVoData* node, Evp* task, AppContext* context) {
   if (!node || !task) return 0;
   if (!(task->flags & EVP_EACH_CHILD)) {
     ErrorCode status = EvpPrePass(node, task, context);
@@ -100,9 +102,9 @@ ErrorCode RunEvpOnNode(cVoData* node, Evp* task, AppContext* context) {
   return 0;
 }
 
-ErrorCode EvpExportStep(cVoData*, Evp*) { return VO_ERR_NOT_IMPLEMENTED; }
+ErrorCode vo::EvpExportStep(cVoData*, Evp*) { return VO_ERR_NOT_IMPLEMENTED; }
 
-ErrorCode RequireSignalRows(const cVoData* node) {
+ErrorCode vo::RequireSignalRows(const cVoData* node) {
   if (!node || !node->matrix || node->rows < kSignalRows || node->points == 0) return VO_ERR_MISSING_INPUT;
   return 0;
 }

@@ -9,8 +9,12 @@
 class cVoData;
 struct AppContext;
 
+namespace vo {
+
 ErrorCode RunEvpOnNode(cVoData* node, Evp* task, AppContext* context);
 ErrorCode EvpPrePass(cVoData* node, Evp* task, AppContext* context);
 ErrorCode EvpMainStep(cVoData* node, Evp* task, AppContext* context);
 // The export and report tasks (ids 100 and 101): not offered, status 9.
 ErrorCode EvpExportStep(cVoData* root, Evp* task);
+
+}  // namespace vo

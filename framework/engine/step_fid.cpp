@@ -39,7 +39,7 @@ ErrorCode WriteRealParameter(cVoData* owner, const char* key, f64 value) {
 
 // ---- NORMALIZE -----------------------------------------------------------------------------
 
-ErrorCode NormalizePrePass(cVoData* node, Evp* task) {
+ErrorCode vo::NormalizePrePass(cVoData* node, Evp* task) {
   const f64 target = GetEvpParameterAsReal(task, 0);
   if (rIsNAN(target)) return VO_ERR_WRONG_INPUT_FORMAT;
   if (task->mode == 0) return 0;
@@ -55,7 +55,7 @@ ErrorCode NormalizePrePass(cVoData* node, Evp* task) {
   return 0;
 }
 
-ErrorCode NormalizeStep(cVoData* node, Evp* task) {
+ErrorCode vo::NormalizeStep(cVoData* node, Evp* task) {
   if (task->mode == 0) return 0;
   if (task->mode != 1) return VO_ERR_UNKNOWN_TASK_MODE;
   if (ErrorCode status = RequireSignalRows(node)) return status;
@@ -75,7 +75,7 @@ ErrorCode NormalizeStep(cVoData* node, Evp* task) {
 // The step leaves only the fractional part of the delay in GDLY, so a second run does not
 // remove the same delay again. The blocks of a set share the set's GDLY: the first block
 // corrected rewrites it, and the task remembers the delay it read for the blocks after it.
-ErrorCode GroupDelayStep(cVoData* node, Evp* task) {
+ErrorCode vo::GroupDelayStep(cVoData* node, Evp* task) {
   cVoData* owner = node->FindWithParameters();
   if (!owner) return VO_ERR_MISSING_PARAMETERS;
   const bool remembered = task->resultRef == owner;
@@ -110,7 +110,7 @@ ErrorCode GroupDelayStep(cVoData* node, Evp* task) {
 
 // ---- APODIZE -------------------------------------------------------------------------------
 
-ErrorCode ApodizePrePass(cVoData* node, Evp* task) {
+ErrorCode vo::ApodizePrePass(cVoData* node, Evp* task) {
   if (task->mode != APOD_STANNING) return 0;
   if (ErrorCode status = RequireSignalRows(node)) return status;
   const f64* x = node->RowPointer(0);
@@ -118,7 +118,7 @@ ErrorCode ApodizePrePass(cVoData* node, Evp* task) {
   return 0;
 }
 
-ErrorCode ApodizeStep(cVoData* node, Evp* task) {
+ErrorCode vo::ApodizeStep(cVoData* node, Evp* task) {
   if (task->mode == 0) return 0;
   if (ErrorCode status = RequireSignalRows(node)) return status;
   u64 first = 0, last = 0;
@@ -158,7 +158,7 @@ ErrorCode ApodizeStep(cVoData* node, Evp* task) {
 
 // ---- ZEROFILL ------------------------------------------------------------------------------
 
-ErrorCode ZeroFillStep(cVoData* node, Evp* task) {
+ErrorCode vo::ZeroFillStep(cVoData* node, Evp* task) {
   const u64 e = GetEvpParameterAsQword(task, 0);
   const u64 wanted = GetEvpParameterAsQword(task, 1);
   if (task->mode == 0) return 0;

@@ -87,7 +87,7 @@ void SetTimeAxis(cVoData* node) {
 
 }  // namespace
 
-ErrorCode FourierStep(cVoData* node, Evp* task) {
+ErrorCode vo::FourierStep(cVoData* node, Evp* task) {
   switch (task->mode) {
     case 0:
       return 0;

@@ -27,7 +27,7 @@ constexpr u64 kAblativePasses = 4;
 
 }  // namespace
 
-ErrorCode PhasingPrePass(cVoData* node, Evp* task) {
+ErrorCode vo::PhasingPrePass(cVoData* node, Evp* task) {
   if (task->mode != PHASE_CORRECTION) return 0;
   if (ErrorCode status = RequireSignalRows(node)) return status;
   return SArrFdCalcPhases(node->points, node->RowPointer(1), FD_PHASE_REFINED, &task->phase0, &task->phase1);
@@ -35,7 +35,7 @@ ErrorCode PhasingPrePass(cVoData* node, Evp* task) {
 
 // The block is turned by the negated phases of the reference block. The step sets no
 // EVP_CHANGED: the redraw follows the whole processing run.
-ErrorCode PhasingStep(cVoData* node, Evp* task) {
+ErrorCode vo::PhasingStep(cVoData* node, Evp* task) {
   switch (task->mode) {
     case PHASE_CORRECTION:
       if (ErrorCode status = RequireSignalRows(node)) return status;
@@ -51,7 +51,7 @@ ErrorCode PhasingStep(cVoData* node, Evp* task) {
   }
 }
 
-ErrorCode BaselinePrePass(cVoData*, Evp* task) {
+ErrorCode vo::BaselinePrePass(cVoData*, Evp* task) {
   if (task->mode <= BASELINE_PHASE_AND_BASELINE) return 0;
   OsMessage(MSG_ERROR, u"Baseline correction:\nUnknown EVP mode", nullptr);
   return VO_ERR_UNKNOWN_TASK_MODE;
@@ -60,7 +60,7 @@ ErrorCode BaselinePrePass(cVoData*, Evp* task) {
 // The ablative correction works on the real row alone, with a fixed width of 100 points and 4
 // passes, and sets no EVP_CHANGED: no redraw follows it. The automatic phase and baseline
 // correction is not in service; asking for it is a failure, not a silent success.
-ErrorCode BaselineStep(cVoData* node, Evp* task) {
+ErrorCode vo::BaselineStep(cVoData* node, Evp* task) {
   switch (task->mode) {
     case BASELINE_ABLATIVE:
       if (ErrorCode status = RequireSignalRows(node)) return status;

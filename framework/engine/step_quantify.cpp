@@ -22,6 +22,8 @@
 #include "spectra/sarr.h"
 #include "spectra/sarr_arith.h"
 
+using namespace vo;
+
 namespace {
 
 enum : u64 {
@@ -118,7 +120,7 @@ void FillWindow(cVoData* block, const Window& w, f64 v1, f64 v2) {
 
 // ---- QUANTIFY ------------------------------------------------------------------------------
 
-ErrorCode QuantifyStep(cVoData* node, Evp* task) {
+ErrorCode vo::QuantifyStep(cVoData* node, Evp* task) {
   Window w{};
   w.length = GetEvpIpointEpoint(task, &w.first, &w.last, node->points);
   if (w.length == 0) return 0;
@@ -266,7 +268,7 @@ ErrorCode Projection(cVoData* set, Evp* task) {
 
 }  // namespace
 
-ErrorCode QArrayStep(cVoData* set, Evp* task) {
+ErrorCode vo::QArrayStep(cVoData* set, Evp* task) {
   switch (task->mode) {
     case 0:
       return 0;

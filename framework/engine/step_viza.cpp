@@ -28,6 +28,8 @@
 #include "spectra/signal_regions.h"
 #include "spectra/viza_transform.h"
 
+using namespace vo;
+
 namespace {
 
 // Gyromagnetic ratio of the proton in 10^6 rad/(s T), the unit the factor is built in.
@@ -276,7 +278,7 @@ ErrorCode DiffusionAxisParameters(const Settings& s, cVoAsciPars* pars) {
 
 }  // namespace
 
-ErrorCode VizaStep(cVoData* set, Evp* task) {
+ErrorCode vo::VizaStep(cVoData* set, Evp* task) {
   const Settings settings = ReadSettings(task);
   cVoData* owner = set->FindWithParameters();
   if (!owner) return VO_ERR_MISSING_PARAMETERS;

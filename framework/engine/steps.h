@@ -10,6 +10,8 @@ class cVoData;
 
 // Signal blocks have rows 0 (x axis), 1 (real part) and 2 (imaginary part).
 inline constexpr u64 kSignalRows = 3;
+namespace vo {
+
 // 14 unless the node has a matrix with the three signal rows and at least one point.
 ErrorCode RequireSignalRows(const cVoData* node);
 
@@ -36,3 +38,5 @@ ErrorCode VizaStep(cVoData* node, Evp* task);
 // Quantification.
 ErrorCode QuantifyStep(cVoData* node, Evp* task);
 ErrorCode QArrayStep(cVoData* node, Evp* task);
+
+}  // namespace vo

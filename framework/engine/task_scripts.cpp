@@ -16,6 +16,8 @@
 #include "runtime/strings.h"
 #include "scalar/elementary.h"
 
+using namespace vo;
+
 namespace {
 
 // Order matters: a name field selects the first row it begins with.
@@ -133,16 +135,16 @@ bool IsBlankText(const char* text) {
 
 }  // namespace
 
-const NamedIdRowA* EvpTaskTable() { return kTaskTable; }
+const NamedIdRowA* vo::EvpTaskTable() { return kTaskTable; }
 
-const char* EvpTaskName(u64 id) {
+const char* vo::EvpTaskName(u64 id) {
   if (id == 0 || id > 0xFFFFFFFFull) return nullptr;
   return NamedId_GetNameA(kTaskTable, static_cast<u32>(id));
 }
 
 // ---- The runner ----------------------------------------------------------------------------
 
-ErrorCode RunEvpScript(cVoData* root, const char* text, AppContext* context) {
+ErrorCode vo::RunEvpScript(cVoData* root, const char* text, AppContext* context) {
   if (!text || !*text) text = root ? root->storedScript : nullptr;
   if (!text || !*text) return VO_ERR_TASK_SCRIPT;
   const char* hash = std::strchr(text, '#');
@@ -161,7 +163,7 @@ ErrorCode RunEvpScript(cVoData* root, const char* text, AppContext* context) {
   return 0;
 }
 
-ErrorCode ParseEvpLine(cVoData* root, const char* line, AppContext* context) {
+ErrorCode vo::ParseEvpLine(cVoData* root, const char* line, AppContext* context) {
   if (!line) return 0;
   char* work = NewCopyStringSectionA(line, 0, std::strlen(line));
   if (!work) return VO_ERR_ALLOC;
@@ -200,7 +202,7 @@ ErrorCode ParseEvpLine(cVoData* root, const char* line, AppContext* context) {
   return status;
 }
 
-char* NewEvpReport(const Evp* record, ErrorCode status) {
+char* vo::NewEvpReport(const Evp* record, ErrorCode status) {
   const char* name = record ? EvpTaskName(record->id) : nullptr;
   char* report = name ? NewSprintfA("#%s", name) : NewSprintfA("#%llu", record ? record->id : VO_ALL);
   if (status == 0)
@@ -212,7 +214,7 @@ char* NewEvpReport(const Evp* record, ErrorCode status) {
   return report;
 }
 
-ErrorCode RunEvp(cVoData* root, Evp* record, AppContext* context) {
+ErrorCode vo::RunEvp(cVoData* root, Evp* record, AppContext* context) {
   if (!record) return 0;
   ClearEvpFlags(record, EVP_CHANGED);
   if (record->mode == 0) return 0;
@@ -237,7 +239,7 @@ ErrorCode RunEvp(cVoData* root, Evp* record, AppContext* context) {
   return status;
 }
 
-ErrorCode ApplyEvp(cVoData* node, Evp* record, AppContext* context) {
+ErrorCode vo::ApplyEvp(cVoData* node, Evp* record, AppContext* context) {
   if (!record) return 0;
   ClearEvpFlags(record, EVP_CHANGED);
   if (record->id == EVP_NONE || record->mode == 0 || !node) return 0;
@@ -266,10 +268,6 @@ ErrorCode ApplyEvp(cVoData* node, Evp* record, AppContext* context) {
 
 namespace {
 
-// One fit at a time: the set whose fit is observed and the count of its progress reports.
-u64 g_observedSet = VO_ALL;
-u64 g_progressCount = 0;
-
 void SendWithText(AppContext* context, u32 event, char* text) {
   context->argument = reinterpret_cast<u64>(text);
   SendEvent(context, event);
@@ -295,40 +293,40 @@ void StoreInterimCurve(cVoData* set, const FitEngine* record, AppContext* contex
   InitEvp(&local);
   local.id = EVP_ILT;
   local.level = 1;
-  local.zone = g_observedSet;
+  local.zone = context->fitObservedSet;
   context->argument = reinterpret_cast<u64>(&local);
   SendEvent(context, EV_STEP_DONE);
 }
 
 }  // namespace
 
-u32 FitProgressCallback(FitEngine* record, u32 code, ...) {
+u32 vo::FitProgressCallback(FitEngine* record, u32 code, ...) {
   if (!record) return 0;
   auto* context = static_cast<AppContext*>(record->observerData);
   if (!MayReport(context)) return 0;
   switch (code) {
     case FIT_EVENT_FIRST: {
-      if (g_observedSet == VO_ALL) {
+      if (context->fitObservedSet == VO_ALL) {
         const auto* node = reinterpret_cast<const cVoData*>(context->argument);
-        if (node) g_observedSet = node->IndexAmongSiblings();
+        if (node) context->fitObservedSet = node->IndexAmongSiblings();
       }
-      g_progressCount = 0;
+      context->fitProgressCount = 0;
       SendEvent(context, EV_FIT_START);
       return 0;
     }
     case FIT_EVENT_NEW_BEST: {
-      cVoData* set = context->dataRoot ? context->dataRoot->ChildAt(g_observedSet) : nullptr;
+      cVoData* set = context->dataRoot ? context->dataRoot->ChildAt(context->fitObservedSet) : nullptr;
       if (!set) return 0;
-      if (g_progressCount % 10 == 0) StoreInterimCurve(set, record, context);
-      ++g_progressCount;
+      if (context->fitProgressCount % 10 == 0) StoreInterimCurve(set, record, context);
+      ++context->fitProgressCount;
       SendWithText(context, EV_FIT_PROGRESS,
                    NewSprintfA("n calls: %llu/%llu\ntarget function: %g\nwait please...", record->evaluations,
                                record->cap, record->current));
       return (context->result & 0xFF) ? u32{VO_ERR_TOO_MANY_CALLS} : 0u;
     }
     case FIT_EVENT_END:
-      g_observedSet = VO_ALL;
-      g_progressCount = 0;
+      context->fitObservedSet = VO_ALL;
+      context->fitProgressCount = 0;
       SendWithText(context, EV_FIT_END,
                    NewSprintfA("n calls: %llu\ntarget function: %g\nwait please...finished", record->evaluations,
                                record->current));
@@ -369,17 +367,17 @@ void RunProtected(AppContext* context, Run run) {
 
 }  // namespace
 
-void CmdRunScript(AppContext* context) {
+void vo::CmdRunScript(AppContext* context) {
   const char* text = reinterpret_cast<const char*>(context->argument);
   RunProtected(context, [&](cVoData* root) { return RunEvpScript(root, text, context); });
 }
 
-void CmdRunStoredScript(AppContext* context) {
+void vo::CmdRunStoredScript(AppContext* context) {
   context->argument = 0;
   RunProtected(context, [&](cVoData* root) { return RunEvpScript(root, nullptr, context); });
 }
 
-void CmdRunTask(AppContext* context) {
+void vo::CmdRunTask(AppContext* context) {
   auto* record = reinterpret_cast<Evp*>(context->argument);
   RunProtected(context, [&](cVoData* root) { return RunEvp(root, record, context); });
 }

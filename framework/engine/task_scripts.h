@@ -13,6 +13,8 @@
 class cVoData;
 struct AppContext;
 
+namespace vo {
+
 // The task table: {id, name} rows, id 0 ends it. A name field selects the first row whose
 // name it begins with.
 const NamedIdRowA* EvpTaskTable();
@@ -35,3 +37,5 @@ char* NewEvpReport(const Evp* record, ErrorCode status);
 // The observer that the fitting steps hand to the minimiser, with the application context
 // as the observer's data word: turns the minimiser's events into progress events.
 u32 FitProgressCallback(FitEngine* record, u32 code, ...);
+
+}  // namespace vo

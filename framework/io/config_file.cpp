@@ -10,6 +10,8 @@
 #include "runtime/strings.h"
 #include "runtime/vo_file.h"
 
+using namespace vo;
+
 namespace {
 
 constexpr char kLineEnd[] = "\r\n";
@@ -248,7 +250,7 @@ void WriteSection(AppContext* context, const char* heading, const std::string& b
 
 }  // namespace
 
-std::u16string ConfigFileName(const wch* applicationName) {
+std::u16string vo::ConfigFileName(const wch* applicationName) {
   if (!applicationName || !applicationName[0]) return u"config.txt";
   constexpr char16_t kSuffix[] = u".config";
   const u64 room = kConfigNameRoom - 1 - (std::size(kSuffix) - 1);
@@ -260,14 +262,14 @@ std::u16string ConfigFileName(const wch* applicationName) {
   return name + kSuffix;
 }
 
-bool IsConfigContent(const std::string& content) {
+bool vo::IsConfigContent(const std::string& content) {
   std::string_view head = std::string_view(content).substr(MarkLength(content));
   head = head.substr(0, kDiscriminatorWindow);
   while (!head.empty() && IsBlankByte(head.front())) head.remove_prefix(1);
   return head.starts_with(kConfigDiscriminator);
 }
 
-bool ReadUserScriptSection(const std::string& content, std::string* script) {
+bool vo::ReadUserScriptSection(const std::string& content, std::string* script) {
   std::vector<Line> lines = SplitLines(content);
   u64 heading = FindHeading(content, lines, kUserScriptHeading);
   u64 open = 0, close = 0;
@@ -277,7 +279,7 @@ bool ReadUserScriptSection(const std::string& content, std::string* script) {
   return true;
 }
 
-bool ReadRecentFilesSection(const std::string& content, std::string* entries) {
+bool vo::ReadRecentFilesSection(const std::string& content, std::string* entries) {
   std::vector<Line> lines = SplitLines(content);
   u64 heading = FindHeading(content, lines, kRecentFilesHeading);
   if (heading >= kSwallowed) return false;
@@ -290,7 +292,7 @@ bool ReadRecentFilesSection(const std::string& content, std::string* entries) {
   return true;
 }
 
-bool ReadSetupSection(const std::string& content, std::string* setup) {
+bool vo::ReadSetupSection(const std::string& content, std::string* setup) {
   std::vector<Line> lines = SplitLines(content);
   u64 heading = FindHeading(content, lines, kSetupHeading);
   if (heading >= kSwallowed) return false;
@@ -304,7 +306,7 @@ bool ReadSetupSection(const std::string& content, std::string* setup) {
   return true;
 }
 
-ConfigEdit EditUserScript(const std::string& content, const std::string& body) {
+ConfigEdit vo::EditUserScript(const std::string& content, const std::string& body) {
   std::vector<Line> lines = SplitLines(content);
   u64 heading = FindHeading(content, lines, kUserScriptHeading);
   if (heading == kSwallowed) return RefusedEdit();
@@ -319,7 +321,7 @@ ConfigEdit EditUserScript(const std::string& content, const std::string& body) {
   return edit;
 }
 
-ConfigEdit EditRecentFiles(const std::string& content, const std::string& body) {
+ConfigEdit vo::EditRecentFiles(const std::string& content, const std::string& body) {
   std::vector<Line> lines = SplitLines(content);
   u64 heading = FindHeading(content, lines, kRecentFilesHeading);
   if (heading == kSwallowed) return RefusedEdit();
@@ -343,7 +345,7 @@ ConfigEdit EditRecentFiles(const std::string& content, const std::string& body) 
   return edit;
 }
 
-ConfigEdit EditSetup(const std::string& content, const std::string& body) {
+ConfigEdit vo::EditSetup(const std::string& content, const std::string& body) {
   std::vector<Line> lines = SplitLines(content);
   u64 heading = FindHeading(content, lines, kSetupHeading);
   if (heading == kSwallowed) return RefusedEdit();
@@ -369,11 +371,11 @@ ConfigEdit EditSetup(const std::string& content, const std::string& body) {
   return edit;
 }
 
-std::string NewConfigContent(const char* heading, const std::string& body) {
+std::string vo::NewConfigContent(const char* heading, const std::string& body) {
   return std::string(kConfigDiscriminator) + kLineEnd + kLineEnd + heading + kLineEnd + body;
 }
 
-std::string SetupBody(const char* text) {
+std::string vo::SetupBody(const char* text) {
   std::string body;
   std::string_view rest = text ? text : "";
   while (!rest.empty()) {
@@ -390,11 +392,11 @@ std::string SetupBody(const char* text) {
 
 // ---- Commands --------------------------------------------------------------------------------
 
-void CmdGetUserScript(AppContext* context) { ReadSection(context, ReadUserScriptSection); }
-void CmdGetRecentFiles(AppContext* context) { ReadSection(context, ReadRecentFilesSection); }
-void CmdGetSetup(AppContext* context) { ReadSection(context, ReadSetupSection); }
+void vo::CmdGetUserScript(AppContext* context) { ReadSection(context, ReadUserScriptSection); }
+void vo::CmdGetRecentFiles(AppContext* context) { ReadSection(context, ReadRecentFilesSection); }
+void vo::CmdGetSetup(AppContext* context) { ReadSection(context, ReadSetupSection); }
 
-void CmdSetUserScript(AppContext* context) {
+void vo::CmdSetUserScript(AppContext* context) {
   const char* script = reinterpret_cast<const char*>(context->argument);
   if (!script) return;
   // The script ends at the first quote when it is read back, so one inside would cut it.
@@ -405,7 +407,7 @@ void CmdSetUserScript(AppContext* context) {
   WriteSection(context, kUserScriptHeading, std::string("\"") + script + "\"" + kLineEnd, EditUserScript);
 }
 
-void CmdSetRecentFiles(AppContext* context) {
+void vo::CmdSetRecentFiles(AppContext* context) {
   const auto* request = reinterpret_cast<const RecentFileRequest*>(context->argument);
   if (!request) return;
   // The entry is one line between quotes: a quote or a line break in the name would end it
@@ -419,7 +421,7 @@ void CmdSetRecentFiles(AppContext* context) {
   WriteSection(context, kRecentFilesHeading, entry, EditRecentFiles);
 }
 
-void CmdSetSetup(AppContext* context) {
+void vo::CmdSetSetup(AppContext* context) {
   std::string body = SetupBody(reinterpret_cast<const char*>(context->argument));
   if (body.empty()) return;
   // A heading line inside the body would end the section there when it is read back.

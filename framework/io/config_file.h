@@ -53,6 +53,17 @@ struct RecentFileRequest {
   const char* fileName;
 };
 
+// One edit of the file: replace `length` bytes at `offset` by `text`; or, with a status, no
+// edit at all: the file must stay as it is.
+struct ConfigEdit {
+  u64 offset = 0;
+  u64 length = 0;
+  std::string text;
+  ErrorCode status = 0;
+};
+
+namespace vo {
+
 // The file name formed from the application's wide name: "<name>.config", or "config.txt"
 // when the name is null or empty. Separators in the name become '_', and a long name is cut
 // so that the whole fits kConfigNameRoom units.
@@ -70,15 +81,6 @@ bool ReadUserScriptSection(const std::string& content, std::string* script);
 bool ReadRecentFilesSection(const std::string& content, std::string* entries);
 bool ReadSetupSection(const std::string& content, std::string* setup);
 
-// One edit of the file: replace `length` bytes at `offset` by `text`; or, with a status, no
-// edit at all: the file must stay as it is.
-struct ConfigEdit {
-  u64 offset = 0;
-  u64 length = 0;
-  std::string text;
-  ErrorCode status = 0;
-};
-
 // The edit that writes a section's new body into an existing configuration file. The body is
 // the section's text as stored: the quoted script, one entry line, or the setup lines, each
 // line ended by CR LF.
@@ -92,3 +94,5 @@ std::string NewConfigContent(const char* heading, const std::string& body);
 // The setup text as it is stored: its lines with CR LF, blank lines left out (an empty line
 // ends the section, so the body cannot hold one).
 std::string SetupBody(const char* text);
+
+}  // namespace vo

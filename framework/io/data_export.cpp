@@ -190,7 +190,7 @@ bool WriteCsv(CsvWriter* out, const CsvLayout& layout, const cVoData& node) {
 
 }  // namespace
 
-ErrorCode ExportCsv(cVoData* node, u32 options, const wch* path) {
+ErrorCode vo::ExportCsv(cVoData* node, u32 options, const wch* path) {
   cVoData* start = node ? StartNode(node, options) : nullptr;
   if (!start) return VO_ERR_MISSING_DATA_OBJECT;
   cVoFile file;
@@ -209,7 +209,7 @@ ErrorCode ExportCsv(cVoData* node, u32 options, const wch* path) {
   return VO_ERR_FILE_NOT_ACCESSIBLE;
 }
 
-ErrorCode ExportDataByType(cVoData* node, u32 type, u32 options, const wch* path) {
+ErrorCode vo::ExportDataByType(cVoData* node, u32 type, u32 options, const wch* path) {
   switch (type) {
     case DATA_TYPE_EXCEL: return ExportCsv(node, options, path);
     case DATA_TYPE_TEXT: case DATA_TYPE_JSON: case DATA_TYPE_XML: case DATA_TYPE_JCAMP: case DATA_TYPE_CLIPBOARD:
@@ -232,7 +232,7 @@ cVoData* RequestedNode(const AppContext* context, const ExportRequest& request, 
 
 }  // namespace
 
-void CmdExport(AppContext* context) {
+void vo::CmdExport(AppContext* context) {
   auto* request = reinterpret_cast<ExportRequest*>(context->argument);
   bool missing = false;
   cVoData* node = request ? RequestedNode(context, *request, &missing) : nullptr;
@@ -250,7 +250,7 @@ void CmdExport(AppContext* context) {
   context->status = status;
 }
 
-void CmdWriteTextFile(AppContext* context) {
+void vo::CmdWriteTextFile(AppContext* context) {
   const auto* request = reinterpret_cast<const TextFileRequest*>(context->argument);
   if (!request) return;
   wch* asked = nullptr;

@@ -60,6 +60,8 @@ struct TextFileRequest {
 inline constexpr u64 TEXT_FILE_PLAIN = 1;
 inline constexpr u64 TEXT_FILE_CSV = 10;
 
+namespace vo {
+
 ErrorCode LoadDataByType(cVoData* root, u64 type, const wch* fileName);
 // Type 14: the root is cleared and gets one data set of two rows (x, y).
 ErrorCode ReadRelaxCurve(cVoData* root, const wch* fileName);
@@ -68,3 +70,5 @@ ErrorCode ReadFfcProfile(cVoData* root, const wch* fileName);
 
 ErrorCode ExportDataByType(cVoData* node, u32 type, u32 options, const wch* path);
 ErrorCode ExportCsv(cVoData* node, u32 options, const wch* path);
+
+}  // namespace vo

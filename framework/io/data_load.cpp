@@ -17,6 +17,8 @@
 #include "runtime/vo_file.h"
 #include "runtime/special_reals.h"
 
+using namespace vo;
+
 namespace {
 
 struct Points {
@@ -137,7 +139,7 @@ bool MayAskApplication(const AppContext* context) { return context->callback && 
 
 }  // namespace
 
-ErrorCode ReadRelaxCurve(cVoData* root, const wch* fileName) {
+ErrorCode vo::ReadRelaxCurve(cVoData* root, const wch* fileName) {
   if (!root) return VO_ERR_MISSING_DATA_OBJECT;
   cVoFile file;
   Points points;
@@ -159,7 +161,7 @@ ErrorCode ReadRelaxCurve(cVoData* root, const wch* fileName) {
   return 0;
 }
 
-ErrorCode ReadFfcProfile(cVoData* root, const wch* fileName) {
+ErrorCode vo::ReadFfcProfile(cVoData* root, const wch* fileName) {
   if (!root) return VO_ERR_MISSING_DATA_OBJECT;
   cVoFile file;
   Points points;
@@ -173,7 +175,7 @@ ErrorCode ReadFfcProfile(cVoData* root, const wch* fileName) {
   return 0;
 }
 
-ErrorCode LoadDataByType(cVoData* root, u64 type, const wch* fileName) {
+ErrorCode vo::LoadDataByType(cVoData* root, u64 type, const wch* fileName) {
   switch (type) {
     case DATA_TYPE_RELAXCURVE: return ReadRelaxCurve(root, fileName);
     case DATA_TYPE_FFCPROFILE: return ReadFfcProfile(root, fileName);
@@ -185,7 +187,7 @@ ErrorCode LoadDataByType(cVoData* root, u64 type, const wch* fileName) {
   }
 }
 
-void CmdLoad(AppContext* context) {
+void vo::CmdLoad(AppContext* context) {
   const auto* request = reinterpret_cast<const LoadRequest*>(context->argument);
   if (!request) return;
   if ((request->flags & LOAD_NAME_GIVEN) && !request->fileName) {

@@ -11,6 +11,8 @@
 #include "runtime/memory.h"
 #include "runtime/strings.h"
 
+using namespace vo;
+
 namespace {
 
 // Which node a kind shows.
@@ -176,7 +178,7 @@ ErrorCode cVoDataPlot::SetUpKind(cVoData** node, u32* axisStyles) {
   return 0;
 }
 
-cVoDataPlot* NewDataPlot(cVoData* root, cVoGw* window) {
+cVoDataPlot* vo::NewDataPlot(cVoData* root, cVoGw* window) {
   std::unique_ptr<cVoGw> owned(window);
   auto* plot = new cVoDataPlot(root, owned.get());
   owned.release();

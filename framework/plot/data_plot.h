@@ -83,6 +83,8 @@ class VO_CLASS cVoDataPlot : public cPlot {
   char* ownUnit;
 };
 
+namespace vo {
+
 // A new data plot of the window's identifier over the root; null when it has no data. The
 // window belongs to the plot from the call on and is released with it (also when no plot
 // comes back).
@@ -98,3 +100,5 @@ ErrorCode BuildPlotCurves(cVoDataPlot* plot, cVoData* node);
 // "magn" and "powr" when the plot's flags ask for them. 14 when the node has no child b; a
 // curve that cannot be added only leaves out "magn" and "powr".
 ErrorCode AddComplexTraces(cVoDataPlot* plot, cVoData* node, u64 b);
+
+}  // namespace vo

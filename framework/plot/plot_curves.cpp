@@ -18,6 +18,8 @@
 #include "scalar/plane_geometry.h"
 #include "runtime/special_reals.h"
 
+using namespace vo;
+
 namespace {
 
 // Curve colours (0xRRGGBB00).
@@ -425,7 +427,7 @@ ErrorCode BuildProjection(cVoDataPlot* plot, cVoData* set) {
 
 }  // namespace
 
-ErrorCode AddComplexTraces(cVoDataPlot* plot, cVoData* node, u64 b) {
+ErrorCode vo::AddComplexTraces(cVoDataPlot* plot, cVoData* node, u64 b) {
   const cVoData* block = node->ChildAt(b);
   if (!block) return VO_ERR_MISSING_INPUT;
   cGwData* trace = plot->trace;
@@ -457,7 +459,7 @@ ErrorCode AddComplexTraces(cVoDataPlot* plot, cVoData* node, u64 b) {
   return 0;
 }
 
-ErrorCode BuildPlotCurves(cVoDataPlot* plot, cVoData* node) {
+ErrorCode vo::BuildPlotCurves(cVoDataPlot* plot, cVoData* node) {
   if (!node) return VO_ERR_MISSING_INPUT;
   plot->trace->blockCount = 1;
   switch (plot->plotType) {

@@ -43,6 +43,8 @@ enum : u32 {
   OS_ERROR_GEN_FAILURE = 31,
 };
 
+namespace vo {
+
 // The thread's last-error value (the stand-in of GetLastError / SetLastError).
 u32 OsThreadLastError();
 void OsSetThreadLastError(u32 value);
@@ -53,3 +55,5 @@ u32 OsErrnoToWindowsError(int err, const char* path = nullptr);
 
 // Sets the thread's last-error value from errno (mapped) and returns the Windows number.
 u32 OsRecordErrno(int err, const char* path = nullptr);
+
+}  // namespace vo

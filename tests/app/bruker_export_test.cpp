@@ -7,6 +7,8 @@
 #include "bruker_fixture.h"
 #include "framework/engine/task_scripts.h"
 
+using namespace vo;
+
 namespace {
 
 using namespace bruker_test;

@@ -12,6 +12,8 @@
 #include "framework/commands/utility_commands.h"
 #include "runtime/memory.h"
 
+using namespace vo;
+
 namespace {
 
 using namespace desktop_test;

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+using namespace vo;
+
 namespace {
 
 TEST(AppInfo, HeaderDefaults) {

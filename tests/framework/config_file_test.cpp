@@ -13,6 +13,8 @@
 #include "runtime/os/folders.h"
 #include "runtime/strings.h"
 
+using namespace vo;
+
 namespace {
 
 namespace fs = std::filesystem;

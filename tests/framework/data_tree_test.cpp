@@ -11,6 +11,8 @@
 #include "runtime/strings.h"
 #include "runtime/special_reals.h"
 
+using namespace vo;
+
 namespace {
 
 // ---- A data tree built by hand ---------------------------------------------------------------

@@ -13,6 +13,8 @@
 #include "runtime/memory.h"
 #include "runtime/strings.h"
 
+using namespace vo;
+
 namespace {
 
 constexpr u64 kBlocks = 4;

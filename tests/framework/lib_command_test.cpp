@@ -16,6 +16,8 @@
 #include "runtime/strings.h"
 #include "scalar/nuclides.h"
 
+using namespace vo;
+
 namespace {
 
 struct EventRecord {

@@ -7,6 +7,8 @@
 #include "runtime/memory.h"
 #include "runtime/special_reals.h"
 
+using namespace vo;
+
 namespace {
 
 constexpr u32 kSlots = cVoData::kResultSlots;

@@ -17,6 +17,8 @@
 #include "runtime/strings.h"
 #include "spectra/apodization.h"
 
+using namespace vo;
+
 namespace {
 
 using namespace plot_test;

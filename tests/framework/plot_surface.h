@@ -41,10 +41,10 @@ struct Surface {
 // The surface driver as the library's graphics driver, for as long as the object lives.
 class SurfaceDriverInstalled {
  public:
-  SurfaceDriverInstalled() : previous_(LibraryAppInfo().graphicsDriver) {
-    LibraryAppInfo().graphicsDriver = Surface::Driver;
+  SurfaceDriverInstalled() : previous_(vo::LibraryAppInfo().graphicsDriver) {
+    vo::LibraryAppInfo().graphicsDriver = Surface::Driver;
   }
-  ~SurfaceDriverInstalled() { LibraryAppInfo().graphicsDriver = previous_; }
+  ~SurfaceDriverInstalled() { vo::LibraryAppInfo().graphicsDriver = previous_; }
 
  private:
   VoGraphicsDriver previous_;

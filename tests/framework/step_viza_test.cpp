@@ -10,6 +10,8 @@
 #include "framework/data/snapshots.h"
 #include "realarray/grids.h"
 
+using namespace vo;
+
 namespace {
 
 using namespace engine_test;

@@ -26,7 +26,7 @@ class Steps : public EngineTest {
  protected:
   // A root holding one set with the given parameters; the blocks are added by the test.
   cVoData* NewSet(const std::vector<std::pair<const char*, const char*>>& parameters) {
-    CloseData(context);
+    vo::CloseData(context);
     context->dataRoot = new cVoData(0);
     auto* set = new cVoData(0);
     for (const auto& [key, value] : parameters) set->parameters.AppendKey(key, value, nullptr);
@@ -58,7 +58,7 @@ TEST_F(Steps, UnknownAndAbsentStepIds) {
     InitEvp(&e);
     e.id = id;
     e.mode = 1;
-    EXPECT_EQ(RunEvpOnNode(set, &e, context), VO_ERR_UNKNOWN_TASK_MODE) << id;
+    EXPECT_EQ(vo::RunEvpOnNode(set, &e, context), VO_ERR_UNKNOWN_TASK_MODE) << id;
   }
   // Steps this build does not carry answer "not offered".
   for (u64 id : {1ull, 2ull, 3ull, 6ull, 7ull, 8ull, 20ull, 21ull}) {
@@ -66,14 +66,14 @@ TEST_F(Steps, UnknownAndAbsentStepIds) {
     InitEvp(&e);
     e.id = id;
     e.mode = 1;
-    EXPECT_EQ(RunEvpOnNode(set, &e, context), VO_ERR_NOT_IMPLEMENTED) << id;
+    EXPECT_EQ(vo::RunEvpOnNode(set, &e, context), VO_ERR_NOT_IMPLEMENTED) << id;
   }
   Evp e;
   InitEvp(&e);
   e.id = EVP_QUANTIFY;
   e.mode = 1;
   e.flags = EVP_EACH_CHILD;
-  EXPECT_EQ(RunEvpOnNode(set->FirstChild(), &e, context), 0u) << "each child of a node without children";
+  EXPECT_EQ(vo::RunEvpOnNode(set->FirstChild(), &e, context), 0u) << "each child of a node without children";
 }
 
 TEST_F(Steps, ReferenceChildChoice) {
@@ -488,12 +488,23 @@ TEST_F(PhaseBaseline, OtherPhasingModes) {
   EXPECT_EQ(im, std::vector<f64>(b->RowPointer(2), b->RowPointer(2) + 512));
 }
 
+// The ablative mode takes a known smooth baseline off the real row: away from the line the row
+// comes back to zero, the line keeps its height, and the imaginary row stays as it was.
 TEST_F(PhaseBaseline, BaselineModes) {
-  Load();
-  const std::vector<f64> im = Row(0, 2), re = Row(0, 1);
+  const u64 n = 512;
+  cVoData* set = NewSet({});
+  std::vector<f64> re(n), im(n);
+  for (u64 i = 0; i < n; ++i) {
+    const f64 x = (f64(i) - 200.0) / 4.0;
+    re[i] = 1.0 / (1 + x * x) + 0.4;  // a line on a constant baseline
+    im[i] = -x / (1 + x * x);
+  }
+  set->AddChild(Values(re, im));
   ASSERT_EQ(RunScript("#BASELINE, 1, 3, 1z0"), 0u);
+  const std::vector<f64> corrected = Row(0, 1);
   EXPECT_EQ(Row(0, 2), im);
-  EXPECT_NE(Row(0, 1), re);
+  for (u64 i : {0u, 20u, 400u, 511u}) EXPECT_NEAR(corrected[i], 0.0, 1e-3) << "point " << i;
+  EXPECT_NEAR(corrected[200], 1.0, 0.01) << "the line keeps its height";
   EXPECT_EQ(recorder.stepsDone, 0u);
 
   EXPECT_EQ(RunScript("#BASELINE, 2, 0, 1z0, , 5, 1, 1"), VO_ERR_NOT_IMPLEMENTED) << "not in service is no success";
@@ -674,7 +685,7 @@ TEST_F(QArray, RowsFromTheCallerAndFromAChild) {
   EXPECT_EQ(SetRow(1), (std::vector<f64>{10, 20, 30}));
   EXPECT_EQ(Set(0)->xStart, 1.0);
   EXPECT_EQ(Set(0)->xEnd, 3.0);
-  ReleaseEvp(&e);
+  vo::ReleaseEvp(&e);
 
   ASSERT_EQ(RunScript("#QARRAY, 7, 0, 1z0, , 1"), 0u);
   EXPECT_EQ(Set(0)->points, 8u);

@@ -11,6 +11,8 @@
 #include "runtime/memory.h"
 #include "runtime/special_reals.h"
 
+using namespace vo;
+
 namespace {
 
 using namespace engine_test;
@@ -385,6 +387,37 @@ TEST_F(ScriptGrammar, FitProgressTurnsMinimiserEventsIntoApplicationEvents) {
   context->flags |= CTX_QUIET;
   EXPECT_EQ(FitProgressCallback(&record, FIT_EVENT_FIRST), 0u);
   EXPECT_TRUE(recorder.events.empty());
+}
+
+// Each context follows its own fit: what one context's observer keeps (the observed set and the
+// count of its reports) neither leaks into another context nor outlives the run's end.
+TEST_F(ScriptGrammar, EachContextFollowsItsOwnFit) {
+  cVoData* second = new cVoData(0);
+  Root()->AddChild(second);
+  AppContext* other = LibCommand(LC_CREATE, nullptr);
+  ASSERT_NE(other, nullptr);
+  other->callback = [](u32, AppContext*) -> u64 { return 0; };
+  FitEngine mine{}, theirs{};
+  mine.observerData = context;
+  theirs.observerData = other;
+
+  EXPECT_EQ(context->fitObservedSet, VO_ALL);
+  context->argument = reinterpret_cast<u64>(second);
+  FitProgressCallback(&mine, FIT_EVENT_FIRST);
+  EXPECT_EQ(context->fitObservedSet, 1u);
+  EXPECT_EQ(other->fitObservedSet, VO_ALL) << "another context starts with no fit of its own";
+
+  other->argument = reinterpret_cast<u64>(Root()->FirstChild());
+  FitProgressCallback(&theirs, FIT_EVENT_FIRST);
+  EXPECT_EQ(other->fitObservedSet, 0u);
+  EXPECT_EQ(context->fitObservedSet, 1u);
+
+  FitProgressCallback(&theirs, FIT_EVENT_END);
+  EXPECT_EQ(other->fitObservedSet, VO_ALL);
+  EXPECT_EQ(context->fitObservedSet, 1u) << "one context's end leaves the other's fit running";
+  FitProgressCallback(&mine, FIT_EVENT_END);
+  EXPECT_EQ(context->fitObservedSet, VO_ALL);
+  LibCommand(LC_FREE, other);
 }
 
 }  // namespace

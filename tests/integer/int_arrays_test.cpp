@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+using namespace vo;
+
 namespace {
 
 template <typename F>

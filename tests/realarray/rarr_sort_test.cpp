@@ -11,6 +11,8 @@
 #include <random>
 #include <vector>
 
+using namespace vo;
+
 namespace {
 
 // A direct transcription of the heap-sort steps over records {key, tag}, used to pin down

@@ -24,6 +24,8 @@ struct ExactSet {
 
 #include "tests/realarray/savitzky_golay_reference.inc"
 
+using namespace vo;
+
 TEST(SGcoefficients, AgreeWithExactRationals) {
   for (const auto& s : kExactSets) {
     f64 norm = -1;

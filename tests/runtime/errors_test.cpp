@@ -6,6 +6,8 @@
 
 #include "runtime/os/last_error.h"
 
+using namespace vo;
+
 namespace {
 
 struct TextCase {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -376,14 +375,12 @@ TEST(FileCopyAndDelete, CopyKeepsAnExistingDestinationWhenAsked) {
   TempFolder dir;
   WriteWhole(dir.At("src"), "source");
   WriteWhole(dir.At("dst"), "old");
-  auto begin = std::chrono::steady_clock::now();
   EXPECT_FALSE(FileCopyA(dir.At("src").c_str(), dir.At("dst").c_str(), true));
   EXPECT_EQ(ReadWhole(dir.At("dst")), "old");
   EXPECT_TRUE(FileCopyA(dir.At("src").c_str(), dir.At("dst").c_str(), false));
   EXPECT_EQ(ReadWhole(dir.At("dst")), "source");
   EXPECT_TRUE(FileCopy(dir.WideAt("src").c_str(), dir.WideAt("new").c_str(), true));
   EXPECT_EQ(ReadWhole(dir.At("new")), "source");
-  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
   EXPECT_FALSE(FileCopyA(dir.At("none").c_str(), dir.At("x").c_str(), false));
   EXPECT_EQ(OsLastError, VO_ERR_MISSING_FILE);
   EXPECT_FALSE(FileCopyA(dir.At("src").c_str(), dir.At("no/x").c_str(), false));

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -68,18 +70,30 @@ TEST(Processes, CurrentFolderOfTheChild) {
   EXPECT_EQ(RunAndWait(line, folder.c_str()), 4u);
 }
 
+// The child waits for a line on a pipe, so it is certainly still running when it is tested, and
+// it ends as soon as the line is written, whatever the machine's load.
 TEST(Processes, RunningThenEnded) {
-  OsProcess* p = OsProcessLaunch(u"/bin/sleep 0.3", nullptr);
+  TempDir dir;
+  const fs::path gate = dir.path / "gate";
+  ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+  // Held open for reading and writing, the pipe never blocks the test and keeps the line until
+  // the child has read it.
+  const int writer = ::open(gate.c_str(), O_RDWR);
+  ASSERT_GE(writer, 0);
+  const std::u16string folder = ToUtf16(dir.path.string());
+  OsProcess* p = OsProcessLaunch(u"/bin/sh -c \"read line < gate\"", folder.c_str());
   ASSERT_NE(p, nullptr);
   EXPECT_NE(p->processId, 0u);
   EXPECT_EQ(OsProcessTest(p), OS_PROCESS_RUNNING);
+  ASSERT_EQ(::write(writer, "go\n", 3), 3);
   EXPECT_EQ(OsProcessWaitForTermination(p), OS_PROCESS_ENDED);
+  ::close(writer);
   EXPECT_EQ(p->exitCode, 0u);
   EXPECT_EQ(OsProcessTest(p), OS_PROCESS_ENDED);
   u64 creation = 0, exit = 0, kernel = 1, user = 1;
   EXPECT_TRUE(OsProcessTimes(p->process, &creation, &exit, &kernel, &user));
   EXPECT_GT(creation, 116444736000000000ull);  // after 1970 in file-time units
-  EXPECT_GE(exit - creation, 2000000u);         // at least 0.2 s
+  EXPECT_GE(exit, creation);
   OsProcessDetach(&p);
   OsProcessDetach(&p);  // a null record is left alone
 }

@@ -11,6 +11,8 @@
 #include "spectra/apodization.h"
 #include "spectra/sarr.h"
 
+using namespace vo;
+
 namespace {
 
 using Block = std::vector<f64>;

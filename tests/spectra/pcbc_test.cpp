@@ -6,6 +6,8 @@
 #include "spectra/baseline.h"
 #include "tests/spectra/noise.h"
 
+using namespace vo;
+
 namespace {
 
 using Vec = std::vector<f64>;

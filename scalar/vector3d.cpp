@@ -1,4 +1,4 @@
-#include "complex/vector3d.h"
+#include "scalar/vector3d.h"
 
 VO_CLASS VECTOR3D CrossProduct(VECTOR3D a, VECTOR3D b) {
   return VECTOR3D(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);

@@ -1,4 +1,5 @@
-// VECTOR3D: a plain three-component real vector with its value operators.
+// VECTOR3D: a plain three-component real vector with its value operators. It lives with the
+// scalar functions because the physics formulas compute with it.
 #pragma once
 
 #include "runtime/vo_types.h"
