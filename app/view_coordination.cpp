@@ -47,7 +47,7 @@ u32 AxisScaleOfGrid(u64 grid) {
 BlockPosition PositionOfBlock(u32 set, u64 k) {
   const u64 n = CountDataBlocks(set);
   const f64 first = GetDataParamReal(set, "BINI"), last = GetDataParamReal(set, "BEND");
-  const u64 grid = GridTypeOfName(GetDataParamText(set, "BGRD", false).c_str());
+  const u64 grid = vo::GridTypeOfName(GetDataParamText(set, "BGRD", false).c_str());
   // A single block sits at the start of the axis: there is no step between blocks.
   const f64 value = n > 1 ? RArrGridValue(k, grid, n, first, last) : first;
   return {value, vo::AxisCoordinate(AxisScaleOfGrid(grid), value)};
