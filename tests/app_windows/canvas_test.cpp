@@ -421,16 +421,16 @@ TEST_F(Canvases, TheDriverDrawsEachOperationAndCutsFarLinesToTheCanvas) {
   const int W = map->w(), H = map->h();
   GraphicsState state{COLOUR_BLACK, 1, 0, 0, COLOUR_WHITE, 0, 0, 12};
   map->make_current();
-  DrawOnCanvas(handle, DRV_FILL_STYLE, ColourArgument(COLOUR_WHITE), 0, 0, 0, &state);
+  DrawOnCanvas(handle, DRV_FILL_STYLE, vo::ColourArgument(COLOUR_WHITE), 0, 0, 0, &state);
   DrawOnCanvas(handle, DRV_FILL_RECT, 0, H, W, 0, &state);
-  DrawOnCanvas(handle, DRV_LINE_STYLE, ColourArgument(0xFF000000u), 1, 0, 0, &state);
+  DrawOnCanvas(handle, DRV_LINE_STYLE, vo::ColourArgument(0xFF000000u), 1, 0, 0, &state);
   // A line far beyond the canvas: the part on it keeps its slope (through (40, 20)).
   DrawOnCanvas(handle, DRV_LINE, 0, 0, 70000, 35000, &state);
-  DrawOnCanvas(handle, DRV_LINE_STYLE, ColourArgument(0x0000FF00u), 1, 0, 0, &state);
+  DrawOnCanvas(handle, DRV_LINE_STYLE, vo::ColourArgument(0x0000FF00u), 1, 0, 0, &state);
   DrawOnCanvas(handle, DRV_FRAME_RECT, 100, 80, 140, 50, &state);
   DrawOnCanvas(handle, DRV_POINT, 200, 200, 0, 0, &state);
   DrawOnCanvas(handle, DRV_POINT, 200 + 65536, 210, 0, 0, &state);  // would wrap onto (200, 210)
-  DrawOnCanvas(handle, DRV_FILL_STYLE, ColourArgument(0x00FF0000u), 0, 0, 0, &state);
+  DrawOnCanvas(handle, DRV_FILL_STYLE, vo::ColourArgument(0x00FF0000u), 0, 0, 0, &state);
   DrawOnCanvas(handle, DRV_FILL_RECT, 150, 130, 170, 110, &state);
   DrawOnCanvas(handle, DRV_FILL_RECT, 170, 160, 150, 140, &state);  // corners the wrong way: nothing
   unsigned char* data = fl_read_image(nullptr, 0, 0, W, H);

@@ -116,7 +116,7 @@ class WindowTest : public ::testing::Test {
     App().prefs = DefaultViewPrefs();
     PrepareInfoBlock();
     // The canvases draw through the program's driver, as LC_RUN would have installed it.
-    LibraryAppInfo().graphicsDriver = DrawOnCanvas;
+    vo::LibraryAppInfo().graphicsDriver = DrawOnCanvas;
     App().context = LibCommand(LC_CREATE, nullptr);
     ASSERT_NE(App().context, nullptr);
     App().context->callback = TestCallback;
@@ -129,7 +129,7 @@ class WindowTest : public ::testing::Test {
     if (Widgets().mainWindow) QuitApplication();
     Settle();
     SetAppView(nullptr);
-    LibraryAppInfo().graphicsDriver = nullptr;
+    vo::LibraryAppInfo().graphicsDriver = nullptr;
     App().context = LibCommand(LC_FREE, App().context);
     std::error_code ignored;
     fs::remove_all(scratch, ignored);
