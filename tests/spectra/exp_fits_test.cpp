@@ -252,7 +252,7 @@ TEST(MultiExpFit, AgreesWithScipyOnANoisyTwoComponentDecay) {
   // SciPy's order: offset, fast amplitude, slow amplitude, fast rate, slow rate.
   const f64 ours[] = {offset, a[0], a[1], r[0], r[1]};
   for (u64 j = 0; j < 5; ++j) {
-    EXPECT_NEAR(ours[j], ref::kMultiExp2Scipy[j], 0.5 * ref::kMultiExp2Sigma[j]) << "parameter " << j;
+    EXPECT_NEAR(ours[j], ref::kMultiExp2Scipy[j], 0.05 * ref::kMultiExp2Sigma[j]) << "parameter " << j;
     EXPECT_NEAR(ours[j], ref::kMultiExp2Truth[j], 3.0 * ref::kMultiExp2Sigma[j]) << "parameter " << j;
   }
   EXPECT_LT(rms, 0.006);

@@ -58,7 +58,7 @@ TEST(AquaionsFfcProfileFit, RecoversFreeParametersLikeScipy) {
   for (u64 j = 0; j < 4; ++j) {
     const u64 k = freeIndex[j];
     const f64 ours = p[k] / kAquaUnits[k];
-    EXPECT_NEAR(ours, ref::kAquaScipy[j], 0.5 * ref::kAquaSigma[j]) << "parameter " << k;
+    EXPECT_NEAR(ours, ref::kAquaScipy[j], 0.05 * ref::kAquaSigma[j]) << "parameter " << k;
     EXPECT_NEAR(ours, ref::kAquaTruth[j], 3.0 * ref::kAquaSigma[j]) << "parameter " << k;
   }
   // Held parameters come back in physical units, unchanged.
@@ -219,7 +219,7 @@ TEST(FfcProfileFit, TwoBppTermsAgreeWithScipy) {
   const u32 types[2] = {FFC_TERM_BPP, FFC_TERM_BPP};
   ASSERT_EQ(FfcProfileFit(0, 0, x.size(), x.data(), y.data(), 2, types, p, free, nullptr, nullptr, nullptr), 0u);
   for (u64 k = 0; k < 5; ++k) {
-    EXPECT_NEAR(p[k], ref::kProfileBppScipy[k], 0.5 * ref::kProfileBppSigma[k]) << "parameter " << k;
+    EXPECT_NEAR(p[k], ref::kProfileBppScipy[k], 0.05 * ref::kProfileBppSigma[k]) << "parameter " << k;
     EXPECT_NEAR(p[k], ref::kProfileBppTruth[k], 3.0 * ref::kProfileBppSigma[k]) << "parameter " << k;
   }
 }
@@ -286,7 +286,7 @@ TEST(MultiTermFunctionFit, AgreesWithScipyOnNoisyCurves) {
     ASSERT_EQ(MultiTermFunctionFit(0, x.size(), x.data(), y.data(), 1, types, &A, &B, &offset, 0, nullptr, nullptr),
               0u);
     const f64 ours[] = {A, B, offset};
-    for (u64 k = 0; k < 3; ++k) EXPECT_NEAR(ours[k], ref::kTermExpScipy[k], 0.5 * ref::kTermExpSigma[k]) << k;
+    for (u64 k = 0; k < 3; ++k) EXPECT_NEAR(ours[k], ref::kTermExpScipy[k], 0.05 * ref::kTermExpSigma[k]) << k;
   }
   {
     SCOPED_TRACE("Gaussian plus exponential");
@@ -296,7 +296,7 @@ TEST(MultiTermFunctionFit, AgreesWithScipyOnNoisyCurves) {
     ASSERT_EQ(MultiTermFunctionFit(0, x.size(), x.data(), y.data(), 2, types, A, B, &offset, 0, nullptr, nullptr), 0u);
     const f64 ours[] = {A[0], A[1], std::abs(B[0]), B[1], offset};
     for (u64 k = 0; k < 5; ++k)
-      EXPECT_NEAR(ours[k], ref::kTermGaussExpScipy[k], 0.5 * ref::kTermGaussExpSigma[k]) << k;
+      EXPECT_NEAR(ours[k], ref::kTermGaussExpScipy[k], 0.05 * ref::kTermGaussExpSigma[k]) << k;
   }
 }
 
