@@ -1,0 +1,37 @@
+// Blocks of the spin simulator. The engine reports exhausted memory as a status (0x80001)
+// instead of an exception, so its blocks come from the non-throwing allocator; each is raw
+// storage that the library's one release routine (Kill) gives back.
+#pragma once
+
+#include <cstring>
+
+#include "runtime/memory.h"
+#include "runtime/vo_types.h"
+
+namespace vo::spin {
+
+// n elements (zeroed on request), or null when n is 0, when the size cannot be represented or
+// when there is no memory; *status is 0x80001 for the last two.
+template <typename T>
+T* NewBlock(ErrorCode* status, u64 n, bool zeroed) {
+  if (n == 0) return nullptr;
+  const u64 bytes = vo::BytesOf(n, sizeof(T));
+  T* block = bytes == ~u64{0} ? nullptr : static_cast<T*>(vo::TryAllocateBytes(bytes));
+  if (!block) {
+    if (status) *status = VO_ERR_ALLOC;
+    return nullptr;
+  }
+  if (zeroed) std::memset(static_cast<void*>(block), 0, bytes);
+  return block;
+}
+
+// A copy of n elements, null for a null source or n = 0.
+template <typename T>
+T* NewCopy(ErrorCode* status, const T* source, u64 n) {
+  if (!source || n == 0) return nullptr;
+  T* block = NewBlock<T>(status, n, false);
+  if (block) std::memcpy(static_cast<void*>(block), source, n * sizeof(T));
+  return block;
+}
+
+}  // namespace vo::spin
