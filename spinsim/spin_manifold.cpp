@@ -310,9 +310,6 @@ ErrorCode BuildHamiltonian(const cSpinSystem* node, cSpinManifold* manifold) {
   const SpinSystemDescription& d = node->description;
   const u32 n = d.GroupCount;
   const u32 dim = manifold->dimension;
-  ErrorCode status = VO_OK;
-  f64* h = NewBlock<f64>(&status, u64{dim} * dim, true);
-  if (!h) return status;
 
   // The values are read once per manifold: the tables hold their addresses.
   std::vector<f64> shift(n), quadratic(n), self(n), half(n);
@@ -332,6 +329,9 @@ ErrorCode BuildHamiltonian(const cSpinSystem* node, cSpinManifold* manifold) {
   }
 
   std::vector<f64> m(n);
+  ErrorCode status = VO_OK;
+  f64* h = NewBlock<f64>(&status, u64{dim} * dim, true);
+  if (!h) return status;
   for (u32 s = 0; s < dim; ++s) {
     const u32* state = manifold->basis + u64{s} * n;
     for (u32 i = 0; i < n; ++i) m[i] = state[i] - half[i];

@@ -1,6 +1,8 @@
 // Blocks of the spin simulator. The engine reports exhausted memory as a status (0x80001)
 // instead of an exception, so its blocks come from the non-throwing allocator; each is raw
-// storage that the library's one release routine (Kill) gives back.
+// storage that the library's one release routine (Kill) gives back. Their sizes follow the
+// caller's descriptions and requests (point counts, group counts), so a block beyond the
+// memory ceiling is refused before anything is taken.
 #pragma once
 
 #include <cstring>
@@ -10,13 +12,13 @@
 
 namespace vo::spin {
 
-// n elements (zeroed on request), or null when n is 0, when the size cannot be represented or
-// when there is no memory; *status is 0x80001 for the last two.
+// n elements (zeroed on request), or null when n is 0, when the size is beyond the memory
+// ceiling or when there is no memory; *status is 0x80001 for the last two.
 template <typename T>
 T* NewBlock(ErrorCode* status, u64 n, bool zeroed) {
   if (n == 0) return nullptr;
   const u64 bytes = vo::BytesOf(n, sizeof(T));
-  T* block = bytes == ~u64{0} ? nullptr : static_cast<T*>(vo::TryAllocateBytes(bytes));
+  T* block = vo::FitsInMemory(bytes) ? static_cast<T*>(vo::TryAllocateBytes(bytes)) : nullptr;
   if (!block) {
     if (status) *status = VO_ERR_ALLOC;
     return nullptr;

@@ -77,6 +77,7 @@ ErrorCode SynthesizeSignals(cSpinForest* instance, SpinRunRequest* request) {
   const bool perGroup = (flags & SPIN_RUN_GROUP_FIDS) != 0;
   const u32 points = request->FidPoints;
   const u64 values = 2 * u64{points};
+  if (!FitsInMemory(BytesOf(values, sizeof(f64)))) return VO_ERR_ALLOC;
   ErrorCode status = VO_OK;
   if (whole) {
     request->Signal = NewRealArray0(&status, values);

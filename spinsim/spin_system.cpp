@@ -1,6 +1,7 @@
 #include "spinsim/spin_system.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -206,18 +207,13 @@ ErrorCode FragmentByOrder(cSpinSystem* node, u32 k) {
       return PassOn(node, node->Stage() + 1);
     if (!node->graph)
       if (const ErrorCode e = BuildCouplingGraph(node)) return e;
-    cVoKgraph* reach = new (std::nothrow) cVoKgraph;
+    std::unique_ptr<cVoKgraph> reach(new (std::nothrow) cVoKgraph);
     if (!reach) return VO_ERR_ALLOC;
-    for (u32 step = 0; step < k && !reach->IsComplete(); ++step) {
-      if (const ErrorCode e = reach->Expand(*node->graph)) {
-        delete reach;
-        return e;
-      }
-    }
+    for (u32 step = 0; step < k && !reach->IsComplete(); ++step)
+      if (const ErrorCode e = reach->Expand(*node->graph)) return e;
     if (reach->IsComplete()) {
       // Every distance from the order reached up to k gives the same complete graph.
       k = std::min(k - 1, reach->order);
-      delete reach;
       continue;
     }
     vo::spin::CountUp(node, vo::spin::COUNT_SUBSYSTEMS, 0);
@@ -227,7 +223,6 @@ ErrorCode FragmentByOrder(cSpinSystem* node, u32 k) {
     ErrorCode status = VO_OK;
     for (u32 number = 1; owned < n && status == VO_OK; ++number)
       status = CutFragment(node, *reach, k, number, owner, owned);
-    delete reach;
     return status;
   }
 }

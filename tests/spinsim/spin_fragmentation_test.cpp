@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "runtime/memory.h"
 #include "spin_test_support.h"
 #include "spinsim/spin_system.h"
 
@@ -18,6 +19,7 @@ struct Leaf {
   std::vector<u32> twice;
   std::vector<u32> flags;
   f64 weight;
+  u32 enabled;  // the profile's count of reported groups
 };
 
 std::vector<Leaf> Leaves(cSpinForest* instance, u32 userId) {
@@ -31,7 +33,7 @@ std::vector<Leaf> Leaves(cSpinForest* instance, u32 userId) {
     leaves.push_back({std::vector<u32>(node->rootMap, node->rootMap + k),
                       std::vector<u32>(node->description.TwiceSpin, node->description.TwiceSpin + k),
                       std::vector<u32>(node->description.GroupFlags, node->description.GroupFlags + k),
-                      node->profile.WeightFactor});
+                      node->profile.WeightFactor, node->profile.EnabledEqvGroups});
   }
   return leaves;
 }
@@ -166,6 +168,7 @@ TEST(SpinFragmentation, LongChainIsCutIntoNeighbourhoods) {
     for (size_t j = 0; j < leaf.rootGroups.size(); ++j)
       if (!(leaf.flags[j] & 1)) ++reportedBy[leaf.rootGroups[j]];
     EXPECT_EQ(leaf.flags[1] & 1, 0u);  // the seed is always reported
+    EXPECT_EQ(leaf.enabled, static_cast<u32>(std::count(leaf.flags.begin(), leaf.flags.end(), 0u)));
   }
   EXPECT_EQ(reportedBy, std::vector<u32>(14, 1));
   EXPECT_EQ(leaves.front().flags, (std::vector<u32>{0, 0, 1}));
@@ -241,7 +244,8 @@ TEST(SpinFragmentation, RefusedDescriptions) {
   EXPECT_NE(vo::spin::FindSystem(instance.get(), 3, 0), nullptr);
 }
 
-// A null address in a value table reads as 0: the group is uncoupled there.
+// A null address in a value table reads as 0: the group is uncoupled there. A missing intensity
+// scale is 1.
 TEST(SpinFragmentation, NullValueAddressReadsAsZero) {
   SpinSystem system(1);
   system.Group(1, 1, 10.0);
@@ -251,11 +255,30 @@ TEST(SpinFragmentation, NullValueAddressReadsAsZero) {
   std::vector<f64*> table(d.ShiftsAndCouplings, d.ShiftsAndCouplings + 3);
   table[1] = nullptr;  // the coupling
   d.ShiftsAndCouplings = table.data();
+  d.IntensityScale = nullptr;
   Instance instance;
   ASSERT_NE(ssAddSpinSystem(instance.get(), &d), nullptr);
   EXPECT_EQ(Leaves(instance.get(), 1).size(), 2u);
   ASSERT_EQ(instance.Run(0), VO_OK);
   ASSERT_EQ(instance.request().TransitionCount, 2u);
+  EXPECT_EQ(instance.request().Transitions[0].Intensity, 1.0);
+}
+
+// A system whose splitting fails half way leaves the instance: simulating the fragments made
+// so far would report part of the system as all of it.
+TEST(SpinFragmentation, FailedSplitLeavesNothingBehind) {
+  SpinSystem system(1);
+  system.Group(1, 1, 10.0);   // its own component, split off and estimated first
+  system.Group(40, 1, 50.0);  // composite spins of up to 40 quanta
+  Instance instance;
+  vo::SetMemoryCeilingForTesting(100);  // their state counts do not fit
+  EXPECT_EQ(instance.Add(system), nullptr);
+  vo::SetMemoryCeilingForTesting(0);
+  EXPECT_EQ(vo::spin::LastAddStatus(instance.get()), VO_ERR_ALLOC);
+  EXPECT_EQ(vo::spin::FindSystem(instance.get(), 1, 0), nullptr);
+  EXPECT_EQ(instance.get()->profile.Branches, 0u);
+  ASSERT_NE(instance.Add(system), nullptr);
+  EXPECT_EQ(vo::spin::LastAddStatus(instance.get()), VO_OK);
 }
 
 }  // namespace

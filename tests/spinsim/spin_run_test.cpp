@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "runtime/memory.h"
 #include "spectra/sarr.h"
 #include "spin_test_support.h"
 #include "spinsim/spin_system.h"
@@ -318,6 +319,23 @@ TEST(SpinRun, FailedRunLeavesNoResults) {
   r.Points = 1024;
   EXPECT_EQ(instance.Run(SPIN_RUN_SPECTRUM | SPIN_RUN_GROUP_FIDS), VO_OK);
   EXPECT_NE(r.Signal, nullptr);
+}
+
+// Result arrays sized by the request are measured against the memory ceiling before they are
+// taken.
+TEST(SpinRun, OversizedResultsAreRefused) {
+  SpinSystem system = ThreeSinglets(1);
+  Instance instance;
+  ASSERT_NE(instance.Add(system), nullptr);
+  SpinRunRequest& r = instance.request();
+  r.Points = 1u << 20;
+  r.WindowEnd = 60.0;
+  vo::SetMemoryCeilingForTesting(1u << 20);
+  EXPECT_EQ(instance.Run(SPIN_RUN_FID), VO_ERR_ALLOC);
+  vo::SetMemoryCeilingForTesting(0);
+  ExpectNoResults(r);
+  r.Points = 1024;
+  EXPECT_EQ(instance.Run(SPIN_RUN_FID), VO_OK);
 }
 
 TEST(SpinRun, CloseReleasesAndNullsTheHandle) {
