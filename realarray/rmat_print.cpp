@@ -74,25 +74,12 @@ void Show(const char* text) { CoutA(text); }
 template <typename C>
 ErrorCode ReadMatrix(const C* title, u32* rows, u32* cols, f64* buffer, i32 exact, i32 fixedWidth) {
   if (!rows || !cols || *rows == 0 || *cols == 0 || !buffer) return VO_ERR_MISSING_ARGUMENT;
-  u32 width = fixedWidth ? *cols : 0;
   if (title) Show(title);
   static constexpr C kPrompt[] = {'\n', ' ', 0};
-  if (ErrorCode status = ReadLine(kPrompt, &width, buffer, *cols)) return status;
-  if (width == 0) return VO_ERR_MISSING_ARGUMENT;  // a first line without numbers
-  // Every further line holds exactly `width` numbers and lands in the next row of the buffer,
-  // which has room for *rows of them.
-  u32 read = 1;
-  while (read < *rows) {
-    u32 count = width;
-    if (ReadLine(static_cast<const C*>(nullptr), &count, buffer + u64{read} * width, width) != VO_OK) break;
-    ++read;
-  }
-  if (exact && read < *rows) return VO_ERR_MISSING_ARGUMENT;
-  // The rows were filled one after the other: a width x read column-major block.
-  if (ErrorCode status = RMatTranspose(buffer, width, read, buffer)) return status;
-  *rows = read;
-  *cols = width;
-  return VO_OK;
+  const auto readRow = [](const C* prompt, u32* count, f64* at, u32 max) { return ReadLine(prompt, count, at, max); };
+  const auto transpose = [](f64* m, u32 width, u32 read) { return RMatTranspose(m, width, read, m); };
+  return vo::ReadMatrixByRows(kPrompt, rows, cols, buffer, exact, fixedWidth, readRow, transpose,
+                              VO_ERR_MISSING_ARGUMENT);
 }
 
 }  // namespace
