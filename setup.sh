@@ -51,7 +51,8 @@ case "${1:-run}" in
     ;;
   test)
     install_missing
-    cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DVELMORA_SANITIZE=ON
+    cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DVELMORA_SANITIZE=ON \
+      -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
     cmake --build build-test -j "$jobs"
     # A decimal-comma locale of our own, so the parsers are shown not to follow LC_NUMERIC.
     mkdir -p build-test/locale

@@ -6,8 +6,8 @@
 #include <climits>
 #include <cmath>
 
-#include "framework/lib_command.h"
-#include "scalar/special_reals.h"
+#include "framework/commands/lib_command.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

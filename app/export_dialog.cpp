@@ -116,7 +116,7 @@ void ExportPlot(Fl_Widget* button, void* data) {
   const auto* dialog = static_cast<const ExportDialog*>(data);
   if (!dialog) return;
   Fl_Window* wait = ShowWaitBox();
-  u32 status = LC_STATUS_NO_DATA;
+  u32 status = VO_ERR_MISSING_DATA_OBJECT;
   const cCanvas* canvas = FindCanvas(ChosenCanvasId(*dialog));
   if (!canvas) {
     AppAlert(kPlotNotShown);

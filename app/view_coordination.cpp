@@ -11,8 +11,8 @@
 #include "app/core/app_descriptor.h"
 #include "app/core/processing_drivers.h"
 #include "app/desktop_view.h"
-#include "framework/vo_data.h"
-#include "scalar/special_reals.h"
+#include "framework/data/vo_data.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

@@ -27,9 +27,9 @@
 #include <vector>
 
 #include "app/core/bruker_folder.h"
-#include "framework/data_kinds.h"
-#include "framework/lib_command.h"
-#include "framework/vo_data.h"
+#include "framework/data/data_kinds.h"
+#include "framework/commands/lib_command.h"
+#include "framework/data/vo_data.h"
 #include "realarray/grids.h"
 #include "runtime/memory.h"
 #include "runtime/os/utf.h"

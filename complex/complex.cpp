@@ -3,7 +3,7 @@
 #include "scalar/convergence.h"
 #include "scalar/plane_geometry.h"
 #include "scalar/powers_roots.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 #include "scalar/trigonometric.h"
 
 // ___NAN is constant-initialised, so the complex NaN built from it here is always complete.

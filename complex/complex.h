@@ -1,39 +1,12 @@
-// COMPLEX: the library's complex value type, two doubles (re, im) and nothing else, so an
-// array of them is the interleaved layout of CArr and CMat.
+// The arithmetic of COMPLEX (runtime/complex_value.h), the library's complex value type.
 //
 // The operators follow the textbook formulas as they stand: quotients divide by
 // re^2 + im^2 without scaling and without a zero test, so a division by (0, 0) gives NaN or
 // infinite parts. Only the modulus (cAbs) scales.
 #pragma once
 
+#include "runtime/complex_value.h"
 #include "runtime/vo_types.h"
-
-struct VO_CLASS COMPLEX {
-  f64 re;
-  f64 im;
-
-  constexpr COMPLEX() : re(0.0), im(0.0) {}
-  constexpr COMPLEX(const f64& r) : re(r), im(0.0) {}
-  constexpr COMPLEX(const f64& r, const f64& i) : re(r), im(i) {}
-  constexpr COMPLEX(i32 n) : re(static_cast<f64>(n)), im(0.0) {}
-  constexpr COMPLEX(const COMPLEX& z) = default;
-  COMPLEX& operator=(const COMPLEX& z) {
-    if (this != &z) {
-      re = z.re;
-      im = z.im;
-    }
-    return *this;
-  }
-
-  // Part by part; a value with a NaN part equals nothing, itself included.
-  bool operator==(const COMPLEX& z) const { return re == z.re && im == z.im; }
-
-  COMPLEX& operator+=(const COMPLEX& z);
-  COMPLEX& operator*=(f64 r);
-  COMPLEX& operator*=(const COMPLEX& z);
-  COMPLEX& operator/=(f64 r);
-  COMPLEX& operator/=(u64 n);
-};
 
 VO_CLASS COMPLEX operator+(COMPLEX a, COMPLEX b);
 VO_CLASS COMPLEX operator-(COMPLEX a, COMPLEX b);
@@ -87,4 +60,3 @@ VO_API f64 cDistanceSquare(const COMPLEX* z, const COMPLEX* w);
 // the imaginary history moves only on those calls.
 VO_API bool cConvergenceTest3(const COMPLEX* z, COMPLEX* p1, COMPLEX* p2, COMPLEX* p3, f64 tol);
 
-static_assert(sizeof(COMPLEX) == 16, "COMPLEX is two doubles");

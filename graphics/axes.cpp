@@ -4,10 +4,10 @@
 
 #include <cstdio>
 
-#include "scalar/cmath_names.h"
-#include "scalar/integer_rounding.h"
+#include "runtime/cmath_names.h"
+#include "runtime/integer_rounding.h"
 #include "scalar/powers_roots.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

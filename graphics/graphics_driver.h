@@ -54,5 +54,9 @@ enum : u32 {
   COLOUR_LIGHT_GREEN = 0xC0E0C000u,  // minor grid lines of logarithmic axes
 };
 
+namespace vo {
+
 // A colour word as a driver value: the low 32 bits, never sign-extended.
 inline i64 ColourArgument(u32 colour) { return static_cast<i64>(static_cast<u64>(colour)); }
+
+}  // namespace vo

@@ -1,7 +1,7 @@
 // Graphic objects: the child list, the draw walk, ranges and the y zoom.
 #include "graphics/grob.h"
 
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 // ---- cGrol ---------------------------------------------------------------------------------
 

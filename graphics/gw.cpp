@@ -11,7 +11,9 @@
 #include <cmath>
 #include <limits>
 
-#include "scalar/integer_rounding.h"
+#include "runtime/integer_rounding.h"
+
+using namespace vo;
 
 namespace {
 

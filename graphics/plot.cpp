@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "runtime/memory.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

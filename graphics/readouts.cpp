@@ -11,8 +11,8 @@
 #include "runtime/format_engine.h"
 #include "runtime/memory.h"
 #include "runtime/strings.h"
-#include "scalar/integer_rounding.h"
-#include "scalar/special_reals.h"
+#include "runtime/integer_rounding.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "runtime/memory.h"
 #include "runtime/string_search.h"
 #include "runtime/strings.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

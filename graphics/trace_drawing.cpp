@@ -10,9 +10,9 @@
 #include "graphics/plot.h"
 #include "graphics/trace.h"
 #include "realarray/grids.h"
-#include "scalar/cmath_names.h"
-#include "scalar/integer_rounding.h"
-#include "scalar/special_reals.h"
+#include "runtime/cmath_names.h"
+#include "runtime/integer_rounding.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

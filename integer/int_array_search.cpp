@@ -30,28 +30,30 @@ VO_API u64 IQArrLongestBlock(u64 n, const i64* arr, i64 value, u64* length) {
 }
 
 // Ordered searches and counts: each family with its own order.
-#define VO_INT_ARRAY_ORDERED_SEARCHES(Family, T)                                                 \
-  VO_API u64 Family##Min(u64 n, const T* arr) { return Min<T>(n, arr); }                         \
-  VO_API u64 Family##Max(u64 n, const T* arr) { return Max<T>(n, arr); }                         \
-  VO_API u32 Family##MinMax(u64 n, const T* arr, u64* imin, u64* imax) {                         \
-    return MinMax<T>(n, arr, imin, imax);                                                        \
-  }                                                                                              \
-  VO_API u64 Family##AboveCount(u64 n, const T* arr, T threshold) {                              \
-    return AboveCount<T>(n, arr, threshold);                                                     \
-  }                                                                                              \
-  VO_API u64 Family##BelowCount(u64 n, const T* arr, T threshold) {                              \
-    return BelowCount<T>(n, arr, threshold);                                                     \
-  }                                                                                              \
-  VO_API u64 Family##BandCount(u64 n, const T* arr, T lo, T hi, u64* above, u64* below) {        \
-    return BandCount<T>(n, arr, lo, hi, above, below);                                           \
-  }
-
-VO_INT_ARRAY_ORDERED_SEARCHES(IArr, i32)
-VO_INT_ARRAY_ORDERED_SEARCHES(UArr, u32)
-VO_INT_ARRAY_ORDERED_SEARCHES(IQArr, i64)
-VO_INT_ARRAY_ORDERED_SEARCHES(UQArr, u64)
-
-#undef VO_INT_ARRAY_ORDERED_SEARCHES
+VO_API u64 IArrMin(u64 n, const i32* arr) { return Min<i32>(n, arr); }
+VO_API u64 UArrMin(u64 n, const u32* arr) { return Min<u32>(n, arr); }
+VO_API u64 IQArrMin(u64 n, const i64* arr) { return Min<i64>(n, arr); }
+VO_API u64 UQArrMin(u64 n, const u64* arr) { return Min<u64>(n, arr); }
+VO_API u64 IArrMax(u64 n, const i32* arr) { return Max<i32>(n, arr); }
+VO_API u64 UArrMax(u64 n, const u32* arr) { return Max<u32>(n, arr); }
+VO_API u64 IQArrMax(u64 n, const i64* arr) { return Max<i64>(n, arr); }
+VO_API u64 UQArrMax(u64 n, const u64* arr) { return Max<u64>(n, arr); }
+VO_API u32 IArrMinMax(u64 n, const i32* arr, u64* imin, u64* imax) { return MinMax<i32>(n, arr, imin, imax); }
+VO_API u32 UArrMinMax(u64 n, const u32* arr, u64* imin, u64* imax) { return MinMax<u32>(n, arr, imin, imax); }
+VO_API u32 IQArrMinMax(u64 n, const i64* arr, u64* imin, u64* imax) { return MinMax<i64>(n, arr, imin, imax); }
+VO_API u32 UQArrMinMax(u64 n, const u64* arr, u64* imin, u64* imax) { return MinMax<u64>(n, arr, imin, imax); }
+VO_API u64 IArrAboveCount(u64 n, const i32* arr, i32 threshold) { return AboveCount<i32>(n, arr, threshold); }
+VO_API u64 UArrAboveCount(u64 n, const u32* arr, u32 threshold) { return AboveCount<u32>(n, arr, threshold); }
+VO_API u64 IQArrAboveCount(u64 n, const i64* arr, i64 threshold) { return AboveCount<i64>(n, arr, threshold); }
+VO_API u64 UQArrAboveCount(u64 n, const u64* arr, u64 threshold) { return AboveCount<u64>(n, arr, threshold); }
+VO_API u64 IArrBelowCount(u64 n, const i32* arr, i32 threshold) { return BelowCount<i32>(n, arr, threshold); }
+VO_API u64 UArrBelowCount(u64 n, const u32* arr, u32 threshold) { return BelowCount<u32>(n, arr, threshold); }
+VO_API u64 IQArrBelowCount(u64 n, const i64* arr, i64 threshold) { return BelowCount<i64>(n, arr, threshold); }
+VO_API u64 UQArrBelowCount(u64 n, const u64* arr, u64 threshold) { return BelowCount<u64>(n, arr, threshold); }
+VO_API u64 IArrBandCount(u64 n, const i32* arr, i32 lo, i32 hi, u64* above, u64* below) { return BandCount<i32>(n, arr, lo, hi, above, below); }
+VO_API u64 UArrBandCount(u64 n, const u32* arr, u32 lo, u32 hi, u64* above, u64* below) { return BandCount<u32>(n, arr, lo, hi, above, below); }
+VO_API u64 IQArrBandCount(u64 n, const i64* arr, i64 lo, i64 hi, u64* above, u64* below) { return BandCount<i64>(n, arr, lo, hi, above, below); }
+VO_API u64 UQArrBandCount(u64 n, const u64* arr, u64 lo, u64 hi, u64* above, u64* below) { return BandCount<u64>(n, arr, lo, hi, above, below); }
 
 VO_API u64 IArrSignInversionsCount(u64 n, const i32* arr, i32 threshold, u64* down, u64* up) {
   return SignInversionsCount<i32>(n, arr, threshold, down, up);

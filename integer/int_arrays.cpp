@@ -56,14 +56,14 @@ VO_API u32 IArrCopy(const i32* src, u64 n, i32* dst) { return UArrCopy(AsWords(s
 VO_API u32 UQArrCopy(const u64* src, u64 n, u64* dst) { return Copy<u64>(src, n, dst); }
 VO_API u32 IQArrCopy(const i64* src, u64 n, i64* dst) { return UQArrCopy(AsWords(src), n, AsWords(dst)); }
 
-u32* IArrAlloc(u32* err, u64 n, const u32* fill) { return Alloc<u32>(err, n, fill); }
-u64* IQArrAlloc(u32* err, u64 n, const u64* fill) { return Alloc<u64>(err, n, fill); }
-u32* IArrNewZeroed(u32* err, u64 n) { return UArrNew0(err, n); }
-u64* IQArrNewZeroed(u32* err, u64 n) { return UQArrNew0(err, n); }
-u32* IArrNewCopyWithRoom(u32* err, const u32* src, u64 n, u64 room) {
+u32* vo::IArrAlloc(u32* err, u64 n, const u32* fill) { return Alloc<u32>(err, n, fill); }
+u64* vo::IQArrAlloc(u32* err, u64 n, const u64* fill) { return Alloc<u64>(err, n, fill); }
+u32* vo::IArrNewZeroed(u32* err, u64 n) { return UArrNew0(err, n); }
+u64* vo::IQArrNewZeroed(u32* err, u64 n) { return UQArrNew0(err, n); }
+u32* vo::IArrNewCopyWithRoom(u32* err, const u32* src, u64 n, u64 room) {
   return NewCopyWithRoom<u32>(err, src, n, room);
 }
-u64* IQArrNewCopyWithRoom(u32* err, const u64* src, u64 n, u64 room) {
+u64* vo::IQArrNewCopyWithRoom(u32* err, const u64* src, u64 n, u64 room) {
   return NewCopyWithRoom<u64>(err, src, n, room);
 }
-ErrorCode IQArrCopyKernel(const u64* src, u64 n, u64* dst) { return UQArrCopy(src, n, dst); }
+ErrorCode vo::IQArrCopyKernel(const u64* src, u64 n, u64* dst) { return UQArrCopy(src, n, dst); }

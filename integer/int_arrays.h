@@ -59,6 +59,8 @@ VO_API u32 UArrCopy(const u32* src, u64 n, u32* dst);
 VO_API u32 IQArrCopy(const i64* src, u64 n, i64* dst);
 VO_API u32 UQArrCopy(const u64* src, u64 n, u64* dst);
 
+namespace vo {
+
 // Entry points for the other subsystems (not exported). Alloc sets every element to *fill when
 // fill is given; NewCopyWithRoom gives n + room elements, the first n copied from src (null
 // with status 0 for a null src or n + room = 0). CopyKernel is IQArrCopy on raw 64-bit words.
@@ -69,6 +71,8 @@ u64* IQArrNewZeroed(u32* err, u64 n);
 u32* IArrNewCopyWithRoom(u32* err, const u32* src, u64 n, u64 room);
 u64* IQArrNewCopyWithRoom(u32* err, const u64* src, u64 n, u64 room);
 ErrorCode IQArrCopyKernel(const u64* src, u64 n, u64* dst);
+
+}  // namespace vo
 
 namespace vo::intarr {
 

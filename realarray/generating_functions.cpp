@@ -9,7 +9,7 @@
 #include "scalar/convergence.h"
 #include "scalar/factorials.h"
 #include "scalar/powers_roots.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

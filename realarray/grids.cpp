@@ -5,9 +5,9 @@
 #include "runtime/memory.h"
 #include "runtime/string_search.h"
 #include "scalar/exp_log.h"
-#include "scalar/integer_rounding.h"
+#include "runtime/integer_rounding.h"
 #include "scalar/powers_roots.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

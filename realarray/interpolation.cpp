@@ -8,7 +8,9 @@
 #include "realarray/rmat_eigen.h"
 #include "realarray/savitzky_golay.h"
 #include "runtime/memory.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
+
+using namespace vo;
 
 namespace {
 

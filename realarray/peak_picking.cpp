@@ -6,7 +6,9 @@
 #include "realarray/rarr.h"
 #include "realarray/savitzky_golay.h"
 #include "runtime/memory.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
+
+using namespace vo;
 
 namespace {
 

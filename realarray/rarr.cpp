@@ -7,11 +7,11 @@
 #include "realarray/rarr_sort.h"
 #include "realarray/smoothing.h"
 #include "runtime/memory.h"
-#include "scalar/cmath_names.h"
+#include "runtime/cmath_names.h"
 #include "scalar/elementary.h"
-#include "scalar/integer_rounding.h"
+#include "runtime/integer_rounding.h"
 #include "scalar/random.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 
@@ -260,7 +260,7 @@ VO_API ErrorCode RArrInvertSign(u64 n, const f64* in, f64* out) {
 // Phase unwrapping: every step between neighbours ends in [-p/2, p/2). A period that is not
 // a positive finite number cannot do that (zero or a negative period would step for ever).
 VO_API ErrorCode RArrInversSignedModf(u64 n, const f64* in, f64* out, f64 p) {
-  if (!in) return 22;
+  if (!in) return VO_ERR_MISSING_ARGUMENT;
   if (!out) return VO_ERR_MISSING_OUTPUT;
   if (!(p > 0) || vo::IsNaN(p)) return VO_ERR_ILLEGAL_ARGUMENT;
   if (n == 0) return VO_OK;

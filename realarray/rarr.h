@@ -11,8 +11,6 @@
 
 #include "runtime/vo_types.h"
 
-using f32 = float;
-
 // Operation codes of RArrEval; the matrix and spectral evaluators apply the same codes.
 enum RArrEvalOp : u32 {
   RARR_EVAL_COPY = 1,

@@ -5,7 +5,7 @@
 #include "realarray/rarr.h"
 #include "runtime/memory.h"
 #include "scalar/powers_roots.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include "realarray/rarr_means.h"
 #include "realarray/rarr_sums.h"
-#include "scalar/cmath_names.h"
+#include "runtime/cmath_names.h"
 #include "scalar/elementary.h"
 #include "scalar/safe_arith.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "realarray/rarr_means.h"
 
-#include "realarray/rarr_scalar.h"
 #include "realarray/rarr_sort.h"
 #include "realarray/rarr_sums.h"
 #include "runtime/memory.h"
-#include "scalar/cmath_names.h"
+#include "runtime/cmath_names.h"
 #include "scalar/elementary.h"
-#include "scalar/special_reals.h"
+#include "scalar/means.h"
+#include "runtime/special_reals.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ f64 RootOfProductMagnitude(f64 a, f64 b) { return c_Sqrt(rAbs(a)) * c_Sqrt(rAbs(
 // The geometric mean of two values: the root of their product, unless forming the product
 // lost the value (overflow to infinity, or underflow to zero of two non-zero values).
 f64 GeometricMeanOfTwo(f64 a, f64 b, bool signedValues) {
-  const f64 plain = signedValues ? vo::rarr::MeanG(a, b) : c_Sqrt(rAbs(a * b));
+  const f64 plain = signedValues ? rMeanG(a, b) : c_Sqrt(rAbs(a * b));
   const f64 product = a * b;
   const bool lost = (IsInfinite(product) && !IsInfinite(a) && !IsInfinite(b)) ||
                     (product == 0.0 && a != 0.0 && b != 0.0);
@@ -315,8 +315,8 @@ VO_API f64 RArrMeanAGM(u64 n, const f64* x) {
   i32 shift = 0;
   if (larger > 0x1p500) shift = -512;
   if (larger > 0 && larger < 0x1p-500) shift = 512;
-  if (shift == 0) return vo::rarr::MeanAGM(a, g);
-  return c_Ldexp(vo::rarr::MeanAGM(c_Ldexp(a, shift), c_Ldexp(g, shift)), -shift);
+  if (shift == 0) return rMeanAGM(a, g);
+  return c_Ldexp(rMeanAGM(c_Ldexp(a, shift), c_Ldexp(g, shift)), -shift);
 }
 
 VO_API f64 RArrMeanHoelder(u64 n, const f64* x, f64 p) {

@@ -1,7 +1,7 @@
 #include "realarray/rarr_quadrature.h"
 
 #include "realarray/rarr_sums.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include "integer/int_arrays.h"
 #include "runtime/memory.h"
 
+using namespace vo;
+
 namespace {
 
 // The one heap sort. `Slots` owns the storage and knows how to compare and move elements:
@@ -191,7 +193,7 @@ u64 HistogramBin(f64 v, u64 nbins, f64 width) {
 
 }  // namespace
 
-void RArrHeapSortWith(u64 n, f64* arr, i32 order, RArrCompare compare) {
+void vo::RArrHeapSortWith(u64 n, f64* arr, i32 order, RArrCompare compare) {
   if (!arr) return;
   ValueSlots s{arr, compare, order < 0};
   HeapSortSlots(n, s);
@@ -211,23 +213,23 @@ VO_API ErrorCode RArrHeapSortCopy(u64 n, const f64* in, f64* out, i32 order) {
   return VO_OK;
 }
 
-void RArrIndexHeapSort(u64 n, const f64* x, u64* index, i32 order, RArrCompare compare) {
+VO_API void RArrIndexHeapSort(u64 n, const f64* x, u64* index, i32 order, RArrCompare compare) {
   if (!x || !index) return;
   for (u64 i = 0; i < n; ++i) index[i] = i;
   IndexSlots s{index, x, compare, order < 0};
   HeapSortSlots(n, s);
 }
 
-i32 RArrCompareAbs(const f64* a, const f64* b) {
+i32 vo::RArrCompareAbs(const f64* a, const f64* b) {
   const f64 x = std::fabs(*a), y = std::fabs(*b);
   return x < y ? -1 : (x > y ? 1 : 0);
 }
 
-void RArrAbsIndexHeapSort(u64 n, const f64* x, u64* index, i32 order) {
+VO_API void RArrAbsIndexHeapSort(u64 n, const f64* x, u64* index, i32 order) {
   RArrIndexHeapSort(n, x, index, order, RArrCompareAbs);
 }
 
-u64* RArrNewSortIndex(u64 n, const f64* x, i32 order, RArrCompare compare) {
+VO_API u64* RArrNewSortIndex(u64 n, const f64* x, i32 order, RArrCompare compare) {
   if (!x || n == 0) return nullptr;
   u32 status = VO_OK;
   u64* index = IQArrAlloc(&status, n, nullptr);
@@ -236,7 +238,7 @@ u64* RArrNewSortIndex(u64 n, const f64* x, i32 order, RArrCompare compare) {
   return index;
 }
 
-u64* RArrNewAbsSortIndex(u64 n, const f64* x, i32 order) { return RArrNewSortIndex(n, x, order, RArrCompareAbs); }
+VO_API u64* RArrNewAbsSortIndex(u64 n, const f64* x, i32 order) { return RArrNewSortIndex(n, x, order, RArrCompareAbs); }
 
 VO_API f64* RArrHeapSortR(f64* keys, u64 n, f64* r1, f64* r2, f64* r3, u64* q1, u64* q2, u64* q3) {
   return SortByKeys(keys, n, r1, r2, r3, q1, q2, q3);

@@ -1,8 +1,8 @@
 #include "realarray/rarr_sums.h"
 
-#include "scalar/cmath_names.h"
+#include "runtime/cmath_names.h"
 #include "scalar/elementary.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "runtime/vo_types.h"
-#include "scalar/cmath_names.h"
+#include "runtime/cmath_names.h"
 
 VO_API f64 RArrSum(u64 n, const f64* x, u8 backward);
 VO_API f64 RArrSumOfPowersI(u64 n, const f64* x, i64 k);

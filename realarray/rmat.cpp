@@ -10,7 +10,7 @@
 #include "realarray/rarr_sums.h"
 #include "runtime/memory.h"
 #include "scalar/powers_roots.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 
@@ -389,13 +389,15 @@ VO_API ErrorCode RMatEvalC(u32 rows, u32 cols, const f64* source, f64* destinati
 
 VO_API ErrorCode RMatEvalR(u32 rows, u32 cols, const f64* source, f64* destination, u32 code, f64 x) {
   switch (code) {
-    case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8:
-    case 10: case 11: case 12: case 13: case 14: case 15:
-    case 23: case 24: case 41:
+    case RARR_EVAL_COPY: case RARR_EVAL_FILL: case RARR_EVAL_ADD_CONST: case RARR_EVAL_MUL_CONST:
+    case RARR_EVAL_ABS: case RARR_EVAL_INVERT_SIGN: case RARR_EVAL_SQUARE: case RARR_EVAL_SIGNED_SQUARE:
+    case RARR_EVAL_CLIP_FIRST: case RARR_EVAL_CLIP_FIRST + 1: case RARR_EVAL_CLIP_FIRST + 2:
+    case RARR_EVAL_CLIP_FIRST + 3: case RARR_EVAL_CLIP_FIRST + 4: case RARR_EVAL_CLIP_LAST:
+    case RARR_EVAL_ADD_SCALED: case RARR_EVAL_MUL_BY: case RARR_EVAL_ADD_NOISE:
       // Element by element: the direction does not matter.
       return RMatEvalC(rows, cols, source, destination, code, x);
-    case 9: return RMatRunningSumR(rows, cols, source, destination);
-    case 16: return RMatReverseR(rows, cols, source, destination);
+    case RARR_EVAL_RUNNING_SUM: return RMatRunningSumR(rows, cols, source, destination);
+    case RARR_EVAL_REVERSE: return RMatReverseR(rows, cols, source, destination);
     default: return VO_ERR_NOT_IMPLEMENTED;
   }
 }

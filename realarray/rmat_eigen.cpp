@@ -10,7 +10,9 @@
 #include "runtime/memory.h"
 #include "scalar/plane_geometry.h"
 #include "scalar/powers_roots.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
+
+using namespace vo;
 
 namespace {
 
@@ -211,7 +213,7 @@ VO_API ErrorCode RMatTriDiQL(f64* Z, u32 n, f64* d, f64* e) {
     for (;;) {
       const u64 m = SplitPoint(d, e, l, n);
       if (m == l) break;
-      if (++sweeps > maxSweeps) return 3;
+      if (++sweeps > maxSweeps) return VO_ERR_INTERNAL_SYSTEM;
       QlSweep(Z, n, d, e, l, m);
     }
   }

@@ -4,6 +4,8 @@
 
 #include "integer/int_arrays.h"
 
+using namespace vo;
+
 // Pointers are moved as 64-bit words by the integer-array kernels.
 VO_API ErrorCode RPArrCopy(u64 n, void* const* src, void** dst) {
   return IQArrCopyKernel(reinterpret_cast<const u64*>(src), n, reinterpret_cast<u64*>(dst));

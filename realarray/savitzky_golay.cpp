@@ -10,9 +10,11 @@
 #include "realarray/smoothing.h"
 #include "runtime/memory.h"
 #include "scalar/factorials.h"
-#include "scalar/integer_rounding.h"
-#include "scalar/sample_statistics.h"
-#include "scalar/special_reals.h"
+#include "runtime/integer_rounding.h"
+#include "realarray/sample_statistics.h"
+#include "runtime/special_reals.h"
+
+using namespace vo;
 
 namespace {
 
@@ -43,7 +45,7 @@ f64 SquaredNorm(u64 n, const f64* c) {
 // c = X z is then the weight vector of the k-th polynomial coefficient at the evaluation
 // point, and k! c the weights of the k-th derivative. A derivative above the order has no
 // place in z, and fewer than P + 1 points leave Xt X singular: both are refused up front.
-f64* NewSGcoefficients(u64 k, u64 N, u64 P, f64 delta, f64* norm, u32* status) {
+f64* vo::NewSGcoefficients(u64 k, u64 N, u64 P, f64 delta, f64* norm, u32* status) {
   *status = VO_OK;
   if (k > P || P >= N) {
     *status = VO_ERR_ILLEGAL_ARGUMENT;

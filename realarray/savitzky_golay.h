@@ -44,5 +44,9 @@ VO_API ErrorCode RArrNoiseEstimateBySavitskyGolay(u64 n, const f64* data, f64* n
 // the correlation correction. 14 when n < 16.
 VO_API ErrorCode RArrNoiseEstimateBySorting(u64 n, const f64* data, f64* noise, u64 correct);
 
+namespace vo {
+
 // Library-internal form of RArrNewSGcoeff that tells why no set was made.
 f64* NewSGcoefficients(u64 k, u64 N, u64 P, f64 delta, f64* norm, u32* status);
+
+}  // namespace vo

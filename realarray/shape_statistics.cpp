@@ -6,7 +6,7 @@
 #include "realarray/rarr.h"
 #include "realarray/rarr_means.h"
 #include "runtime/memory.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "realarray/rarr.h"
 #include "runtime/memory.h"
 #include "scalar/exp_log.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 #include "scalar/trigonometric.h"
 
 // ---- Sliding weighted sum -------------------------------------------------------------------

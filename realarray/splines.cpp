@@ -6,7 +6,7 @@
 #include "realarray/rmat.h"
 #include "realarray/rmat_eigen.h"
 #include "runtime/memory.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 using vo::kSplineNaturalEnd;
 

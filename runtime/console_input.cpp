@@ -13,7 +13,7 @@
 #include "runtime/string_edit.h"
 #include "runtime/strings.h"
 #include "runtime/text_units.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace vo {
 

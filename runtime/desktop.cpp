@@ -14,7 +14,7 @@ ErrorCode ShellOpenUtf8(const std::string& target) {
   const u32 osError = target.empty() ? OS_ERROR_FILE_NOT_FOUND : vo::os::ShellOpen("open", target);
   if (osError == 0) return 0;
   SetOsLastError(osError);
-  return OS_SHELL_COMMAND_ERROR;
+  return VO_ERR_SHELL_COMMAND;
 }
 
 }  // namespace

@@ -5,11 +5,8 @@
 
 #include "runtime/vo_types.h"
 
-// The status of a target that the desktop could not open ("Shell command error").
-inline constexpr ErrorCode OS_SHELL_COMMAND_ERROR = 4;
-
 // Opens the path or address with the desktop's "open" action: 0 on success, otherwise
-// OS_SHELL_COMMAND_ERROR with the system's reason in OsLastError (2 for a missing file, 50
+// VO_ERR_SHELL_COMMAND with the system's reason in OsLastError (2 for a missing file, 50
 // when nothing can open it). A null or empty target opens nothing and also fails.
 VO_API ErrorCode OsShellOpen(const wch* target);
 VO_API ErrorCode OsShellOpenA(const char* target);

@@ -23,6 +23,8 @@
 #include "runtime/strings.h"
 #include "runtime/text_units.h"
 
+using namespace vo;
+
 namespace {
 
 namespace os = vo::os;

@@ -109,7 +109,7 @@ Parse ParseSpec(const C* text, FormatSpecT<C>* spec) {
     i += ParseCount(text + i, &spec->precision);
   }
   if (text[i] == '&') {
-    spec->flags |= 1;
+    spec->flags |= FORMAT_BY_POINTER;
     ++i;
     if (IsDecDigit(text[i])) spec->elementSize = u32{1} << (text[i++] - '0');
   }
@@ -219,7 +219,7 @@ class Engine {
   // An element size the conversion does not accept: nothing is written, and only a pointer
   // argument is taken.
   void Refuse(const FormatSpecT<C>& spec) {
-    if (spec.flags & 1) Next<const void*>();
+    if (spec.flags & FORMAT_BY_POINTER) Next<const void*>();
   }
 
   void Append(const C* text) {
@@ -232,7 +232,7 @@ class Engine {
   }
 
   void Convert(const FormatSpecT<C>& spec, C last) {
-    const bool byPointer = spec.flags & 1;
+    const bool byPointer = spec.flags & FORMAT_BY_POINTER;
     const u32 size = spec.elementSize;
     switch (spec.conversion) {
       case 'd': case 'i':
@@ -282,8 +282,7 @@ class Engine {
           const TwoIntegers v = Next<TwoIntegers>();
           q = Qrat(v.num, v.den);
         }
-        if constexpr (kWide) FormatRational(&q, out_);
-        else FormatRationalA(&q, out_);
+        AppendRational(&q, out_);
         return;
       }
       case 'c': {
@@ -326,7 +325,7 @@ class Engine {
     const u32 size = spec.elementSize;
     if (size != 1 && size != 2 && size != 4 && size != 8) return Refuse(spec);
     u64 raw;
-    if (spec.flags & 1) {
+    if (spec.flags & FORMAT_BY_POINTER) {
       const void* p = Next<const void*>();
       if (!p) return;
       raw = ReadElement(p, size);
@@ -342,7 +341,7 @@ class Engine {
 
   void Pointer(const FormatSpecT<C>& spec) {
     u64 value;
-    if (spec.flags & 1) {
+    if (spec.flags & FORMAT_BY_POINTER) {
       const void* slot = Next<const void*>();
       if (!slot) return;
       value = ReadElement(slot, 8);
@@ -377,13 +376,8 @@ class Engine {
     }
     const f64* data = Next<const f64*>();
     if (TooLarge(spec.width) || TooLarge(spec.precision)) return Invalid(last);
-    if constexpr (kWide) {
-      if (scientific) FormatMatrixScientific(data, out_, spec);
-      else FormatMatrixFixed(data, out_, spec);
-    } else {
-      if (scientific) FormatMatrixScientificA(data, out_, spec);
-      else FormatMatrixFixedA(data, out_, spec);
-    }
+    if (scientific) AppendMatrixScientific(data, out_, spec);
+    else AppendMatrixFixed(data, out_, spec);
   }
 
   void ComplexOrMatrix(const FormatSpecT<C>& spec, C last) {
@@ -395,22 +389,12 @@ class Engine {
     }
     const COMPLEX* data = Next<const COMPLEX*>();
     if (TooLarge(spec.width) || TooLarge(spec.precision)) return Invalid(last);
-    if constexpr (kWide) FormatMatrixComplex(data, out_, spec);
-    else FormatMatrixComplexA(data, out_, spec);
+    AppendMatrixComplex(data, out_, spec);
   }
 
-  void Fixed(f64 x, const FormatSpecT<C>& spec) {
-    if constexpr (kWide) FormatFixed(&x, out_, spec);
-    else FormatFixedA(&x, out_, spec);
-  }
-  void Scientific(f64 x, const FormatSpecT<C>& spec) {
-    if constexpr (kWide) FormatScientific(&x, out_, spec);
-    else FormatScientificA(&x, out_, spec);
-  }
-  void Complex(const COMPLEX& z, const FormatSpecT<C>& spec) {
-    if constexpr (kWide) FormatComplex(&z, out_, spec);
-    else FormatComplexA(&z, out_, spec);
-  }
+  void Fixed(f64 x, const FormatSpecT<C>& spec) { AppendFixed(&x, out_, spec); }
+  void Scientific(f64 x, const FormatSpecT<C>& spec) { AppendScientific(&x, out_, spec); }
+  void Complex(const COMPLEX& z, const FormatSpecT<C>& spec) { AppendComplex(&z, out_, spec); }
 
   va_list* args_;
   Text<C>& out_;
@@ -444,15 +428,17 @@ void AppendFormatted(C** target, const C* format, va_list args) {
 
 }  // namespace
 
-u64 ParseFormatSpec(const wch* text, FormatSpec* spec) { return text ? ParseSpec(text, spec).consumed : 0; }
-u64 ParseFormatSpecA(const char* text, FormatSpecA* spec) { return text ? ParseSpec(text, spec).consumed : 0; }
-
 }  // namespace vo
 
 using namespace vo;
 
-wch* NewVsprintf(const wch* format, va_list args) { return NewFormatted(format, args); }
-char* NewVsprintfA(const char* format, va_list args) { return NewFormatted(format, args); }
+VO_API u64 ParseFormatSpec(const wch* text, FormatSpec* spec) { return text && spec ? ParseSpec(text, spec).consumed : 0; }
+VO_API u64 ParseFormatSpecA(const char* text, FormatSpecA* spec) {
+  return text && spec ? ParseSpec(text, spec).consumed : 0;
+}
+
+wch* vo::NewVsprintf(const wch* format, va_list args) { return NewFormatted(format, args); }
+char* vo::NewVsprintfA(const char* format, va_list args) { return NewFormatted(format, args); }
 
 VO_API wch* NewSprintf(const wch* format, ...) {
   va_list args;

@@ -21,16 +21,10 @@
 #include "runtime/formatters.h"
 #include "runtime/vo_types.h"
 
-namespace vo {
 // Parses one conversion at the '%' that text points to and returns the units consumed,
-// counting the '%'; 0 for null text.
-u64 ParseFormatSpec(const wch* text, FormatSpec* spec);
-u64 ParseFormatSpecA(const char* text, FormatSpecA* spec);
-}  // namespace vo
-
-// A new string holding the formatted text, or null for a null format or an empty text.
-wch* NewVsprintf(const wch* format, va_list args);
-char* NewVsprintfA(const char* format, va_list args);
+// counting the '%'; 0 (and the record untouched) for null text or a null record.
+VO_API u64 ParseFormatSpec(const wch* text, vo::FormatSpec* spec);
+VO_API u64 ParseFormatSpecA(const char* text, vo::FormatSpecA* spec);
 
 VO_API wch* NewSprintf(const wch* format, ...);
 VO_API char* NewSprintfA(const char* format, ...);
@@ -41,3 +35,11 @@ VO_API void SprintfAppendA(char** target, const char* format, ...);
 // no limit); returns the units copied.
 VO_API u64 SprintfToBuffer(wch* buffer, u64 size, const wch* format, ...);
 VO_API u64 SprintfToBufferA(char* buffer, u64 size, const char* format, ...);
+
+namespace vo {
+
+// A new string holding the formatted text, or null for a null format or an empty text.
+wch* NewVsprintf(const wch* format, va_list args);
+char* NewVsprintfA(const char* format, va_list args);
+
+}  // namespace vo

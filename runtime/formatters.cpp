@@ -3,7 +3,7 @@
 #include "runtime/chars.h"
 #include "runtime/number_text.h"
 #include "runtime/real_digits.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace vo {
 namespace {
@@ -148,34 +148,109 @@ u64 Matrix(const T* data, Text<C>& out, const FormatSpecT<C>& spec, Element elem
   return out.size() - start;
 }
 
+// The exported forms: the engine's form into a growing text, then as much of it as the
+// caller's buffer of kFormatBufferUnits units holds.
+template <typename C, typename T>
+using AppendForm = u64 (*)(const T*, Text<C>&, const FormatSpecT<C>&);
+
+template <typename C, typename T>
+u64 IntoBuffer(const T* value, C* out, const FormatSpecT<C>* spec, AppendForm<C, T> append) {
+  if (!out) return 0;
+  Text<C> text;
+  if (value) append(value, text, spec ? *spec : FormatSpecT<C>{});
+  const u64 n = text.size() < kFormatBufferUnits ? text.size() : kFormatBufferUnits - 1;
+  for (u64 i = 0; i < n; ++i) out[i] = text[i];
+  out[n] = 0;
+  return n;
+}
+
+template <typename C>
+u64 RationalForm(const Qrat* q, Text<C>& out, const FormatSpecT<C>&) {
+  return AppendRational(q, out);
+}
+
 }  // namespace
 
-u64 FormatFixed(const f64* x, Text<wch>& out, const FormatSpec& spec) { return Fixed(*x, out, spec); }
-u64 FormatFixedA(const f64* x, Text<char>& out, const FormatSpecA& spec) { return Fixed(*x, out, spec); }
-u64 FormatScientific(const f64* x, Text<wch>& out, const FormatSpec& spec) { return Scientific(*x, out, spec); }
-u64 FormatScientificA(const f64* x, Text<char>& out, const FormatSpecA& spec) { return Scientific(*x, out, spec); }
-u64 FormatComplex(const COMPLEX* z, Text<wch>& out, const FormatSpec& spec) { return Complex(*z, out, spec); }
-u64 FormatComplexA(const COMPLEX* z, Text<char>& out, const FormatSpecA& spec) { return Complex(*z, out, spec); }
-u64 FormatRational(const Qrat* q, Text<wch>& out) { return Rational(*q, out); }
-u64 FormatRationalA(const Qrat* q, Text<char>& out) { return Rational(*q, out); }
+template <typename C>
+u64 AppendFixed(const f64* x, Text<C>& out, const FormatSpecT<C>& spec) {
+  return Fixed(*x, out, spec);
+}
+template <typename C>
+u64 AppendScientific(const f64* x, Text<C>& out, const FormatSpecT<C>& spec) {
+  return Scientific(*x, out, spec);
+}
+template <typename C>
+u64 AppendComplex(const COMPLEX* z, Text<C>& out, const FormatSpecT<C>& spec) {
+  return Complex(*z, out, spec);
+}
+template <typename C>
+u64 AppendRational(const Qrat* q, Text<C>& out) {
+  return Rational(*q, out);
+}
+template <typename C>
+u64 AppendMatrixFixed(const f64* data, Text<C>& out, const FormatSpecT<C>& spec) {
+  return Matrix(data, out, spec, Fixed<C>);
+}
+template <typename C>
+u64 AppendMatrixScientific(const f64* data, Text<C>& out, const FormatSpecT<C>& spec) {
+  return Matrix(data, out, spec, Scientific<C>);
+}
+template <typename C>
+u64 AppendMatrixComplex(const COMPLEX* data, Text<C>& out, const FormatSpecT<C>& spec) {
+  return Matrix(data, out, spec, Complex<C>);
+}
 
-u64 FormatMatrixFixed(const f64* data, Text<wch>& out, const FormatSpec& spec) {
-  return Matrix(data, out, spec, Fixed<wch>);
+}  // namespace vo
+
+using namespace vo;
+
+VO_API u64 FormatFixed(const f64* x, wch* out, const FormatSpec* spec) { return IntoBuffer(x, out, spec, AppendFixed<wch>); }
+VO_API u64 FormatFixedA(const f64* x, char* out, const FormatSpecA* spec) { return IntoBuffer(x, out, spec, AppendFixed<char>); }
+VO_API u64 FormatScientific(const f64* x, wch* out, const FormatSpec* spec) {
+  return IntoBuffer(x, out, spec, AppendScientific<wch>);
 }
-u64 FormatMatrixFixedA(const f64* data, Text<char>& out, const FormatSpecA& spec) {
-  return Matrix(data, out, spec, Fixed<char>);
+VO_API u64 FormatScientificA(const f64* x, char* out, const FormatSpecA* spec) {
+  return IntoBuffer(x, out, spec, AppendScientific<char>);
 }
-u64 FormatMatrixScientific(const f64* data, Text<wch>& out, const FormatSpec& spec) {
-  return Matrix(data, out, spec, Scientific<wch>);
+VO_API u64 FormatComplex(const COMPLEX* z, wch* out, const FormatSpec* spec) {
+  return IntoBuffer(z, out, spec, AppendComplex<wch>);
 }
-u64 FormatMatrixScientificA(const f64* data, Text<char>& out, const FormatSpecA& spec) {
-  return Matrix(data, out, spec, Scientific<char>);
+VO_API u64 FormatComplexA(const COMPLEX* z, char* out, const FormatSpecA* spec) {
+  return IntoBuffer(z, out, spec, AppendComplex<char>);
 }
-u64 FormatMatrixComplex(const COMPLEX* data, Text<wch>& out, const FormatSpec& spec) {
-  return Matrix(data, out, spec, Complex<wch>);
+VO_API u64 FormatRational(const Qrat* q, wch* out) { return IntoBuffer<wch, Qrat>(q, out, nullptr, RationalForm<wch>); }
+VO_API u64 FormatRationalA(const Qrat* q, char* out) { return IntoBuffer<char, Qrat>(q, out, nullptr, RationalForm<char>); }
+VO_API u64 FormatMatrixFixed(const f64* data, wch* out, const FormatSpec* spec) {
+  return IntoBuffer(data, out, spec, AppendMatrixFixed<wch>);
 }
-u64 FormatMatrixComplexA(const COMPLEX* data, Text<char>& out, const FormatSpecA& spec) {
-  return Matrix(data, out, spec, Complex<char>);
+VO_API u64 FormatMatrixFixedA(const f64* data, char* out, const FormatSpecA* spec) {
+  return IntoBuffer(data, out, spec, AppendMatrixFixed<char>);
 }
+VO_API u64 FormatMatrixScientific(const f64* data, wch* out, const FormatSpec* spec) {
+  return IntoBuffer(data, out, spec, AppendMatrixScientific<wch>);
+}
+VO_API u64 FormatMatrixScientificA(const f64* data, char* out, const FormatSpecA* spec) {
+  return IntoBuffer(data, out, spec, AppendMatrixScientific<char>);
+}
+VO_API u64 FormatMatrixComplex(const COMPLEX* data, wch* out, const FormatSpec* spec) {
+  return IntoBuffer(data, out, spec, AppendMatrixComplex<wch>);
+}
+VO_API u64 FormatMatrixComplexA(const COMPLEX* data, char* out, const FormatSpecA* spec) {
+  return IntoBuffer(data, out, spec, AppendMatrixComplex<char>);
+}
+
+namespace vo {
+
+#define VO_APPEND_FORMS(C)                                                            \
+  template u64 AppendFixed<C>(const f64*, Text<C>&, const FormatSpecT<C>&);           \
+  template u64 AppendScientific<C>(const f64*, Text<C>&, const FormatSpecT<C>&);      \
+  template u64 AppendComplex<C>(const COMPLEX*, Text<C>&, const FormatSpecT<C>&);     \
+  template u64 AppendRational<C>(const Qrat*, Text<C>&);                              \
+  template u64 AppendMatrixFixed<C>(const f64*, Text<C>&, const FormatSpecT<C>&);     \
+  template u64 AppendMatrixScientific<C>(const f64*, Text<C>&, const FormatSpecT<C>&); \
+  template u64 AppendMatrixComplex<C>(const COMPLEX*, Text<C>&, const FormatSpecT<C>&);
+VO_APPEND_FORMS(wch)
+VO_APPEND_FORMS(char)
+#undef VO_APPEND_FORMS
 
 }  // namespace vo

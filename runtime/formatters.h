@@ -12,28 +12,32 @@
 // Digits are cut, not rounded, from the shortest decimal text that reads back to the value,
 // so 0.96875 with two decimals is "0.96" and 123 keeps its digits. Real forms are padded on
 // the left with blanks to the width. NaN prints "NaN" and the infinities "+INF" and "-INF".
-// Every routine appends to a growing text and returns the number of units it appended.
 #pragma once
 
 #include <string>
 
-#include "complex/complex.h"
-#include "integer/qrat.h"
+#include "runtime/complex_value.h"
+#include "runtime/qrat.h"
 #include "runtime/vo_types.h"
 
 namespace vo {
+
+// Bits of FormatSpecT::flags.
+inline constexpr u32 FORMAT_BY_POINTER = 0x1;  // '&': the argument is a pointer to the value
 
 inline constexpr u32 kFieldNone = 0xFFFFFFFF;      // no width or precision given
 inline constexpr u32 kFieldFromArgs = 0xFFFFFFFE;  // '*': taken from the argument list
 // Widths and precisions above this are refused by the engine (a text that long is never
 // meant, and it would only exhaust memory).
 inline constexpr u32 kFieldLimit = 65535;
+// Units of the buffer the exported formatters write into, terminator included.
+inline constexpr u64 kFormatBufferUnits = 1024;
 
 // One parsed conversion. The wide engine keeps its character fields as 16-bit units, the
 // 8-bit engine as bytes.
 template <typename C>
 struct FormatSpecT {
-  u32 flags = 0;        // bit 0: the argument is given by pointer ('&')
+  u32 flags = 0;        // FORMAT_BY_POINTER
   C flagChar = 0;       // ' ', '#', '+', '-' or '0'; stored, used by no conversion
   u32 width = kFieldNone;
   u32 precision = kFieldNone;
@@ -48,19 +52,38 @@ using FormatSpecA = FormatSpecT<char>;
 
 template <typename C> using Text = std::basic_string<C>;
 
-u64 FormatFixed(const f64* x, Text<wch>& out, const FormatSpec& spec);
-u64 FormatFixedA(const f64* x, Text<char>& out, const FormatSpecA& spec);
-u64 FormatScientific(const f64* x, Text<wch>& out, const FormatSpec& spec);
-u64 FormatScientificA(const f64* x, Text<char>& out, const FormatSpecA& spec);
-u64 FormatComplex(const COMPLEX* z, Text<wch>& out, const FormatSpec& spec);
-u64 FormatComplexA(const COMPLEX* z, Text<char>& out, const FormatSpecA& spec);
-u64 FormatRational(const Qrat* q, Text<wch>& out);
-u64 FormatRationalA(const Qrat* q, Text<char>& out);
-u64 FormatMatrixFixed(const f64* data, Text<wch>& out, const FormatSpec& spec);
-u64 FormatMatrixFixedA(const f64* data, Text<char>& out, const FormatSpecA& spec);
-u64 FormatMatrixScientific(const f64* data, Text<wch>& out, const FormatSpec& spec);
-u64 FormatMatrixScientificA(const f64* data, Text<char>& out, const FormatSpecA& spec);
-u64 FormatMatrixComplex(const COMPLEX* data, Text<wch>& out, const FormatSpec& spec);
-u64 FormatMatrixComplexA(const COMPLEX* data, Text<char>& out, const FormatSpecA& spec);
+}  // namespace vo
+
+// The exported forms write the text and a terminator into out, which holds
+// kFormatBufferUnits units (the engine's working buffer); a longer text is cut after
+// kFormatBufferUnits - 1 units. They return the number of units written. A null out writes
+// nothing; a null value writes an empty text; a null spec takes every field's default.
+VO_API u64 FormatFixed(const f64* x, wch* out, const vo::FormatSpec* spec);
+VO_API u64 FormatFixedA(const f64* x, char* out, const vo::FormatSpecA* spec);
+VO_API u64 FormatScientific(const f64* x, wch* out, const vo::FormatSpec* spec);
+VO_API u64 FormatScientificA(const f64* x, char* out, const vo::FormatSpecA* spec);
+VO_API u64 FormatComplex(const COMPLEX* z, wch* out, const vo::FormatSpec* spec);
+VO_API u64 FormatComplexA(const COMPLEX* z, char* out, const vo::FormatSpecA* spec);
+VO_API u64 FormatRational(const Qrat* q, wch* out);
+VO_API u64 FormatRationalA(const Qrat* q, char* out);
+VO_API u64 FormatMatrixFixed(const f64* data, wch* out, const vo::FormatSpec* spec);
+VO_API u64 FormatMatrixFixedA(const f64* data, char* out, const vo::FormatSpecA* spec);
+VO_API u64 FormatMatrixScientific(const f64* data, wch* out, const vo::FormatSpec* spec);
+VO_API u64 FormatMatrixScientificA(const f64* data, char* out, const vo::FormatSpecA* spec);
+VO_API u64 FormatMatrixComplex(const COMPLEX* data, wch* out, const vo::FormatSpec* spec);
+VO_API u64 FormatMatrixComplexA(const COMPLEX* data, char* out, const vo::FormatSpecA* spec);
+
+namespace vo {
+
+// The engine's forms: each appends its text to a growing text, whatever its length, and
+// returns the number of units it appended. C is wch for the wide forms and char for the 8-bit
+// ones (they differ where the header says so).
+template <typename C> u64 AppendFixed(const f64* x, Text<C>& out, const FormatSpecT<C>& spec);
+template <typename C> u64 AppendScientific(const f64* x, Text<C>& out, const FormatSpecT<C>& spec);
+template <typename C> u64 AppendComplex(const COMPLEX* z, Text<C>& out, const FormatSpecT<C>& spec);
+template <typename C> u64 AppendRational(const Qrat* q, Text<C>& out);
+template <typename C> u64 AppendMatrixFixed(const f64* data, Text<C>& out, const FormatSpecT<C>& spec);
+template <typename C> u64 AppendMatrixScientific(const f64* data, Text<C>& out, const FormatSpecT<C>& spec);
+template <typename C> u64 AppendMatrixComplex(const COMPLEX* data, Text<C>& out, const FormatSpecT<C>& spec);
 
 }  // namespace vo

@@ -106,7 +106,7 @@ u32 cVoList::Append(cVoListItem* item) {
 
 u32 cVoList::DeleteItem(cVoListItem* item) {
   if (!item) return 0;
-  if (item->owner != this) return VO_LIST_NOT_THIS_ITEM;
+  if (item->owner != this) return VO_ERR_NOT_THIS_ITEM;
   if (item->flags & VO_ITEM_NEVER_UNLINKED) return VO_LIST_ITEM_PINNED;
   item->Unlink();
   if (!(item->flags & VO_ITEM_NOT_OWNED)) delete item;

@@ -20,8 +20,7 @@ enum : u32 {
 
 // Status of a list operation refused because the item carries the never-unlinked mark while
 // it sits in a list: relinking or destroying it would leave its old chain pointing at it.
-inline constexpr u32 VO_LIST_ITEM_PINNED = 46;  // "Impossible task"
-inline constexpr u32 VO_LIST_NOT_THIS_ITEM = 12;  // "Not this list item"
+inline constexpr ErrorCode VO_LIST_ITEM_PINNED = VO_ERR_IMPOSSIBLE_TASK;
 
 class VO_CLASS cVoListItem {
  public:

@@ -1,8 +1,11 @@
 #include "runtime/memory.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include "runtime/os/process.h"
 
 void* vo::AllocateBytes(u64 bytes) {
   void* block = std::malloc(bytes != 0 ? bytes : 1);
@@ -250,3 +253,34 @@ VO_API u64 MemDefaultMaxAllocatableBlock() {
 }
 
 VO_API u64 MemGlobalMaxAllocatableBlock() { return MemDefaultMaxAllocatableBlock(); }
+
+namespace vo {
+namespace {
+std::atomic<u64> gCeilingForTesting{0};
+}  // namespace
+
+u64 MemoryCeiling() {
+  if (const u64 set = gCeilingForTesting.load()) return set;
+  // Read once: the machine does not change under a running process.
+  static const u64 physical = [] {
+    const u64 bytes = os::PhysicalMemoryBytes();
+    return bytes ? bytes : ~u64{0};  // a system that does not say is not limited here
+  }();
+  return physical;
+}
+
+bool FitsInMemory(u64 bytes) { return bytes != ~u64{0} && bytes <= MemoryCeiling(); }
+
+u64 BytesOf(u64 count, u64 size) {
+  u64 bytes = 0;
+  return __builtin_mul_overflow(count, size, &bytes) ? ~u64{0} : bytes;
+}
+
+u64 AddBytes(u64 a, u64 b) {
+  u64 sum = 0;
+  return __builtin_add_overflow(a, b, &sum) ? ~u64{0} : sum;
+}
+
+void SetMemoryCeilingForTesting(u64 bytes) { gCeilingForTesting.store(bytes); }
+
+}  // namespace vo

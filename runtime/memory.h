@@ -49,6 +49,24 @@ namespace vo {
 void* AllocateBytes(u64 bytes);
 void* TryAllocateBytes(u64 bytes);
 void* AllocateZeroedBytes(u64 count, u64 size);
+
+// The memory ceiling: the most bytes that one request sized by outside data may take. Sizes
+// that files and task scripts state (the blocks of a data file, a zero-filled length, a grid
+// of trial coefficients) are checked against it before anything is allocated, so that a
+// value with a few zeros too many is refused with a status at once, instead of being met by
+// an overcommitting system and then driving the machine into swapping or the process out of
+// memory. The ceiling is the machine's physical memory (sysconf); no real data set comes near
+// it, and a request above it could never be served. Requests below it may still fail as
+// before, with the same status.
+u64 MemoryCeiling();
+// Whether a request of `bytes` stays within the ceiling.
+bool FitsInMemory(u64 bytes);
+// count x size and a + b for sizing requests, saturating at all ones (which never fits)
+// instead of wrapping.
+u64 BytesOf(u64 count, u64 size);
+u64 AddBytes(u64 a, u64 b);
+// Test hook: a ceiling of `bytes` in place of the physical memory; 0 restores it.
+void SetMemoryCeilingForTesting(u64 bytes);
 }  // namespace vo
 
 // Typed release for C++ callers: KillString(&p) for any pointer type.

@@ -9,6 +9,8 @@
 #include "runtime/os/utf.h"
 #include "runtime/paths.h"
 
+using namespace vo;
+
 namespace {
 
 namespace os = vo::os;
@@ -38,7 +40,7 @@ u32 Show(u32 kind, const std::string& text, const std::string& caption) {
 
 }  // namespace
 
-u32 MessageStyleOfKind(u32 kind) {
+u32 vo::MessageStyleOfKind(u32 kind) {
   static const u32 kStyles[5] = {
       kEveryBox | os::MB_ICONASTERISK | os::MB_OK,
       kEveryBox | os::MB_ICONEXCLAMATION | os::MB_OK,

@@ -22,5 +22,9 @@ VO_API u32 OsMessagef(u32 kind, const wch* format, ...);
 VO_API u32 OsMessagefA(u32 kind, const char* format, ...);
 VO_API void OsBeep(u32 milliseconds, u32 frequency);
 
+namespace vo {
+
 // The style word of a kind's box, 0 for a kind outside 0 to 4.
 u32 MessageStyleOfKind(u32 kind);
+
+}  // namespace vo

@@ -8,8 +8,8 @@
 
 #include "runtime/numflags.h"
 #include "runtime/text_units.h"
-#include "scalar/integer_rounding.h"
-#include "scalar/special_reals.h"
+#include "runtime/integer_rounding.h"
+#include "runtime/special_reals.h"
 
 namespace vo {
 

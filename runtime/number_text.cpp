@@ -7,7 +7,7 @@
 #include "runtime/numflags.h"
 #include "runtime/real_digits.h"
 #include "runtime/strings.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace vo {
 namespace {

@@ -24,7 +24,9 @@
 #include "runtime/paths.h"
 #include "runtime/string_edit.h"
 #include "runtime/strings.h"
-#include "scalar/integer_rounding.h"
+#include "runtime/integer_rounding.h"
+
+using namespace vo;
 
 struct OsCriticalSection {
   std::recursive_mutex mutex;

@@ -17,6 +17,8 @@
 #include "runtime/strings.h"
 #include "runtime/text_units.h"
 
+using namespace vo;
+
 namespace {
 
 bool IsSeparator(wch c) { return c == u'/' || c == u'\\'; }

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "runtime/status_table.h"
+
 using u8 = std::uint8_t;
 using u16 = std::uint16_t;
 using u32 = std::uint32_t;
@@ -12,6 +14,7 @@ using i8 = std::int8_t;
 using i16 = std::int16_t;
 using i32 = std::int32_t;
 using i64 = std::int64_t;
+using f32 = float;
 using f64 = double;
 
 // Wide text is UTF-16: one char16_t per code unit.
@@ -28,27 +31,13 @@ using wch = char16_t;
 
 using ErrorCode = u32;
 
-// Status codes used across the library (texts in errors.cpp).
-enum : ErrorCode {
-  VO_OK = 0,
-  VO_ERR_ALLOC = 0x80001,         // code 1 "Allocation failure" with the resource bit
-  VO_ERR_CONSOLE = 5,             // no console, or a console call failed
-  VO_ERR_NOT_IMPLEMENTED = 9,     // an operation that is not offered
-  VO_ERR_ILLEGAL_MODE = 11,
-  VO_ERR_MISSING_INPUT = 14,
-  VO_ERR_ILLEGAL_DATA = 15,
-  VO_ERR_MISSING_OUTPUT = 18,
-  VO_ERR_MISSING_PARAMETERS = 21,
-  VO_ERR_MISSING_ARGUMENT = 22,
-  VO_ERR_ILLEGAL_PARAMETERS = 25,  // a value that cannot be used
-  VO_ERR_ILLEGAL_ARGUMENT = 26,
-  VO_ERR_SIZE_MISMATCH = 32,
-  VO_ERR_TOO_MANY_ITERATIONS = 39,
-  VO_ERR_DIVISION_BY_ZERO = 40,
-  VO_ERR_IMPOSSIBLE_TASK = 46,
-  VO_ERR_FILE_SYSTEM = 48,
-  VO_ERR_UNSORTED = 72,
-  VO_ERR_TOO_MANY_CALLS = 73,
-};
+// Every status code by name (the list with the texts is runtime/status_table.h).
+#define VO_STATUS_CONSTANT(name, code, text) inline constexpr ErrorCode name = code;
+VO_STATUS_TABLE(VO_STATUS_CONSTANT)
+#undef VO_STATUS_CONSTANT
+
+inline constexpr ErrorCode VO_STATUS_CODE_MASK = 0x7FFFF;  // the code proper; the texts ignore the bits above
+inline constexpr ErrorCode VO_STATUS_RESOURCE = 0x80000;   // set on top of a code for a failure of the resource kind
+inline constexpr ErrorCode VO_ERR_ALLOC = VO_ERR_ALLOCATION | VO_STATUS_RESOURCE;  // every refused allocation: 0x80001
 
 inline constexpr u64 VO_ALL = ~u64{0};  // "none" or "every one" for an index or count

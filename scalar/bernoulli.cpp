@@ -5,7 +5,7 @@
 #include "runtime/memory.h"
 #include "scalar/double_double.h"
 #include "scalar/exp_log.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 #include "scalar/turns.h"
 #include "scalar/zeta.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "scalar/double_double.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

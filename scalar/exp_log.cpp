@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "scalar/cmath_names.h"
+#include "runtime/cmath_names.h"
 #include "scalar/safe_arith.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 using namespace vo;
 

@@ -1,7 +1,7 @@
 #include "scalar/generating_functions.h"
 
 #include "scalar/convergence.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

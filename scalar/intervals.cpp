@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 f64 Lower(f64 a, f64 b) { return b < a ? b : a; }

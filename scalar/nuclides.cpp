@@ -3,7 +3,7 @@
 #include "runtime/chars.h"
 #include "runtime/string_search.h"
 #include "scalar/exp_log.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace vo {
 

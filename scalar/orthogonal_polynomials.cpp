@@ -5,7 +5,7 @@
 
 #include "runtime/memory.h"
 #include "scalar/powers_roots.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 #include "scalar/trigonometric.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "scalar/cmath_names.h"
-#include "scalar/special_reals.h"
+#include "runtime/cmath_names.h"
+#include "runtime/special_reals.h"
 
 using namespace vo;
 

@@ -1,7 +1,7 @@
 #include "scalar/powers_roots.h"
 
-#include "scalar/cmath_names.h"
-#include "scalar/special_reals.h"
+#include "runtime/cmath_names.h"
+#include "runtime/special_reals.h"
 
 namespace {
 // Between the polynomials next to 0 and |x| = 1 the quotients (root(1 + x) - 1)/x are
@@ -68,3 +68,32 @@ VO_API f64 rRoot(f64 x, u64 n) {
 VO_API f64 rSignedPower(f64 x, f64 y) { return x < 0 ? -rPow(-x, y) : rPow(x, y); }
 VO_API f64 riAbsPower(f64 x, i64 n) { return riPower(rAbs(x), n); }
 VO_API f64 riSignedPower(f64 x, i64 n) { return x < 0 ? -riPower(-x, n) : riPower(x, n); }
+
+namespace vo {
+
+f64 PowerOfRational(f64 x, u64 j, u64 k) {
+  constexpr f64 kLn2 = 0.6931471805599453;
+  constexpr u64 kExactProductLimit = u64{1} << 52;  // e j stays an exact i64 below this
+  if (j == 0) return 1.0;
+  if (j >= kExactProductLimit || k >= kExactProductLimit)
+    return c_Exp(static_cast<f64>(j) / static_cast<f64>(k) * c_Log(x));
+  i32 e = 0;
+  const f64 m = c_Frexp(x, &e);  // x = m 2^e, m in [0.5, 1)
+  const i64 n = static_cast<i64>(e) * static_cast<i64>(j);
+  const i64 kk = static_cast<i64>(k);
+  i64 q = n / kk;
+  i64 r = n - q * kk;
+  if (r < 0) {
+    r += kk;
+    q -= 1;
+  }
+  // x^(j/k) = m^(j/k) 2^(r/k) 2^q with j ln m / k in [-ln 2, 0] and r ln 2 / k in [0, ln 2).
+  const f64 argument = (static_cast<f64>(j) * c_Log(m) + static_cast<f64>(r) * kLn2) / static_cast<f64>(k);
+  const f64 scaled = c_Exp(argument);
+  constexpr i64 kExponentReach = 2200;  // beyond this, 2^q is 0 or infinite for any scaled value
+  if (q > kExponentReach) return kPlsInf;
+  if (q < -kExponentReach) return 0.0;
+  return c_Ldexp(scaled, static_cast<i32>(q));
+}
+
+}  // namespace vo

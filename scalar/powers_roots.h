@@ -19,3 +19,10 @@ VO_API f64 rRoot(f64 x, u64 n);
 VO_API f64 rSignedPower(f64 x, f64 y);
 VO_API f64 riAbsPower(f64 x, i64 n);
 VO_API f64 riSignedPower(f64 x, i64 n);
+
+namespace vo {
+// x^(j/k) for a positive finite x and k >= 1, to a few units in the last place for any x:
+// the binary exponent of x is divided by k in integers, so that exp only ever sees an
+// argument in [-ln 2, ln 2]. Overflow and underflow come out as infinity and 0.
+f64 PowerOfRational(f64 x, u64 j, u64 k);
+}  // namespace vo

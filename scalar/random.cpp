@@ -2,7 +2,7 @@
 
 #include "runtime/processes.h"
 #include "scalar/elementary.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

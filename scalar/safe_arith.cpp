@@ -1,8 +1,8 @@
 #include "scalar/safe_arith.h"
 
 #include "runtime/numflags.h"
-#include "scalar/cmath_names.h"
-#include "scalar/special_reals.h"
+#include "runtime/cmath_names.h"
+#include "runtime/special_reals.h"
 
 using namespace vo;
 

@@ -1,7 +1,7 @@
 #include "scalar/trig_conversions.h"
 
-#include "scalar/cmath_names.h"
-#include "scalar/special_reals.h"
+#include "runtime/cmath_names.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "scalar/cmath_names.h"
+#include "runtime/cmath_names.h"
 #include "scalar/exp_log.h"
 #include "scalar/plane_geometry.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

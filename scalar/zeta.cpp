@@ -6,7 +6,7 @@
 #include "scalar/double_double.h"
 #include "scalar/exp_log.h"
 #include "scalar/gamma.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 #include "scalar/turns.h"
 
 namespace {

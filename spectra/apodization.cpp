@@ -2,13 +2,12 @@
 
 #include "runtime/memory.h"
 #include "scalar/elementary.h"
-#include "scalar/integer_rounding.h"
-#include "scalar/special_reals.h"
+#include "runtime/integer_rounding.h"
+#include "runtime/special_reals.h"
 #include "spectra/sarr.h"
 
 namespace {
 
-constexpr ErrorCode kUnknownId = 44;
 constexpr f64 kPi = 3.141592653589793;
 constexpr f64 kFourLn2 = 2.772588722239781;
 
@@ -156,7 +155,7 @@ ErrorCode Smoothstep(u64 n, f64* data, const TimeAxis& axis, f64 scale, f64 expo
 
 }  // namespace
 
-const char* ApodizationWindowName(u32 type) {
+const char* vo::ApodizationWindowName(u32 type) {
   static const char* const kNames[] = {"Exponential", "Stanning", "Cos2Tmax", "Gauss",
                                        "Gauss-Lorentz", "Sinc", "Maxwell-Boltzmann", "Smoothstep"};
   return (type >= 1 && type <= 8) ? kNames[type - 1] : nullptr;
@@ -165,7 +164,7 @@ const char* ApodizationWindowName(u32 type) {
 VO_API ErrorCode RArrApodization(u32 type, u64 n, f64* data, f64 tStart, f64 tEnd, const f64* params) {
   if (!data) return VO_ERR_MISSING_INPUT;
   if (n < 2) return VO_OK;
-  if (type < APOD_EXPONENTIAL || type > APOD_SMOOTHSTEP) return kUnknownId;
+  if (type < APOD_EXPONENTIAL || type > APOD_SMOOTHSTEP) return VO_ERR_UNKNOWN_ID;
   if (!params) return VO_ERR_MISSING_INPUT;
   const TimeAxis axis{tStart, (tEnd - tStart) / static_cast<f64>(n - 1)};
   const f64 p0 = params[0], p1 = params[1];

@@ -20,8 +20,12 @@ enum ApodizationWindow : u32 {
   APOD_SMOOTHSTEP = 8,         // p0 time scale, p1 exponent k: x / (1 + x), x = (t/p0)^k
 };
 
+VO_API ErrorCode RArrApodization(u32 type, u64 n, f64* data, f64 tStart, f64 tEnd, const f64* params);
+VO_API ErrorCode SArrTdApodize(u32 type, u64 n, f64* s, f64 tStart, f64 tEnd, const f64* params);
+
+namespace vo {
+
 // "Exponential", "Stanning", ... for types 1 to 8; null for any other type.
 const char* ApodizationWindowName(u32 type);
 
-VO_API ErrorCode RArrApodization(u32 type, u64 n, f64* data, f64 tStart, f64 tEnd, const f64* params);
-VO_API ErrorCode SArrTdApodize(u32 type, u64 n, f64* s, f64 tStart, f64 tEnd, const f64* params);
+}  // namespace vo

@@ -5,11 +5,13 @@
 #include "realarray/rarr_elementwise.h"
 #include "runtime/memory.h"
 #include "scalar/elementary.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 #include "spectra/phasing.h"
 #include "spectra/sarr.h"
 #include "spectra/sarr_arith.h"
 #include "spectra/spectral_filters.h"
+
+using namespace vo;
 
 namespace {
 
@@ -153,7 +155,7 @@ void SubtractFourier(u64 n, f64* y, const f64* c, u64 m, f64 S) {
 
 }  // namespace
 
-ErrorCode PcBcApply(PcBcState& st, f64 ph0, f64 ph1, f64* coefficients, u64 m) {
+ErrorCode vo::PcBcApply(PcBcState& st, f64 ph0, f64 ph1, f64* coefficients, u64 m) {
   const u64 n = st.n;
   const ErrorCode status = (st.flags & PCBC_KEEP_PHASES) ? SArrCopy(n, st.in, st.out)
                                                           : SArrFdApplyPhases(n, st.in, st.out, ph0, ph1);
@@ -173,7 +175,7 @@ ErrorCode PcBcApply(PcBcState& st, f64 ph0, f64 ph1, f64* coefficients, u64 m) {
 }
 
 // Rewards real parts at or above zero and imaginary parts that are small and symmetric.
-u32 PcBcObjective(FitEngine* record) {
+u32 vo::PcBcObjective(FitEngine* record) {
   if (!record || !record->userData || !record->params || record->count < 4) return VO_ERR_MISSING_INPUT;
   PcBcState& st = *static_cast<PcBcState*>(record->userData);
   const u64 m = (record->count - 2) / 2;
@@ -193,7 +195,7 @@ u32 PcBcObjective(FitEngine* record) {
   return VO_OK;
 }
 
-ErrorCode PcBcHistogramWeights(u64 bins, f64* weights) {
+ErrorCode vo::PcBcHistogramWeights(u64 bins, f64* weights) {
   if (bins < 4 || !weights) return VO_ERR_MISSING_INPUT;
   const f64 h = static_cast<f64>(bins / 2);
   const f64 a = 75.0 / h, b = 30.0 / h;

@@ -36,8 +36,12 @@ struct PcBcState {
   u64 rightCentre, rightFirst, rightLast;
 };
 
+namespace vo {
+
 // Parts of SArrPcBc, open to the tests. The minimiser's parameters are ph0, ph1, then m real
 // and m imaginary baseline coefficients in units of S.
 ErrorCode PcBcApply(PcBcState& state, f64 ph0, f64 ph1, f64* coefficients, u64 m);
 u32 PcBcObjective(FitEngine* record);
 ErrorCode PcBcHistogramWeights(u64 bins, f64* weights);
+
+}  // namespace vo

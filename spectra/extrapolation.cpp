@@ -9,6 +9,8 @@
 #include "scalar/orthogonal_polynomials.h"
 #include "spectra/linear_fits.h"
 
+using namespace vo;
+
 VO_API ErrorCode ExtrapToZeroByCheby(const f64* x, const f64* y, f64* value, u64 n, u64 degree) {
   if (!x || !y) return VO_ERR_MISSING_INPUT;
   if (!value) return VO_ERR_MISSING_OUTPUT;

@@ -2,9 +2,9 @@
 
 #include "realarray/grids.h"
 #include "runtime/memory.h"
-#include "scalar/integer_rounding.h"
+#include "runtime/integer_rounding.h"
 #include "scalar/powers_roots.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 #include "scalar/trigonometric.h"
 #include "spectra/linear_fits.h"
 #include "spectra/sarr.h"
@@ -19,11 +19,6 @@ constexpr f64 kTwoPi = 6.283185307179586;
 // that a wild value cannot keep the turn-by-turn loop running for ages.
 constexpr f64 kTurnByTurnLimit = 1024.0 * kTwoPi;
 
-constexpr ErrorCode kIllegalData = 15;
-constexpr ErrorCode kMissingArguments = 22;
-
-// Operation code of the spectral evaluator: copy, then transform (inverse for p0 != 0).
-constexpr u32 kEvalCopyAndTransform = 34;
 
 // value moved by whole turns until it lies within (-pi, pi) of previous, each step measured
 // against the already unwrapped previous value. A step that no longer changes a huge value
@@ -83,7 +78,7 @@ ErrorCode MeasureDecay(u64 n, const f64* s, u64 m, f64* decay, u8* truncated) {
     if (sums.power == 0.0) return VO_ERR_MISSING_INPUT;
     const f64 value = rSqrt((sums.indexAmplitude / sums.amplitude) * (2.0 * sums.indexPower / sums.power));
     // Infinite or NaN points leave nothing to measure (and no window to shrink to).
-    if (rIsNAN(value)) return kIllegalData;
+    if (rIsNAN(value)) return VO_ERR_ILLEGAL_DATA;
     const f64 span = static_cast<f64>(m);
     if (firstRound && truncated && 2.0 * value >= span) *truncated = 1;
     // A decay below 2/9 of a point leaves no window for another round; it stands as measured.
@@ -165,7 +160,7 @@ VO_API ErrorCode SArrTdPhasorApplyCoefs(u64 n, const f64* in, f64* out, u64 ncoe
 }
 
 VO_API ErrorCode RArrRegularizePhase(u64 n, const f64* in, f64* out) {
-  if (!in) return kMissingArguments;
+  if (!in) return VO_ERR_MISSING_ARGUMENT;
   if (!out) return VO_ERR_MISSING_OUTPUT;
   if (n == 0) return VO_OK;
   out[0] = in[0];
@@ -183,7 +178,7 @@ VO_API ErrorCode SArrMeanDecayInPoints(u64 n, const f64* s, u8 isSpectrum, f64* 
 
   // The decay of a spectrum is the first half of its inverse transform.
   u32 status = VO_OK;
-  f64* timeDomain = NewSArrEval(&status, n, s, kEvalCopyAndTransform, 1.0, 0.0);
+  f64* timeDomain = NewSArrEval(&status, n, s, SARR_EVAL_FOURIER, 1.0, 0.0);
   if (!timeDomain) return status != VO_OK ? status : VO_ERR_ALLOC;
   status = MeasureDecay(n, timeDomain, n / 2, decay, truncated);
   Kill(timeDomain);

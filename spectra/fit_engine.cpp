@@ -3,7 +3,7 @@
 #include "integer/int_arrays.h"
 #include "runtime/memory.h"
 #include "scalar/elementary.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "scalar/elementary.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 #include "spectra/vector_lanes.h"
 
 // The kernels are written once over a small vector type and compiled twice: for AVX2 and for

@@ -5,12 +5,10 @@
 #include "runtime/memory.h"
 #include "scalar/orthogonal_polynomials.h"
 #include "scalar/powers_roots.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 
-constexpr ErrorCode kMissingParameters = 21;
-constexpr ErrorCode kMissingArguments = 22;
 
 // Adds one weighted point to the normal equations G c = b (G is m x m, column-major).
 void AddNormalTerms(u64 m, const f64* basisValues, f64 weight, f64 y, f64* G, f64* b) {
@@ -25,8 +23,8 @@ void AddNormalTerms(u64 m, const f64* basisValues, f64 weight, f64 y, f64* G, f6
 
 VO_API ErrorCode MultiLinearFit(u64 m, f64* coef, u64 n, const f64* x, const f64* y, const f64* w,
                                 LinearFitBasis basis) {
-  if (!x || !y || !basis || n == 0) return kMissingArguments;
-  if (!coef || m == 0) return kMissingParameters;
+  if (!x || !y || !basis || n == 0) return VO_ERR_MISSING_ARGUMENT;
+  if (!coef || m == 0) return VO_ERR_MISSING_PARAMETERS;
 
   u32 status = VO_OK;
   f64* G = RMatNew0(&status, m, m);
@@ -53,8 +51,8 @@ VO_API ErrorCode MultiLinearFitChebyshev(u64 m, f64* coef, u64 n, const f64* x, 
 }
 
 VO_API ErrorCode LinearRegression(const f64* x, const f64* y, u64 n, f64* slope, f64* intercept, f64* sigma) {
-  if (!x || !y || n == 0) return kMissingArguments;
-  if (!slope || !intercept) return kMissingParameters;
+  if (!x || !y || n == 0) return VO_ERR_MISSING_ARGUMENT;
+  if (!slope || !intercept) return VO_ERR_MISSING_PARAMETERS;
   f64 count = 0.0, sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
   for (u64 i = 0; i < n; ++i) {
     if (!rIsNotNAN(x[i]) || !rIsNotNAN(y[i])) continue;

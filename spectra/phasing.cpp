@@ -2,7 +2,7 @@
 
 #include "runtime/memory.h"
 #include "scalar/elementary.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 #include "spectra/sarr.h"
 #include "spectra/vector_lanes.h"
 

@@ -11,8 +11,6 @@
 #include "runtime/files.h"
 #include "runtime/vo_types.h"
 
-using f32 = float;
-
 // Constructors (status first).
 VO_API f64* SArrNew(u32* status, u64 n);
 VO_API f64* SArrNew0(u32* status, u64 n);

@@ -3,18 +3,16 @@
 #include "realarray/rarr.h"
 #include "runtime/memory.h"
 #include "scalar/elementary.h"
-#include "scalar/integer_rounding.h"
+#include "runtime/integer_rounding.h"
 #include "scalar/plane_geometry.h"
 #include "scalar/random.h"
 #include "scalar/safe_arith.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 #include "spectra/fid_correction.h"
 #include "spectra/sarr.h"
 
 namespace {
 
-constexpr ErrorCode kOverflow = 41;
-constexpr ErrorCode kUnknownCode = 10;
 
 // The imaginary half of a block that may be missing (no offset on a null pointer).
 template <class T>
@@ -122,7 +120,7 @@ VO_API ErrorCode SArrNormalizeMagnitude(u64 n, const f64* in, f64* out, f64* tar
   const f64 largest = SArrMaxMagnitude(n, in, nullptr);
   const f64 factor = rSafeDiv(*target, largest);
   *target = largest;
-  if (rIsNAN(factor)) return kOverflow;
+  if (rIsNAN(factor)) return VO_ERR_OVERFLOW;
   return SArrMulByReal(n, in, out, factor, factor);
 }
 
@@ -180,8 +178,14 @@ ErrorCode EvalPerHalf(u64 n, const f64* in, f64* out, u32 code, f64 p0, f64 p1) 
   return RArrEval(n, ImagHalf(in, n), ImagHalf(out, n), code, p1);
 }
 
-bool IsWholeBlockCode(u32 code) { return code == 1 || (code >= 5 && code <= 8); }
-bool IsPerHalfCode(u32 code) { return (code >= 2 && code <= 4) || (code >= 9 && code <= 24) || (code >= 39 && code <= 41); }
+// Codes that treat both halves alike in one pass over the whole block.
+bool IsWholeBlockCode(u32 code) {
+  return code == RARR_EVAL_COPY || (code >= RARR_EVAL_ABS && code <= RARR_EVAL_SIGNED_SQUARE);
+}
+bool IsPerHalfCode(u32 code) {
+  return (code >= RARR_EVAL_FILL && code <= RARR_EVAL_MUL_CONST) || (code >= RARR_EVAL_RUNNING_SUM && code <= RARR_EVAL_MUL_BY) ||
+         (code >= RARR_EVAL_SORTED_COPY && code <= RARR_EVAL_ADD_NOISE);
+}
 
 }  // namespace
 
@@ -222,7 +226,7 @@ VO_API ErrorCode SArrEval(u64 n, const f64* in, f64* out, u32 code, f64 p0, f64 
       return SArrCorrectBrukerFid(n, in, out, uRealRoundToDword(p0, &flags));
     }
     default:  // 0, 33 and above 41
-      return kUnknownCode;
+      return VO_ERR_UNKNOWN_COMMAND;
   }
 }
 

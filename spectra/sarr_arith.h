@@ -7,8 +7,6 @@
 
 #include "runtime/vo_types.h"
 
-using f32 = float;
-
 // Codes of SArrEval beyond the real-array codes it applies itself (1 to 24, 39 to 41).
 enum SArrEvalOp : u32 {
   SARR_EVAL_MAGNITUDE = 25,            // real part := magnitude

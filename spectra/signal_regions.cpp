@@ -2,10 +2,12 @@
 
 #include "realarray/savitzky_golay.h"
 #include "runtime/memory.h"
-#include "scalar/sample_statistics.h"
-#include "scalar/special_reals.h"
+#include "realarray/sample_statistics.h"
+#include "runtime/special_reals.h"
 #include "spectra/sarr.h"
 #include "spectra/sarr_arith.h"
+
+using namespace vo;
 
 namespace {
 

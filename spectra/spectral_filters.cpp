@@ -5,11 +5,10 @@
 #include "realarray/savitzky_golay.h"
 #include "realarray/smoothing.h"
 #include "runtime/memory.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 
-constexpr ErrorCode kMissingParameters = 21;
 
 }  // namespace
 
@@ -134,14 +133,14 @@ VO_API ErrorCode RArrEffectivePeaks(u64 n, const f64* amp, const f64* pos, f64 w
 
 VO_API ErrorCode RArrArtifactRemoval(f64* data, i32 /*first*/, i32 /*last*/, const void* params) {
   if (!data) return VO_OK;
-  if (!params) return kMissingParameters;
+  if (!params) return VO_ERR_MISSING_PARAMETERS;
   data[0] = ___NAN;
   return VO_OK;
 }
 
 VO_API ErrorCode SArrArtifactRemoval(f64* s, u32 n, i32 /*mode*/, const void* params) {
   if (!s) return VO_OK;
-  if (!params) return kMissingParameters;
+  if (!params) return VO_ERR_MISSING_PARAMETERS;
   s[n] = ___NAN;
   s[0] = ___NAN;
   return VO_OK;

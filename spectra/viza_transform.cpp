@@ -3,7 +3,7 @@
 #include "runtime/memory.h"
 #include "scalar/exp_log.h"
 #include "scalar/powers_roots.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 #include "spectra/vector_lanes.h"
 
 namespace {

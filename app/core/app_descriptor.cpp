@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "app/core/app_view.h"
-#include "framework/dataset_queries.h"
-#include "scalar/special_reals.h"
+#include "framework/commands/dataset_queries.h"
+#include "runtime/special_reals.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ int RunTarnik(cAppView* view, VoGraphicsDriver driver) {
 
 ErrorCode Issue(u32 code, u64 argument) {
   AppContext* context = App().context;
-  if (!context) return LC_STATUS_MISSING_INPUT;
+  if (!context) return VO_ERR_MISSING_INPUT;
   context->argument = argument;
   LibCommand(code, context);
   return context->status;

@@ -9,8 +9,8 @@
 
 #include "app/core/processing_setup.h"
 #include "app/core/view_prefs.h"
-#include "framework/app_info.h"
-#include "framework/lib_command.h"
+#include "framework/commands/app_info.h"
+#include "framework/commands/lib_command.h"
 
 class cAppView;
 class cVoData;

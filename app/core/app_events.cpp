@@ -4,13 +4,13 @@
 #include "app/core/app_messages.h"
 #include "app/core/bruker_folder.h"
 #include "app/core/processing_drivers.h"
-#include "framework/data_io.h"
-#include "framework/utility_commands.h"
+#include "framework/io/data_io.h"
+#include "framework/commands/utility_commands.h"
 
 namespace {
 
 // Import and export of a data type the program does not know.
-constexpr u32 kUnknownDataSource = DATAIO_UNKNOWN_SOURCE;
+constexpr u32 kUnknownDataSource = VO_ERR_UNKNOWN_DATA_SOURCE;
 
 }  // namespace
 

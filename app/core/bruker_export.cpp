@@ -19,9 +19,9 @@
 #include "app/core/bruker_folder.h"
 #include "app/core/bruker_parameter_file.h"
 #include "app/core/bruker_raw_data.h"
-#include "framework/data_kinds.h"
-#include "framework/evp.h"
-#include "framework/task_scripts.h"
+#include "framework/data/data_kinds.h"
+#include "framework/engine/evp.h"
+#include "framework/engine/task_scripts.h"
 #include "realarray/grids.h"
 #include "runtime/files.h"
 #include "runtime/memory.h"
@@ -30,14 +30,15 @@
 #include "runtime/os/ui_hooks.h"
 #include "runtime/paths.h"
 #include "runtime/strings.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
+
+using namespace vo;
 
 namespace {
 
 using bruker::ParseCount;
 using bruker::ParseReal;
 
-constexpr u32 kAmplitudeScaleSlot = 9;  // the factor that gives a row's values their original amplitude
 constexpr f64 kLargestInteger = 1e7;    // the largest magnitude written as an integer
 constexpr char16_t kBackupSuffix[] = u".backup";
 constexpr char16_t kTemporarySuffix[] = u".~tmp";
@@ -55,6 +56,11 @@ struct Layout {
 };
 
 bool Exists(const std::u16string& path) { return FileGetAttributes(path.c_str()) != FILE_IS_MISSING; }
+
+bool IsFolder(const std::u16string& path) {
+  const u32 attributes = FileGetAttributes(path.c_str());
+  return attributes != FILE_IS_MISSING && (attributes & FILE_IS_FOLDER);
+}
 
 std::string RealText(f64 value) {
   char text[64];
@@ -91,9 +97,9 @@ ErrorCode FidsOf(cVoData* node, std::unique_ptr<cVoData>* copy, cVoData** fids) 
 // A whole number from the parameters: 21 when the key is missing, 25 when it is no whole
 // number in [lo, hi].
 ErrorCode ReadWhole(const cVoAsciPars& pars, const char* key, f64 lo, f64 hi, f64* value) {
-  if (pars.LocateKey(key) == VO_ALL) return BRUKER_MISSING_PARAMETERS;
+  if (pars.LocateKey(key) == VO_ALL) return VO_ERR_MISSING_PARAMETERS;
   const f64 x = pars.GetReal(key);
-  if (rIsNAN(x) || x < lo || x > hi || x != std::floor(x)) return BRUKER_ILLEGAL_PARAMETERS;
+  if (rIsNAN(x) || x < lo || x > hi || x != std::floor(x)) return VO_ERR_ILLEGAL_PARAMETERS;
   *value = x;
   return 0;
 }
@@ -105,17 +111,17 @@ ErrorCode ReadLayout(const cVoAsciPars& pars, Layout* layout) {
   if (ErrorCode e = ReadWhole(pars, "BS", 1, kMaxCount / 2, &bs)) return e;
   // A data type or byte order that is there but unknown is refused as such.
   if (ErrorCode e = ReadWhole(pars, "DTYPA", 0, 2, &dtypa))
-    return e == BRUKER_MISSING_PARAMETERS ? e : BRUKER_ILLEGAL_DATA_TYPE;
+    return e == VO_ERR_MISSING_PARAMETERS ? e : VO_ERR_ILLEGAL_DATA_TYPE;
   if (ErrorCode e = ReadWhole(pars, "BYTORDA", 0, 1, &bytorda))
-    return e == BRUKER_MISSING_PARAMETERS ? e : BRUKER_ILLEGAL_DATA_TYPE;
-  if (dtypa != bruker::kDtypaInt32 && dtypa != bruker::kDtypaDouble) return BRUKER_ILLEGAL_DATA_TYPE;
+    return e == VO_ERR_MISSING_PARAMETERS ? e : VO_ERR_ILLEGAL_DATA_TYPE;
+  if (dtypa != bruker::kDtypaInt32 && dtypa != bruker::kDtypaDouble) return VO_ERR_ILLEGAL_DATA_TYPE;
   layout->nblk = static_cast<u64>(nblk);
   layout->bs = static_cast<u64>(bs);
   layout->dtypa = static_cast<i64>(dtypa);
   layout->bytorda = static_cast<i64>(bytorda);
   layout->gdly = pars.GetReal("GDLY");
-  if (pars.LocateKey("GDLY") == VO_ALL) return BRUKER_MISSING_PARAMETERS;
-  return rIsNAN(layout->gdly) ? BRUKER_ILLEGAL_PARAMETERS : 0;
+  if (pars.LocateKey("GDLY") == VO_ALL) return VO_ERR_MISSING_PARAMETERS;
+  return rIsNAN(layout->gdly) ? VO_ERR_ILLEGAL_PARAMETERS : 0;
 }
 
 // The first NBLK blocks, each with its signal rows and at least BS points: nothing is read
@@ -123,7 +129,7 @@ ErrorCode ReadLayout(const cVoAsciPars& pars, Layout* layout) {
 ErrorCode CollectBlocks(const cVoData* set, const Layout& layout, std::vector<const cVoData*>* blocks) {
   const cVoData* block = set->FirstChild();
   for (u64 b = 0; b < layout.nblk; ++b, block = block->NextSibling()) {
-    if (!block || block->rows < 3 || block->points < layout.bs || !block->matrix) return BRUKER_MISSING_INPUT;
+    if (!block || block->rows < 3 || block->points < layout.bs || !block->matrix) return VO_ERR_MISSING_INPUT;
     blocks->push_back(block);
   }
   return 0;
@@ -137,7 +143,7 @@ ErrorCode IntegerScale(const cVoData* set, f64* scale) {
     for (u64 r = 1; r <= 2 && r < block->rows; ++r) {
       const f64* values = block->RowPointer(r);
       for (u64 j = 0; j < block->points; ++j) {
-        if (rIsNAN(values[j])) return BRUKER_ILLEGAL_DATA;
+        if (rIsNAN(values[j])) return VO_ERR_ILLEGAL_DATA;
         largest = std::fmax(largest, std::fabs(values[j]));
       }
     }
@@ -148,7 +154,7 @@ ErrorCode IntegerScale(const cVoData* set, f64* scale) {
 // A row's amplitude factor as stored; 1 where none was set. Read without computing it, so the
 // exported set keeps every field as it was.
 f64 AmplitudeScale(const cVoData* block, u64 row) {
-  const f64 factor = block->results ? block->results[row * cVoData::kResultSlots + kAmplitudeScaleSlot] : ___NAN;
+  const f64 factor = block->results ? block->results[row * cVoData::kResultSlots + SLOT_AMPLITUDE_SCALE] : ___NAN;
   return rIsNAN(factor) ? 1.0 : factor;
 }
 
@@ -192,11 +198,20 @@ ErrorCode ParameterFileText(const std::u16string& target, const std::u16string& 
   *found = false;
   for (const std::u16string* folder : {&target, &source}) {
     if (folder->empty() || !Exists(*folder + name)) continue;
-    if (!bruker::ReadWholeFile(*folder + name, content)) return BRUKER_FILE_SYSTEM;
+    if (ErrorCode status = bruker::ReadParameterText(*folder + name, content))
+      return status == VO_ERR_ILLEGAL_FILE ? status : VO_ERR_FILE_SYSTEM;
     *found = true;
     return 0;
   }
   return 0;
+}
+
+// The group delay as "##$GRPDLY=" states it so that the import reads the same delay back: the
+// "%g" form, with more digits where six would change it, and a delay of exactly -1 as "-1.0",
+// since "-1" asks the import to take the delay from the filter table instead.
+std::string GroupDelayText(f64 delay) {
+  const std::string text = bruker::RoundTripText(delay);
+  return text == "-1" ? "-1.0" : text;
 }
 
 // "acqus" with the written data's group delay and size. Without it, or without one of the
@@ -206,10 +221,10 @@ ErrorCode AcqusContent(const std::u16string& target, const std::u16string& sourc
   bool found = false;
   std::string text;
   if (ErrorCode e = ParameterFileText(target, source, u"acqus", &found, &text)) return e;
-  if (!found) return BRUKER_MISSING_FILE;
+  if (!found) return VO_ERR_MISSING_FILE;
   BrukerParameterFile acqus(std::move(text));
-  if (!acqus.ReplaceLine("GRPDLY", "##$GRPDLY= " + bruker::FormatG(layout.gdly))) return BRUKER_MISSING_PARAMETERS;
-  if (!acqus.ReplaceLine("TD", "##$TD= " + std::to_string(2 * layout.bs))) return BRUKER_MISSING_PARAMETERS;
+  if (!acqus.ReplaceLine("GRPDLY", "##$GRPDLY= " + GroupDelayText(layout.gdly))) return VO_ERR_MISSING_PARAMETERS;
+  if (!acqus.ReplaceLine("TD", "##$TD= " + std::to_string(2 * layout.bs))) return VO_ERR_MISSING_PARAMETERS;
   *content = acqus.Content();
   return 0;
 }
@@ -245,11 +260,11 @@ ErrorCode GradientLines(const cVoAsciPars& pars, u64 nblk, bool* present, std::s
       start = end + 1;
       if (word.empty()) continue;
       f64 g = 0.0;
-      if (!ParseReal(word, &g) || count == nblk) return BRUKER_ILLEGAL_PARAMETERS;
+      if (!ParseReal(word, &g) || count == nblk) return VO_ERR_ILLEGAL_PARAMETERS;
       *content += word + "\n";
       ++count;
     }
-    if (count != nblk) return BRUKER_ILLEGAL_PARAMETERS;
+    if (count != nblk) return VO_ERR_ILLEGAL_PARAMETERS;
     *present = true;
     return 0;
   }
@@ -269,19 +284,23 @@ ErrorCode TargetFolder(const wch* folder, std::u16string* target) {
                                     nullptr);
     if (!asked || !asked[0]) {
       Kill(asked);
-      return BRUKER_FILE_SYSTEM;
+      return VO_ERR_FILE_SYSTEM;
     }
     folder = asked;
   }
   *target = folder;
   Kill(asked);
-  if (target->empty()) return BRUKER_FILE_SYSTEM;
+  if (target->empty()) return VO_ERR_FILE_SYSTEM;
   if (target->back() != u'/' && target->back() != u'\\') *target += u'/';
   return 0;
 }
 
+// A temporary file is always a new one: whatever holds its name (a file left by an export
+// that was cut short, or a planted link) is removed, never followed, and the file is created
+// exclusively, so nothing outside the folder is ever written through it.
 bool WriteWholeFile(const std::u16string& path, const std::string& content) {
-  FileHandle file = FileOpen(path.c_str(), FILE_READWRITE | FILE_CREATE);
+  FileDelete(path.c_str());
+  FileHandle file = FileOpen(path.c_str(), FILE_READWRITE | FILE_CREATE_NEW);
   if (file == kNoFileHandle) return false;
   const bool written = content.empty() || FileWriteBinary(file, content.data(), content.size());
   const bool closed = FileClose(&file, true);
@@ -295,12 +314,15 @@ void DeleteTemporaries(const std::vector<std::u16string>& temporaries) {
 // Writes every file under its temporary name, then backs up what will be replaced, then
 // renames. Any failure before the renames removes the temporaries and changes nothing else.
 ErrorCode WriteFiles(const std::u16string& folder, const std::vector<PlannedFile>& files) {
+  // A name taken by a folder could not be replaced: refused before anything is written.
+  for (const PlannedFile& file : files)
+    if (IsFolder(folder + file.name)) return VO_ERR_FILE_SYSTEM;
   std::vector<std::u16string> temporaries;
   for (const PlannedFile& file : files) {
     temporaries.push_back(folder + file.name + kTemporarySuffix);
     if (!WriteWholeFile(temporaries.back(), file.content)) {
       DeleteTemporaries(temporaries);
-      return BRUKER_FILE_SYSTEM;
+      return VO_ERR_FILE_SYSTEM;
     }
   }
   for (const PlannedFile& file : files) {
@@ -309,7 +331,7 @@ ErrorCode WriteFiles(const std::u16string& folder, const std::vector<PlannedFile
     if (!Exists(target) || Exists(backup)) continue;
     if (!FileCopy(target.c_str(), backup.c_str(), true)) {
       DeleteTemporaries(temporaries);
-      return BRUKER_FILE_SYSTEM;
+      return VO_ERR_FILE_SYSTEM;
     }
   }
   for (u64 i = 0; i < files.size(); ++i) {
@@ -318,7 +340,7 @@ ErrorCode WriteFiles(const std::u16string& folder, const std::vector<PlannedFile
                             vo::os::ToSystemPath((folder + files[i].name).c_str()), failed);
     if (failed) {
       DeleteTemporaries(std::vector<std::u16string>(temporaries.begin() + static_cast<i64>(i), temporaries.end()));
-      return BRUKER_FILE_SYSTEM;
+      return VO_ERR_FILE_SYSTEM;
     }
   }
   return 0;
@@ -329,7 +351,7 @@ ErrorCode PlanFiles(const cVoData* set, const cVoAsciPars& pars, const Layout& l
                     std::vector<PlannedFile>* files) {
   // "ser" or "fid" as the set was read from; any other name is refused.
   bool serial = false;
-  if (!bruker::IsDataFileName(set->fileName, &serial)) return BRUKER_ILLEGAL_FILE_NAME;
+  if (!bruker::IsDataFileName(set->fileName, &serial)) return VO_ERR_ILLEGAL_FILE_NAME;
   const std::u16string dataName = set->fileName;
   std::vector<const cVoData*> blocks;
   if (ErrorCode e = CollectBlocks(set, layout, &blocks)) return e;
@@ -352,9 +374,9 @@ ErrorCode PlanFiles(const cVoData* set, const cVoAsciPars& pars, const Layout& l
 
 ErrorCode ExportSet(cVoData* set, const wch* folder) {
   const cVoData* first = set->FirstChild();
-  if (!first || !first->TestFlags(DATA_FID)) return BRUKER_ILLEGAL_DATA;
+  if (!first || !first->TestFlags(DATA_FID)) return VO_ERR_ILLEGAL_DATA;
   cVoData* owner = set->FindWithParameters();
-  if (!owner) return BRUKER_MISSING_PARAMETERS;
+  if (!owner) return VO_ERR_MISSING_PARAMETERS;
   Layout layout;
   if (ErrorCode e = ReadLayout(owner->parameters, &layout)) return e;
   std::u16string target;
@@ -367,7 +389,7 @@ ErrorCode ExportSet(cVoData* set, const wch* folder) {
 }  // namespace
 
 u32 BrukerExport(cVoData* node, const wch* folder) {
-  if (!node) return BRUKER_MISSING_INPUT;
+  if (!node) return VO_ERR_MISSING_INPUT;
   std::unique_ptr<cVoData> copy;
   cVoData* fids = nullptr;
   if (ErrorCode status = FidsOf(node, &copy, &fids)) return status;

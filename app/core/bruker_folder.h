@@ -4,24 +4,20 @@
 // reads again. The framework reaches both through EV_IMPORT and EV_EXPORT for data type 8.
 #pragma once
 
-#include "framework/vo_data.h"
+#include "framework/data/vo_data.h"
 #include "runtime/vo_types.h"
 
-// Statuses of the import and export (the library's error codes and their texts).
-inline constexpr ErrorCode BRUKER_MISSING_INPUT = 14;       // "Missing input data": no node, blocks missing or short
-inline constexpr ErrorCode BRUKER_ILLEGAL_DATA = 15;        // "Illegal data": not FIDs, or not numbers
-inline constexpr ErrorCode BRUKER_ILLEGAL_DATA_TYPE = 16;   // "Illegal data type": DTYPA or BYTORDA unknown
-inline constexpr ErrorCode BRUKER_NO_ROOT = 18;             // no data root
-inline constexpr ErrorCode BRUKER_MISSING_PARAMETERS = 21;  // "Missing parameters": array too short, key absent
-inline constexpr ErrorCode BRUKER_ILLEGAL_PARAMETERS = 25;  // "Illegal parameters": a value that cannot be used
-inline constexpr ErrorCode BRUKER_WRONG_FORMAT = 28;        // "Wrong input format": a difflist line
-// "File system error": a key missing from "acqus" or "acqu2s"; no folder chosen; a file not written.
-inline constexpr ErrorCode BRUKER_FILE_SYSTEM = 48;
-inline constexpr ErrorCode BRUKER_MISSING_FILE = 56;        // "Missing file"
-inline constexpr ErrorCode BRUKER_ILLEGAL_FILE_NAME = 59;   // "Illegal file name"
-inline constexpr ErrorCode BRUKER_UNEXPECTED_END = 62;      // "Unexpected file end": data file or difflist short
-inline constexpr ErrorCode BRUKER_CANCELLED = 63;           // "Undefined file": the file dialog was cancelled
-inline constexpr ErrorCode BRUKER_UNKNOWN_EXPERIMENT = 66;  // "Unknown experiment": no delays for the pulse program
+// The import and export answer with the table's codes: VO_ERR_MISSING_INPUT (no node, blocks
+// missing or short), VO_ERR_ILLEGAL_DATA (not FIDs, or not numbers), VO_ERR_ILLEGAL_DATA_TYPE
+// (DTYPA or BYTORDA unknown), VO_ERR_MISSING_PARAMETERS (array too short, key absent),
+// VO_ERR_ILLEGAL_PARAMETERS (a value that cannot be used), VO_ERR_WRONG_INPUT_FORMAT (a difflist
+// line), VO_ERR_FILE_SYSTEM (a key missing from "acqus" or "acqu2s"; no folder chosen; a file not
+// written), VO_ERR_MISSING_FILE, VO_ERR_ILLEGAL_FILE_NAME, VO_ERR_ILLEGAL_FILE (a parameter file
+// far too long), VO_ERR_UNEXPECTED_FILE_END (data file or difflist short),
+// VO_ERR_UNKNOWN_EXPERIMENT (no delays for the pulse program), and two more under the names that
+// say what they report here:
+inline constexpr ErrorCode BRUKER_NO_ROOT = VO_ERR_MISSING_OUTPUT;     // no data root to import into
+inline constexpr ErrorCode BRUKER_CANCELLED = VO_ERR_UNDEFINED_FILE;   // the file dialog was cancelled
 
 // Digital-filter group delay in points, rows by DECIM (2, 3, 4, 6, 8, 12, ... 2048), columns
 // DSPFVS 10, 11, 12; -1 where the filter has no entry.

@@ -4,8 +4,9 @@
 //
 // The set is built aside and joins the tree only when everything has been read: a folder that
 // is refused leaves the tree as it was. Everything the blocks are read with (TD, the block
-// count, the data type and byte order, the length of the data file) is checked before a
-// value is read, so no read leaves the file's data.
+// count, the data type and byte order, the length of the data file, the memory the blocks
+// take) is checked before a value is read, so no read leaves the file's data; the blocks are
+// then read one at a time, and nothing beyond them.
 #include <cmath>
 #include <memory>
 #include <new>
@@ -15,7 +16,7 @@
 #include "app/core/bruker_folder.h"
 #include "app/core/bruker_parameter_file.h"
 #include "app/core/bruker_raw_data.h"
-#include "framework/data_kinds.h"
+#include "framework/data/data_kinds.h"
 #include "realarray/grids.h"
 #include "runtime/files.h"
 #include "runtime/memory.h"
@@ -23,6 +24,7 @@
 #include "runtime/paths.h"
 #include "runtime/strings.h"
 #include "runtime/vo_file.h"
+#include "runtime/special_reals.h"
 
 const f64 BrukerGroupDelayTable[21][3] = {
     {44.75, 46.0, 46.311},    {33.5, 36.5, 36.53},     {66.625, 48.0, 47.87},   {59.0833, 50.1667, 50.229},
@@ -39,7 +41,7 @@ using bruker::ParseCount;
 using bruker::ParseReal;
 
 // A key missing from a parameter file is reported with the file-system status.
-constexpr ErrorCode kMissingKey = BRUKER_FILE_SYSTEM;
+constexpr ErrorCode kMissingKey = VO_ERR_FILE_SYSTEM;
 constexpr u64 kTableRows = 21;
 constexpr i32 kAllDigits = 0;
 constexpr i32 kDwellDigits = 6;
@@ -56,7 +58,7 @@ std::string RealText(f64 value, i32 digits) {
 // ---- Files ------------------------------------------------------------------------------------
 
 ErrorCode NameDataFile(cVoFile* file, const wch* path) {
-  if (path) return file->SetName(path, nullptr, nullptr) ? 0 : BRUKER_ILLEGAL_FILE_NAME;
+  if (path) return file->SetName(path, nullptr, nullptr) ? 0 : VO_ERR_ILLEGAL_FILE_NAME;
   return file->AskName(u"Specify an existing Bruker data file", u"C:\\", nullptr,
                        u"Bruker data files (ser; fid)|ser; fid|All files|*.*|", FSD_MUST_EXIST, nullptr, nullptr)
              ? 0
@@ -90,30 +92,39 @@ class ParameterWriter {
 
 #define PUT(key, value) \
   if (ErrorCode put = out.Put(key, value)) return put
+#define PUT_NUMBER(key, value) \
+  if (ErrorCode put = PutNumber(out, key, value)) return put
 
 ErrorCode SizeAndDwell(const BrukerParameterFile& acqus, ParameterWriter& out, Acquisition* acq) {
   std::string td, sw;
   if (!acqus.Value("TD", &td)) return kMissingKey;
   u64 realValues = 0;
-  if (!ParseCount(td, &realValues) || realValues / 2 == 0) return BRUKER_ILLEGAL_PARAMETERS;
+  if (!ParseCount(td, &realValues) || realValues / 2 == 0) return VO_ERR_ILLEGAL_PARAMETERS;
   acq->bs = realValues / 2;
   PUT("BS", std::to_string(acq->bs));
   if (!acqus.Value("SW_h", &sw)) return kMissingKey;
   f64 width = 0.0;
-  if (!ParseReal(sw, &width) || !(width > 0.0)) return BRUKER_ILLEGAL_PARAMETERS;
+  if (!ParseReal(sw, &width) || !(width > 0.0)) return VO_ERR_ILLEGAL_PARAMETERS;
   PUT("SW", sw);
+  // A width so small that the time axis leaves the reals is no width.
   const f64 dw = 1.0 / width;
+  if (rIsNAN(dw / 2 + dw * static_cast<f64>(acq->bs - 1))) return VO_ERR_ILLEGAL_PARAMETERS;
   PUT("DW", RealText(dw, kDwellDigits));
   PUT("XOFF", RealText(dw / 2, kAllDigits));
   return 0;
 }
 
-// GDLY as stated, or from the DECIM/DSPFVS table when the file says -1. An unknown filter
-// is refused: a set without its group delay would be processed with a wrong one.
+// GDLY as stated, or from the DECIM/DSPFVS table when the file says -1 (that text, blanks
+// around it aside; "-1.0" is a stated delay of -1). An unknown filter is refused: a set
+// without its group delay would be processed with a wrong one. A stated delay must be a
+// number: it is stored as it stands, and a text such as "(SW*2)" would otherwise be
+// evaluated as an expression of other keys, or "abc" read as no delay at all.
 ErrorCode GroupDelay(const BrukerParameterFile& acqus, ParameterWriter& out) {
   std::string grpdly, decim, dspfvs;
   if (!acqus.Value("GRPDLY", &grpdly)) return kMissingKey;
   if (bruker::Trimmed(grpdly) != "-1") {
+    f64 delay = 0.0;
+    if (!ParseReal(grpdly, &delay)) return VO_ERR_ILLEGAL_PARAMETERS;
     PUT("GDLY", grpdly);
     return 0;
   }
@@ -122,11 +133,19 @@ ErrorCode GroupDelay(const BrukerParameterFile& acqus, ParameterWriter& out) {
   if (!acqus.Value("DSPFVS", &dspfvs)) return kMissingKey;
   PUT("DSPFVS", dspfvs);
   u64 d = 0, v = 0;
-  if (!ParseCount(decim, &d) || !ParseCount(dspfvs, &v)) return BRUKER_ILLEGAL_PARAMETERS;
+  if (!ParseCount(decim, &d) || !ParseCount(dspfvs, &v)) return VO_ERR_ILLEGAL_PARAMETERS;
   const f64 delay = BrukerGroupDelay(d, v);
-  if (delay < 0) return BRUKER_ILLEGAL_PARAMETERS;
+  if (delay < 0) return VO_ERR_ILLEGAL_PARAMETERS;
   PUT("GDLY", RealText(delay, kAllDigits));
   return 0;
+}
+
+// A value stored as it stands that the processing reads as a number: it must be one, or it
+// would be read as no value, or as an expression of other keys.
+ErrorCode PutNumber(ParameterWriter& out, const char* key, const std::string& value) {
+  f64 number = 0.0;
+  if (!ParseReal(value, &number)) return VO_ERR_ILLEGAL_PARAMETERS;
+  return out.Put(key, value);
 }
 
 ErrorCode Frequencies(const BrukerParameterFile& acqus, ParameterWriter& out) {
@@ -134,30 +153,28 @@ ErrorCode Frequencies(const BrukerParameterFile& acqus, ParameterWriter& out) {
   if (!acqus.Value("NUC1", &nucleus)) return kMissingKey;
   PUT("NUC", bruker::Bracketed(nucleus));
   if (!acqus.Value("BF1", &bf1)) return kMissingKey;
-  PUT("SF", bf1);
+  PUT_NUMBER("SF", bf1);
   if (!acqus.Value("O1", &o1)) return kMissingKey;
-  PUT("F1", o1);
-  if (acqus.Value("SFO1", &sfo1)) {
-    PUT("SYF1", sfo1);
-    return 0;
-  }
+  PUT_NUMBER("F1", o1);
+  if (acqus.Value("SFO1", &sfo1)) return PutNumber(out, "SYF1", sfo1);
   f64 base = 0.0, offset = 0.0;
-  if (!ParseReal(bf1, &base) || !ParseReal(o1, &offset)) return BRUKER_ILLEGAL_PARAMETERS;
+  if (!ParseReal(bf1, &base) || !ParseReal(o1, &offset)) return VO_ERR_ILLEGAL_PARAMETERS;
   PUT("SYF1", RealText(base + offset * 1e-6, kAllDigits));
   return 0;
 }
 
+// An item of the delay or pulse array, stored as a number.
 ErrorCode ArrayItem(const BrukerParameterFile& acqus, const char* array, u64 index, const char* key,
                     ParameterWriter& out, std::string* word) {
   switch (acqus.ArrayItem(array, index, word)) {
     case BrukerParameterFile::ItemStatus::kMissingKey:
       return kMissingKey;
     case BrukerParameterFile::ItemStatus::kShortArray:
-      return BRUKER_MISSING_PARAMETERS;
+      return VO_ERR_MISSING_PARAMETERS;
     case BrukerParameterFile::ItemStatus::kFound:
       break;
   }
-  return out.Put(key, *word);
+  return PutNumber(out, key, *word);
 }
 
 // The sequence type by the beginning of the pulse program's name: 1 ste/led, 2 stebp/ledbp,
@@ -174,10 +191,10 @@ i32 SequenceType(const std::string& program) {
 // the gradient pulse P[30] (us), the recovery delay D[16] and the diffusion time D[20].
 ErrorCode DiffusionDelays(i32 type, const std::string& pgrad, const std::string& grec, const std::string& difft,
                           ParameterWriter& out) {
-  if (type == 0) return BRUKER_UNKNOWN_EXPERIMENT;
+  if (type == 0) return VO_ERR_UNKNOWN_EXPERIMENT;
   f64 pulse = 0.0, recovery = 0.0, diffusion = 0.0;
   if (!ParseReal(pgrad, &pulse) || !ParseReal(grec, &recovery) || !ParseReal(difft, &diffusion))
-    return BRUKER_ILLEGAL_PARAMETERS;
+    return VO_ERR_ILLEGAL_PARAMETERS;
   const f64 p = pulse * 1e-6;
   const f64 litdel = (type == 2 || type == 4) ? 2 * p : p;
   f64 bigdel = diffusion;
@@ -212,9 +229,9 @@ ErrorCode DataFormat(const BrukerParameterFile& acqus, ParameterWriter& out, Acq
   PUT("DTYPA", dtypa);
   u64 order = 0, type = 0;
   if (!ParseCount(bytorda, &order) || (order != bruker::kBytordaLittle && order != bruker::kBytordaBig))
-    return BRUKER_ILLEGAL_DATA_TYPE;
+    return VO_ERR_ILLEGAL_DATA_TYPE;
   if (!ParseCount(dtypa, &type) || (type != bruker::kDtypaInt32 && type != bruker::kDtypaDouble))
-    return BRUKER_ILLEGAL_DATA_TYPE;
+    return VO_ERR_ILLEGAL_DATA_TYPE;
   acq->bytorda = static_cast<i64>(order);
   acq->dtypa = static_cast<i64>(type);
   return 0;
@@ -235,24 +252,26 @@ ErrorCode BlockCount(const std::u16string& folder, bool serial, ParameterWriter&
     return out.Put("NBLK", "1");
   }
   std::string content, td;
-  if (!bruker::ReadWholeFile(folder + u"acqu2s", &content)) return BRUKER_MISSING_FILE;
+  if (ErrorCode status = bruker::ReadParameterText(folder + u"acqu2s", &content)) return status;
   if (!BrukerParameterFile(std::move(content)).Value("TD", &td)) return kMissingKey;
-  if (!ParseCount(td, &acq->nblk) || acq->nblk == 0) return BRUKER_ILLEGAL_PARAMETERS;
+  if (!ParseCount(td, &acq->nblk) || acq->nblk == 0) return VO_ERR_ILLEGAL_PARAMETERS;
   return out.Put("NBLK", td);
 }
 
 // The gradient list: BINI and BEND (its first line and line NBLK, as they stand) and the
 // whole list of NBLK values as GRADLIST for the VIZA step. Every one of the NBLK lines must
-// be a number. A folder without "difflist" is no error here.
+// be a number. A folder without "difflist" (or with one that cannot be read) is no error
+// here; one far too long to be a gradient list is refused.
 ErrorCode GradientList(const std::u16string& folder, u64 nblk, ParameterWriter& out) {
   std::string content;
-  if (!bruker::ReadWholeFile(folder + u"difflist", &content)) return 0;
+  if (ErrorCode status = bruker::ReadParameterText(folder + u"difflist", &content))
+    return status == VO_ERR_ILLEGAL_FILE ? status : 0;
   const std::vector<std::string> lines = bruker::SplitTextLines(content);
-  if (lines.size() < nblk) return BRUKER_UNEXPECTED_END;
+  if (lines.size() < nblk) return VO_ERR_UNEXPECTED_FILE_END;
   std::string list;
   for (u64 i = 0; i < nblk; ++i) {
     f64 g = 0.0;
-    if (!ParseReal(lines[i], &g)) return BRUKER_WRONG_FORMAT;
+    if (!ParseReal(lines[i], &g)) return VO_ERR_WRONG_INPUT_FORMAT;
     list += (i ? " " : "") + bruker::Trimmed(lines[i]);
   }
   PUT("BINI", lines[0]);
@@ -263,6 +282,7 @@ ErrorCode GradientList(const std::u16string& folder, u64 nblk, ParameterWriter& 
 }
 
 #undef PUT
+#undef PUT_NUMBER
 
 // ---- Raw data -------------------------------------------------------------------------------------
 
@@ -273,31 +293,23 @@ void ReadBack(const cVoAsciPars& pars, Acquisition* acq) {
 }
 
 // Every value of every block must lie inside the file; the last block's padding may be missing.
+// Bytes beyond the blocks are left unread.
 ErrorCode CheckLength(u64 fileBytes, const Acquisition& acq) {
   const u64 size = bruker::ElementSize(acq.dtypa);
   const u64 values = bruker::BlockValueBytes(acq.bs, size);
   const u64 block = values + bruker::BlockPadding(acq.bs, size);
-  if (fileBytes < values) return BRUKER_UNEXPECTED_END;
-  if ((fileBytes - values) / block < acq.nblk - 1) return BRUKER_UNEXPECTED_END;
+  if (fileBytes < values) return VO_ERR_UNEXPECTED_FILE_END;
+  if ((fileBytes - values) / block < acq.nblk - 1) return VO_ERR_UNEXPECTED_FILE_END;
   return 0;
 }
 
-ErrorCode ReadDataFile(const wch* path, const Acquisition& acq, std::vector<u8>* data) {
-  FileHandle file = FileOpen(path, FILE_EXISTING);
-  if (file == kNoFileHandle) return BRUKER_MISSING_FILE;
-  u64 size = 0;
-  ErrorCode status = FileGetSize(file, &size) ? CheckLength(size, acq) : BRUKER_MISSING_FILE;
-  if (status == 0) {
-    try {
-      data->resize(size);
-    } catch (const std::bad_alloc&) {
-      status = VO_ERR_ALLOC;
-    }
-  }
-  if (status == 0 && size && FileReadBinary(file, data->data(), size) != static_cast<i64>(size))
-    status = BRUKER_MISSING_FILE;
-  FileClose(&file, false);
-  return status;
+// The blocks as nodes must fit the machine's memory (runtime/memory.h); the sizes come from
+// the parameter files, so this is checked before the first block is read.
+bool BlocksFit(const Acquisition& acq) {
+  constexpr u64 kRows = 3;
+  const u64 arrays = vo::AddBytes(vo::BytesOf(acq.bs, kRows * sizeof(f64) + sizeof(u32)),
+                                  kRows * (cVoData::kResultSlots * sizeof(f64) + sizeof(u32)));
+  return vo::FitsInMemory(vo::BytesOf(acq.nblk, vo::AddBytes(arrays, sizeof(cVoData))));
 }
 
 ErrorCode NewBlock(const Acquisition& acq, const u8* values, std::unique_ptr<cVoData>* out) {
@@ -321,23 +333,45 @@ ErrorCode NewBlock(const Acquisition& acq, const u8* values, std::unique_ptr<cVo
   return 0;
 }
 
-ErrorCode ReadBlocks(const wch* path, const Acquisition& acq, cVoData* set) {
-  std::vector<u8> data;
-  if (ErrorCode status = ReadDataFile(path, acq, &data)) return status;
+// Reads block after block through one block-sized buffer: only the bytes the parameters
+// name are read, whatever the file's length.
+ErrorCode ReadBlocksFrom(FileHandle file, const Acquisition& acq, cVoData* set) {
+  u64 fileBytes = 0;
+  if (!FileGetSize(file, &fileBytes)) return VO_ERR_MISSING_FILE;
+  if (ErrorCode status = CheckLength(fileBytes, acq)) return status;
+  if (!BlocksFit(acq)) return VO_ERR_ALLOC;
   const u64 size = bruker::ElementSize(acq.dtypa);
-  const u64 stride = bruker::BlockValueBytes(acq.bs, size) + bruker::BlockPadding(acq.bs, size);
+  const u64 values = bruker::BlockValueBytes(acq.bs, size);
+  const u64 stride = values + bruker::BlockPadding(acq.bs, size);
+  std::vector<u8> buffer;
+  try {
+    buffer.resize(values);
+  } catch (const std::bad_alloc&) {
+    return VO_ERR_ALLOC;
+  }
   for (u64 b = 0; b < acq.nblk; ++b) {
+    if (FileSetPointer(file, static_cast<i64>(b * stride), 0, nullptr) != 1 ||
+        FileReadBinary(file, buffer.data(), values) != static_cast<i64>(values))
+      return VO_ERR_UNEXPECTED_FILE_END;  // the file shrank while it was read
     std::unique_ptr<cVoData> block;
-    if (ErrorCode status = NewBlock(acq, data.data() + b * stride, &block)) return status;
+    if (ErrorCode status = NewBlock(acq, buffer.data(), &block)) return status;
     set->AddChild(block.release());
   }
   return 0;
 }
 
+ErrorCode ReadBlocks(const wch* path, const Acquisition& acq, cVoData* set) {
+  FileHandle file = FileOpen(path, FILE_EXISTING);
+  if (file == kNoFileHandle) return VO_ERR_MISSING_FILE;
+  const ErrorCode status = ReadBlocksFrom(file, acq, set);
+  FileClose(&file, false);
+  return status;
+}
+
 ErrorCode ReadFolder(const cVoFile& file, bool serial, cVoData* set) {
   const std::u16string folder = set->folder ? set->folder : u"";
   std::string content;
-  if (!bruker::ReadWholeFile(folder + u"acqus", &content)) return BRUKER_MISSING_FILE;
+  if (ErrorCode status = bruker::ReadParameterText(folder + u"acqus", &content)) return status;
   const BrukerParameterFile acqus(std::move(content));
   ParameterWriter out(&set->parameters);
   Acquisition acq;
@@ -369,7 +403,7 @@ u32 BrukerImport(cVoData* root, const wch* path) {
   if (ErrorCode status = NameDataFile(&file, path)) return status;
   DescribeSource(set.get(), file);
   bool serial = false;
-  if (!bruker::IsDataFileName(set->fileName, &serial)) return BRUKER_ILLEGAL_FILE_NAME;
+  if (!bruker::IsDataFileName(set->fileName, &serial)) return VO_ERR_ILLEGAL_FILE_NAME;
   if (ErrorCode status = ReadFolder(file, serial, set.get())) return status;
   root->AddChild(set.release());
   return 0;

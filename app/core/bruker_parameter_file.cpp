@@ -3,14 +3,21 @@
 #include <charconv>
 #include <cstring>
 
+#include "app/core/bruker_folder.h"
 #include "runtime/files.h"
 #include "runtime/number_parse.h"
 #include "runtime/numflags.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) { return c >= 1 && c <= 32; }
+
+// The end of a line's text: before the LF and every CR in front of it.
+u64 LineTextEnd(const std::string& content, u64 start, u64 end) {
+  while (end > start && content[end - 1] == '\r') --end;
+  return end;
+}
 
 bool StartsWith(const std::string& text, u64 at, const char* prefix) {
   return text.compare(at, std::strlen(prefix), prefix) == 0;
@@ -36,9 +43,8 @@ void BrukerParameterFile::SplitLines() {
   u64 start = 0;
   while (start < content_.size()) {
     const u64 lf = content_.find('\n', start);
-    u64 end = lf == std::string::npos ? content_.size() : lf;
+    const u64 end = LineTextEnd(content_, start, lf == std::string::npos ? content_.size() : lf);
     const u64 next = lf == std::string::npos ? content_.size() : lf + 1;
-    if (end > start && content_[end - 1] == '\r') --end;
     lines_.push_back({start, end});
     start = next;
   }
@@ -131,23 +137,28 @@ bool ParseCount(const std::string& text, u64* value) {
   return true;
 }
 
-std::string FormatG(f64 value) {
+std::string RoundTripText(f64 value) {
   char text[64];
-  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
-  return std::string(text, result.ptr);
+  for (int digits = 6;; ++digits) {
+    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits);
+    f64 back = 0.0;
+    const auto read = std::from_chars(text, written.ptr, back);
+    if (digits >= 17 || (read.ec == std::errc() && back == value)) return std::string(text, written.ptr);
+  }
 }
 
-bool ReadWholeFile(const std::u16string& path, std::string* content) {
+ErrorCode ReadParameterText(const std::u16string& path, std::string* content) {
   FileHandle file = FileOpen(path.c_str(), FILE_EXISTING);
-  if (file == kNoFileHandle) return false;
+  if (file == kNoFileHandle) return VO_ERR_MISSING_FILE;
   u64 size = 0;
-  bool ok = FileGetSize(file, &size);
-  if (ok) {
+  ErrorCode status = FileGetSize(file, &size) ? 0 : VO_ERR_MISSING_FILE;
+  if (status == 0 && size > kMaxParameterFileBytes) status = VO_ERR_ILLEGAL_FILE;
+  if (status == 0) {
     content->resize(size);
-    ok = size == 0 || FileReadBinary(file, content->data(), size) == static_cast<i64>(size);
+    if (size && FileReadBinary(file, content->data(), size) != static_cast<i64>(size)) status = VO_ERR_MISSING_FILE;
   }
   FileClose(&file, false);
-  return ok;
+  return status;
 }
 
 std::vector<std::string> SplitTextLines(const std::string& content) {
@@ -155,9 +166,8 @@ std::vector<std::string> SplitTextLines(const std::string& content) {
   u64 start = 0;
   while (start < content.size()) {
     const u64 lf = content.find('\n', start);
-    u64 end = lf == std::string::npos ? content.size() : lf;
+    const u64 end = LineTextEnd(content, start, lf == std::string::npos ? content.size() : lf);
     const u64 next = lf == std::string::npos ? content.size() : lf + 1;
-    if (end > start && content[end - 1] == '\r') --end;
     lines.push_back(content.substr(start, end - start));
     start = next;
   }

@@ -1,6 +1,7 @@
 // The text of a Bruker parameter file ("acqus", "acqu2s"): one parameter per line, "##$",
 // the key, "=" and the value; an array is a header line "##$KEY= (0..n)" followed by lines of
-// blank-separated values. Lines end with LF or CR LF; a CR is never part of a value.
+// blank-separated values. Lines end with LF, CR LF or CR CR LF (some tools write the last);
+// a CR before the LF is never part of a value.
 #pragma once
 
 #include <string>
@@ -43,7 +44,11 @@ class BrukerParameterFile {
 // Text helpers shared by the Bruker import and export.
 namespace bruker {
 
-// The text without blanks (spaces and tabs) at either end.
+// A parameter file or gradient list longer than this is refused unread: real ones hold some
+// tens of kilobytes, and the whole text is kept in memory.
+inline constexpr u64 kMaxParameterFileBytes = u64{16} << 20;
+
+// The text without blanks (the bytes 1 to 32: spaces, tabs, control characters) at either end.
 std::string Trimmed(const std::string& text);
 // The text between '<' and '>' ("<zg30>" gives zg30); the trimmed text when it has no brackets.
 std::string Bracketed(const std::string& text);
@@ -51,11 +56,14 @@ std::string Bracketed(const std::string& text);
 bool ParseReal(const std::string& text, f64* value);
 // A whole-text unsigned integer below 2^32 (blanks around it allowed).
 bool ParseCount(const std::string& text, u64* value);
-// The standard "%g" form of a real (6 significant digits), whatever the process locale is.
-std::string FormatG(f64 value);
-// The whole content of a file; false when it cannot be opened or read.
-bool ReadWholeFile(const std::u16string& path, std::string* content);
-// The lines of a text file (LF or CR LF); a last line without a line end counts too.
+// The "%g" form of a real (6 significant digits, whatever the process locale is) where it
+// reads back as the same real, else the form with the fewest more digits that does.
+std::string RoundTripText(f64 value);
+// The whole content of a parameter file or gradient list: VO_ERR_MISSING_FILE when it cannot
+// be opened or read (a folder or a pipe is no such file), VO_ERR_ILLEGAL_FILE when it is
+// longer than kMaxParameterFileBytes.
+ErrorCode ReadParameterText(const std::u16string& path, std::string* content);
+// The lines of a text file (LF, CR LF or CR CR LF); a last line without a line end counts too.
 std::vector<std::string> SplitTextLines(const std::string& content);
 
 }  // namespace bruker

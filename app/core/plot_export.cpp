@@ -3,8 +3,8 @@
 #include "app/core/app_descriptor.h"
 #include "app/core/app_messages.h"
 #include "app/core/canvas_id.h"
-#include "framework/data_kinds.h"
-#include "framework/plot_commands.h"
+#include "framework/data/data_kinds.h"
+#include "framework/commands/plot_commands.h"
 #include "graphics/svg.h"
 
 namespace {
@@ -55,7 +55,7 @@ void InitExportRequest(ExportRequest* request) {
 u32 ExportCanvasPlot(u64 canvasId, u64 plot, u32 format) {
   if (!plot) {
     AppAlert(kPlotNotShown);
-    return LC_STATUS_NO_DATA;
+    return VO_ERR_MISSING_DATA_OBJECT;
   }
   switch (format) {
     case EXPORT_TEXT_CSV: return ExportPlotCsv(canvasId);

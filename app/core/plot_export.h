@@ -3,7 +3,7 @@
 // acquisition folder (written by the program's Bruker export through EV_EXPORT).
 #pragma once
 
-#include "framework/data_io.h"
+#include "framework/io/data_io.h"
 #include "runtime/vo_types.h"
 
 // The export dialog's formats, in the order of its choice.

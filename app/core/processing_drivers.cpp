@@ -8,10 +8,10 @@
 #include "app/core/app_messages.h"
 #include "app/core/app_view.h"
 #include "app/core/processing_scripts.h"
-#include "framework/data_io.h"
-#include "framework/dataset_queries.h"
-#include "framework/evp.h"
-#include "framework/vo_data.h"
+#include "framework/io/data_io.h"
+#include "framework/commands/dataset_queries.h"
+#include "framework/engine/evp.h"
+#include "framework/data/vo_data.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "app/core/processing_setup.h"
-#include "framework/lib_command.h"
+#include "framework/commands/lib_command.h"
 
 enum : u32 { STATE_LOADED = 0, STATE_FID_DONE = 1, STATE_VIZA_DONE = 2 };
 
@@ -17,10 +17,10 @@ inline constexpr char kNotVizaData[] = "Can't load this data. Might be not VIZA 
 inline constexpr char kQuitQuestion[] = "Are you sure you want to quit?";
 
 // Statuses of the drivers.
-inline constexpr ErrorCode DRIVER_NO_SETUP = 21;        // "Missing parameters"
-inline constexpr ErrorCode DRIVER_NOT_VIZA_DATA = 21;   // a set without BINI or BEND
-inline constexpr ErrorCode DRIVER_NO_DATA = 23;         // "Missing cVoData object"
-inline constexpr ErrorCode DRIVER_FID_FIRST = 46;       // "Impossible task"
+inline constexpr ErrorCode DRIVER_NO_SETUP = VO_ERR_MISSING_PARAMETERS;
+inline constexpr ErrorCode DRIVER_NOT_VIZA_DATA = VO_ERR_MISSING_PARAMETERS;  // a set without BINI or BEND
+inline constexpr ErrorCode DRIVER_NO_DATA = VO_ERR_MISSING_DATA_OBJECT;
+inline constexpr ErrorCode DRIVER_FID_FIRST = VO_ERR_IMPOSSIBLE_TASK;
 
 // Loads `sets` data sets of the data type, asking the user for each folder. A set that is no
 // VIZA data is refused; on any failure the data loaded before come back unchanged.

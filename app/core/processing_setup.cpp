@@ -8,12 +8,12 @@
 
 #include "app/core/app_descriptor.h"
 #include "app/core/app_messages.h"
-#include "framework/lib_command.h"
+#include "framework/commands/lib_command.h"
 #include "runtime/number_parse.h"
 #include "runtime/numflags.h"
 #include "runtime/string_search.h"
 #include "runtime/strings.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

@@ -110,21 +110,13 @@ void SyncFolder(const std::string& folder) {
   ::close(dir);
 }
 
-// A fresh, exclusively created file in `folder`, opened for writing; -1 on failure.
+// A fresh, exclusively created file in `folder`, open for writing; -1 on failure.
 int CreateSiblingTemporary(const std::string& folder, std::string* name) {
-  auto created = TemporaryFileName(folder, "~VO", 0);
-  if (!created) {
+  int fd = CreateTemporaryFile(folder, "~VO", name);
+  if (fd < 0) {
     struct stat st;
     if (::stat(folder.c_str(), &st) != 0) OsRecordErrno(errno == ENOENT ? ENOTDIR : errno);  // the folder is missing
-    return -1;
   }
-  int fd = ::open(created->c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) {
-    OsRecordErrno(errno, created->c_str());
-    ::unlink(created->c_str());
-    return -1;
-  }
-  *name = *created;
   return fd;
 }
 
@@ -170,7 +162,9 @@ u64 WindowsFileTime(i64 seconds, i64 nanoseconds) {
 }
 
 u64 OpenFile(const std::string& path, bool readWrite, Disposition disposition, bool readOnlyFile) {
-  int flags = (readWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+  // Non-blocking only while opening: the open of a named pipe would otherwise wait for ever
+  // for a writer. What is opened is checked below, and regular files read and write as usual.
+  int flags = (readWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   switch (disposition) {
     case Disposition::kCreateNew: flags |= O_CREAT | O_EXCL; break;
     case Disposition::kCreateAlways: flags |= O_CREAT | O_TRUNC; break;
@@ -189,10 +183,18 @@ u64 OpenFile(const std::string& path, bool readWrite, Disposition disposition, b
     OsRecordErrno(errno, path.c_str());
     return kNoFile;
   }
+  // A folder is no file to open, and neither is a pipe or a socket: the library's files are
+  // byte ranges that can be measured and sought, and reading a pipe could wait for ever.
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {  // a folder is no file to open
+  if (::fstat(fd, &st) == 0 && (S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
     ::close(fd);
     OsSetThreadLastError(OS_ERROR_ACCESS_DENIED);
+    return kNoFile;
+  }
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) {
+    OsRecordErrno(errno);
+    ::close(fd);
     return kNoFile;
   }
   if (fd == 0) {  // descriptor 0 would read as "no file"
@@ -313,15 +315,20 @@ bool QueryPath(const std::string& path, PathInfo* info) {
 }
 
 bool CopyFile(const std::string& source, const std::string& destination, bool failIfPresent) {
-  int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a named pipe cannot hold the open; only a regular file is copied.
+  int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (in < 0) {
     OsRecordErrno(errno, source.c_str());
     return false;
   }
   struct stat st;
-  if (::fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
-    if (S_ISDIR(st.st_mode)) OsSetThreadLastError(OS_ERROR_ACCESS_DENIED);
-    else OsRecordErrno(errno);
+  if (::fstat(in, &st) != 0) {
+    OsRecordErrno(errno);
+    ::close(in);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {  // O_NONBLOCK changes nothing for the regular file read below
+    OsSetThreadLastError(OS_ERROR_ACCESS_DENIED);
     ::close(in);
     return false;
   }

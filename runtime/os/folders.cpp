@@ -164,37 +164,50 @@ std::optional<std::string> SearchFile(const std::string* searchPath, const std::
   return std::nullopt;
 }
 
-std::optional<std::string> TemporaryFileName(const std::string& folder, const std::string& prefix, u32 unique) {
+namespace {
+
+std::string TemporaryName(const std::string& dir, const std::string& prefix, u32 number) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "%X", number & 0xFFFF);
+  return dir + prefix.substr(0, 3) + hex + ".TMP";
+}
+
+}  // namespace
+
+int CreateTemporaryFile(const std::string& folder, const std::string& prefix, std::string* name) {
   std::string dir = WithTrailingSlash(ToSystemPath(folder));
-  std::string stem = dir + prefix.substr(0, 3);
-  auto nameOf = [&](u32 number) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "%X", number & 0xFFFF);
-    return stem + hex + ".TMP";
-  };
-  if (unique != 0) return nameOf(unique);
   if (!IsDirectory(dir)) {
     OsSetThreadLastError(OS_ERROR_DIRECTORY);
-    return std::nullopt;
+    return -1;
   }
-  // Numbers start from the clock and are tried in turn; O_EXCL never takes an existing file.
+  // Numbers start from the clock and are tried in turn; O_EXCL never takes an existing name,
+  // and O_NOFOLLOW keeps a link out even where O_EXCL alone would not.
   auto now = std::chrono::steady_clock::now().time_since_epoch();
   u32 number = u32(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) & 0xFFFF;
   for (u32 attempt = 0; attempt < 0x10000; ++attempt, number = (number + 1) & 0xFFFF) {
     if (number == 0) continue;
-    std::string candidate = nameOf(number);
-    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    std::string candidate = TemporaryName(dir, prefix, number);
+    int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
-      ::close(fd);
-      return candidate;
+      *name = candidate;
+      return fd;
     }
     if (errno != EEXIST) {
       OsRecordErrno(errno, candidate.c_str());
-      return std::nullopt;
+      return -1;
     }
   }
   OsSetThreadLastError(OS_ERROR_FILE_EXISTS);
-  return std::nullopt;
+  return -1;
+}
+
+std::optional<std::string> TemporaryFileName(const std::string& folder, const std::string& prefix, u32 unique) {
+  if (unique != 0) return TemporaryName(WithTrailingSlash(ToSystemPath(folder)), prefix, unique);
+  std::string name;
+  int fd = CreateTemporaryFile(folder, prefix, &name);
+  if (fd < 0) return std::nullopt;
+  ::close(fd);
+  return name;
 }
 
 }  // namespace vo::os

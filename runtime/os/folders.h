@@ -43,4 +43,10 @@ std::optional<std::string> SearchFile(const std::string* searchPath, const std::
 // one); otherwise the name is only formed.
 std::optional<std::string> TemporaryFileName(const std::string& folder, const std::string& prefix, u32 unique);
 
+// Creates a new empty file under a fresh temporary name as TemporaryFileName forms it and
+// returns it open for reading and writing (-1 on failure, the error recorded). The file is
+// created exclusively: a name that exists in any form, a planted link included, is never
+// opened, so what the caller writes lands in the new file and nowhere else.
+int CreateTemporaryFile(const std::string& folder, const std::string& prefix, std::string* name);
+
 }  // namespace vo::os

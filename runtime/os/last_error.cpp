@@ -17,10 +17,10 @@ bool ParentFolderExists(const char* path) {
 }
 }  // namespace
 
-u32 OsThreadLastError() { return tThreadLastError; }
-void OsSetThreadLastError(u32 value) { tThreadLastError = value; }
+u32 vo::OsThreadLastError() { return tThreadLastError; }
+void vo::OsSetThreadLastError(u32 value) { tThreadLastError = value; }
 
-u32 OsErrnoToWindowsError(int err, const char* path) {
+u32 vo::OsErrnoToWindowsError(int err, const char* path) {
   switch (err) {
     case 0: return OS_ERROR_SUCCESS;
     case ENOENT: return path && !ParentFolderExists(path) ? OS_ERROR_PATH_NOT_FOUND : OS_ERROR_FILE_NOT_FOUND;
@@ -50,7 +50,7 @@ u32 OsErrnoToWindowsError(int err, const char* path) {
   }
 }
 
-u32 OsRecordErrno(int err, const char* path) {
+u32 vo::OsRecordErrno(int err, const char* path) {
   u32 windowsError = OsErrnoToWindowsError(err, path);
   tThreadLastError = windowsError;
   return windowsError;

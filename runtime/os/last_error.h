@@ -18,9 +18,12 @@ enum : u32 {
   OS_ERROR_INVALID_DRIVE = 15,
   OS_ERROR_NO_MORE_FILES = 18,
   OS_ERROR_WRITE_PROTECT = 19,
+  OS_ERROR_BAD_UNIT = 20,
   OS_ERROR_NOT_READY = 21,
+  OS_ERROR_NOT_DOS_DISK = 26,
   OS_ERROR_SHARING_VIOLATION = 32,
   OS_ERROR_LOCK_VIOLATION = 33,
+  OS_ERROR_WRONG_DISK = 34,
   OS_ERROR_HANDLE_EOF = 38,
   OS_ERROR_HANDLE_DISK_FULL = 39,
   OS_ERROR_NOT_SUPPORTED = 50,
@@ -40,6 +43,8 @@ enum : u32 {
   OS_ERROR_GEN_FAILURE = 31,
 };
 
+namespace vo {
+
 // The thread's last-error value (the stand-in of GetLastError / SetLastError).
 u32 OsThreadLastError();
 void OsSetThreadLastError(u32 value);
@@ -50,3 +55,5 @@ u32 OsErrnoToWindowsError(int err, const char* path = nullptr);
 
 // Sets the thread's last-error value from errno (mapped) and returns the Windows number.
 u32 OsRecordErrno(int err, const char* path = nullptr);
+
+}  // namespace vo

@@ -226,4 +226,12 @@ u32 ProcessorCount(u32* activeMask) {
   return online > 0 ? u32(online) : 1;
 }
 
+u64 PhysicalMemoryBytes() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return 0;
+  u64 bytes = 0;
+  return __builtin_mul_overflow(static_cast<u64>(pages), static_cast<u64>(pageSize), &bytes) ? ~u64{0} : bytes;
+}
+
 }  // namespace vo::os

@@ -42,4 +42,7 @@ bool ProcessTimes(Handle process, Times* times);
 
 u32 ProcessorCount(u32* activeMask);
 
+// The machine's physical memory in bytes; 0 when the system does not say.
+u64 PhysicalMemoryBytes();
+
 }  // namespace vo::os

@@ -7,9 +7,9 @@
 #include <charconv>
 
 #include "bruker_fixture.h"
-#include "framework/data_io.h"
+#include "framework/io/data_io.h"
 #include "framework/engine_fixture.h"
-#include "framework/lib_command.h"
+#include "framework/commands/lib_command.h"
 
 namespace {
 
@@ -214,8 +214,8 @@ TEST_F(DesktopRoad, GeneratedFolderToDiffusionTables) {
   bad.td = 512;
   vizagen::WriteVizaFolder(bad);
   Edit(bad.folder / "acqus", "##$DTYPA= 0", "##$DTYPA= 1");
-  EXPECT_EQ(Load(bad.folder / "ser"), BRUKER_ILLEGAL_DATA_TYPE);
-  EXPECT_EQ(failures, std::vector<ErrorCode>{BRUKER_ILLEGAL_DATA_TYPE});
+  EXPECT_EQ(Load(bad.folder / "ser"), VO_ERR_ILLEGAL_DATA_TYPE);
+  EXPECT_EQ(failures, std::vector<ErrorCode>{VO_ERR_ILLEGAL_DATA_TYPE});
   EXPECT_EQ(context->dataRoot, nullptr) << "the root made for the load is gone again";
 
   ASSERT_EQ(Load(o.folder / "ser"), 0u);
@@ -247,7 +247,7 @@ TEST_F(DesktopRoad, GeneratedFolderToDiffusionTables) {
   ExpectLinesAtTrueShifts(truth, firstBlock, x, linePoints, "spectrum table");
   // A second export to the same file is refused and leaves the first table.
   const std::string firstTable = Slurp(spectrumCsv);
-  EXPECT_EQ(Export(DATA_TYPE_EXCEL, spectrumCsv, 0, CSV_TWO_ROWS), DATAIO_ILLEGAL_FILE_NAME);
+  EXPECT_EQ(Export(DATA_TYPE_EXCEL, spectrumCsv, 0, CSV_TWO_ROWS), VO_ERR_ILLEGAL_FILE_NAME);
   EXPECT_EQ(Slurp(spectrumCsv), firstTable);
 
   // The processed set back into a Bruker folder through EV_EXPORT: FIDs, the set stays spectra.
@@ -305,7 +305,7 @@ TEST_F(DesktopRoad, GeneratedFolderToDiffusionTables) {
   ASSERT_EQ(context->dataRoot->ChildCount(), 2u);
   EXPECT_EQ(context->dataRoot->ChildAt(1)->ChildCount(), 16u);
   EXPECT_TRUE(context->dataRoot->ChildAt(1)->FirstChild()->TestFlags(DATA_FID));
-  EXPECT_EQ(failures, (std::vector<ErrorCode>{BRUKER_ILLEGAL_DATA_TYPE, DATAIO_ILLEGAL_FILE_NAME}))
+  EXPECT_EQ(failures, (std::vector<ErrorCode>{VO_ERR_ILLEGAL_DATA_TYPE, VO_ERR_ILLEGAL_FILE_NAME}))
       << "only the refused folder and the second table failed";
 }
 

@@ -5,7 +5,9 @@
 #include <functional>
 
 #include "bruker_fixture.h"
-#include "framework/task_scripts.h"
+#include "framework/engine/task_scripts.h"
+
+using namespace vo;
 
 namespace {
 
@@ -134,7 +136,7 @@ TEST_F(BrukerTest, FailureAtAnyWriteLeavesTheFolderIntact) {
     }
     if (status == 0) break;
     ++failures;
-    EXPECT_EQ(status, BRUKER_FILE_SYSTEM);
+    EXPECT_EQ(status, VO_ERR_FILE_SYSTEM);
     for (const auto& [name, bytes] : FolderContent(o.folder)) {
       const bool backup = name.ends_with(".backup");
       const std::string base = backup ? name.substr(0, name.size() - 7) : name;
@@ -159,31 +161,31 @@ struct Refusal {
 TEST_F(BrukerTest, RefusedExportsWriteNothing) {
   const Refusal cases[] = {
       {"first block not an FID", [](cVoData* s, const fs::path&) { s->FirstChild()->ClearFlags(DATA_FID, false); },
-       BRUKER_ILLEGAL_DATA},
-      {"no NBLK", [](cVoData* s, const fs::path&) { s->parameters.DeleteKey("NBLK"); }, BRUKER_MISSING_PARAMETERS},
-      {"no GDLY", [](cVoData* s, const fs::path&) { s->parameters.DeleteKey("GDLY"); }, BRUKER_MISSING_PARAMETERS},
+       VO_ERR_ILLEGAL_DATA},
+      {"no NBLK", [](cVoData* s, const fs::path&) { s->parameters.DeleteKey("NBLK"); }, VO_ERR_MISSING_PARAMETERS},
+      {"no GDLY", [](cVoData* s, const fs::path&) { s->parameters.DeleteKey("GDLY"); }, VO_ERR_MISSING_PARAMETERS},
       {"BS not a count", [](cVoData* s, const fs::path&) { s->parameters.SetKey("BS", "12.5"); },
-       BRUKER_ILLEGAL_PARAMETERS},
-      {"DTYPA 1", [](cVoData* s, const fs::path&) { s->parameters.SetKey("DTYPA", "1"); }, BRUKER_ILLEGAL_DATA_TYPE},
+       VO_ERR_ILLEGAL_PARAMETERS},
+      {"DTYPA 1", [](cVoData* s, const fs::path&) { s->parameters.SetKey("DTYPA", "1"); }, VO_ERR_ILLEGAL_DATA_TYPE},
       {"BYTORDA 3", [](cVoData* s, const fs::path&) { s->parameters.SetKey("BYTORDA", "3"); },
-       BRUKER_ILLEGAL_DATA_TYPE},
+       VO_ERR_ILLEGAL_DATA_TYPE},
       {"fewer blocks than NBLK", [](cVoData* s, const fs::path&) { s->parameters.SetKey("NBLK", "5"); },
-       BRUKER_MISSING_INPUT},
+       VO_ERR_MISSING_INPUT},
       {"a block shorter than BS", [](cVoData* s, const fs::path&) { s->parameters.SetKey("BS", "300"); },
-       BRUKER_MISSING_INPUT},
+       VO_ERR_MISSING_INPUT},
       {"NaN in integer data", [](cVoData* s, const fs::path&) { s->LastChild()->RowPointer(2)[7] = ___NAN; },
-       BRUKER_ILLEGAL_DATA},
+       VO_ERR_ILLEGAL_DATA},
       {"gradient list of the wrong length",
-       [](cVoData* s, const fs::path&) { s->parameters.SetKey("GRADLIST", "1 2 3"); }, BRUKER_ILLEGAL_PARAMETERS},
+       [](cVoData* s, const fs::path&) { s->parameters.SetKey("GRADLIST", "1 2 3"); }, VO_ERR_ILLEGAL_PARAMETERS},
       {"another data file name", [](cVoData* s, const fs::path&) { StringReplace(&s->fileName, u"data"); },
-       BRUKER_ILLEGAL_FILE_NAME},
+       VO_ERR_ILLEGAL_FILE_NAME},
       {"no acqus to start from", [](cVoData*, const fs::path& source) { fs::remove(source / "acqus"); },
-       BRUKER_MISSING_FILE},
+       VO_ERR_MISSING_FILE},
       {"acqus without GRPDLY",
        [](cVoData*, const fs::path& source) { Edit(source / "acqus", "##$GRPDLY=", "##$GRPDLX="); },
-       BRUKER_MISSING_PARAMETERS},
+       VO_ERR_MISSING_PARAMETERS},
   };
-  EXPECT_EQ(BrukerExport(nullptr, u"/tmp"), BRUKER_MISSING_INPUT);
+  EXPECT_EQ(BrukerExport(nullptr, u"/tmp"), VO_ERR_MISSING_INPUT);
   int n = 0;
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.what);
@@ -204,7 +206,7 @@ TEST_F(BrukerTest, FolderDialog) {
   vizagen::WriteVizaFolder(o);
   ASSERT_EQ(Import(DataFile(o)), 0u);
   ui.PlanFolderCancel();
-  EXPECT_EQ(BrukerExport(Set(0), nullptr), BRUKER_FILE_SYSTEM);
+  EXPECT_EQ(BrukerExport(Set(0), nullptr), VO_ERR_FILE_SYSTEM);
   auto asked = ui.Of(vo::os::UiRequest::kFolderDialog);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].caption, "Select or create a folder");

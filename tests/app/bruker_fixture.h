@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "app/core/bruker_folder.h"
-#include "framework/data_kinds.h"
+#include "framework/data/data_kinds.h"
 #include "runtime/number_text.h"
 #include "runtime/os/file_calls.h"
 #include "runtime/os/scripted_ui.h"
 #include "runtime/os/utf.h"
 #include "runtime/strings.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 #include "tools/viza_generator.h"
 
 namespace bruker_test {
@@ -117,6 +117,26 @@ class BrukerTest : public ::testing::Test {
     return BrukerExport(set, path.c_str());
   }
   cVoData* Set(u64 i) const { return root->ChildAt(i); }
+
+  // A set loaded before the folders under test: whatever they do, it must stay as it was.
+  struct EarlierSet {
+    const cVoData* set = nullptr;
+    std::string parameters;
+    f64 sample = 0.0;
+  };
+  EarlierSet LoadEarlierSet() {
+    const vizagen::Options good = Small("good");
+    vizagen::WriteVizaFolder(good);
+    EXPECT_EQ(Import(DataFile(good)), 0u);
+    return {Set(0), Set(0)->parameters.Text(), Set(0)->FirstChild()->RowPointer(1)[7]};
+  }
+  void ExpectEarlierSetIntact(const EarlierSet& earlier) {
+    ASSERT_EQ(root->ChildCount(), 1u);
+    EXPECT_EQ(Set(0), earlier.set);
+    EXPECT_EQ(std::string(earlier.set->parameters.Text()), earlier.parameters);
+    ASSERT_EQ(earlier.set->ChildCount(), 4u);
+    EXPECT_EQ(earlier.set->FirstChild()->RowPointer(1)[7], earlier.sample);
+  }
 
   fs::path scratch;
   cVoData* root = nullptr;

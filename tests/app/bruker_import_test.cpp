@@ -230,7 +230,7 @@ std::vector<BadFolder> BadFolders() {
   std::vector<BadFolder> cases;
   for (const char* key : {"TD", "SW_h", "GRPDLY", "NUC1", "BF1", "O1", "D", "P", "PULPROG", "BYTORDA", "DTYPA"})
     cases.push_back({std::string("no ") + key, [key](vizagen::Options& o) { o.omitAcqusKeys = {key}; }, intact,
-                     BRUKER_FILE_SYSTEM});
+                     VO_ERR_FILE_SYSTEM});
   for (const char* key : {"DECIM", "DSPFVS"})
     cases.push_back({std::string("table delay without ") + key,
                      [key](vizagen::Options& o) {
@@ -238,70 +238,65 @@ std::vector<BadFolder> BadFolders() {
                        o.groupDelay = 70.184;
                        o.omitAcqusKeys = {key};
                      },
-                     intact, BRUKER_FILE_SYSTEM});
+                     intact, VO_ERR_FILE_SYSTEM});
   cases.push_back(
-      {"no acqu2s", none, [](const vizagen::Options& o) { fs::remove(o.folder / "acqu2s"); }, BRUKER_MISSING_FILE});
+      {"no acqu2s", none, [](const vizagen::Options& o) { fs::remove(o.folder / "acqu2s"); }, VO_ERR_MISSING_FILE});
   cases.push_back({"acqu2s without TD", none,
                    [](const vizagen::Options& o) { Edit(o.folder / "acqu2s", "##$TD=", "##$TX="); },
-                   BRUKER_FILE_SYSTEM});
+                   VO_ERR_FILE_SYSTEM});
   cases.push_back(
-      {"no acqus", none, [](const vizagen::Options& o) { fs::remove(o.folder / "acqus"); }, BRUKER_MISSING_FILE});
+      {"no acqus", none, [](const vizagen::Options& o) { fs::remove(o.folder / "acqus"); }, VO_ERR_MISSING_FILE});
   cases.push_back(
-      {"no data file", none, [](const vizagen::Options& o) { fs::remove(o.folder / "ser"); }, BRUKER_MISSING_FILE});
+      {"no data file", none, [](const vizagen::Options& o) { fs::remove(o.folder / "ser"); }, VO_ERR_MISSING_FILE});
   cases.push_back(
-      {"short data file", [](vizagen::Options& o) { o.dropTrailingDataBytes = 1; }, intact, BRUKER_UNEXPECTED_END});
+      {"short data file", [](vizagen::Options& o) { o.dropTrailingDataBytes = 1; }, intact, VO_ERR_UNEXPECTED_FILE_END});
   cases.push_back({"data file of one block for four", [](vizagen::Options& o) { o.dropTrailingDataBytes = 3 * 2048; },
-                   intact, BRUKER_UNEXPECTED_END});
+                   intact, VO_ERR_UNEXPECTED_FILE_END});
   cases.push_back({"DTYPA 1", none,
                    [](const vizagen::Options& o) { Edit(o.folder / "acqus", "##$DTYPA= 0", "##$DTYPA= 1"); },
-                   BRUKER_ILLEGAL_DATA_TYPE});
+                   VO_ERR_ILLEGAL_DATA_TYPE});
   cases.push_back({"BYTORDA 2", none,
                    [](const vizagen::Options& o) { Edit(o.folder / "acqus", "##$BYTORDA= 0", "##$BYTORDA= 2"); },
-                   BRUKER_ILLEGAL_DATA_TYPE});
+                   VO_ERR_ILLEGAL_DATA_TYPE});
   cases.push_back({"TD 0", none, [](const vizagen::Options& o) { Edit(o.folder / "acqus", "##$TD= 512", "##$TD= 0"); },
-                   BRUKER_ILLEGAL_PARAMETERS});
+                   VO_ERR_ILLEGAL_PARAMETERS});
   cases.push_back({"SW_h not a number", none,
                    [](const vizagen::Options& o) { Edit(o.folder / "acqus", "##$SW_h= 5000", "##$SW_h= wide"); },
-                   BRUKER_ILLEGAL_PARAMETERS});
+                   VO_ERR_ILLEGAL_PARAMETERS});
   cases.push_back({"short difflist", none,
                    [](const vizagen::Options& o) { Spill(o.folder / "difflist", "2.000000\n18.000000\n34.000000\n"); },
-                   BRUKER_UNEXPECTED_END});
+                   VO_ERR_UNEXPECTED_FILE_END});
   cases.push_back({"difflist line not a number", none,
                    [](const vizagen::Options& o) { Edit(o.folder / "difflist", "18.000000", "18.0 G/cm"); },
-                   BRUKER_WRONG_FORMAT});
+                   VO_ERR_WRONG_INPUT_FORMAT});
   cases.push_back({"D array declared short", none,
                    [](const vizagen::Options& o) { Edit(o.folder / "acqus", "##$D= (0..63)", "##$D= (0..15)"); },
-                   BRUKER_MISSING_PARAMETERS});
+                   VO_ERR_MISSING_PARAMETERS});
   cases.push_back({"D array ends early", none,
                    [](const vizagen::Options& o) { TruncateArray(o.folder / "acqus", "D", 2); },
-                   BRUKER_MISSING_PARAMETERS});
+                   VO_ERR_MISSING_PARAMETERS});
   cases.push_back({"P array ends early", none,
                    [](const vizagen::Options& o) { TruncateArray(o.folder / "acqus", "P", 3); },
-                   BRUKER_MISSING_PARAMETERS});
+                   VO_ERR_MISSING_PARAMETERS});
   cases.push_back({"pulse program without diffusion delays", [](vizagen::Options& o) { o.pulseProgram = "zg30"; },
-                   intact, BRUKER_UNKNOWN_EXPERIMENT});
+                   intact, VO_ERR_UNKNOWN_EXPERIMENT});
   cases.push_back({"gradient pulse not a number", none,
                    [](const vizagen::Options& o) { Edit(o.folder / "acqus", " 1000 ", " long "); },
-                   BRUKER_ILLEGAL_PARAMETERS});
+                   VO_ERR_ILLEGAL_PARAMETERS});
   cases.push_back({"filter without a table entry",
                    [](vizagen::Options& o) {
                      o.groupDelayFromDecimation = true;
                      o.decim = 3072;
                    },
-                   intact, BRUKER_ILLEGAL_PARAMETERS});
+                   intact, VO_ERR_ILLEGAL_PARAMETERS});
   cases.push_back({"another file name", none,
                    [](const vizagen::Options& o) { fs::copy_file(o.folder / "ser", o.folder / "data"); },
-                   BRUKER_ILLEGAL_FILE_NAME, "data"});
+                   VO_ERR_ILLEGAL_FILE_NAME, "data"});
   return cases;
 }
 
 TEST_F(BrukerTest, RefusedFoldersLeaveTheTreeAsItWas) {
-  const vizagen::Options good = Small("good");
-  vizagen::WriteVizaFolder(good);
-  ASSERT_EQ(Import(DataFile(good)), 0u);
-  const cVoData* previous = Set(0);
-  const std::string previousParameters = previous->parameters.Text();
-
+  const EarlierSet earlier = LoadEarlierSet();
   int n = 0;
   for (const BadFolder& c : BadFolders()) {
     SCOPED_TRACE(c.what);
@@ -310,16 +305,13 @@ TEST_F(BrukerTest, RefusedFoldersLeaveTheTreeAsItWas) {
     vizagen::WriteVizaFolder(o);
     c.damage(o);
     EXPECT_EQ(Import(o.folder / c.file), c.status);
-    ASSERT_EQ(root->ChildCount(), 1u);
-    EXPECT_EQ(Set(0), previous);
-    EXPECT_EQ(previous->parameters.Text(), previousParameters);
-    EXPECT_EQ(previous->ChildCount(), 4u);
+    ExpectEarlierSetIntact(earlier);
   }
 }
 
 TEST_F(BrukerTest, NamesAndDialog) {
   EXPECT_EQ(BrukerImport(nullptr, u"/x/ser"), BRUKER_NO_ROOT);
-  EXPECT_EQ(BrukerImport(root, u"/x/a|b"), BRUKER_ILLEGAL_FILE_NAME);
+  EXPECT_EQ(BrukerImport(root, u"/x/a|b"), VO_ERR_ILLEGAL_FILE_NAME);
 
   ui.PlanFileCancel();
   EXPECT_EQ(BrukerImport(root, nullptr), BRUKER_CANCELLED);

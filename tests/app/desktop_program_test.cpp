@@ -6,11 +6,13 @@
 #include <cmath>
 
 #include "desktop_fixture.h"
-#include "framework/data_io.h"
+#include "framework/io/data_io.h"
 #include "framework/engine_fixture.h"
-#include "framework/snapshots.h"
-#include "framework/utility_commands.h"
+#include "framework/data/snapshots.h"
+#include "framework/commands/utility_commands.h"
 #include "runtime/memory.h"
+
+using namespace vo;
 
 namespace {
 
@@ -168,7 +170,7 @@ TEST_F(DesktopProgram, ErrorReportShowsTheTextAndKeepsTheStatus) {
   Context()->argument = 777;
   AppEventCallback(EV_COMMAND_FAILED, Context());
   EXPECT_EQ(Alerts(), std::vector<std::string>{"Missing parameters"});
-  EXPECT_EQ(Context()->status, 21u);
+  EXPECT_EQ(Context()->status, VO_ERR_MISSING_PARAMETERS);
   EXPECT_EQ(Context()->argument, 777u);
   ASSERT_EQ(ui.Of(UiRequest::kMessageBeep).size(), 1u);
 }

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 
 #include "app/core/canvas_id.h"
 #include "desktop_fixture.h"
+#include "graphics/svg_rendering.h"
 
 namespace {
 
@@ -56,6 +58,17 @@ std::map<std::string, std::string> Parameters(const cVoData* set) {
     values[key] = value.substr(std::min(value.find_first_not_of(' '), value.size()));
   }
   return values;
+}
+
+// Pixels of a picture that are not white: what was drawn.
+u64 Drawn(const svg_test::Picture& picture) {
+  u64 n = 0;
+  for (i64 y = 0; y < picture.height; ++y)
+    for (i64 x = 0; x < picture.width; ++x) {
+      const unsigned char* p = picture.At(x, y);
+      n += p[0] < 230 || p[1] < 230 || p[2] < 230;
+    }
+  return n;
 }
 
 class PlotExport : public DesktopProgram {
@@ -144,7 +157,7 @@ TEST_F(PlotExport, FailuresSayWhyAndLeaveNoFile) {
   OpenAndProcess();
   // No plot on the canvas: nothing is asked, the user is told.
   const u64 dialogs = ui.Of(UiRequest::kFileDialog).size();
-  EXPECT_EQ(ExportCanvasPlot(CanvasKind2dMap, 0, EXPORT_TEXT_CSV), u32{LC_STATUS_NO_DATA});
+  EXPECT_EQ(ExportCanvasPlot(CanvasKind2dMap, 0, EXPORT_TEXT_CSV), u32{VO_ERR_MISSING_DATA_OBJECT});
   EXPECT_EQ(Alerts(), std::vector<std::string>{kPlotNotShown});
   EXPECT_EQ(ui.Of(UiRequest::kFileDialog).size(), dialogs);
 
@@ -200,6 +213,44 @@ TEST_F(PlotExport, BrukerFolderOpensAgainWithTheSameParameters) {
   EXPECT_EQ(Parameters(Set(0)), processed);
   EXPECT_EQ(Set(0)->FirstChild()->points, points);
   EXPECT_EQ(Set(0)->ChildCount(), 8u);
+  EXPECT_TRUE(Alerts().empty());
+}
+
+// Each of the three plots as an SVG picture of 1000 x 1000: well-formed, opened afterwards,
+// and drawn.
+TEST_F(PlotExport, SvgPicturesOfTheThreePlots) {
+  OpenAndProcess();
+  RunProcessing(false, true);
+  ASSERT_EQ(ProcessingState(0), u32{STATE_VIZA_DONE});
+  const struct {
+    const char* name;
+    u64 id;
+  } plots[] = {{"projection", CanvasKindProjection}, {"map", CanvasKind2dMap}, {"spectrum", CanvasKind1d | (u64{40} << kCanvasBlockShift)}};
+  for (const auto& p : plots) {
+    u64 id = p.id;
+    Issue(LC_PLOT_CREATE, &id);  // the identifier's address is the surface's handle
+    void* plot = reinterpret_cast<void*>(LastResult());
+    ASSERT_NE(plot, nullptr) << p.name;
+    const fs::path file = scratch / (std::string(p.name) + ".svg");
+    ui.PlanFile(file.string());
+    EXPECT_EQ(ExportCanvasPlot(p.id, reinterpret_cast<u64>(plot), EXPORT_IMAGE_SVG), 0u) << p.name;
+    Issue(LC_PLOT_DELETE, &plot);
+    ASSERT_TRUE(fs::exists(file)) << p.name;
+    EXPECT_TRUE(svg_test::RunTool("xmllint --noout --nonet '" + file.string() + "'")) << p.name;
+    const auto opened = ui.Of(UiRequest::kShellOpen);
+    ASSERT_FALSE(opened.empty());
+    EXPECT_EQ(opened.back().text, file.string()) << "the finished picture is opened";
+    const svg_test::Picture picture = svg_test::Render(file.string(), kSvgExportSize, kSvgExportSize);
+    ASSERT_EQ(picture.width, i64{kSvgExportSize}) << p.name << ": rendered";
+    // Curves and axes, on a white ground.
+    const u64 drawn = Drawn(picture);
+    EXPECT_GT(drawn, 1000u) << p.name;
+    EXPECT_LT(drawn, 1000u * 1000u / 2) << p.name;
+    // A copy to look at, when TARNIK_KEEP_RENDERINGS names a folder.
+    if (const char* keep = std::getenv("TARNIK_KEEP_RENDERINGS"))
+      fs::copy_file(file.string() + ".png", fs::path(keep) / (std::string(p.name) + ".png"),
+                    fs::copy_options::overwrite_existing);
+  }
   EXPECT_TRUE(Alerts().empty());
 }
 

@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <string>
 
-#include "framework/lib_command.h"
+#include "framework/commands/lib_command.h"
 #include "runtime/os/folders.h"
 #include "runtime/memory.h"
 #include "runtime/strings.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

@@ -11,25 +11,46 @@
 #include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Round_Button.H>
 
+#include <cstdlib>
 #include <fstream>
+#include <map>
 
 #include "app/canvas.h"
 #include "app/core/plot_export.h"
-#include "framework/vo_data.h"
+#include "framework/data/vo_data.h"
 
 namespace {
 
 using namespace window_test;
 
-// Canvases draw no plots yet; this view lets every existing canvas answer that it has one, so
-// that the dialog's CSV and Bruker paths, which never look into the plot, can be followed.
+// The canvases do not make their plots yet; this view makes the plot of a canvas the first
+// time it is asked for it, as a canvas does when it is first drawn, so that the dialog's
+// exports can be followed through the library.
 class cPlottedView : public cDesktopView {
  public:
   bool CanvasPlot(u64 id, u64* plot) override {
-    if (!FindCanvas(id)) return false;
-    *plot = 1;
+    const cCanvas* canvas = FindCanvas(id);
+    if (!canvas) return false;
+    Surface& surface = surfaces_[canvas->Id()];
+    if (!surface.plot) {
+      surface.id = canvas->Id();  // the plot reads its identifier at the surface's handle
+      Issue(LC_PLOT_CREATE, &surface.id);
+      surface.plot = reinterpret_cast<void*>(LastResult());
+    }
+    *plot = reinterpret_cast<u64>(surface.plot);
     return true;
   }
+  void ReleasePlots() {
+    for (auto& [id, surface] : surfaces_) Issue(LC_PLOT_DELETE, &surface.plot);
+    surfaces_.clear();
+  }
+
+ private:
+  struct Surface {
+    u64 id = 0;
+    void* plot = nullptr;
+  };
+  std::map<u64, Surface> surfaces_;
 };
 
 Fl_Window* ExportWindow() {
@@ -52,6 +73,7 @@ Widget* Find(Fl_Group* group, const std::string& label) {
 class ExportDialogTest : public WindowTest {
  protected:
   void TearDown() override {
+    plotted.ReleasePlots();
     WindowTest::TearDown();
     SetAppView(nullptr);
   }
@@ -151,7 +173,7 @@ TEST_F(ExportDialogTest, APlotThatShowsNothingKeepsTheDialogOpenAndSaysSo) {
   Settle();
 }
 
-TEST_F(ExportDialogTest, CsvOfTheShownBlockAndABrukerFolderThatOpensAgain) {
+TEST_F(ExportDialogTest, CsvOfTheShownBlockSvgOfTheMapAndABrukerFolderThatOpensAgain) {
   SetAppView(&plotted);
   PlanSeries("proton");
   PlanSeries("silicon", "29Si");
@@ -182,6 +204,20 @@ TEST_F(ExportDialogTest, CsvOfTheShownBlockAndABrukerFolderThatOpensAgain) {
     ++lines;
   }
   EXPECT_EQ(lines, block->points);
+
+  // The top set's 2D map as an SVG picture, opened when written.
+  const fs::path picture = scratch / "map.svg";
+  ui.PlanFile(picture.string());
+  window = Choose("2D", "Top", EXPORT_IMAGE_SVG);
+  ASSERT_NE(window, nullptr);
+  PressExport(window);
+  Settle();
+  EXPECT_EQ(ExportWindow(), nullptr);
+  ASSERT_TRUE(fs::exists(picture));
+  EXPECT_EQ(std::system(("xmllint --noout --nonet '" + picture.string() + "' >/dev/null 2>&1").c_str()), 0);
+  const auto opened = ui.Of(vo::os::UiRequest::kShellOpen);
+  ASSERT_FALSE(opened.empty());
+  EXPECT_EQ(opened.back().text, picture.string());
 
   // The top set into a Bruker folder, which opens again with the same size and parameters.
   const fs::path folder = scratch / "exported";

@@ -15,7 +15,7 @@
 #include <cstring>
 
 #include "app/core/data_info.h"
-#include "framework/vo_data.h"
+#include "framework/data/vo_data.h"
 #include "runtime/memory.h"
 
 namespace {

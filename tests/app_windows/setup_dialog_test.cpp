@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "framework/vo_data.h"
+#include "framework/data/vo_data.h"
 #include "runtime/memory.h"
 #include "window_fixture.h"
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "complex/complex.h"
-#include "complex/vector3d.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
+#include "scalar/vector3d.h"
 
 namespace {
 

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "runtime/version.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -84,6 +86,44 @@ TEST(Exports, NothingElseLeaksOut) {
   for (const auto& name : exported) EXPECT_TRUE(declared.count(name)) << name << " is exported but not declared";
   EXPECT_FALSE(exported.count("OsThreadLastError"));
   EXPECT_FALSE(exported.count("OsLastError"));
+}
+
+// Routines that other programs load by name and that were once internal: each stays declared
+// with VO_API and resolvable.
+TEST(Exports, NamedRoutinesStayExported) {
+  const char* kNamed[] = {
+      "ParseFormatSpec",        "ParseFormatSpecA",         "FormatFixed",          "FormatFixedA",
+      "FormatScientific",       "FormatScientificA",        "FormatComplex",        "FormatComplexA",
+      "FormatRational",         "FormatRationalA",          "FormatMatrixFixed",    "FormatMatrixFixedA",
+      "FormatMatrixScientific", "FormatMatrixScientificA",  "FormatMatrixComplex",  "FormatMatrixComplexA",
+      "RArrIndexHeapSort",      "RArrAbsIndexHeapSort",     "RArrNewSortIndex",     "RArrNewAbsSortIndex",
+  };
+  const auto declared = DeclaredExports();
+  void* library = dlopen(VELMORA_SO, RTLD_NOW);
+  ASSERT_NE(library, nullptr) << dlerror();
+  for (const char* name : kNamed) {
+    EXPECT_TRUE(declared.count(name)) << name;
+    EXPECT_NE(dlsym(library, name), nullptr) << name;
+  }
+  dlclose(library);
+}
+
+// The file carries the one version, and programs bind to its major number.
+TEST(Exports, VersionedFileAndSoname) {
+  const std::string version = std::to_string(VELMORA_VERSION_MAJOR) + "." + std::to_string(VELMORA_VERSION_MINOR) +
+                              "." + std::to_string(VELMORA_VERSION_PATCH);
+  EXPECT_EQ(fs::path(VELMORA_SO).filename().string(), "libvelmora.so." + version);
+  std::string soname;
+  FILE* pipe = popen((std::string("objdump -p ") + VELMORA_SO).c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char line[1024];
+  while (fgets(line, sizeof line, pipe)) {
+    std::istringstream fields(line);
+    std::string key, value;
+    if (fields >> key >> value && key == "SONAME") soname = value;
+  }
+  pclose(pipe);
+  EXPECT_EQ(soname, "libvelmora.so." + std::to_string(VELMORA_VERSION_MAJOR));
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
-#include "framework/app_info.h"
+#include "framework/commands/app_info.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+
+using namespace vo;
 
 namespace {
 

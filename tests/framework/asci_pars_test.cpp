@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/asci_pars.h"
-#include "scalar/special_reals.h"
+#include "framework/data/asci_pars.h"
+#include "runtime/special_reals.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ TEST(AsciPars, EmptySet) {
   EXPECT_EQ(pars.KeyCount(), 0u);
   EXPECT_TRUE(rIsNAN(pars.GetReal("BS")));
   EXPECT_EQ(pars.NextKey(0, nullptr, nullptr, nullptr), VO_ALL);
-  EXPECT_EQ(pars.DeleteKey("BS"), 21u);
+  EXPECT_EQ(pars.DeleteKey("BS"), VO_ERR_MISSING_PARAMETERS);
   EXPECT_EQ(pars.LocateKey("BS"), VO_ALL);
 }
 
@@ -60,9 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
                     AppendCase{"G", "", "0.3", 0, "\rG==0.3\r"}, AppendCase{"", "4", nullptr, 0, nullptr},
                     AppendCase{nullptr, "4", nullptr, 0, nullptr},
                     // refused: the line could not be read back as written
-                    AppendCase{"A=B", "1", nullptr, 25, nullptr}, AppendCase{"A\rB", "1", nullptr, 25, nullptr},
-                    AppendCase{"A", "1=2", nullptr, 25, nullptr}, AppendCase{"A", "1\r2", nullptr, 25, nullptr},
-                    AppendCase{"A", "1", "x=y", 25, nullptr}, AppendCase{"A", "1", "x\ry", 25, nullptr}));
+                    AppendCase{"A=B", "1", nullptr, VO_ERR_ILLEGAL_PARAMETERS, nullptr}, AppendCase{"A\rB", "1", nullptr, VO_ERR_ILLEGAL_PARAMETERS, nullptr},
+                    AppendCase{"A", "1=2", nullptr, VO_ERR_ILLEGAL_PARAMETERS, nullptr}, AppendCase{"A", "1\r2", nullptr, VO_ERR_ILLEGAL_PARAMETERS, nullptr},
+                    AppendCase{"A", "1", "x=y", VO_ERR_ILLEGAL_PARAMETERS, nullptr}, AppendCase{"A", "1", "x\ry", VO_ERR_ILLEGAL_PARAMETERS, nullptr}));
 
 TEST(AsciPars, SetKeyMovesTheLineToTheEndAndKeepsTheCount) {
   cVoAsciPars pars;
@@ -78,11 +78,22 @@ TEST(AsciPars, SetKeyMovesTheLineToTheEndAndKeepsTheCount) {
   EXPECT_STREQ(pars.Text(), "\rC=3=\rBS=8=\rNEW=x=\rA=\r");
 }
 
+// A text that holds a key on two lines (a raw text can): the value set is the one read.
+TEST(AsciPars, SetKeyReplacesEveryLineOfTheKey) {
+  cVoAsciPars pars;
+  ASSERT_EQ(pars.AppendLine("A=1=\rB=(A*2)=\rA=7=\rC=3="), 0u);
+  ASSERT_EQ(pars.SetKey("A", "12.5"), 0u);
+  EXPECT_EQ(pars.GetReal("A"), 12.5);
+  EXPECT_EQ(pars.GetReal("B"), 25.0);
+  EXPECT_EQ(pars.GetReal("C"), 3.0);
+  EXPECT_EQ(std::string(pars.Text()), "\rB=(A*2)=\rC=3=\rA=12.5=\r");
+}
+
 TEST(AsciPars, SetKeyRefusesSeparatorsAndKeepsTheOldValue) {
   cVoAsciPars pars;
   pars.AppendKey("BS", "4", nullptr);
-  for (const char* value : {"8=9", "8\r9"}) EXPECT_EQ(pars.SetKey("BS", value), 25u) << value;
-  EXPECT_EQ(pars.SetKey("B=S", "8"), 25u);
+  for (const char* value : {"8=9", "8\r9"}) EXPECT_EQ(pars.SetKey("BS", value), VO_ERR_ILLEGAL_PARAMETERS) << value;
+  EXPECT_EQ(pars.SetKey("B=S", "8"), VO_ERR_ILLEGAL_PARAMETERS);
   EXPECT_STREQ(pars.Text(), "\rBS=4=\r");
   EXPECT_EQ(pars.KeyCount(), 1u);
 }
@@ -90,14 +101,14 @@ TEST(AsciPars, SetKeyRefusesSeparatorsAndKeepsTheOldValue) {
 TEST(AsciPars, DeleteKey) {
   cVoAsciPars pars;
   for (const char* key : {"A", "B", "C"}) pars.AppendKey(key, "1", nullptr);
-  EXPECT_EQ(pars.DeleteKey("X"), 21u);
+  EXPECT_EQ(pars.DeleteKey("X"), VO_ERR_MISSING_PARAMETERS);
   EXPECT_EQ(pars.DeleteKey("B"), 0u);
   EXPECT_STREQ(pars.Text(), "\rA=1=\rC=1=\r");
   EXPECT_EQ(pars.DeleteKey("A"), 0u);
   EXPECT_EQ(pars.DeleteKey("C"), 0u);
   EXPECT_STREQ(pars.Text(), "\r");
   EXPECT_EQ(pars.KeyCount(), 0u);
-  EXPECT_EQ(pars.DeleteKey("A"), 21u);
+  EXPECT_EQ(pars.DeleteKey("A"), VO_ERR_MISSING_PARAMETERS);
 }
 
 TEST(AsciPars, LocateKeyFindsWholeKeysAtLineStartsOnly) {
@@ -260,7 +271,7 @@ TEST(AsciPars, ExpressionsThatFanOutAreBounded) {
   EXPECT_EQ(pars.GetReal("F20"), 1024.0);
   const f64 x = pars.GetReal("F0");
   EXPECT_TRUE(rIsNAN(x));
-  EXPECT_EQ(rGetERR(x), 39u);
+  EXPECT_EQ(rGetERR(x), VO_ERR_TOO_MANY_ITERATIONS);
   EXPECT_EQ(pars.GetReal("F20"), 1024.0) << "every reading starts with a fresh budget";
 }
 
@@ -399,14 +410,14 @@ INSTANTIATE_TEST_SUITE_P(
     AsciPars, RealsTable,
     testing::Values(RealsCase{"1.0 2,3", 3, 0, {1, 2, 3}}, RealsCase{"-1 2 3", 3, 0, {1, 2, 3}},  // signs skipped
                     RealsCase{"1e-3;.5", 2, 0, {1e-3, 5}}, RealsCase{"1.0 2,3", 2, 0, {1, 2}},
-                    RealsCase{"1 2", 3, 28, {1, 2}},  // stops at the end of its own value
-                    RealsCase{"", 1, 28, {}}, RealsCase{"abc", 1, 28, {}}, RealsCase{nullptr, 1, 12, {}},
+                    RealsCase{"1 2", 3, VO_ERR_WRONG_INPUT_FORMAT, {1, 2}},  // stops at the end of its own value
+                    RealsCase{"", 1, VO_ERR_WRONG_INPUT_FORMAT, {}}, RealsCase{"abc", 1, VO_ERR_WRONG_INPUT_FORMAT, {}}, RealsCase{nullptr, 1, VO_ERR_NOT_THIS_ITEM, {}},
                     RealsCase{"5", 0, 0, {}}));
 
 TEST(AsciPars, GetRealsWithoutAnOutputArray) {
   cVoAsciPars pars;
   pars.AppendKey("NOIS", "1 2", nullptr);
-  EXPECT_EQ(pars.GetReals("NOIS", 2, nullptr), 18u);
+  EXPECT_EQ(pars.GetReals("NOIS", 2, nullptr), VO_ERR_MISSING_OUTPUT);
   EXPECT_EQ(pars.GetReals("NOIS", 0, nullptr), 0u);
 }
 

@@ -1,4 +1,4 @@
-#include "framework/config_file.h"
+#include "framework/io/config_file.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,10 +8,12 @@
 #include <sstream>
 #include <string>
 
-#include "framework/lib_command.h"
+#include "framework/commands/lib_command.h"
 #include "runtime/os/file_calls.h"
 #include "runtime/os/folders.h"
 #include "runtime/strings.h"
+
+using namespace vo;
 
 namespace {
 
@@ -114,6 +116,55 @@ TEST(ConfigSetup, AHeadingInsideTheUserScriptIsNotASection) {
   std::string script;
   ASSERT_TRUE(ReadUserScriptSection(edited, &script));
   EXPECT_EQ(script, "#A\r\nSetup:\r\nfake");
+}
+
+// A user's script whose closing quote never comes runs over the rest of the file: a section
+// after it cannot be told from the script, so the edit is refused instead of adding the
+// section inside the script, where it would never be read back.
+TEST(ConfigSetup, AnUnclosedUserScriptRefusesTheEdit) {
+  const std::string cases[] = {
+      kHead + "User's script:\r\n\"#A never closed\r\n\r\nSetup:\r\nOld 1\r\n",
+      kHead + "User's script:\r\n\"#A\"\r\n\r\nUser's script:\r\n\"#B never closed\r\n",
+      kHead + "User's script:\r\n\"",
+  };
+  for (const std::string& content : cases) {
+    SCOPED_TRACE(content);
+    EXPECT_EQ(EditSetup(content, "K 1\r\n").status, kConfigUnclosedScript);
+    EXPECT_EQ(EditRecentFiles(content, "\"x\"8\r\n").status, kConfigUnclosedScript);
+    std::string setup;
+    EXPECT_FALSE(ReadSetupSection(content, &setup));
+  }
+  // A section before the unclosed script is still found and edited.
+  const std::string before = kHead + "Setup:\r\nOld 1\r\n\r\nUser's script:\r\n\"#A never closed\r\n";
+  const ConfigEdit edit = EditSetup(before, "K 1\r\n");
+  EXPECT_EQ(edit.status, 0u);
+  std::string setup;
+  ASSERT_TRUE(ReadSetupSection(Apply(before, edit), &setup));
+  EXPECT_EQ(setup, "K 1\r\n");
+}
+
+// A file whose last line ends in a bare CR: the appended section completes that line end
+// instead of leaving the CR in the last value.
+TEST(ConfigSetup, AFileEndingInABareCrKeepsItsLastValue) {
+  const std::string content = kHead + "Recent files:\r\n\"a.txt\"8\r";
+  const std::string edited = Apply(content, EditSetup(content, "K 1\r\n"));
+  EXPECT_EQ(edited, kHead + "Recent files:\r\n\"a.txt\"8\r\n\r\nSetup:\r\nK 1\r\n");
+  std::string entries, setup;
+  ASSERT_TRUE(ReadRecentFilesSection(edited, &entries));
+  EXPECT_EQ(entries, "\"a.txt\"8");
+  ASSERT_TRUE(ReadSetupSection(edited, &setup));
+  EXPECT_EQ(setup, "K 1\r\n");
+  // A heading on such a last line gets its body after a completed line end.
+  const std::string heading = kHead + "Setup:\r";
+  EXPECT_EQ(Apply(heading, EditSetup(heading, "K 1\r\n")), kHead + "Setup:\r\nK 1\r\n");
+}
+
+// Some tools end lines with CR CR LF: no CR stays in a value, read or written.
+TEST(ConfigSetup, CrCrLfLinesReadLikeCrLf) {
+  std::string setup;
+  ASSERT_TRUE(ReadSetupSection(kHead + "Setup:\r\r\nDoNorm 1 1\r\r\nApod 2\r\r\n\r\r\nRecent files:\r\r\n", &setup));
+  EXPECT_EQ(setup, "DoNorm 1 1\r\nApod 2\r\n");
+  EXPECT_EQ(SetupBody("A 1\r\r\nB 2\r\r\n"), "A 1\r\nB 2\r\n");
 }
 
 TEST(ConfigSetup, ByteOrderMarkIsKept) {
@@ -307,13 +358,35 @@ TEST_F(ConfigCommandTest, UserScriptAndRecentFiles) {
   EXPECT_EQ(Set(LC_SET_USER_SCRIPT, "#A\r\n#B"), 0u);
   EXPECT_EQ(Get(LC_GET_USER_SCRIPT), "#A\r\n#B");
   // A quote would end the script early when it is read back.
-  EXPECT_EQ(Set(LC_SET_USER_SCRIPT, "say \"hi\""), kConfigIllegalScript);
+  EXPECT_EQ(Set(LC_SET_USER_SCRIPT, "say \"hi\""), kConfigIllegalText);
   RecentFileRequest first{8, 0, 0, "/data/one"}, second{14, 0, 0, "/data/two"};
   EXPECT_EQ(Set(LC_SET_RECENT_FILES, &first), 0u);
   EXPECT_EQ(Set(LC_SET_RECENT_FILES, &second), 0u);
   EXPECT_EQ(Set(LC_SET_RECENT_FILES, &first), 0u);
   EXPECT_EQ(Get(LC_GET_RECENT_FILES), "\"/data/one\"8\"/data/two\"14");
   EXPECT_EQ(FileText(), kHead + "User's script:\r\n\"#A\r\n#B\"\r\n\r\nRecent files:\r\n\"/data/one\"8\r\n\"/data/two\"14\r\n");
+}
+
+// Never 0 with nothing saved: a section the file cannot take is refused, and the file stays.
+TEST_F(ConfigCommandTest, WhatCannotBeSavedIsRefusedAndTheFileKept) {
+  const std::string unclosed = kHead + "User's script:\r\n\"#never closed\r\nSetup:\r\nOld 1\r\n";
+  WriteFile(unclosed);
+  EXPECT_EQ(Set(LC_SET_SETUP, "DoNorm 1 1\r\n"), kConfigUnclosedScript);
+  RecentFileRequest entry{8, 0, 0, "/data/ser"};
+  EXPECT_EQ(Set(LC_SET_RECENT_FILES, &entry), kConfigUnclosedScript);
+  EXPECT_EQ(FileText(), unclosed);
+
+  const std::string good = kHead + "Setup:\r\nOld 1\r\n\r\nRecent files:\r\n\"/a\"8\r\n";
+  WriteFile(good);
+  // Texts that would not read back as written: a name with a quote or a line break, a setup
+  // text holding a section heading.
+  for (const char* name : {"say \"hi\"", "/data/a\r\nSetup:\r\nevil", "/data/b\n"}) {
+    RecentFileRequest bad{8, 0, 0, name};
+    EXPECT_EQ(Set(LC_SET_RECENT_FILES, &bad), kConfigIllegalText) << name;
+  }
+  EXPECT_EQ(Set(LC_SET_SETUP, "DoNorm 1 1\r\nUser's script:\r\n\"x\r\n"), kConfigIllegalText);
+  EXPECT_EQ(FileText(), good);
+  EXPECT_EQ(Get(LC_GET_SETUP), "Old 1\r\n");
 }
 
 TEST_F(ConfigCommandTest, NameComesFromTheApplication) {

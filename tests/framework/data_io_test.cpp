@@ -1,4 +1,4 @@
-#include "framework/data_io.h"
+#include "framework/io/data_io.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/lib_command.h"
+#include "framework/commands/lib_command.h"
 #include "runtime/os/scripted_ui.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 
@@ -161,11 +161,11 @@ TEST_F(DataIoTest, BadTextFilesAndTheStatusTheyGive) {
     const char* text;
     ErrorCode status;
   } cases[] = {
-      {"abc\r\n", 28},               // a data line that is not two numbers
-      {"1.0\r\n", 28},               // one number only
-      {"1 2\r\n3 x\r\n", 28},
-      {"", 27},                      // no data line at all
-      {"// only\r\n\r\n  \r\n", 27},
+      {"abc\r\n", VO_ERR_WRONG_INPUT_FORMAT},               // a data line that is not two numbers
+      {"1.0\r\n", VO_ERR_WRONG_INPUT_FORMAT},               // one number only
+      {"1 2\r\n3 x\r\n", VO_ERR_WRONG_INPUT_FORMAT},
+      {"", VO_ERR_ILLEGAL_FORMAT},                      // no data line at all
+      {"// only\r\n\r\n  \r\n", VO_ERR_ILLEGAL_FORMAT},
   };
   for (const auto& c : cases) {
     std::u16string name = WriteFile("bad.txt", c.text);
@@ -175,7 +175,7 @@ TEST_F(DataIoTest, BadTextFilesAndTheStatusTheyGive) {
   }
   std::u16string missing = Wide((folder / "missing.txt").string());
   LoadRequest request{DATA_TYPE_RELAXCURVE, missing.c_str(), LOAD_NAME_GIVEN, nullptr};
-  EXPECT_EQ(Run(LC_LOAD, &request), 27u);
+  EXPECT_EQ(Run(LC_LOAD, &request), VO_ERR_ILLEGAL_FORMAT);
 }
 
 TEST_F(DataIoTest, FailedLoadLeavesThePreviousTree) {
@@ -185,7 +185,7 @@ TEST_F(DataIoTest, FailedLoadLeavesThePreviousTree) {
   cVoData* root = context->dataRoot;
   std::u16string bad = WriteFile("bad.txt", "1 2\nx\n");
   request.fileName = bad.c_str();
-  EXPECT_EQ(Run(LC_LOAD, &request), 28u);
+  EXPECT_EQ(Run(LC_LOAD, &request), VO_ERR_WRONG_INPUT_FORMAT);
   EXPECT_EQ(context->dataRoot, root);
   ASSERT_EQ(root->ChildCount(), 1u);
   EXPECT_EQ(root->FirstChild()->points, 1u);
@@ -197,7 +197,7 @@ TEST_F(DataIoTest, FailedSimulationLeavesNoSet) {
   LoadRequest load{DATA_TYPE_RELAXCURVE, good.c_str(), LOAD_NAME_GIVEN, nullptr};
   ASSERT_EQ(Run(LC_LOAD, &load), 0u);
   LoadRequest simulation{DATA_TYPE_SIMULATION, nullptr, 0, "EXP=S1P="};
-  EXPECT_EQ(Run(LC_LOAD, &simulation), 9u);
+  EXPECT_EQ(Run(LC_LOAD, &simulation), VO_ERR_NOT_IMPLEMENTED);
   EXPECT_EQ(context->dataRoot->ChildCount(), 1u);
   EXPECT_FALSE(Sent(EV_IMPORT));
 }
@@ -217,7 +217,7 @@ TEST_F(DataIoTest, UnreadTypeIsHandedToTheApplication) {
 TEST_F(DataIoTest, ImportStatusIsTheCallbacksAnswer) {
   LoadRequest request{DATA_TYPE_BRUKER, nullptr, 0, nullptr};
   gAnswer = 65;
-  EXPECT_EQ(Run(LC_LOAD, &request), 65u);
+  EXPECT_EQ(Run(LC_LOAD, &request), VO_ERR_UNKNOWN_DATA_SOURCE);
   EXPECT_TRUE(Sent(EV_COMMAND_FAILED));
   EXPECT_EQ(context->dataRoot, nullptr);
 }
@@ -225,20 +225,20 @@ TEST_F(DataIoTest, ImportStatusIsTheCallbacksAnswer) {
 TEST_F(DataIoTest, WithoutCallbackOrWhenQuietTheTypeIsUnknown) {
   LoadRequest request{DATA_TYPE_BRUKER, nullptr, 0, nullptr};
   context->flags |= CTX_QUIET;
-  EXPECT_EQ(Run(LC_LOAD, &request), 65u);
+  EXPECT_EQ(Run(LC_LOAD, &request), VO_ERR_UNKNOWN_DATA_SOURCE);
   EXPECT_TRUE(events.empty());
   context->flags = 0;
   context->callback = nullptr;
-  EXPECT_EQ(Run(LC_LOAD, &request), 65u);
+  EXPECT_EQ(Run(LC_LOAD, &request), VO_ERR_UNKNOWN_DATA_SOURCE);
   EXPECT_EQ(context->dataRoot, nullptr);
 }
 
 TEST_F(DataIoTest, LoadRequestChecks) {
   EXPECT_EQ(Run(LC_LOAD, nullptr), 0u);
   LoadRequest named{DATA_TYPE_RELAXCURVE, nullptr, LOAD_NAME_GIVEN, nullptr};
-  EXPECT_EQ(Run(LC_LOAD, &named), 56u);
+  EXPECT_EQ(Run(LC_LOAD, &named), VO_ERR_MISSING_FILE);
   LoadRequest text{DATA_TYPE_TEXT, nullptr, 0, nullptr};
-  EXPECT_EQ(Run(LC_LOAD, &text), 9u);
+  EXPECT_EQ(Run(LC_LOAD, &text), VO_ERR_NOT_IMPLEMENTED);
   EXPECT_FALSE(Sent(EV_IMPORT));
 }
 
@@ -246,7 +246,7 @@ TEST_F(DataIoTest, CancelledFileDialogGives63) {
   vo::os::ScriptedUiResponder ui;
   ui.PlanFileCancel();
   LoadRequest request{DATA_TYPE_RELAXCURVE, nullptr, 0, nullptr};
-  EXPECT_EQ(Run(LC_LOAD, &request), 63u);
+  EXPECT_EQ(Run(LC_LOAD, &request), VO_ERR_UNDEFINED_FILE);
   auto asked = ui.Of(vo::os::UiRequest::kFileDialog);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].file.title, "Select an existing text data file");
@@ -303,7 +303,7 @@ TEST_F(ExportTest, SecondExportToTheSamePathFails) {
   std::u16string path = Path("twice.csv");
   ASSERT_EQ(Export(path, 0, 0, 0), 0u);
   const std::string first = ReadText(folder / "twice.csv");
-  EXPECT_EQ(Export(path, 0, 0, 0), 59u);
+  EXPECT_EQ(Export(path, 0, 0, 0), VO_ERR_ILLEGAL_FILE_NAME);
   EXPECT_EQ(ReadText(folder / "twice.csv"), first);
 }
 
@@ -378,15 +378,15 @@ TEST_F(ExportTest, ManyBlocksAndPointsAndAShortBlock) {
 
 TEST_F(ExportTest, WrongRequestsAndEmptyNodes) {
   std::u16string path = Path("x.csv");
-  EXPECT_EQ(Run(LC_EXPORT, nullptr), 26u);
-  EXPECT_EQ(Export(path, 0, VO_ALL, 0), 26u);  // no data at all
+  EXPECT_EQ(Run(LC_EXPORT, nullptr), VO_ERR_ILLEGAL_ARGUMENT);
+  EXPECT_EQ(Export(path, 0, VO_ALL, 0), VO_ERR_ILLEGAL_ARGUMENT);  // no data at all
   Load(1, 3, 4);
-  EXPECT_EQ(Export(path, 5, VO_ALL, 0), 26u);
-  EXPECT_EQ(Export(path, 0, 7, 0), 26u);
-  EXPECT_EQ(Export(path, 0, VO_ALL, 0), 14u);  // the set holds no matrix
-  EXPECT_EQ(Export(path, 0, 0, CSV_EACH_CHILD), 23u);
-  EXPECT_EQ(Export(path, 0, 0, CSV_ATTACHED), 23u);
-  EXPECT_EQ(Export(path, 0, 0, 0, DATA_TYPE_TEXT), 9u);
+  EXPECT_EQ(Export(path, 5, VO_ALL, 0), VO_ERR_ILLEGAL_ARGUMENT);
+  EXPECT_EQ(Export(path, 0, 7, 0), VO_ERR_ILLEGAL_ARGUMENT);
+  EXPECT_EQ(Export(path, 0, VO_ALL, 0), VO_ERR_MISSING_INPUT);  // the set holds no matrix
+  EXPECT_EQ(Export(path, 0, 0, CSV_EACH_CHILD), VO_ERR_MISSING_DATA_OBJECT);
+  EXPECT_EQ(Export(path, 0, 0, CSV_ATTACHED), VO_ERR_MISSING_DATA_OBJECT);
+  EXPECT_EQ(Export(path, 0, 0, 0, DATA_TYPE_TEXT), VO_ERR_NOT_IMPLEMENTED);
   EXPECT_FALSE(fs::exists(folder / "x.csv"));
 }
 
@@ -397,7 +397,7 @@ TEST_F(ExportTest, UnknownTypeGoesToTheApplication) {
   EXPECT_TRUE(Sent(EV_EXPORT));
   EXPECT_EQ(gExportNode, context->dataRoot->FirstChild());
   gAnswer = 48;
-  EXPECT_EQ(Export(Path("bruker"), 0, VO_ALL, 0, DATA_TYPE_BRUKER), 48u);
+  EXPECT_EQ(Export(Path("bruker"), 0, VO_ALL, 0, DATA_TYPE_BRUKER), VO_ERR_FILE_SYSTEM);
 }
 
 // ---- Plain text files -------------------------------------------------------------------------

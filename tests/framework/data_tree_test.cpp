@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "framework/lib_command.h"
-#include "framework/snapshots.h"
-#include "framework/vo_data.h"
+#include "framework/commands/lib_command.h"
+#include "framework/data/snapshots.h"
+#include "framework/data/vo_data.h"
 #include "runtime/memory.h"
 #include "runtime/strings.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
+
+using namespace vo;
 
 namespace {
 
@@ -85,7 +87,7 @@ void FillBlock(cVoData* block, f64 seed) {
   ASSERT_EQ(block->Allocate(4, 3, 1, 0.0, 3.0), 0u);
   for (u64 r = 0; r < 3; ++r)
     for (u64 p = 0; p < 4; ++p) block->RowPointer(r)[p] = r == 0 ? static_cast<f64>(p) : seed + 10.0 * r + p;
-  block->results[1 * cVoData::kResultSlots + 0] = seed;  // a stored result
+  block->results[1 * cVoData::kResultSlots + SLOT_STEP_RESULT_0] = seed;  // a stored result
   block->rowFlags[2] = ROW_RESULT;
   block->pointFlags[3] = 0x11;
   block->dataFlags = 0x1000000;

@@ -6,12 +6,14 @@
 #include <bit>
 #include <string>
 
-#include "framework/dataset_queries.h"
-#include "framework/lib_command.h"
-#include "framework/snapshots.h"
-#include "framework/vo_data.h"
+#include "framework/commands/dataset_queries.h"
+#include "framework/commands/lib_command.h"
+#include "framework/data/snapshots.h"
+#include "framework/data/vo_data.h"
 #include "runtime/memory.h"
 #include "runtime/strings.h"
+
+using namespace vo;
 
 namespace {
 
@@ -153,9 +155,9 @@ INSTANTIATE_TEST_SUITE_P(
         Num("StateNeverSet", LC_GET_STATE, 0, VO_ALL),
         Num("Points", LC_GET_POINTS, 0, 8), Real("XStart", LC_GET_X_START, 0, 0.5),
         Real("XEnd", LC_GET_X_END, 0, 2.25), Text("XUnit", LC_GET_X_UNIT, 0, "s"), Num("Grid", LC_GET_GRID, 0, 1),
-        Error("PointsOfASetWithoutBlocks", LC_GET_POINTS, 1, 26),
-        Error("XStartOfASetWithoutBlocks", LC_GET_X_START, 1, 26), Error("FolderOfNoSet", LC_GET_FOLDER, 2, 26),
-        Error("PointsOfNoSet", LC_GET_POINTS, 2, 26), Error("StateOfNoSet", LC_GET_STATE, VO_ALL, 26)),
+        Error("PointsOfASetWithoutBlocks", LC_GET_POINTS, 1, VO_ERR_ILLEGAL_ARGUMENT),
+        Error("XStartOfASetWithoutBlocks", LC_GET_X_START, 1, VO_ERR_ILLEGAL_ARGUMENT), Error("FolderOfNoSet", LC_GET_FOLDER, 2, VO_ERR_ILLEGAL_ARGUMENT),
+        Error("PointsOfNoSet", LC_GET_POINTS, 2, VO_ERR_ILLEGAL_ARGUMENT), Error("StateOfNoSet", LC_GET_STATE, VO_ALL, VO_ERR_ILLEGAL_ARGUMENT)),
     [](const testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });
 
 // Without data every set-indexed command answers 23; counting the sets answers 0.
@@ -169,17 +171,17 @@ TEST_F(DataSetCommands, WithoutDataRoot) {
                        LC_GET_X_END,        LC_GET_X_UNIT,      LC_GET_GRID,       LC_LIST_PARAMETERS};
   for (u32 code : codes) {
     Run(code, u64{0});
-    EXPECT_EQ(context->status, 23u) << code;
+    EXPECT_EQ(context->status, VO_ERR_MISSING_DATA_OBJECT) << code;
   }
   ParamRequest request{0, "NUC", 0, "1"};
   Run(LC_GET_PARAMETER, &request);
-  EXPECT_EQ(context->status, 23u);
+  EXPECT_EQ(context->status, VO_ERR_MISSING_DATA_OBJECT);
   Run(LC_SET_PARAMETER, &request);
-  EXPECT_EQ(context->status, 23u);
+  EXPECT_EQ(context->status, VO_ERR_MISSING_DATA_OBJECT);
   u32 state = 1;
   StateRequest stateRequest{0, &state, {0, 0}};
   Run(LC_SET_STATE, &stateRequest);
-  EXPECT_EQ(context->status, 23u);
+  EXPECT_EQ(context->status, VO_ERR_MISSING_DATA_OBJECT);
   EXPECT_EQ(SetCount(), 0u);
   EXPECT_EQ(context->status, 0u);
 }
@@ -199,7 +201,7 @@ TEST_F(DataSetCommands, ListParameters) {
   EXPECT_STREQ(reinterpret_cast<const char*>(context->result), "");
   Run(LC_FREE_ARRAY, &context->result);
   Run(LC_LIST_PARAMETERS, u64{5});
-  EXPECT_EQ(context->status, 26u);
+  EXPECT_EQ(context->status, VO_ERR_ILLEGAL_ARGUMENT);
   EXPECT_EQ(context->result, 0u);
 }
 
@@ -208,14 +210,14 @@ TEST_F(DataSetCommands, GetParameter) {
   EXPECT_EQ(context->status, 0u);
   EXPECT_EQ(Parameter(0, "GRAD"), "1.5");
   EXPECT_EQ(Parameter(1, "NUC"), "<none>");  // the root has NUC, the set itself has not
-  EXPECT_EQ(context->status, 21u);
+  EXPECT_EQ(context->status, VO_ERR_MISSING_PARAMETERS);
   EXPECT_EQ(Parameter(0, "SW"), "<none>");
-  EXPECT_EQ(context->status, 21u);
+  EXPECT_EQ(context->status, VO_ERR_MISSING_PARAMETERS);
   EXPECT_EQ(Parameter(7, "NUC"), "<none>");
-  EXPECT_EQ(context->status, 26u);
+  EXPECT_EQ(context->status, VO_ERR_ILLEGAL_ARGUMENT);
   context->result = 0xDEAD;
   Run(LC_GET_PARAMETER, u64{0});
-  EXPECT_EQ(context->status, 14u);
+  EXPECT_EQ(context->status, VO_ERR_MISSING_INPUT);
   EXPECT_EQ(context->result, 0u);
 }
 
@@ -230,13 +232,13 @@ TEST_F(DataSetCommands, SetParameterOnOneSet) {
   EXPECT_EQ(Parameter(1, "GDLY"), "-0.3");
   request = {2, "BS", 0, "8"};
   Run(LC_SET_PARAMETER, &request);
-  EXPECT_EQ(context->status, 26u);
+  EXPECT_EQ(context->status, VO_ERR_ILLEGAL_ARGUMENT);
   request = {0, "BS", 0, "8=9"};
   Run(LC_SET_PARAMETER, &request);
-  EXPECT_EQ(context->status, 25u);
+  EXPECT_EQ(context->status, VO_ERR_ILLEGAL_PARAMETERS);
   EXPECT_EQ(Parameter(0, "BS"), "8");
   Run(LC_SET_PARAMETER, u64{0});
-  EXPECT_EQ(context->status, 14u);
+  EXPECT_EQ(context->status, VO_ERR_MISSING_INPUT);
 }
 
 TEST_F(DataSetCommands, SetParameterOnEverySetMovesTheLineToTheEnd) {
@@ -249,7 +251,7 @@ TEST_F(DataSetCommands, SetParameterOnEverySetMovesTheLineToTheEnd) {
   EXPECT_EQ(context->dataRoot->parameters.LocateKey("BS"), VO_ALL);  // the root is no set
   request.value = "1\r2";
   Run(LC_SET_PARAMETER, &request);
-  EXPECT_EQ(context->status, 25u);
+  EXPECT_EQ(context->status, VO_ERR_ILLEGAL_PARAMETERS);
   EXPECT_EQ(Parameter(0, "BS"), "16");
 }
 
@@ -272,12 +274,12 @@ TEST_F(DataSetCommands, StateFollowsSnapshots) {
   EXPECT_EQ(context->result, 2u);
   request.set = 3;
   Run(LC_SET_STATE, &request);
-  EXPECT_EQ(context->status, 26u);
+  EXPECT_EQ(context->status, VO_ERR_ILLEGAL_ARGUMENT);
   request = {0, nullptr, {0, 0}};
   Run(LC_SET_STATE, &request);
-  EXPECT_EQ(context->status, 22u);
+  EXPECT_EQ(context->status, VO_ERR_MISSING_ARGUMENT);
   Run(LC_SET_STATE, u64{0});
-  EXPECT_EQ(context->status, 14u);
+  EXPECT_EQ(context->status, VO_ERR_MISSING_INPUT);
   Run(LC_GET_STATE, u64{0});
   EXPECT_EQ(context->result, 2u);
 }
@@ -327,12 +329,12 @@ TEST_F(DataSetCommands, ExtractBlockKeepsAnExperimentWithoutTheEnding) {
 TEST_F(DataSetCommands, ExtractBlockThatDoesNotExistChangesNothing) {
   for (u64 id : {u64{4} << 12, u64{1}, u64{2}, u64{0xFFFFF} << 12}) {
     Run(LC_EXTRACT_BLOCK, id);
-    EXPECT_EQ(context->status, 0x80001u) << id;
+    EXPECT_EQ(context->status, VO_ERR_ALLOC) << id;
     EXPECT_EQ(SetCount(), 2u);
   }
   CloseData(context);
   Run(LC_EXTRACT_BLOCK, u64{0});
-  EXPECT_EQ(context->status, 0x80001u);
+  EXPECT_EQ(context->status, VO_ERR_ALLOC);
 }
 
 }  // namespace

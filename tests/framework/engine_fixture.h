@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/data_kinds.h"
-#include "framework/evp.h"
-#include "framework/lib_command.h"
-#include "framework/task_scripts.h"
-#include "framework/vo_data.h"
+#include "framework/data/data_kinds.h"
+#include "framework/engine/evp.h"
+#include "framework/commands/lib_command.h"
+#include "framework/engine/task_scripts.h"
+#include "framework/data/vo_data.h"
 #include "realarray/grids.h"
 #include "runtime/os/scripted_ui.h"
 #include "scalar/random.h"

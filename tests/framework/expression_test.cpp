@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "framework/expression.h"
-#include "framework/parser.h"
+#include "framework/data/expression.h"
+#include "framework/data/parser.h"
 
 namespace {
 

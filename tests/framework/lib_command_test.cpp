@@ -1,4 +1,4 @@
-#include "framework/lib_command.h"
+#include "framework/commands/lib_command.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "framework/app_info.h"
-#include "framework/command_table.h"
-#include "framework/utility_commands.h"
-#include "framework/vo_data.h"
+#include "framework/commands/app_info.h"
+#include "framework/commands/command_table.h"
+#include "framework/commands/utility_commands.h"
+#include "framework/data/vo_data.h"
 #include "runtime/number_text.h"
 #include "runtime/strings.h"
 #include "scalar/nuclides.h"
+
+using namespace vo;
 
 namespace {
 
@@ -90,7 +92,7 @@ TEST(LibCommandCreate, WithoutCallbackNothingIsSent) {
   AppContext* context = LibCommand(LC_CREATE, nullptr);
   ASSERT_NE(context, nullptr);
   EXPECT_EQ(LibCommand(8, context), context);
-  EXPECT_EQ(context->status, 10u);
+  EXPECT_EQ(context->status, VO_ERR_UNKNOWN_COMMAND);
   EXPECT_EQ(SendEvent(context, EV_NOTIFY), 0u);
   // The application's name is asked even of a quiet context, but never of a missing callback.
   context->result = 77;
@@ -113,21 +115,21 @@ struct EnvelopeCase {
 
 const std::vector<EnvelopeCase> kEnvelopeCases = {
     {"nop", LC_NOP, 0, kUntouched, {EV_COMMAND_BEGIN, EV_COMMAND_END}},
-    {"reserved 112", LC_RESERVED_112, 9, kUntouched, {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
-    {"reserved 116", LC_RESERVED_116, 9, kUntouched, {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
+    {"reserved 112", LC_RESERVED_112, VO_ERR_NOT_IMPLEMENTED, kUntouched, {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
+    {"reserved 116", LC_RESERVED_116, VO_ERR_NOT_IMPLEMENTED, kUntouched, {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
     {"undo without data", LC_UNDO, 0, 0, {EV_COMMAND_BEGIN, EV_COMMAND_END}},
     {"close without data", LC_CLOSE_DATA, 0, kUntouched, {EV_COMMAND_BEGIN, EV_COMMAND_END}},
-    {"copy from older without data", LC_COPY_FROM_OLDER, 23, kUntouched,
+    {"copy from older without data", LC_COPY_FROM_OLDER, VO_ERR_MISSING_DATA_OBJECT, kUntouched,
      {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
-    {"copy from oldest without data", LC_COPY_FROM_OLDEST, 23, kUntouched,
+    {"copy from oldest without data", LC_COPY_FROM_OLDEST, VO_ERR_MISSING_DATA_OBJECT, kUntouched,
      {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
     {"notify without request", LC_NOTIFY, 0, 0, {EV_COMMAND_BEGIN, EV_NOTIFY, EV_COMMAND_END}},
     {"free array of nothing", LC_FREE_ARRAY, 0, kUntouched, {EV_COMMAND_BEGIN, EV_COMMAND_END}},
     {"delete nothing", LC_DELETE_OBJECT, 0, kUntouched, {EV_COMMAND_BEGIN, EV_COMMAND_END}},
-    {"error text without request", LC_ERROR_TEXT_A, 14, kUntouched,
+    {"error text without request", LC_ERROR_TEXT_A, VO_ERR_MISSING_INPUT, kUntouched,
      {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
-    {"run without block", LC_RUN, 14, kUntouched, {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
-    {"unknown", 137, 10, kUntouched, {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
+    {"run without block", LC_RUN, VO_ERR_MISSING_INPUT, kUntouched, {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
+    {"unknown", 137, VO_ERR_UNKNOWN_COMMAND, kUntouched, {EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}},
 };
 
 TEST_F(CommandTest, EventsStatusAndOrderPerCommand) {
@@ -156,10 +158,10 @@ TEST_F(CommandTest, UnknownCodesAnswerTenWithBeginEndFailed) {
     SCOPED_TRACE(code);
     context->result = 1234;
     Run(code, 55);
-    EXPECT_EQ(context->status, 10u);
+    EXPECT_EQ(context->status, VO_ERR_UNKNOWN_COMMAND);
     EXPECT_EQ(recorder.Codes(), (std::vector<u32>{EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}));
     EXPECT_EQ(recorder.events[0].argument, 55u);
-    EXPECT_EQ(recorder.events[2].status, 10u);
+    EXPECT_EQ(recorder.events[2].status, VO_ERR_UNKNOWN_COMMAND);
     EXPECT_EQ(context->result, 1234u);  // the envelope never clears the result
   }
 }
@@ -199,7 +201,7 @@ TEST_F(CommandTest, QuietBitSilencesEveryEvent) {
   }
   EXPECT_EQ(context->status, 0u);
   Run(LC_RESERVED_116);
-  EXPECT_EQ(context->status, 9u);  // the status is kept even though nobody is told
+  EXPECT_EQ(context->status, VO_ERR_NOT_IMPLEMENTED);  // the status is kept even though nobody is told
   EXPECT_TRUE(recorder.events.empty());
 }
 
@@ -311,7 +313,7 @@ TEST_F(CommandTest, NestedFailureInBeginOrEndDoesNotFailTheOuterCommand) {
     EXPECT_EQ(context->argument, 99u);
     for (const auto& e : recorder.events) {
       if (e.event == EV_COMMAND_FAILED) {
-        EXPECT_EQ(e.status, 10u);  // only the nested one failed
+        EXPECT_EQ(e.status, VO_ERR_UNKNOWN_COMMAND);  // only the nested one failed
       }
     }
   }
@@ -458,7 +460,7 @@ TEST_F(CommandTest, NuclideCalculatorTextAndRefusals) {
     EXPECT_EQ(context->status, 0u) << kind;
   }
   Run(LC_NUCLIDE_CALC, 0);
-  EXPECT_EQ(context->status, 14u);
+  EXPECT_EQ(context->status, VO_ERR_MISSING_INPUT);
 }
 
 // ---- LC_RUN --------------------------------------------------------------------------------
@@ -528,7 +530,7 @@ TEST_F(RunTest, QuietWindowKindSendsNeitherInitNorRun) {
 TEST_F(RunTest, ConsoleKindIsNotOfferedAndOtherKindsDoNothing) {
   block.kind = APP_KIND_CONSOLE;
   Run(LC_RUN, reinterpret_cast<u64>(&block));
-  EXPECT_EQ(context->status, 9u);
+  EXPECT_EQ(context->status, VO_ERR_NOT_IMPLEMENTED);
   EXPECT_EQ(recorder.Codes(), (std::vector<u32>{EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}));
   block.kind = 7;
   Run(LC_RUN, reinterpret_cast<u64>(&block));

@@ -2,10 +2,12 @@
 
 #include <vector>
 
-#include "framework/vo_data.h"
+#include "framework/data/vo_data.h"
 #include "realarray/savitzky_golay.h"
 #include "runtime/memory.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
+
+using namespace vo;
 
 namespace {
 
@@ -51,7 +53,7 @@ TEST(NodeMatrix, ImpossibleSizesAreRefusedAndLeaveNoMatrix) {
   const std::pair<u64, u64> cases[] = {{u64{1} << 33, u64{1} << 33}, {u64{1} << 62, 1}, {1, u64{1} << 62}};
   for (const auto& [rows, points] : cases) {
     cVoData node;
-    EXPECT_EQ(node.Allocate(points, rows, 0, 0.0, 1.0), 0x80001u);
+    EXPECT_EQ(node.Allocate(points, rows, 0, 0.0, 1.0), VO_ERR_ALLOC);
     EXPECT_EQ(node.matrix, nullptr);
     EXPECT_EQ(node.rows, 0u);
     EXPECT_EQ(node.points, 0u);
@@ -113,7 +115,7 @@ struct AppendCase {
 
 TEST(NodeMatrix, AppendRowCases) {
   const AppendCase cases[] = {
-      {"wrong length", true, false, 5, 17, VO_ALL, 2},
+      {"wrong length", true, false, 5, VO_ERR_ILLEGAL_DATA_SIZE, VO_ALL, 2},
       {"null values", true, true, 4, 0, VO_ALL, 2},
       {"fitting row", true, false, 4, 0, 2, 3},
       {"empty node, nothing", false, false, 0, 0, VO_ALL, 0},
@@ -146,7 +148,7 @@ struct SetRowCase {
 TEST(NodeMatrix, SetRowCases) {
   const SetRowCase cases[] = {
       {"fits", false, 4, 1, 0}, {"null values", true, 4, 1, 0}, {"no values", false, 0, 1, 0},
-      {"wrong length", false, 3, 1, 17}, {"row out of range", false, 4, 3, 14},
+      {"wrong length", false, 3, 1, VO_ERR_ILLEGAL_DATA_SIZE}, {"row out of range", false, 4, 3, VO_ERR_MISSING_INPUT},
   };
   const f64 values[] = {-1, -2, -3, -4};
   for (const auto& c : cases) {
@@ -159,13 +161,13 @@ TEST(NodeMatrix, SetRowCases) {
   }
   cVoData empty;
   EXPECT_EQ(empty.SetRow(values, 0, 0), 0u);
-  EXPECT_EQ(empty.SetRow(values, 4, 0), 17u);  // points 0 differ from 4
+  EXPECT_EQ(empty.SetRow(values, 4, 0), VO_ERR_ILLEGAL_DATA_SIZE);  // points 0 differ from 4
 }
 
 TEST(NodeMatrix, GrowRowsChecksTheOldCount) {
   cVoData node;
   MakeNode(&node, 2, 3);
-  EXPECT_EQ(node.GrowRows(3), 26u);
+  EXPECT_EQ(node.GrowRows(3), VO_ERR_ILLEGAL_ARGUMENT);
   EXPECT_EQ(node.GrowRows(2), 0u);
   node.rows = 4;
   ASSERT_EQ(node.GrowRows(2), 0u);
@@ -192,7 +194,7 @@ TEST(NodeMatrix, SetResultRowAppendsOnceThenOverwrites) {
   EXPECT_EQ(Row(node, 0), std::vector<f64>({0, 1, 2}));
   EXPECT_EQ(Row(node, 1), std::vector<f64>(fit1, fit1 + 3));
   cVoData empty;
-  EXPECT_EQ(empty.SetResultRow(fit1), 14u);
+  EXPECT_EQ(empty.SetResultRow(fit1), VO_ERR_MISSING_INPUT);
 }
 
 TEST(NodeMatrix, RowCopies) {
@@ -204,7 +206,7 @@ TEST(NodeMatrix, RowCopies) {
   ASSERT_EQ(n, 4u);
   EXPECT_EQ(std::vector<f64>(array, array + 4), std::vector<f64>({10, 10.5, 11, 11.5}));
   Kill(array);
-  EXPECT_EQ(node.RowToRArr(&array, &n, 3, 1.0), 14u);
+  EXPECT_EQ(node.RowToRArr(&array, &n, 3, 1.0), VO_ERR_MISSING_INPUT);
   EXPECT_EQ(array, nullptr);
   EXPECT_EQ(n, 0u);
 
@@ -212,9 +214,9 @@ TEST(NodeMatrix, RowCopies) {
   ASSERT_EQ(n, 4u);  // four complex points: real parts, then imaginary parts
   EXPECT_EQ(std::vector<f64>(array, array + 8), std::vector<f64>({20, 22, 24, 26, 40, 42, 44, 46}));
   Kill(array);
-  EXPECT_EQ(node.RowsToSArr(&array, &n, 2, 1.0), 14u);  // no row 3
-  EXPECT_EQ(node.RowsToSArr(&array, &n, VO_ALL, 1.0), 14u);
-  EXPECT_EQ(node.RowsToSArr(nullptr, &n, 1, 1.0), 22u);
+  EXPECT_EQ(node.RowsToSArr(&array, &n, 2, 1.0), VO_ERR_MISSING_INPUT);  // no row 3
+  EXPECT_EQ(node.RowsToSArr(&array, &n, VO_ALL, 1.0), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(node.RowsToSArr(nullptr, &n, 1, 1.0), VO_ERR_MISSING_ARGUMENT);
 }
 
 TEST(NodeMatrix, MatrixValueScaledByTheAmplitudeScale) {
@@ -250,9 +252,9 @@ TEST(NodeMatrix, ResultSlotsComputedOnDemand) {
       {"last beyond the row", 1, 6, 3, 99, 0, 5.0},
       {"amplitude scale", 1, 9, 0, VO_ALL, 0, 1.0},
       {"stored slot", 1, 0, 0, VO_ALL, 0, ___NAN},
-      {"row out of range", 3, 4, 0, VO_ALL, 26, ___NAN},
-      {"slot out of range", 1, 10, 0, VO_ALL, 26, ___NAN},
-      {"first beyond last", 1, 4, 4, 2, 25, ___NAN},
+      {"row out of range", 3, 4, 0, VO_ALL, VO_ERR_ILLEGAL_ARGUMENT, ___NAN},
+      {"slot out of range", 1, 10, 0, VO_ALL, VO_ERR_ILLEGAL_ARGUMENT, ___NAN},
+      {"first beyond last", 1, 4, 4, 2, VO_ERR_ILLEGAL_PARAMETERS, ___NAN},
       {"empty window", 1, 4, 3, 2, 0, ___NAN},
       // Slots 7 and 8 read the spectrum of rows 1 and 2 (here 3 1 4 1 5 and zeros), for any row.
       {"largest magnitude", 1, 7, 0, VO_ALL, 0, 5.0},
@@ -284,7 +286,7 @@ TEST(NodeMatrix, NoiseSlotFromTheSmoothingResidual) {
     const f64 t = static_cast<f64>(p) / 39.0;
     node.RowPointer(1)[p] = 2.0 - t + 3.0 * t * t - 0.5 * t * t * t;
   }
-  ASSERT_EQ(node.ComputeResult(1, 3, 0, VO_ALL), 0u);
+  ASSERT_EQ(node.ComputeResult(1, SLOT_NOISE, 0, VO_ALL), 0u);
   EXPECT_NEAR(node.results[1 * kSlots + 3], 0.0, 1e-12);
   u32 state = 12345;
   for (u64 p = 0; p < 40; ++p) {
@@ -294,30 +296,30 @@ TEST(NodeMatrix, NoiseSlotFromTheSmoothingResidual) {
   f64 direct = ___NAN;
   ASSERT_EQ(RArrNoiseEstimateBySavitskyGolay(40, node.RowPointer(1), &direct, nullptr, 3, 17, 3, 3.0), 0u);
   EXPECT_GT(direct, 0.05);
-  EXPECT_EQ(node.GetResult(1, 3), direct);
+  EXPECT_EQ(node.GetResult(1, SLOT_NOISE), direct);
   // A window of two points cannot carry the cubic: the estimate fails and the slot keeps its value.
-  EXPECT_EQ(node.ComputeResult(1, 3, 10, 11), 26u);
+  EXPECT_EQ(node.ComputeResult(1, SLOT_NOISE, 10, 11), VO_ERR_ILLEGAL_ARGUMENT);
   EXPECT_EQ(node.results[1 * kSlots + 3], direct);
 }
 
 TEST(NodeMatrix, SpectrumSlotsNeedTheImaginaryRow) {
   cVoData node;
   ASSERT_EQ(node.Allocate(4, 2, 1, 0.0, 3.0), 0u);
-  EXPECT_EQ(node.ComputeResult(1, 8, 0, VO_ALL), 14u);
+  EXPECT_EQ(node.ComputeResult(1, SLOT_MAX_POWER, 0, VO_ALL), VO_ERR_MISSING_INPUT);
   EXPECT_TRUE(rIsNAN(node.results[1 * kSlots + 8]));
 }
 
 TEST(NodeMatrix, GetResultComputesEachTime) {
   cVoData node;
   MakeNode(&node, 3, 3);  // row 1: 10, 11, 12
-  EXPECT_EQ(node.GetResult(1, 9), 1.0);
-  EXPECT_EQ(node.GetResult(1, 9), 1.0);
+  EXPECT_EQ(node.GetResult(1, SLOT_AMPLITUDE_SCALE), 1.0);
+  EXPECT_EQ(node.GetResult(1, SLOT_AMPLITUDE_SCALE), 1.0);
   node.results[1 * kSlots + 9] = 2.5;
-  EXPECT_EQ(node.GetResult(1, 9), 2.5);  // only a NaN scale is replaced
-  EXPECT_EQ(node.GetResult(1, 4), 11.0);
+  EXPECT_EQ(node.GetResult(1, SLOT_AMPLITUDE_SCALE), 2.5);  // only a NaN scale is replaced
+  EXPECT_EQ(node.GetResult(1, SLOT_MEAN), 11.0);
   node.RowPointer(1)[2] = 15.0;
-  EXPECT_EQ(node.GetResult(1, 4), 12.0);
-  EXPECT_TRUE(rIsNAN(node.GetResult(7, 4)));
+  EXPECT_EQ(node.GetResult(1, SLOT_MEAN), 12.0);
+  EXPECT_TRUE(rIsNAN(node.GetResult(7, SLOT_MEAN)));
   EXPECT_TRUE(rIsNAN(node.GetResult(1, 12)));
 }
 
@@ -331,10 +333,10 @@ TEST(NodeMatrix, ChildWithLargestResultTakesTheFirstOnTies) {
     child->RowPointer(1)[1] = m;
     parent.AddChild(child);
   }
-  EXPECT_EQ(parent.ChildWithLargestResult(4), parent.ChildAt(1));
-  EXPECT_EQ(parent.ChildWithLargestResult(0), nullptr);  // no child has a number there
+  EXPECT_EQ(parent.ChildWithLargestResult(SLOT_MEAN), parent.ChildAt(1));
+  EXPECT_EQ(parent.ChildWithLargestResult(SLOT_STEP_RESULT_0), nullptr);  // no child has a number there
   cVoData lonely;
-  EXPECT_EQ(lonely.ChildWithLargestResult(4), nullptr);
+  EXPECT_EQ(lonely.ChildWithLargestResult(SLOT_MEAN), nullptr);
 }
 
 // ---- Attached curve ------------------------------------------------------------------------
@@ -378,9 +380,9 @@ TEST(NodeMatrix, StoreAttachedCurveKeepsNoMoreThanTheCurveHolds) {
   node.stepParameters[0] = -3;
   ASSERT_EQ(node.StoreAttachedCurve(x, y, 1), 0u);
   EXPECT_EQ(Row(*node.older, 0), std::vector<f64>({1}));
-  EXPECT_EQ(node.StoreAttachedCurve(nullptr, y, 2), 22u);
-  EXPECT_EQ(node.StoreAttachedCurve(x, nullptr, 2), 22u);
-  EXPECT_EQ(node.StoreAttachedCurve(x, y, 0), 22u);
+  EXPECT_EQ(node.StoreAttachedCurve(nullptr, y, 2), VO_ERR_MISSING_ARGUMENT);
+  EXPECT_EQ(node.StoreAttachedCurve(x, nullptr, 2), VO_ERR_MISSING_ARGUMENT);
+  EXPECT_EQ(node.StoreAttachedCurve(x, y, 0), VO_ERR_MISSING_ARGUMENT);
 }
 
 // ---- Zero filling --------------------------------------------------------------------------
@@ -422,8 +424,8 @@ TEST(NodeMatrix, ResizePointsCases) {
       {"zero points", 0, 0, 0, 4},
       {"two doublings", 2, 0, 0, 16},
       {"to an odd count", 0, 6, 0, 6},
-      {"doublings past 64 bits", 63, 0, 0x80001, 4},
-      {"doublings of 64", 64, 0, 0x80001, 4},
+      {"doublings past 64 bits", 63, 0, VO_ERR_ALLOC, 4},
+      {"doublings of 64", 64, 0, VO_ERR_ALLOC, 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -435,7 +437,7 @@ TEST(NodeMatrix, ResizePointsCases) {
     EXPECT_EQ(node.xEnd, 10.0 + c.pointsAfter - 1);
   }
   cVoData empty;
-  EXPECT_EQ(empty.ResizePoints(1, 0), 23u);
+  EXPECT_EQ(empty.ResizePoints(1, 0), VO_ERR_MISSING_DATA_OBJECT);
 }
 
 // The added x values follow x start + k (x end - x start) / (points - 1) in that order of

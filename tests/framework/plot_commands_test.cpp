@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "framework/engine_fixture.h"
-#include "framework/grid_parameter.h"
+#include "framework/data/grid_parameter.h"
 #include "framework/plot_surface.h"
 #include "realarray/grids.h"
 #include "runtime/memory.h"
 #include "runtime/strings.h"
 #include "spectra/apodization.h"
+
+using namespace vo;
 
 namespace {
 
@@ -445,10 +447,10 @@ TEST_F(PlotCommandsTest, DrawShowsTheMaskedCurvesWithinTheRequestedRanges) {
 
   // Without a request or a plot nothing is drawn: 22.
   commands.Run(LC_PLOT_DRAW, u64{0});
-  EXPECT_EQ(commands.Status(), 22u);
+  EXPECT_EQ(commands.Status(), VO_ERR_MISSING_ARGUMENT);
   request.plot = nullptr;
   commands.Run(LC_PLOT_DRAW, &request);
-  EXPECT_EQ(commands.Status(), 22u);
+  EXPECT_EQ(commands.Status(), VO_ERR_MISSING_ARGUMENT);
 }
 
 TEST_F(PlotCommandsTest, DeltaIsMagnifiedFromWhatTheLastDrawLeft) {
@@ -539,9 +541,9 @@ TEST_F(PlotCommandsTest, CoordinateConversionsRoundTrip) {
   EXPECT_EQ(commands.Status(), 0u);
   EXPECT_TRUE(std::isnan(commands.DeviceYToUser(nullptr, 3)));
   EXPECT_EQ(commands.Run(LC_USER_Y_TO_DEVICE, u64{0}), kNoDevicePosition);
-  EXPECT_EQ(commands.Status(), 22u);
+  EXPECT_EQ(commands.Status(), VO_ERR_MISSING_ARGUMENT);
   EXPECT_TRUE(std::isnan(Real(commands.Run(LC_DEVICE_X_TO_USER, u64{0}))));
-  EXPECT_EQ(commands.Status(), 22u);
+  EXPECT_EQ(commands.Status(), VO_ERR_MISSING_ARGUMENT);
 }
 
 TEST_F(PlotCommandsTest, ZoomCommands) {
@@ -587,7 +589,7 @@ TEST_F(PlotCommandsTest, ZoomCommands) {
 
   for (u32 code : {LC_PLOT_ZOOM_Y, LC_PLOT_ZOOM_RECT, LC_PLOT_SET_RANGES}) {
     commands.Run(code, u64{0});
-    EXPECT_EQ(commands.Status(), 22u) << code;
+    EXPECT_EQ(commands.Status(), VO_ERR_MISSING_ARGUMENT) << code;
   }
 }
 
@@ -625,10 +627,10 @@ TEST_F(PlotCommandsTest, ReadoutCommands) {
   cVoData* builtFrom = spectrum.plot->dataRoot;
   spectrum.plot->dataRoot = nullptr;
   EXPECT_EQ(commands.CursorText(LC_CURSOR_TEXT_H, spectrum.plot, 1.0, kNaN), "(null)");
-  EXPECT_EQ(commands.Status(), 23u);
+  EXPECT_EQ(commands.Status(), VO_ERR_MISSING_DATA_OBJECT);
   spectrum.plot->dataRoot = builtFrom;
   EXPECT_EQ(commands.CursorText(LC_CURSOR_TEXT_V, nullptr, 1.0, kNaN), "(null)");
-  EXPECT_EQ(commands.Status(), 22u);
+  EXPECT_EQ(commands.Status(), VO_ERR_MISSING_ARGUMENT);
 
   // The nearest point of the x axis.
   f64 x = 30.4;

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/app_info.h"
-#include "framework/data_plot.h"
-#include "framework/lib_command.h"
-#include "framework/plot_commands.h"
+#include "framework/commands/app_info.h"
+#include "framework/plot/data_plot.h"
+#include "framework/commands/lib_command.h"
+#include "framework/commands/plot_commands.h"
 #include "graphics/recording_driver.h"
 
 namespace plot_test {
@@ -41,10 +41,10 @@ struct Surface {
 // The surface driver as the library's graphics driver, for as long as the object lives.
 class SurfaceDriverInstalled {
  public:
-  SurfaceDriverInstalled() : previous_(LibraryAppInfo().graphicsDriver) {
-    LibraryAppInfo().graphicsDriver = Surface::Driver;
+  SurfaceDriverInstalled() : previous_(vo::LibraryAppInfo().graphicsDriver) {
+    vo::LibraryAppInfo().graphicsDriver = Surface::Driver;
   }
-  ~SurfaceDriverInstalled() { LibraryAppInfo().graphicsDriver = previous_; }
+  ~SurfaceDriverInstalled() { vo::LibraryAppInfo().graphicsDriver = previous_; }
 
  private:
   VoGraphicsDriver previous_;

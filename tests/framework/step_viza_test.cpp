@@ -6,9 +6,11 @@
 #include <cmath>
 
 #include "engine_fixture.h"
-#include "framework/dataset_queries.h"
-#include "framework/snapshots.h"
+#include "framework/commands/dataset_queries.h"
+#include "framework/data/snapshots.h"
 #include "realarray/grids.h"
+
+using namespace vo;
 
 namespace {
 
@@ -165,7 +167,7 @@ TEST_F(VizaRoad, RunningVizaTwiceGivesTheResultOfOnce) {
 
   // Run directly on its own result, the step refuses: the rows are no spectra.
   const cVoData before(*Root());
-  EXPECT_EQ(RunScript(DefaultVizaLine(0).c_str()), 16u);
+  EXPECT_EQ(RunScript(DefaultVizaLine(0).c_str()), VO_ERR_ILLEGAL_DATA_TYPE);
   ExpectSameNode(&before, Root(), "root");
 }
 
@@ -186,23 +188,26 @@ TEST_F(VizaRoad, FailuresLeaveTheSetUnchanged) {
     ErrorCode status;
   };
   const Case cases[] = {
-      {"LITDEL", nullptr, "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", 21},
-      {"BIGDEL", "0.0001", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", 25},  // Delta < delta/3
-      {"LITDEL", "0", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", 25},        // no gradient pulse
-      {"LITDEL", "-0.002", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", 25},
-      {"LITDEL", "abc", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", 25},
-      {"BINI", nullptr, "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", 21},
-      {"BEND", "abc", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", 21},
-      {"NUC", "99Xx", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", 44},
-      {"GRADLIST", "1 2 3", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", 25},
-      {"GRADLIST", "1 2 x 4", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", 25},
-      {nullptr, nullptr, "#VIZA, 1, 0, 1z0, , 0, 2, 1e-08, 2.5e-05, 1, 0", 25},
-      {nullptr, nullptr, "#VIZA, 1, 0, 1z0, , , 2, 1e-08, 2.5e-05, 1, 0", 25},
-      {nullptr, nullptr, "#VIZA, 1, 0, 1z0, , 16, 2, , 2.5e-05, 1, 0", 25},
-      {nullptr, nullptr, "#VIZA, 1, 0, 1z0, , 16, 2, nan, 2.5e-05, 1, 0", 25},
-      {nullptr, nullptr, "#VIZA, 1, 0, 1z0, , 16, 2, 0, 2.5e-05, 1, 0", 25},  // log grid from 0
-      {nullptr, nullptr, "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, , 0", 25},
-      {nullptr, nullptr, "#VIZA, 2, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", 69},
+      {"LITDEL", nullptr, "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_MISSING_PARAMETERS},
+      {"BIGDEL", "0.0001", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_ILLEGAL_PARAMETERS},  // Delta < delta/3
+      {"LITDEL", "0", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_ILLEGAL_PARAMETERS},        // no gradient pulse
+      {"LITDEL", "-0.002", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_ILLEGAL_PARAMETERS},
+      {"LITDEL", "abc", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_ILLEGAL_PARAMETERS},
+      {"BINI", nullptr, "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_MISSING_PARAMETERS},
+      {"BEND", "abc", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_MISSING_PARAMETERS},
+      {"NUC", "99Xx", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_UNKNOWN_ID},
+      {"GRADLIST", "1 2 3", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_ILLEGAL_PARAMETERS},
+      {"GRADLIST", "1 2 x 4", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_ILLEGAL_PARAMETERS},
+      {nullptr, nullptr, "#VIZA, 1, 0, 1z0, , 0, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_ILLEGAL_PARAMETERS},
+      {nullptr, nullptr, "#VIZA, 1, 0, 1z0, , , 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_ILLEGAL_PARAMETERS},
+      {nullptr, nullptr, "#VIZA, 1, 0, 1z0, , 16, 2, , 2.5e-05, 1, 0", VO_ERR_ILLEGAL_PARAMETERS},
+      {nullptr, nullptr, "#VIZA, 1, 0, 1z0, , 16, 2, nan, 2.5e-05, 1, 0", VO_ERR_ILLEGAL_PARAMETERS},
+      {nullptr, nullptr, "#VIZA, 1, 0, 1z0, , 16, 2, 0, 2.5e-05, 1, 0", VO_ERR_ILLEGAL_PARAMETERS},  // log grid from 0
+      {nullptr, nullptr, "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, , 0", VO_ERR_ILLEGAL_PARAMETERS},
+      {nullptr, nullptr, "#VIZA, 2, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_UNKNOWN_TASK_MODE},
+      // A trial count whose rows would not fit the machine's memory: refused before allocating.
+      {nullptr, nullptr, "#VIZA, 1, 0, 1z0, , 1000000000000, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_ALLOC},
+      {nullptr, nullptr, "#VIZA, 1, 0, 1z0, , 18446744073709551614, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_ALLOC},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -242,7 +247,7 @@ TEST_F(VizaRoad, BlocksOfAnotherLengthAreRefused) {
   ProcessFids(d);
   Set(0)->LastChild()->ResizePoints(0, 128);
   const cVoData before(*Root());
-  EXPECT_EQ(RunScript("#VIZA, 1, 0, 1z0, , 8, 2, 1e-08, 2.5e-05, 1, 0"), 15u);
+  EXPECT_EQ(RunScript("#VIZA, 1, 0, 1z0, , 8, 2, 1e-08, 2.5e-05, 1, 0"), VO_ERR_ILLEGAL_DATA);
   ExpectSameNode(&before, Root(), "root");
 }
 
@@ -252,7 +257,7 @@ TEST_F(VizaRoad, FidBlocksAreRefused) {
   d.blocks = 3;
   Load(d);
   const cVoData before(*Root());
-  EXPECT_EQ(RunScript("#VIZA, 1, 0, 1z0, , 8, 2, 1e-08, 2.5e-05, 1, 0"), 16u);
+  EXPECT_EQ(RunScript("#VIZA, 1, 0, 1z0, , 8, 2, 1e-08, 2.5e-05, 1, 0"), VO_ERR_ILLEGAL_DATA_TYPE);
   ExpectSameNode(&before, Root(), "root");
 }
 

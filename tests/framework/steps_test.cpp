@@ -5,14 +5,14 @@
 #include <string>
 
 #include "engine_fixture.h"
-#include "framework/snapshots.h"
-#include "framework/step_dispatch.h"
-#include "framework/steps.h"
+#include "framework/data/snapshots.h"
+#include "framework/engine/step_dispatch.h"
+#include "framework/engine/steps.h"
 #include "realarray/grids.h"
 #include "runtime/format_engine.h"
 #include "runtime/memory.h"
 #include "runtime/strings.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 #include "spectra/apodization.h"
 #include "spectra/fid_correction.h"
 #include "spectra/phasing.h"
@@ -26,7 +26,7 @@ class Steps : public EngineTest {
  protected:
   // A root holding one set with the given parameters; the blocks are added by the test.
   cVoData* NewSet(const std::vector<std::pair<const char*, const char*>>& parameters) {
-    CloseData(context);
+    vo::CloseData(context);
     context->dataRoot = new cVoData(0);
     auto* set = new cVoData(0);
     for (const auto& [key, value] : parameters) set->parameters.AppendKey(key, value, nullptr);
@@ -58,7 +58,7 @@ TEST_F(Steps, UnknownAndAbsentStepIds) {
     InitEvp(&e);
     e.id = id;
     e.mode = 1;
-    EXPECT_EQ(RunEvpOnNode(set, &e, context), 69u) << id;
+    EXPECT_EQ(vo::RunEvpOnNode(set, &e, context), VO_ERR_UNKNOWN_TASK_MODE) << id;
   }
   // Steps this build does not carry answer "not offered".
   for (u64 id : {1ull, 2ull, 3ull, 6ull, 7ull, 8ull, 20ull, 21ull}) {
@@ -66,14 +66,14 @@ TEST_F(Steps, UnknownAndAbsentStepIds) {
     InitEvp(&e);
     e.id = id;
     e.mode = 1;
-    EXPECT_EQ(RunEvpOnNode(set, &e, context), 9u) << id;
+    EXPECT_EQ(vo::RunEvpOnNode(set, &e, context), VO_ERR_NOT_IMPLEMENTED) << id;
   }
   Evp e;
   InitEvp(&e);
   e.id = EVP_QUANTIFY;
   e.mode = 1;
   e.flags = EVP_EACH_CHILD;
-  EXPECT_EQ(RunEvpOnNode(set->FirstChild(), &e, context), 0u) << "each child of a node without children";
+  EXPECT_EQ(vo::RunEvpOnNode(set->FirstChild(), &e, context), 0u) << "each child of a node without children";
 }
 
 TEST_F(Steps, ReferenceChildChoice) {
@@ -112,7 +112,7 @@ TEST_F(Steps, NormalizeScalesEveryBlockByTheReferenceFactor) {
   EXPECT_EQ(Row(1, 1), (std::vector<f64>{0.25, 0.25, 0.25, 0.25}));
   EXPECT_EQ(Row(0, 0), (std::vector<f64>{0, 1, 2, 3})) << "row 0 stays";
   for (u64 b = 0; b < 2; ++b)
-    for (u64 r = 1; r <= 2; ++r) EXPECT_EQ(Set(0)->ChildAt(b)->GetResult(r, 9), 4.0);
+    for (u64 r = 1; r <= 2; ++r) EXPECT_EQ(Set(0)->ChildAt(b)->GetResult(r, SLOT_AMPLITUDE_SCALE), 4.0);
   EXPECT_EQ(recorder.reports[0].text, "#NORMALIZE: completed\n\n");
 }
 
@@ -123,10 +123,10 @@ TEST_F(Steps, NormalizeFailures) {
     ErrorCode status;
   };
   const Case cases[] = {
-      {"#NORMALIZE, 1, 9, 1z0, , 1.0", {0, 0}, 40},
-      {"#NORMALIZE, 1, 9, 1z0", {1, 2}, 28},
-      {"#NORMALIZE, 1, 9, 1z0, , x", {1, 2}, 28},
-      {"#NORMALIZE, 2, 9, 1z0, , 1.0", {1, 2}, 69},
+      {"#NORMALIZE, 1, 9, 1z0, , 1.0", {0, 0}, VO_ERR_DIVISION_BY_ZERO},
+      {"#NORMALIZE, 1, 9, 1z0", {1, 2}, VO_ERR_WRONG_INPUT_FORMAT},
+      {"#NORMALIZE, 1, 9, 1z0, , x", {1, 2}, VO_ERR_WRONG_INPUT_FORMAT},
+      {"#NORMALIZE, 2, 9, 1z0, , 1.0", {1, 2}, VO_ERR_UNKNOWN_TASK_MODE},
   };
   for (const Case& c : cases) {
     cVoData* set = NewSet({});
@@ -189,7 +189,7 @@ TEST_F(GroupDelay, FailedCorrectionChangesNothing) {
   Load("300", 512);  // at least half the points
   context->flags |= CTX_NO_SNAPSHOT;
   const cVoData before(*Root());
-  EXPECT_EQ(RunScript("#GROUPDELAY, 1, 0, 0z0"), 26u);
+  EXPECT_EQ(RunScript("#GROUPDELAY, 1, 0, 0z0"), VO_ERR_ILLEGAL_ARGUMENT);
   ExpectSameNode(&before, Root(), "root");
 }
 
@@ -199,9 +199,9 @@ TEST_F(GroupDelay, SmallOrMissingDelay) {
   EXPECT_EQ(RunScript("#GROUPDELAY, 7, 0, 0z0"), 0u) << "no delay: any mode";
   ExpectSameNode(&before, Root(), "root");
   Load("abc");
-  EXPECT_EQ(RunScript("#GROUPDELAY, 1, 0, 0z0"), 21u);
+  EXPECT_EQ(RunScript("#GROUPDELAY, 1, 0, 0z0"), VO_ERR_MISSING_PARAMETERS);
   Load("67.7");
-  EXPECT_EQ(RunScript("#GROUPDELAY, 2, 0, 0z0"), 69u);
+  EXPECT_EQ(RunScript("#GROUPDELAY, 2, 0, 0z0"), VO_ERR_UNKNOWN_TASK_MODE);
 }
 
 // ---- APODIZE -------------------------------------------------------------------------------
@@ -243,7 +243,7 @@ TEST_F(Steps, ApodizeWindowAndUnknownType) {
   // The window is taken at the times of its points (row 0), not from 0.
   for (u64 k = 2; k <= 4; ++k) EXPECT_NEAR(re[k], std::exp(-M_PI * 0.1 * f64(k)), 1e-12) << k;
   EXPECT_EQ(Row(0, 2), re);
-  EXPECT_EQ(RunScript("#APODIZE, 9, 0, 0z0, , 0, -1, 1"), 44u);
+  EXPECT_EQ(RunScript("#APODIZE, 9, 0, 0z0, , 0, -1, 1"), VO_ERR_UNKNOWN_ID);
   EXPECT_NE(recorder.reports[0].text.find(" Mode: unknown\n"), std::string::npos);
 }
 
@@ -280,7 +280,40 @@ TEST_F(Steps, ZeroFillTable) {
     }
     EXPECT_EQ(recorder.reports[0].text, "#ZEROFILL: completed\n New size: " + std::to_string(c.points) + "\n\n");
   }
-  EXPECT_EQ(RunScript("#ZEROFILL, 2, 0, 0z0, , 1, 0"), 69u);
+  EXPECT_EQ(RunScript("#ZEROFILL, 2, 0, 0z0, , 1, 0"), VO_ERR_UNKNOWN_TASK_MODE);
+}
+
+// A length whose memory would not fit the machine is refused before anything is allocated
+// (a typo with a few zeros too many); the block stays as it was.
+TEST_F(Steps, ZeroFillBeyondTheMemoryIsRefusedBeforeAllocating) {
+  struct RestoreCeiling {
+    ~RestoreCeiling() { vo::SetMemoryCeilingForTesting(0); }
+  } restore;
+  const std::string beyondPhysical = "0, " + std::to_string(vo::MemoryCeiling() / 8);  // x 3 rows x 8 bytes
+  const struct {
+    u64 ceiling;  // 0: the machine's physical memory
+    std::string parameters;
+    ErrorCode status;
+    u64 points;
+  } cases[] = {
+      {0, beyondPhysical, VO_ERR_ALLOC, 64},
+      {0, "0, 4000000000000", VO_ERR_ALLOC, 64},
+      {0, "40, 0", VO_ERR_ALLOC, 64},
+      {u64{1} << 20, "0, 65536", VO_ERR_ALLOC, 64},  // 1.5 MiB of rows above a 1 MiB ceiling
+      {u64{1} << 20, "0, 16384", 0, 16384},           // 384 KiB below it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.parameters);
+    vo::SetMemoryCeilingForTesting(c.ceiling);
+    cVoData* set = NewSet({});
+    set->AddChild(NewBlock(
+        64, DATA_FID, [](u64 i) { return 0.5 * f64(i); }, [](u64 i) { return f64(i + 1); }, [](u64) { return 2.0; }));
+    const std::string line = "#ZEROFILL, 1, 0, 0z0, , " + c.parameters;
+    EXPECT_EQ(RunScript(line.c_str()), c.status);
+    const cVoData* block = Set(0)->FirstChild();
+    EXPECT_EQ(block->points, c.points);
+    EXPECT_EQ(block->RowPointer(1)[63], 64.0);
+  }
 }
 
 // ---- FOURIER -------------------------------------------------------------------------------
@@ -326,7 +359,7 @@ TEST_F(Fourier, ForwardGivesAPpmAxisAndBackwardTheTimeAxis) {
 
 TEST_F(Fourier, PointCountThatIsNoPowerOfTwo) {
   Load(3000, "500");
-  EXPECT_EQ(RunScript("#FOURIER, 1, 0, 0z0"), 26u);
+  EXPECT_EQ(RunScript("#FOURIER, 1, 0, 0z0"), VO_ERR_ILLEGAL_ARGUMENT);
   EXPECT_EQ(LastMessage(), "3000 points: needs to be 2^n");
   EXPECT_TRUE(Set(0)->FirstChild()->TestFlags(DATA_FID));
 }
@@ -335,7 +368,7 @@ TEST_F(Fourier, MissingObserveFrequencyGivesAPointAxisAndAStatus) {
   for (const char* syf1 : {static_cast<const char*>(nullptr), "0", "x"}) {
     Load(256, syf1);
     context->flags |= CTX_NO_SNAPSHOT;
-    EXPECT_EQ(RunScript("#FOURIER, 1, 0, 0z0"), 21u);
+    EXPECT_EQ(RunScript("#FOURIER, 1, 0, 0z0"), VO_ERR_MISSING_PARAMETERS);
     const cVoData* b = Set(0)->FirstChild();
     EXPECT_EQ(b->displayScale, 1.0);
     EXPECT_EQ(b->displayOffset, 0.0);
@@ -368,7 +401,7 @@ TEST_F(Fourier, PpmAxisReferredToTheCarrier) {
       {"5000", "x", "400.13", "400.13188", 1024, 0, false, unreferenced[0], unreferenced[1], unreferenced[2]},
       {"5000", "1880", nullptr, "400.13188", 1024, 0, false, unreferenced[0], unreferenced[1], unreferenced[2]},
       {"5000", "1880", "0", "400.13188", 1024, 0, false, unreferenced[0], unreferenced[1], unreferenced[2]},
-      {nullptr, "1880", "400.13", "400.13188", 1024, 21, false, 0.0, 512.0, 1023.0},  // the point axis
+      {nullptr, "1880", "400.13", "400.13188", 1024, VO_ERR_MISSING_PARAMETERS, false, 0.0, 512.0, 1023.0},  // the point axis
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("SW ") + Text(c.sw) + ", O1 " + Text(c.o1) + ", BF1 " + Text(c.bf1) + ", SFO1 " +
@@ -402,7 +435,7 @@ TEST_F(Fourier, PpmAxisReferredToTheCarrier) {
 
 TEST_F(Fourier, UnknownMode) {
   Load(256, "500");
-  EXPECT_EQ(RunScript("#FOURIER, 3, 0, 0z0"), 69u);
+  EXPECT_EQ(RunScript("#FOURIER, 3, 0, 0z0"), VO_ERR_UNKNOWN_TASK_MODE);
   EXPECT_EQ(LastMessage(), "Fourier Transform:\nUnknown EVP mode");
 }
 
@@ -455,17 +488,28 @@ TEST_F(PhaseBaseline, OtherPhasingModes) {
   EXPECT_EQ(im, std::vector<f64>(b->RowPointer(2), b->RowPointer(2) + 512));
 }
 
+// The ablative mode takes a known smooth baseline off the real row: away from the line the row
+// comes back to zero, the line keeps its height, and the imaginary row stays as it was.
 TEST_F(PhaseBaseline, BaselineModes) {
-  Load();
-  const std::vector<f64> im = Row(0, 2), re = Row(0, 1);
+  const u64 n = 512;
+  cVoData* set = NewSet({});
+  std::vector<f64> re(n), im(n);
+  for (u64 i = 0; i < n; ++i) {
+    const f64 x = (f64(i) - 200.0) / 4.0;
+    re[i] = 1.0 / (1 + x * x) + 0.4;  // a line on a constant baseline
+    im[i] = -x / (1 + x * x);
+  }
+  set->AddChild(Values(re, im));
   ASSERT_EQ(RunScript("#BASELINE, 1, 3, 1z0"), 0u);
+  const std::vector<f64> corrected = Row(0, 1);
   EXPECT_EQ(Row(0, 2), im);
-  EXPECT_NE(Row(0, 1), re);
+  for (u64 i : {0u, 20u, 400u, 511u}) EXPECT_NEAR(corrected[i], 0.0, 1e-3) << "point " << i;
+  EXPECT_NEAR(corrected[200], 1.0, 0.01) << "the line keeps its height";
   EXPECT_EQ(recorder.stepsDone, 0u);
 
-  EXPECT_EQ(RunScript("#BASELINE, 2, 0, 1z0, , 5, 1, 1"), 9u) << "not in service is no success";
+  EXPECT_EQ(RunScript("#BASELINE, 2, 0, 1z0, , 5, 1, 1"), VO_ERR_NOT_IMPLEMENTED) << "not in service is no success";
   EXPECT_EQ(LastMessage(), "PcBc correction is temporarily disabled");
-  EXPECT_EQ(RunScript("#BASELINE, 3, 3, 1z0"), 69u);
+  EXPECT_EQ(RunScript("#BASELINE, 3, 3, 1z0"), VO_ERR_UNKNOWN_TASK_MODE);
   EXPECT_EQ(LastMessage(), "Baseline correction:\nUnknown EVP mode");
 }
 
@@ -493,10 +537,10 @@ TEST_F(Steps, QuantifyModesAndFlags) {
       {"#QUANTIFY, 4, 0, 0z0, , 0, 3, 1", 0, " Savizky-Golay extrapolation in [0, 3]\n", "Real", 1, -1},
       {"#QUANTIFY, 5, 0, 0z0", 0, " Chebyshev extrapolation in [0, 3]\n", "Real", 1, -1},
       // Order 3 needs more than the three points the window gives the set.
-      {"#QUANTIFY, 4, 0, 0z0", 26, " Savizky-Golay extrapolation in [0, 3]\n", "", 0, 0},
+      {"#QUANTIFY, 4, 0, 0z0", VO_ERR_ILLEGAL_ARGUMENT, " Savizky-Golay extrapolation in [0, 3]\n", "", 0, 0},
       // A series of degree 3 needs four points.
-      {"#QUANTIFY, 5, 0, 0z0, , 1, 3", 26, " Chebyshev extrapolation in [1, 3]\n", "", 0, 0},
-      {"#QUANTIFY, 6, 0, 0z0", 11, "", "", 0, 0},
+      {"#QUANTIFY, 5, 0, 0z0, , 1, 3", VO_ERR_ILLEGAL_ARGUMENT, " Chebyshev extrapolation in [1, 3]\n", "", 0, 0},
+      {"#QUANTIFY, 6, 0, 0z0", VO_ERR_ILLEGAL_MODE, "", "", 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -609,18 +653,18 @@ TEST_F(QArray, EstimatesAtZero) {
 
 TEST_F(QArray, ModesOutsideTheProjection) {
   Load("1", "3", "Lin");
-  EXPECT_EQ(RunScript(QArrayLine(0, 8).c_str()), 11u);
+  EXPECT_EQ(RunScript(QArrayLine(0, 8).c_str()), VO_ERR_ILLEGAL_MODE);
 
   // One block is too few; the set keeps its rows.
   cVoData* set = NewSet({{"BINI", "1"}, {"BEND", "3"}});
   set->AddChild(Values({1, 2}, {0, 0}));
-  EXPECT_EQ(RunScript(QArrayLine(0, 3).c_str()), 15u);
+  EXPECT_EQ(RunScript(QArrayLine(0, 3).c_str()), VO_ERR_ILLEGAL_DATA);
 
   // No parameters to give the block axis.
   set = NewSet({});
   set->AddChild(Values({1, 2}, {0, 0}));
   set->AddChild(Values({1, 2}, {0, 0}));
-  EXPECT_EQ(RunScript(QArrayLine(0, 3).c_str()), 21u);
+  EXPECT_EQ(RunScript(QArrayLine(0, 3).c_str()), VO_ERR_MISSING_PARAMETERS);
 }
 
 TEST_F(QArray, RowsFromTheCallerAndFromAChild) {
@@ -641,12 +685,12 @@ TEST_F(QArray, RowsFromTheCallerAndFromAChild) {
   EXPECT_EQ(SetRow(1), (std::vector<f64>{10, 20, 30}));
   EXPECT_EQ(Set(0)->xStart, 1.0);
   EXPECT_EQ(Set(0)->xEnd, 3.0);
-  ReleaseEvp(&e);
+  vo::ReleaseEvp(&e);
 
   ASSERT_EQ(RunScript("#QARRAY, 7, 0, 1z0, , 1"), 0u);
   EXPECT_EQ(Set(0)->points, 8u);
   EXPECT_EQ(SetRow(1), Row(1, 1));
-  EXPECT_EQ(RunScript("#QARRAY, 7, 0, 1z0, , 5"), 25u);
+  EXPECT_EQ(RunScript("#QARRAY, 7, 0, 1z0, , 5"), VO_ERR_ILLEGAL_PARAMETERS);
 }
 
 }  // namespace

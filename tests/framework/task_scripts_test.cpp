@@ -1,4 +1,4 @@
-#include "framework/task_scripts.h"
+#include "framework/engine/task_scripts.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,12 @@
 
 #include "engine_fixture.h"
 #include "runtime/strings.h"
-#include "framework/snapshots.h"
-#include "framework/step_dispatch.h"
+#include "framework/data/snapshots.h"
+#include "framework/engine/step_dispatch.h"
 #include "runtime/memory.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
+
+using namespace vo;
 
 namespace {
 
@@ -144,12 +146,12 @@ TEST_F(ScriptGrammar, LinesAreReadAsTheTableSays) {
       {"#VIZAFOO, 1, 0, 9", 0, 1, 29, 1, 0, 9, kAll, kAll, "<null>", "<null>"},
       {"#FITTING, 1, 0, 9", 0, 1, 6, 1, 0, 9, kAll, kAll, "<null>", "<null>"},
       // Unknown names.
-      {"#FOO, 1, 0, 9", 68, 0, 0, 0, 0, 0, 0, 0, "", ""},
-      {"#, 1, 0, 9", 68, 0, 0, 0, 0, 0, 0, 0, "", ""},
-      {"#NORMALIZE, 1, 0, 9\r\n#XYZ, 1, 0, 9", 68, 1, 23, 1, 0, 9, kAll, kAll, "<null>", "<null>"},
+      {"#FOO, 1, 0, 9", VO_ERR_UNKNOWN_TASK, 0, 0, 0, 0, 0, 0, 0, "", ""},
+      {"#, 1, 0, 9", VO_ERR_UNKNOWN_TASK, 0, 0, 0, 0, 0, 0, 0, "", ""},
+      {"#NORMALIZE, 1, 0, 9\r\n#XYZ, 1, 0, 9", VO_ERR_UNKNOWN_TASK, 1, 23, 1, 0, 9, kAll, kAll, "<null>", "<null>"},
       // Scripts without "#".
-      {"NORMALIZE, 1, 0, 9", 67, 0, 0, 0, 0, 0, 0, 0, "", ""},
-      {"", 67, 0, 0, 0, 0, 0, 0, 0, "", ""},
+      {"NORMALIZE, 1, 0, 9", VO_ERR_TASK_SCRIPT, 0, 0, 0, 0, 0, 0, 0, "", ""},
+      {"", VO_ERR_TASK_SCRIPT, 0, 0, 0, 0, 0, 0, 0, "", ""},
       // Skipped and empty lines.
       {"#", 0, 0, 0, 0, 0, 0, 0, 0, "", ""},
       {"#   \r\n", 0, 0, 0, 0, 0, 0, 0, 0, "", ""},
@@ -204,11 +206,11 @@ TEST_F(ScriptGrammar, ReportTexts) {
   ASSERT_EQ(recorder.reports.size(), 1u);
   EXPECT_EQ(recorder.reports[0].text, "#NORMALIZE: completed\n\n");
 
-  EXPECT_EQ(RunScript("#EXPORT, 1, 0, 0"), 9u);
+  EXPECT_EQ(RunScript("#EXPORT, 1, 0, 0"), VO_ERR_NOT_IMPLEMENTED);
   ASSERT_EQ(recorder.reports.size(), 1u);
   EXPECT_EQ(recorder.reports[0].text, "#EXPORT\n Error: Not yet implemented\n Stop evaluation\n\n");
 
-  EXPECT_EQ(RunScript("#REPORT, 1, 0, 0\r\n#NORMALIZE, 1, 0, 9"), 9u);
+  EXPECT_EQ(RunScript("#REPORT, 1, 0, 0\r\n#NORMALIZE, 1, 0, 9"), VO_ERR_NOT_IMPLEMENTED);
   EXPECT_EQ(recorder.reports.size(), 1u) << "a failing line stops the script";
 }
 
@@ -226,7 +228,7 @@ TEST_F(ScriptGrammar, RunTaskTakesTheCallersRecord) {
   recorder.Clear();
   context->argument = reinterpret_cast<u64>(&e);
   LibCommand(LC_RUN_TASK, context);
-  EXPECT_EQ(context->status, 69u);
+  EXPECT_EQ(context->status, VO_ERR_UNKNOWN_TASK_MODE);
   ASSERT_EQ(recorder.reports.size(), 1u);
   EXPECT_EQ(recorder.reports[0].text, "#9\n Error: Unknown evaluation procedure mode\n Stop evaluation\n\n");
   ReleaseEvp(&e);
@@ -236,9 +238,9 @@ TEST(ScriptCommands, NoDataRootIsMissingInput) {
   AppContext* context = LibCommand(LC_CREATE, nullptr);
   context->argument = reinterpret_cast<u64>("#FOURIER, 1, 0, 0");
   LibCommand(LC_RUN_SCRIPT, context);
-  EXPECT_EQ(context->status, 14u);
+  EXPECT_EQ(context->status, VO_ERR_MISSING_INPUT);
   LibCommand(LC_RUN_TASK, context);
-  EXPECT_EQ(context->status, 14u);
+  EXPECT_EQ(context->status, VO_ERR_MISSING_INPUT);
   LibCommand(LC_FREE, context);
 }
 
@@ -320,7 +322,7 @@ TEST_F(Targets, FailingScriptLeavesTheTreeAsItWas) {
   const cVoData before(*Root());
   // The first line changes set 0, the second fails (one block only in a set is fine, but
   // a mode the step does not offer is not).
-  EXPECT_EQ(RunScript("#QUANTIFY, 1, 32, 0z0\r\n#QUANTIFY, 9, 0, 0z1"), 11u);
+  EXPECT_EQ(RunScript("#QUANTIFY, 1, 32, 0z0\r\n#QUANTIFY, 9, 0, 0z1"), VO_ERR_ILLEGAL_MODE);
   ExpectSameNode(&before, Root(), "root");
   EXPECT_EQ(SnapshotDepthOf(), 0u);
 }
@@ -337,7 +339,7 @@ TEST_F(Targets, SucceedingScriptPushesOneSnapshotAndUndoDropsIt) {
 
 TEST_F(Targets, WithoutSnapshotTheLinesBeforeAFailureStay) {
   context->flags |= CTX_NO_SNAPSHOT;
-  EXPECT_EQ(RunScript("#QUANTIFY, 1, 32, 0z0\r\n#QUANTIFY, 9, 0, 0z1"), 11u);
+  EXPECT_EQ(RunScript("#QUANTIFY, 1, 32, 0z0\r\n#QUANTIFY, 9, 0, 0z1"), VO_ERR_ILLEGAL_MODE);
   EXPECT_TRUE(Filled(0, 0));
   EXPECT_EQ(SnapshotDepthOf(), 0u);
 }
@@ -385,6 +387,37 @@ TEST_F(ScriptGrammar, FitProgressTurnsMinimiserEventsIntoApplicationEvents) {
   context->flags |= CTX_QUIET;
   EXPECT_EQ(FitProgressCallback(&record, FIT_EVENT_FIRST), 0u);
   EXPECT_TRUE(recorder.events.empty());
+}
+
+// Each context follows its own fit: what one context's observer keeps (the observed set and the
+// count of its reports) neither leaks into another context nor outlives the run's end.
+TEST_F(ScriptGrammar, EachContextFollowsItsOwnFit) {
+  cVoData* second = new cVoData(0);
+  Root()->AddChild(second);
+  AppContext* other = LibCommand(LC_CREATE, nullptr);
+  ASSERT_NE(other, nullptr);
+  other->callback = [](u32, AppContext*) -> u64 { return 0; };
+  FitEngine mine{}, theirs{};
+  mine.observerData = context;
+  theirs.observerData = other;
+
+  EXPECT_EQ(context->fitObservedSet, VO_ALL);
+  context->argument = reinterpret_cast<u64>(second);
+  FitProgressCallback(&mine, FIT_EVENT_FIRST);
+  EXPECT_EQ(context->fitObservedSet, 1u);
+  EXPECT_EQ(other->fitObservedSet, VO_ALL) << "another context starts with no fit of its own";
+
+  other->argument = reinterpret_cast<u64>(Root()->FirstChild());
+  FitProgressCallback(&theirs, FIT_EVENT_FIRST);
+  EXPECT_EQ(other->fitObservedSet, 0u);
+  EXPECT_EQ(context->fitObservedSet, 1u);
+
+  FitProgressCallback(&theirs, FIT_EVENT_END);
+  EXPECT_EQ(other->fitObservedSet, VO_ALL);
+  EXPECT_EQ(context->fitObservedSet, 1u) << "one context's end leaves the other's fit running";
+  FitProgressCallback(&mine, FIT_EVENT_END);
+  EXPECT_EQ(context->fitObservedSet, VO_ALL);
+  LibCommand(LC_FREE, other);
 }
 
 }  // namespace

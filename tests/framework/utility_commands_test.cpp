@@ -5,13 +5,15 @@
 #include <cstring>
 #include <string>
 
-#include "framework/lib_command.h"
-#include "framework/utility_commands.h"
-#include "framework/vo_data.h"
+#include "framework/commands/lib_command.h"
+#include "framework/commands/utility_commands.h"
+#include "framework/data/vo_data.h"
 #include "runtime/os/scripted_ui.h"
 #include "runtime/os/utf.h"
 #include "runtime/memory.h"
 #include "runtime/strings.h"
+
+using namespace vo;
 
 namespace {
 
@@ -79,9 +81,9 @@ TEST_F(UtilityCommands, ShellOpenPassesTheTargetAndItsStatus) {
   ui.PlanShellStatus(0);
   ui.PlanShellStatus(2);  // the desktop found no such file
   EXPECT_EQ(Run(LC_SHELL_OPEN, u"https://example.org"), 0u);
-  EXPECT_EQ(Run(LC_SHELL_OPEN, u"/nowhere/guide.pdf"), 4u);  // "Shell command error"
-  EXPECT_EQ(Run(LC_SHELL_OPEN, u""), 63u);
-  EXPECT_EQ(Run(LC_SHELL_OPEN, nullptr), 63u);
+  EXPECT_EQ(Run(LC_SHELL_OPEN, u"/nowhere/guide.pdf"), VO_ERR_SHELL_COMMAND);  // "Shell command error"
+  EXPECT_EQ(Run(LC_SHELL_OPEN, u""), VO_ERR_UNDEFINED_FILE);
+  EXPECT_EQ(Run(LC_SHELL_OPEN, nullptr), VO_ERR_UNDEFINED_FILE);
   const auto opened = ui.Of(vo::os::UiRequest::kShellOpen);
   ASSERT_EQ(opened.size(), 2u);  // an empty or missing target opens nothing
   EXPECT_EQ(opened[0].text, "https://example.org");

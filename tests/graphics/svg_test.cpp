@@ -12,6 +12,7 @@
 
 #include "graphics/plot.h"
 #include "graphics/svg.h"
+#include "graphics/svg_rendering.h"
 #include "runtime/file_fixture.h"
 #include "runtime/os/scripted_ui.h"
 #include "runtime/strings.h"
@@ -20,6 +21,9 @@ namespace {
 
 using vo_test::ReadWhole;
 using vo_test::TempFolder;
+using svg_test::Picture;
+using svg_test::Render;
+using svg_test::RunTool;
 namespace fs = std::filesystem;
 
 const char kHeader[] =
@@ -32,11 +36,6 @@ u64 CountOf(const std::string& text, const std::string& what) {
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
 }
-
-bool RunTool(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-
-// ImageMagick's converter from the package itself.
-std::string Convert() { return fs::exists("/usr/bin/convert") ? "/usr/bin/convert" : "convert"; }
 
 // A plot of a sine over 0..10 with labelled axes, drawn with its own window.
 struct SinePlot {
@@ -58,41 +57,6 @@ struct SinePlot {
 };
 
 std::u16string Wide(const std::string& path) { return vo::os::ToUtf16(path); }
-
-// An RGB image read back from a rendering of the file.
-struct Picture {
-  i64 width = 0, height = 0;
-  std::string rgb;
-  bool IsRed(i64 c, i64 r) const {
-    const auto* p = reinterpret_cast<const unsigned char*>(rgb.data() + 3 * (r * width + c));
-    // The curve's dark red, also where anti-aliasing blends it with the white background.
-    return p[0] - p[1] > 50 && p[0] - p[2] > 50;
-  }
-};
-
-// The file's outer svg element has no size of its own: it fills whatever viewport shows it
-// (a browser window). The rendering gives it a viewport of the picture's size, as such a
-// window would; without one the renderer sizes the picture from the extent of its content.
-Picture Render(const std::string& svg, i64 width, i64 height) {
-  Picture picture;
-  const std::string shown = svg + ".shown.svg", png = svg + ".png", raw = svg + ".rgb";
-  const std::string outer = "<svg xmlns=\"http://www.w3.org/2000/svg\">";
-  std::string text = ReadWhole(svg);
-  const std::size_t at = text.find(outer);
-  EXPECT_NE(at, std::string::npos);
-  if (at == std::string::npos) return picture;
-  text.replace(at, outer.size(), "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) +
-                                     "\" height=\"" + std::to_string(height) + "\">");
-  vo_test::WriteWhole(shown, text);
-  EXPECT_TRUE(RunTool("rsvg-convert -b white '" + shown + "' -o '" + png + "'")) << "rsvg-convert " << svg;
-  EXPECT_TRUE(RunTool(Convert() + " '" + png + "' -depth 8 'rgb:" + raw + "'")) << "convert " << png;
-  picture.rgb = ReadWhole(raw);
-  if (picture.rgb.size() == static_cast<std::size_t>(3 * width * height)) {
-    picture.width = width;
-    picture.height = height;
-  }
-  return picture;
-}
 
 // A copy of a rendering to look at, when VELMORA_KEEP_RENDERINGS names a folder.
 void Keep(const std::string& svg, const std::string& name) {
@@ -358,7 +322,7 @@ TEST(SvgOutput, AFullDiskLeavesNoPartialFile) {
       status = GrobToSvgFile(SVG_NO_OVERWRITE_QUESTION, &sine.plot, 320, 240, Wide(path).c_str());
     }
     if (status == 0) break;
-    EXPECT_EQ(status, 53u) << "write " << n;  // "Disk is full"
+    EXPECT_EQ(status, VO_ERR_DISK_FULL) << "write " << n;  // "Disk is full"
     EXPECT_FALSE(fs::exists(path)) << "write " << n;
   }
   EXPECT_GT(n, 20u);  // every element of the drawing was a write that could fail

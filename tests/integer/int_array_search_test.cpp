@@ -49,7 +49,7 @@ TYPED_TEST(IntArraySearch, MinMaxPositions) {
       {"all equal", {2, 2, 2}, 0, 0, 0},
       {"falling", {9, 7, 5}, 2, 0, 0},
       {"largest first then smallest", {9, 3, 9, 1, 1}, 3, 0, 0},
-      {"empty", {}, VO_ALL, VO_ALL, 14},
+      {"empty", {}, VO_ALL, VO_ALL, VO_ERR_MISSING_INPUT},
   };
   for (const auto& c : cases) {
     Block<F> arr(Elements<T>(c.values));
@@ -61,7 +61,7 @@ TYPED_TEST(IntArraySearch, MinMaxPositions) {
     EXPECT_EQ(imax, c.max) << c.what;
   }
   u64 imin = 0, imax = 0;
-  EXPECT_EQ(F::MinMax(3, nullptr, &imin, &imax), 14u);
+  EXPECT_EQ(F::MinMax(3, nullptr, &imin, &imax), VO_ERR_MISSING_INPUT);
   EXPECT_EQ(imin, VO_ALL);
   EXPECT_EQ(imax, VO_ALL);
   EXPECT_EQ(F::Min(3, nullptr), VO_ALL);

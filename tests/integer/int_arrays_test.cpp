@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+using namespace vo;
+
 namespace {
 
 template <typename F>
@@ -26,13 +28,13 @@ TYPED_TEST(IntArrays, AllocationStatusAndNull) {
   } cases[] = {
       {"New n=0", [](u32* s, const T*) { return F::New(s, 0); }, false, 0},
       {"New0 n=0", [](u32* s, const T*) { return F::New0(s, 0); }, false, 0},
-      {"New at limit", [](u32* s, const T*) { return F::New(s, FirstRefusedCount<T>()); }, false, 0x80001},
-      {"New0 at limit", [](u32* s, const T*) { return F::New0(s, FirstRefusedCount<T>()); }, false, 0x80001},
-      {"New all ones", [](u32* s, const T*) { return F::New(s, VO_ALL); }, false, 0x80001},
+      {"New at limit", [](u32* s, const T*) { return F::New(s, FirstRefusedCount<T>()); }, false, VO_ERR_ALLOC},
+      {"New0 at limit", [](u32* s, const T*) { return F::New0(s, FirstRefusedCount<T>()); }, false, VO_ERR_ALLOC},
+      {"New all ones", [](u32* s, const T*) { return F::New(s, VO_ALL); }, false, VO_ERR_ALLOC},
       {"NewCopy n=0", [](u32* s, const T* p) { return F::NewCopy(s, p, 0); }, false, 0},
       {"NewCopy null src", [](u32* s, const T*) { return F::NewCopy(s, nullptr, 3); }, false, 0},
       {"NewCopy at limit", [](u32* s, const T* p) { return F::NewCopy(s, p, FirstRefusedCount<T>()); }, false,
-       0x80001},
+       VO_ERR_ALLOC},
       {"New 3", [](u32* s, const T*) { return F::New(s, 3); }, true, 0},
       {"NewCopy 2", [](u32* s, const T* p) { return F::NewCopy(s, p, 2); }, true, 0},
   };
@@ -78,7 +80,7 @@ TYPED_TEST(IntArrays, FillAndZero) {
   } cases[] = {
       {"n=0 null array", 0, false, 0},
       {"n=0 leaves array", 0, true, 0},
-      {"null array", 3, false, 18},
+      {"null array", 3, false, VO_ERR_MISSING_OUTPUT},
       {"whole array", 4, true, 0},
       {"first part", 2, true, 0},
   };
@@ -111,10 +113,10 @@ TYPED_TEST(IntArrays, SkipFill) {
       {"first beyond n", 6, 6, 1, true, 0, {0, 0, 0, 0, 0, 0}},
       {"huge step writes first only", 6, 1, VO_ALL, true, 0, {0, 9, 0, 0, 0, 0}},
       {"step wraps past 2^64", 6, 2, VO_ALL - 1, true, 0, {0, 0, 9, 0, 0, 0}},
-      {"null array", 6, 0, 1, false, 14, {0, 0, 0, 0, 0, 0}},
-      {"n = 0", 0, 0, 1, true, 14, {0, 0, 0, 0, 0, 0}},
-      {"step 0 refused", 6, 1, 0, true, 26, {0, 0, 0, 0, 0, 0}},
-      {"step 0 beyond n refused", 6, 7, 0, true, 26, {0, 0, 0, 0, 0, 0}},
+      {"null array", 6, 0, 1, false, VO_ERR_MISSING_INPUT, {0, 0, 0, 0, 0, 0}},
+      {"n = 0", 0, 0, 1, true, VO_ERR_MISSING_INPUT, {0, 0, 0, 0, 0, 0}},
+      {"step 0 refused", 6, 1, 0, true, VO_ERR_ILLEGAL_ARGUMENT, {0, 0, 0, 0, 0, 0}},
+      {"step 0 beyond n refused", 6, 7, 0, true, VO_ERR_ILLEGAL_ARGUMENT, {0, 0, 0, 0, 0, 0}},
   };
   for (const auto& c : cases) {
     Block<F> arr(std::vector<T>(6, 0));
@@ -137,10 +139,10 @@ TYPED_TEST(IntArrays, CopyStatusOrderAndInPlace) {
     u32 status;
   } cases[] = {
       {"n=0 with nothing", 0, nullptr, nullptr, 0},
-      {"missing both: output checked first", 3, nullptr, nullptr, 18},
-      {"missing output", 3, src.data, nullptr, 18},
-      {"missing input", 3, nullptr, dst.data, 14},
-      {"count no block can hold", FirstRefusedCount<T>(), src.data, dst.data, 26},
+      {"missing both: output checked first", 3, nullptr, nullptr, VO_ERR_MISSING_OUTPUT},
+      {"missing output", 3, src.data, nullptr, VO_ERR_MISSING_OUTPUT},
+      {"missing input", 3, nullptr, dst.data, VO_ERR_MISSING_INPUT},
+      {"count no block can hold", FirstRefusedCount<T>(), src.data, dst.data, VO_ERR_ILLEGAL_ARGUMENT},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(F::Copy(c.from, c.n, c.to), c.status) << c.what;
@@ -184,7 +186,7 @@ TEST(IntArraysShared, PointerArrays) {
   EXPECT_EQ(RPArrNew(&status, 0), nullptr);
   EXPECT_EQ(status, 0u);
   EXPECT_EQ(RPArrNew(&status, u64{1} << 61), nullptr);
-  EXPECT_EQ(status, 0x80001u);
+  EXPECT_EQ(status, VO_ERR_ALLOC);
   void** zeros = RPArrNew0(&status, 3);
   ASSERT_NE(zeros, nullptr);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(zeros[i], nullptr);
@@ -193,7 +195,7 @@ TEST(IntArraysShared, PointerArrays) {
   EXPECT_EQ(zeros[2], &target);
   EXPECT_EQ(RPArrNull(3, zeros), 0u);
   EXPECT_EQ(zeros[1], nullptr);
-  EXPECT_EQ(RPArrFill(3, nullptr, &target), 18u);
+  EXPECT_EQ(RPArrFill(3, nullptr, &target), VO_ERR_MISSING_OUTPUT);
   EXPECT_EQ(RPArrNull(0, nullptr), 0u);
   RPArrKill(reinterpret_cast<void**>(&zeros));
   EXPECT_EQ(zeros, nullptr);
@@ -240,8 +242,8 @@ TEST(IntArraysInternal, AllocWithFillAndCopyWithRoom) {
   } refused[] = {
       {"null source", nullptr, 3, 2, 0},
       {"nothing asked", src, 0, 0, 0},
-      {"n + room wraps", src, 3, VO_ALL - 1, 0x80001},
-      {"n + room at limit", src, 3, (u64{1} << 61) - 3, 0x80001},
+      {"n + room wraps", src, 3, VO_ALL - 1, VO_ERR_ALLOC},
+      {"n + room at limit", src, 3, (u64{1} << 61) - 3, VO_ERR_ALLOC},
   };
   for (const auto& c : refused) {
     status = 99;
@@ -253,8 +255,8 @@ TEST(IntArraysInternal, AllocWithFillAndCopyWithRoom) {
 TEST(IntArraysInternal, CopyKernelStatusOrder) {
   u64 src[2] = {1, 2}, dst[2] = {0, 0};
   EXPECT_EQ(IQArrCopyKernel(nullptr, 0, nullptr), 0u);
-  EXPECT_EQ(IQArrCopyKernel(nullptr, 2, nullptr), 18u);
-  EXPECT_EQ(IQArrCopyKernel(nullptr, 2, dst), 14u);
+  EXPECT_EQ(IQArrCopyKernel(nullptr, 2, nullptr), VO_ERR_MISSING_OUTPUT);
+  EXPECT_EQ(IQArrCopyKernel(nullptr, 2, dst), VO_ERR_MISSING_INPUT);
   EXPECT_EQ(IQArrCopyKernel(src, 2, dst), 0u);
   EXPECT_EQ(dst[1], 2u);
 }

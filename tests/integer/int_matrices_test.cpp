@@ -25,9 +25,9 @@ TYPED_TEST(IntMatrices, AllocationStatusAndNull) {
   } cases[] = {
       {"rows 0", 0, 5, false, 0},
       {"cols 0", 5, 0, false, 0},
-      {"product at the limit", FirstRefusedCount<T>() / 2, 2, false, 0x80001},
-      {"product wraps to 0", u64{1} << 32, u64{1} << 32, false, 0x80001},
-      {"product wraps to a small count", (u64{1} << 63) + 1, 2, false, 0x80001},
+      {"product at the limit", FirstRefusedCount<T>() / 2, 2, false, VO_ERR_ALLOC},
+      {"product wraps to 0", u64{1} << 32, u64{1} << 32, false, VO_ERR_ALLOC},
+      {"product wraps to a small count", (u64{1} << 63) + 1, 2, false, VO_ERR_ALLOC},
       {"2 x 3", 2, 3, true, 0},
   };
   for (const auto& c : cases) {
@@ -65,9 +65,9 @@ TYPED_TEST(IntMatrices, CopyFillZeroStatus) {
     u32 status;
   } copies[] = {
       {"empty touches nothing", 2, 0, nullptr, nullptr, 0},
-      {"missing both: output first", 2, 3, nullptr, nullptr, 18},
-      {"missing input", 2, 3, nullptr, dst.data, 14},
-      {"product wraps", u64{1} << 32, u64{1} << 32, src.data, dst.data, 26},
+      {"missing both: output first", 2, 3, nullptr, nullptr, VO_ERR_MISSING_OUTPUT},
+      {"missing input", 2, 3, nullptr, dst.data, VO_ERR_MISSING_INPUT},
+      {"product wraps", u64{1} << 32, u64{1} << 32, src.data, dst.data, VO_ERR_ILLEGAL_ARGUMENT},
   };
   for (const auto& c : copies) {
     EXPECT_EQ(F::MatCopy(c.rows, c.cols, c.from, c.to), c.status) << c.what;
@@ -79,9 +79,9 @@ TYPED_TEST(IntMatrices, CopyFillZeroStatus) {
   EXPECT_EQ(dst.Values(), src.Values());
 
   EXPECT_EQ(F::MatFill(2, 0, nullptr, T{1}), 0u);
-  EXPECT_EQ(F::MatFill(2, 3, nullptr, T{1}), 18u);
-  EXPECT_EQ(F::MatZero(2, 3, nullptr), 18u);
-  EXPECT_EQ(F::MatFill(u64{1} << 32, u64{1} << 32, dst.data, T{1}), 26u);
+  EXPECT_EQ(F::MatFill(2, 3, nullptr, T{1}), VO_ERR_MISSING_OUTPUT);
+  EXPECT_EQ(F::MatZero(2, 3, nullptr), VO_ERR_MISSING_OUTPUT);
+  EXPECT_EQ(F::MatFill(u64{1} << 32, u64{1} << 32, dst.data, T{1}), VO_ERR_ILLEGAL_ARGUMENT);
   EXPECT_EQ(F::MatFill(2, 2, dst.data, static_cast<T>(-1)), 0u);
   EXPECT_EQ(dst.Values(), Elements<T>({-1, -1, -1, -1, 5, 6}));
   EXPECT_EQ(F::MatZero(1, 3, dst.data), 0u);
@@ -135,10 +135,10 @@ TYPED_TEST(IntMatrices, TransposeStatus) {
     u32 status;
   } cases[] = {
       {"empty", 0, 3, nullptr, nullptr, 0},
-      {"missing both: input first", 1, 2, nullptr, nullptr, 14},
-      {"missing output", 1, 2, m.data, nullptr, 18},
-      {"product wraps", u64{1} << 32, u64{1} << 32, m.data, m.data, 26},
-      {"product beyond the limit", FirstRefusedCount<T>(), 1, m.data, m.data, 26},
+      {"missing both: input first", 1, 2, nullptr, nullptr, VO_ERR_MISSING_INPUT},
+      {"missing output", 1, 2, m.data, nullptr, VO_ERR_MISSING_OUTPUT},
+      {"product wraps", u64{1} << 32, u64{1} << 32, m.data, m.data, VO_ERR_ILLEGAL_ARGUMENT},
+      {"product beyond the limit", FirstRefusedCount<T>(), 1, m.data, m.data, VO_ERR_ILLEGAL_ARGUMENT},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(F::MatTranspose(c.from, c.rows, c.cols, c.to), c.status) << c.what;

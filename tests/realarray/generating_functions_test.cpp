@@ -66,24 +66,24 @@ TEST(GeneratingFunctions, Statuses) {
   const Vec a = {1, 1}, zero = {0, 1}, negative = {-1, 0};
   Vec out(2);
   for (Binary f : {RArrEgfAdd, RArrEgfSub, RArrEgfMul, RArrEgfDiv, RArrOgfMul, RArrOgfDiv}) {
-    EXPECT_EQ(f(0, a.data(), a.data(), out.data()), 14u);
-    EXPECT_EQ(f(2, nullptr, a.data(), out.data()), 14u);
-    EXPECT_EQ(f(2, a.data(), nullptr, out.data()), 14u);
-    EXPECT_EQ(f(2, a.data(), a.data(), nullptr), 18u);
+    EXPECT_EQ(f(0, a.data(), a.data(), out.data()), VO_ERR_MISSING_INPUT);
+    EXPECT_EQ(f(2, nullptr, a.data(), out.data()), VO_ERR_MISSING_INPUT);
+    EXPECT_EQ(f(2, a.data(), nullptr, out.data()), VO_ERR_MISSING_INPUT);
+    EXPECT_EQ(f(2, a.data(), a.data(), nullptr), VO_ERR_MISSING_OUTPUT);
   }
   for (Unary f : {RArrEgf1Div, RArrEgfSqrt, RArrOgf1Div, RArrOgfSqrt, RArrEgfOfOgf, RArrOgfOfEgf}) {
-    EXPECT_EQ(f(0, a.data(), out.data()), 14u);
-    EXPECT_EQ(f(2, nullptr, out.data()), 14u);
-    EXPECT_EQ(f(2, a.data(), nullptr), 18u);
+    EXPECT_EQ(f(0, a.data(), out.data()), VO_ERR_MISSING_INPUT);
+    EXPECT_EQ(f(2, nullptr, out.data()), VO_ERR_MISSING_INPUT);
+    EXPECT_EQ(f(2, a.data(), nullptr), VO_ERR_MISSING_OUTPUT);
   }
   // A leading coefficient of 0 cannot be divided by: refused by every quotient, reciprocal
   // and root; the ordinary root refuses a negative one too.
-  EXPECT_EQ(RArrEgf1Div(2, zero.data(), out.data()), 15u);
-  EXPECT_EQ(RArrEgfSqrt(2, zero.data(), out.data()), 15u);
-  EXPECT_EQ(RArrEgfDiv(2, a.data(), zero.data(), out.data()), 15u);
-  EXPECT_EQ(RArrOgf1Div(2, zero.data(), out.data()), 15u);
-  EXPECT_EQ(RArrOgfDiv(2, a.data(), zero.data(), out.data()), 15u);
-  EXPECT_EQ(RArrOgfSqrt(2, negative.data(), out.data()), 15u);
+  EXPECT_EQ(RArrEgf1Div(2, zero.data(), out.data()), VO_ERR_ILLEGAL_DATA);
+  EXPECT_EQ(RArrEgfSqrt(2, zero.data(), out.data()), VO_ERR_ILLEGAL_DATA);
+  EXPECT_EQ(RArrEgfDiv(2, a.data(), zero.data(), out.data()), VO_ERR_ILLEGAL_DATA);
+  EXPECT_EQ(RArrOgf1Div(2, zero.data(), out.data()), VO_ERR_ILLEGAL_DATA);
+  EXPECT_EQ(RArrOgfDiv(2, a.data(), zero.data(), out.data()), VO_ERR_ILLEGAL_DATA);
+  EXPECT_EQ(RArrOgfSqrt(2, negative.data(), out.data()), VO_ERR_ILLEGAL_DATA);
 }
 
 TEST(GeneratingFunctions, ConversionsBetweenTheForms) {
@@ -109,7 +109,7 @@ TEST(GeneratingFunctions, Evaluation) {
     EXPECT_NEAR(value, std::numbers::e, 2e-15) << minTerms;
   }
   f64 untouched = 7;
-  EXPECT_EQ(RArrEgfEval(1.0, &untouched, 0, ones.data(), 0), 14u);
+  EXPECT_EQ(RArrEgfEval(1.0, &untouched, 0, ones.data(), 0), VO_ERR_MISSING_INPUT);
   EXPECT_EQ(untouched, 7.0);
 
   Vec inverseFactorials(30);
@@ -129,10 +129,10 @@ TEST(GeneratingFunctions, Evaluation) {
     EXPECT_NEAR(value, c.want, 1e-15 * (1 + std::fabs(c.want))) << c.d << " at " << c.x;
   }
   f64 value = 99;
-  EXPECT_EQ(RArrOgfEval(1.0, &value, inverseFactorials.data(), 1, 1, 0), 14u);  // no first derivative term
+  EXPECT_EQ(RArrOgfEval(1.0, &value, inverseFactorials.data(), 1, 1, 0), VO_ERR_MISSING_INPUT);  // no first derivative term
   EXPECT_EQ(value, 0.0);
-  EXPECT_EQ(RArrOgfEval(1.0, &value, nullptr, 5, 0, 0), 14u);
-  EXPECT_EQ(RArrOgfEval(1.0, nullptr, inverseFactorials.data(), 5, 0, 0), 18u);
+  EXPECT_EQ(RArrOgfEval(1.0, &value, nullptr, 5, 0, 0), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RArrOgfEval(1.0, nullptr, inverseFactorials.data(), 5, 0, 0), VO_ERR_MISSING_OUTPUT);
 }
 
 TEST(GeneratingFunctions, StandardSeries) {

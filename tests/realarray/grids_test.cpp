@@ -157,7 +157,7 @@ TEST(NewRArrGrid, AllocatesAndFills) {
   EXPECT_EQ(status, 0u);
   status = 0;
   EXPECT_EQ(NewRArrGrid(&status, 1, 0.0, 1.0, u64{1} << 61), nullptr);
-  EXPECT_EQ(status, 0x80001u);
+  EXPECT_EQ(status, VO_ERR_ALLOC);
 }
 
 struct IndexCase {

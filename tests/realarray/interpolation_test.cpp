@@ -124,11 +124,11 @@ TEST(ExtrapToZero, ByInterpolation) {
     EXPECT_NEAR(value, c[k], 1e-10) << k;
   }
   value = 42;
-  EXPECT_EQ(ExtrapToZeroByInterpolation(1, 1, nullptr, 2, 0, &value), 22u);
-  EXPECT_EQ(ExtrapToZeroByInterpolation(0, 1, y.data(), 2, 0, &value), 22u);
-  EXPECT_EQ(ExtrapToZeroByInterpolation(1, 0, y.data(), 2, 0, &value), 22u);
-  EXPECT_EQ(ExtrapToZeroByInterpolation(1, 1, y.data(), 0, 0, &value), 22u);
-  EXPECT_EQ(ExtrapToZeroByInterpolation(1, 1, y.data(), 2, 3, &value), 26u);  // beyond the degree
+  EXPECT_EQ(ExtrapToZeroByInterpolation(1, 1, nullptr, 2, 0, &value), VO_ERR_MISSING_ARGUMENT);
+  EXPECT_EQ(ExtrapToZeroByInterpolation(0, 1, y.data(), 2, 0, &value), VO_ERR_MISSING_ARGUMENT);
+  EXPECT_EQ(ExtrapToZeroByInterpolation(1, 0, y.data(), 2, 0, &value), VO_ERR_MISSING_ARGUMENT);
+  EXPECT_EQ(ExtrapToZeroByInterpolation(1, 1, y.data(), 0, 0, &value), VO_ERR_MISSING_ARGUMENT);
+  EXPECT_EQ(ExtrapToZeroByInterpolation(1, 1, y.data(), 2, 3, &value), VO_ERR_ILLEGAL_ARGUMENT);  // beyond the degree
   EXPECT_EQ(value, 42.0);
 }
 
@@ -147,10 +147,10 @@ TEST(ExtrapToZero, BySavitzkyGolay) {
   ASSERT_EQ(ExtrapToZeroBySavGol(y.data(), 2, 0.5, &value, nullptr, 2, 9, 2), 0u);
   EXPECT_NEAR(value, 0.5 * 0.25, 1e-11);
   value = 42;
-  EXPECT_EQ(ExtrapToZeroBySavGol(nullptr, 2, 0.5, &value, nullptr, 0, 9, 2), 14u);
-  EXPECT_EQ(ExtrapToZeroBySavGol(y.data(), 2, 0.5, nullptr, nullptr, 0, 9, 2), 18u);
-  EXPECT_EQ(ExtrapToZeroBySavGol(y.data(), 2, 0.0, &value, nullptr, 0, 9, 2), 25u);
-  EXPECT_EQ(ExtrapToZeroBySavGol(y.data(), 2, 0.5, &value, nullptr, 0, 3, 3), 26u);  // order needs 4 points
+  EXPECT_EQ(ExtrapToZeroBySavGol(nullptr, 2, 0.5, &value, nullptr, 0, 9, 2), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(ExtrapToZeroBySavGol(y.data(), 2, 0.5, nullptr, nullptr, 0, 9, 2), VO_ERR_MISSING_OUTPUT);
+  EXPECT_EQ(ExtrapToZeroBySavGol(y.data(), 2, 0.0, &value, nullptr, 0, 9, 2), VO_ERR_ILLEGAL_PARAMETERS);
+  EXPECT_EQ(ExtrapToZeroBySavGol(y.data(), 2, 0.5, &value, nullptr, 0, 3, 3), VO_ERR_ILLEGAL_ARGUMENT);  // order needs 4 points
   EXPECT_EQ(value, 42.0);
 }
 

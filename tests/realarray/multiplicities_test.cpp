@@ -47,16 +47,16 @@ TEST(RArrBagsToBest3Counts, ThreeSeparatePeaksOfTheScore) {
 
 TEST(RArrBagsToBest3Counts, RefusesWhatGivesNoFactorRange) {
   Best3 r;
-  EXPECT_EQ(Best3Of({1, 0, 3}, &r), 15u);
-  EXPECT_EQ(Best3Of({1, -2}, &r), 15u);
-  EXPECT_EQ(Best3Of({std::numeric_limits<f64>::quiet_NaN()}, &r), 15u);
+  EXPECT_EQ(Best3Of({1, 0, 3}, &r), VO_ERR_ILLEGAL_DATA);
+  EXPECT_EQ(Best3Of({1, -2}, &r), VO_ERR_ILLEGAL_DATA);
+  EXPECT_EQ(Best3Of({std::numeric_limits<f64>::quiet_NaN()}, &r), VO_ERR_ILLEGAL_DATA);
   EXPECT_EQ(r.counts[0][0], -1.0);  // nothing written
-  EXPECT_EQ(Best3Of({}, &r), 14u);
+  EXPECT_EQ(Best3Of({}, &r), VO_ERR_MISSING_INPUT);
   f64 s = 0;
   const Vec v = {1, 2};
   Vec c(2);
-  EXPECT_EQ(RArrBagsToBest3Counts(2, nullptr, c.data(), &s, c.data(), &s, c.data(), &s), 14u);
-  EXPECT_EQ(RArrBagsToBest3Counts(2, v.data(), c.data(), &s, nullptr, &s, c.data(), &s), 18u);
+  EXPECT_EQ(RArrBagsToBest3Counts(2, nullptr, c.data(), &s, c.data(), &s, c.data(), &s), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RArrBagsToBest3Counts(2, v.data(), c.data(), &s, nullptr, &s, c.data(), &s), VO_ERR_MISSING_OUTPUT);
 }
 
 TEST(RArrBagsTotalWeightFactor, TotalOverSum) {

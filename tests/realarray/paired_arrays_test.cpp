@@ -52,14 +52,14 @@ TEST(RArrPaired, StatusesWithoutARecord) {
   u64 count = 7;
   f64* values = reinterpret_cast<f64*>(&count);
   f64* keys = values;
-  EXPECT_EQ(RArrPairedAddPair(1, 1, &h), 18u);
-  EXPECT_EQ(RArrPairedReset(&h), 18u);
-  EXPECT_EQ(RArrPairedGetPointers(&count, &values, &keys, &h), 14u);
+  EXPECT_EQ(RArrPairedAddPair(1, 1, &h), VO_ERR_MISSING_OUTPUT);
+  EXPECT_EQ(RArrPairedReset(&h), VO_ERR_MISSING_OUTPUT);
+  EXPECT_EQ(RArrPairedGetPointers(&count, &values, &keys, &h), VO_ERR_MISSING_INPUT);
   EXPECT_EQ(values, nullptr);
   EXPECT_EQ(keys, nullptr);
   EXPECT_EQ(count, 7u);
   // A capacity no memory can hold fails cleanly with the handle null.
-  EXPECT_EQ(NewRArrPairedArrays(&h, 0.0, u64{1} << 62), 0x80001u);
+  EXPECT_EQ(NewRArrPairedArrays(&h, 0.0, u64{1} << 62), VO_ERR_ALLOC);
   EXPECT_EQ(h, nullptr);
 }
 
@@ -95,7 +95,7 @@ TEST(RArrRanges, AddingMergesOverlappingAndTouchingRanges) {
   ASSERT_EQ(RArrRangesAddRange(&r, 1, 2), 0u);  // a null list is an empty one
   EXPECT_EQ(RArrRangesCount(r), 1);
   Kill(r);
-  EXPECT_EQ(RArrRangesAddRange(nullptr, 1, 2), 18u);
+  EXPECT_EQ(RArrRangesAddRange(nullptr, 1, 2), VO_ERR_MISSING_OUTPUT);
 }
 
 TEST(RArrRanges, PointsAndNestedIntervals) {

@@ -6,7 +6,7 @@
 
 #include "realarray/peak_picking.h"
 #include "runtime/memory.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 
@@ -104,11 +104,11 @@ TEST(PpFillLocalExtremesIarr, WhichKindsAreMarked) {
     Kill(made);
   }
   Flags flags(5);
-  EXPECT_EQ(PpFillLocalExtremesIarr(0, y.data(), flags.data(), 1, 1, 0), 14u);
-  EXPECT_EQ(PpFillLocalExtremesIarr(5, nullptr, flags.data(), 1, 1, 0), 14u);
-  EXPECT_EQ(PpFillLocalExtremesIarr(5, y.data(), nullptr, 1, 1, 0), 18u);
+  EXPECT_EQ(PpFillLocalExtremesIarr(0, y.data(), flags.data(), 1, 1, 0), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(PpFillLocalExtremesIarr(5, nullptr, flags.data(), 1, 1, 0), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(PpFillLocalExtremesIarr(5, y.data(), nullptr, 1, 1, 0), VO_ERR_MISSING_OUTPUT);
   i32* made = reinterpret_cast<i32*>(&flags);
-  EXPECT_EQ(PpNewLocalExtremesIarr(5, nullptr, &made, 1, 1, 0), 14u);
+  EXPECT_EQ(PpNewLocalExtremesIarr(5, nullptr, &made, 1, 1, 0), VO_ERR_MISSING_INPUT);
   EXPECT_EQ(made, nullptr);
 }
 
@@ -162,10 +162,10 @@ TEST(PpNewSpecialPointsLabels, PeaksValleysAndAShoulder) {
   Kill(smoothed);
 
   u64* none = nullptr;
-  EXPECT_EQ(PpNewSpecialPointsLabels(0, y.data(), 1e-3, 3.0, 9.0, &none, nullptr), 14u);
-  EXPECT_EQ(PpNewSpecialPointsLabels(n, nullptr, 1e-3, 3.0, 9.0, &none, nullptr), 14u);
+  EXPECT_EQ(PpNewSpecialPointsLabels(0, y.data(), 1e-3, 3.0, 9.0, &none, nullptr), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(PpNewSpecialPointsLabels(n, nullptr, 1e-3, 3.0, 9.0, &none, nullptr), VO_ERR_MISSING_INPUT);
   EXPECT_EQ(none, nullptr);
-  EXPECT_EQ(PpNewSpecialPointsLabels(n, y.data(), 1e-3, 3.0, 9.0, nullptr, nullptr), 18u);
+  EXPECT_EQ(PpNewSpecialPointsLabels(n, y.data(), 1e-3, 3.0, 9.0, nullptr, nullptr), VO_ERR_MISSING_OUTPUT);
 }
 
 }  // namespace

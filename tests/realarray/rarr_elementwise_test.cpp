@@ -49,8 +49,8 @@ TEST(ElementWise, ArithmeticTable) {
     EXPECT_EQ(c.call(same.size(), same.data(), same.data()), 0u) << c.what;
     for (size_t i = 0; i < same.size(); ++i) EXPECT_NEAR(same[i], c.expect[i], c.tol) << c.what << " in place " << i;
     // Input is checked before output, both before the count.
-    EXPECT_EQ(c.call(0, nullptr, out.data()), 14u) << c.what;
-    EXPECT_EQ(c.call(0, c.in.data(), nullptr), 18u) << c.what;
+    EXPECT_EQ(c.call(0, nullptr, out.data()), VO_ERR_MISSING_INPUT) << c.what;
+    EXPECT_EQ(c.call(0, c.in.data(), nullptr), VO_ERR_MISSING_OUTPUT) << c.what;
   }
 }
 
@@ -78,17 +78,17 @@ TEST(ElementWise, BinaryProductsAndDifferences) {
     ErrorCode got, expect;
   } statuses[] = {
       {"mul n=0 nulls", RArrMul(0, nullptr, nullptr, nullptr), 0},
-      {"mul missing a", RArrMul(3, nullptr, b.data(), out.data()), 14},
-      {"mul missing b", RArrMul(3, a.data(), nullptr, out.data()), 14},
-      {"mul missing out", RArrMul(3, a.data(), b.data(), nullptr), 18},
+      {"mul missing a", RArrMul(3, nullptr, b.data(), out.data()), VO_ERR_MISSING_INPUT},
+      {"mul missing b", RArrMul(3, a.data(), nullptr, out.data()), VO_ERR_MISSING_INPUT},
+      {"mul missing out", RArrMul(3, a.data(), b.data(), nullptr), VO_ERR_MISSING_OUTPUT},
       {"sub n=0 nulls", RArrSub(0, nullptr, nullptr, nullptr), 0},
-      {"sub missing b", RArrSub(3, a.data(), nullptr, out.data()), 14},
-      {"sub missing out", RArrSub(3, a.data(), b.data(), nullptr), 18},
+      {"sub missing b", RArrSub(3, a.data(), nullptr, out.data()), VO_ERR_MISSING_INPUT},
+      {"sub missing out", RArrSub(3, a.data(), b.data(), nullptr), VO_ERR_MISSING_OUTPUT},
       {"sub2 n=0 nulls", RArrSub2(0, nullptr, nullptr, 1), 0},
-      {"sub2 missing in", RArrSub2(3, nullptr, out.data(), 1), 14},
-      {"sub2 missing out", RArrSub2(3, a.data(), nullptr, 1), 18},
-      {"mul2 missing in", RArrMul2(3, nullptr, out.data()), 14},
-      {"mul2 missing out", RArrMul2(3, a.data(), nullptr), 14},  // out is also a factor
+      {"sub2 missing in", RArrSub2(3, nullptr, out.data(), 1), VO_ERR_MISSING_INPUT},
+      {"sub2 missing out", RArrSub2(3, a.data(), nullptr, 1), VO_ERR_MISSING_OUTPUT},
+      {"mul2 missing in", RArrMul2(3, nullptr, out.data()), VO_ERR_MISSING_INPUT},
+      {"mul2 missing out", RArrMul2(3, a.data(), nullptr), VO_ERR_MISSING_INPUT},  // out is also a factor
   };
   for (const auto& c : statuses) EXPECT_EQ(c.got, c.expect) << c.what;
 }
@@ -185,13 +185,13 @@ TEST(Rearrange, HalvesAndReverse) {
     Vec same = c.in;
     EXPECT_EQ(c.call(same.size(), same.data(), same.data()), 0u) << c.what;
     EXPECT_EQ(same, c.expect) << c.what << " in place";
-    EXPECT_EQ(c.call(3, nullptr, out.data()), 14u) << c.what;
-    EXPECT_EQ(c.call(3, c.in.data(), nullptr), 18u) << c.what;
+    EXPECT_EQ(c.call(3, nullptr, out.data()), VO_ERR_MISSING_INPUT) << c.what;
+    EXPECT_EQ(c.call(3, c.in.data(), nullptr), VO_ERR_MISSING_OUTPUT) << c.what;
   }
   // A rotation checks only the input before the copy, which reports the missing output.
   const Vec v{1, 2};
-  EXPECT_EQ(RArrRotate(2, nullptr, nullptr, 1), 14u);
-  EXPECT_EQ(RArrRotate(2, v.data(), nullptr, 1), 18u);
+  EXPECT_EQ(RArrRotate(2, nullptr, nullptr, 1), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RArrRotate(2, v.data(), nullptr, 1), VO_ERR_MISSING_OUTPUT);
   EXPECT_EQ(RArrRotate(0, v.data(), nullptr, 1), 0u);
 }
 
@@ -202,12 +202,12 @@ TEST(Rearrange, ZeroAndSwap) {
   EXPECT_EQ(b, (Vec{1, 2, 3}));
   EXPECT_EQ(RArrSwap(3, a.data(), a.data()), 0u);
   EXPECT_EQ(a, (Vec{4, 5, 6}));
-  EXPECT_EQ(RArrSwap(3, nullptr, b.data()), 14u);
-  EXPECT_EQ(RArrSwap(3, a.data(), nullptr), 14u);
+  EXPECT_EQ(RArrSwap(3, nullptr, b.data()), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RArrSwap(3, a.data(), nullptr), VO_ERR_MISSING_INPUT);
   EXPECT_EQ(RArrZero(3, a.data()), 0u);
   EXPECT_EQ(a, (Vec{0, 0, 0}));
   EXPECT_EQ(RArrZero(0, nullptr), 0u);
-  EXPECT_EQ(RArrZero(2, nullptr), 18u);
+  EXPECT_EQ(RArrZero(2, nullptr), VO_ERR_MISSING_OUTPUT);
 }
 
 TEST(Rearrange, SelfDiffKeepsPlacesWithoutPartner) {
@@ -237,8 +237,8 @@ TEST(Rearrange, SelfDiffKeepsPlacesWithoutPartner) {
   same = {1, 4, 9, 16};
   ASSERT_EQ(RArrSelfDiff(4, same.data(), same.data(), -1), 0u);
   EXPECT_EQ(same, (Vec{1, 3, 5, 7}));
-  EXPECT_EQ(RArrSelfDiff(3, nullptr, same.data(), 1), 14u);
-  EXPECT_EQ(RArrSelfDiff(3, in.data(), nullptr, 1), 18u);
+  EXPECT_EQ(RArrSelfDiff(3, nullptr, same.data(), 1), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RArrSelfDiff(3, in.data(), nullptr, 1), VO_ERR_MISSING_OUTPUT);
 }
 
 // ---- Box moving average ---------------------------------------------------------------------
@@ -311,14 +311,14 @@ TEST(RectConvolution, NegativeWidthIsAFractionOfTheCount) {
 TEST(RectConvolution, Statuses) {
   const Vec in{1, 2, 3};
   Vec out(3, -1);
-  EXPECT_EQ(RArrRectConvolution(3, nullptr, 3, out.data()), 14u);
-  EXPECT_EQ(RArrRectConvolution(3, in.data(), 3, nullptr), 18u);
+  EXPECT_EQ(RArrRectConvolution(3, nullptr, 3, out.data()), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RArrRectConvolution(3, in.data(), 3, nullptr), VO_ERR_MISSING_OUTPUT);
   EXPECT_EQ(RArrRectConvolution(0, in.data(), 3, out.data()), 0u);
-  EXPECT_EQ(RArrRectConvolution(3, in.data(), std::nan(""), out.data()), 26u);
+  EXPECT_EQ(RArrRectConvolution(3, in.data(), std::nan(""), out.data()), VO_ERR_ILLEGAL_ARGUMENT);
   EXPECT_EQ(out, (Vec{-1, -1, -1}));
   // A window too large for any block is refused by the allocation, not converted blindly.
-  EXPECT_EQ(RArrRectConvolution(3, in.data(), 1e300, out.data()), 0x80001u);
-  EXPECT_EQ(RArrRectConvolution(3, in.data(), HUGE_VAL, out.data()), 0x80001u);
+  EXPECT_EQ(RArrRectConvolution(3, in.data(), 1e300, out.data()), VO_ERR_ALLOC);
+  EXPECT_EQ(RArrRectConvolution(3, in.data(), HUGE_VAL, out.data()), VO_ERR_ALLOC);
   EXPECT_EQ(out, (Vec{-1, -1, -1}));
 }
 

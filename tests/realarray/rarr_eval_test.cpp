@@ -10,7 +10,7 @@
 #include "realarray/rarr_sort.h"
 #include "realarray/smoothing.h"
 #include "runtime/memory.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ TEST(RArrEvalTable, CodesNotOfferedWriteNothing) {
   for (u32 c : {0u, 44u, 100u, 0xFFFFFFFFu}) refused.insert(c);
   for (u32 code : refused) {
     Vec out = kStart;
-    EXPECT_EQ(RArrEval(kInput.size(), kInput.data(), out.data(), code, 1.0), 9u) << "code " << code;
+    EXPECT_EQ(RArrEval(kInput.size(), kInput.data(), out.data(), code, 1.0), VO_ERR_NOT_IMPLEMENTED) << "code " << code;
     EXPECT_EQ(out, kStart) << "code " << code;
   }
 }
@@ -132,7 +132,7 @@ TEST(NewRArrEval, AllocatesRunsAndReleasesOnFailure) {
   f64* out = RArrNew(&status, 3);
   ASSERT_NE(out, nullptr);
   // A failing operation releases the old array and leaves null behind.
-  EXPECT_EQ(NewRArrEval(kInput.size(), kInput.data(), &out, 25, 0.0), 9u);
+  EXPECT_EQ(NewRArrEval(kInput.size(), kInput.data(), &out, 25, 0.0), VO_ERR_NOT_IMPLEMENTED);
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(NewRArrEval(kInput.size(), kInput.data(), &out, 5, 0.0), 0u);
   ASSERT_NE(out, nullptr);
@@ -140,12 +140,12 @@ TEST(NewRArrEval, AllocatesRunsAndReleasesOnFailure) {
   // n = 0: *out stays null and the status is the operation's for a null output.
   EXPECT_EQ(NewRArrEval(0, kInput.data(), &out, 1, 0.0), 0u);
   EXPECT_EQ(out, nullptr);
-  EXPECT_EQ(NewRArrEval(0, kInput.data(), &out, 5, 0.0), 18u);  // the element-wise check of out
+  EXPECT_EQ(NewRArrEval(0, kInput.data(), &out, 5, 0.0), VO_ERR_MISSING_OUTPUT);  // the element-wise check of out
   EXPECT_EQ(out, nullptr);
-  EXPECT_EQ(NewRArrEval(2, nullptr, &out, 5, 0.0), 14u);
+  EXPECT_EQ(NewRArrEval(2, nullptr, &out, 5, 0.0), VO_ERR_MISSING_INPUT);
   EXPECT_EQ(out, nullptr);
-  EXPECT_EQ(NewRArrEval(1u << 20, kInput.data(), nullptr, 5, 0.0), 18u);
-  EXPECT_EQ(NewRArrEval(u64{1} << 61, kInput.data(), &out, 1, 0.0), 0x80001u);
+  EXPECT_EQ(NewRArrEval(1u << 20, kInput.data(), nullptr, 5, 0.0), VO_ERR_MISSING_OUTPUT);
+  EXPECT_EQ(NewRArrEval(u64{1} << 61, kInput.data(), &out, 1, 0.0), VO_ERR_ALLOC);
   EXPECT_EQ(out, nullptr);
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "realarray/rarr_means.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

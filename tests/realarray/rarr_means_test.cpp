@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 
@@ -136,7 +136,7 @@ TEST(SkipSum, StridesAndRefusals) {
   // A step of 0 would never end: it is refused with a NaN that carries "illegal argument".
   const f64 refused = RArrSkipSum(7, y.data(), 0);
   EXPECT_TRUE(std::isnan(refused));
-  EXPECT_EQ(rGetERR(refused), 26u);
+  EXPECT_EQ(rGetERR(refused), VO_ERR_ILLEGAL_ARGUMENT);
 }
 
 // ---- Running forms ----------------------------------------------------------------------------
@@ -170,12 +170,12 @@ TEST(Running, Statuses) {
   const Vec in{1};
   Vec out{7};
   for (Running call : {RArrRunningSum, RArrRunningProduct, RArrRunningTrapez2}) {
-    EXPECT_EQ(call(1, nullptr, out.data()), 14u);
-    EXPECT_EQ(call(1, in.data(), nullptr), 18u);
+    EXPECT_EQ(call(1, nullptr, out.data()), VO_ERR_MISSING_INPUT);
+    EXPECT_EQ(call(1, in.data(), nullptr), VO_ERR_MISSING_OUTPUT);
     EXPECT_EQ(call(0, in.data(), out.data()), 0u);
   }
-  EXPECT_EQ(RArrRunningModTrapez(1, nullptr, out.data(), 0, 0), 14u);
-  EXPECT_EQ(RArrRunningModTrapez(1, in.data(), nullptr, 0, 0), 18u);
+  EXPECT_EQ(RArrRunningModTrapez(1, nullptr, out.data(), 0, 0), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RArrRunningModTrapez(1, in.data(), nullptr, 0, 0), VO_ERR_MISSING_OUTPUT);
   EXPECT_EQ(RArrRunningModTrapez(0, in.data(), out.data(), 0, 0), 0u);
   EXPECT_EQ(out[0], 7);
 }

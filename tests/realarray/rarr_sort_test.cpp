@@ -11,6 +11,8 @@
 #include <random>
 #include <vector>
 
+using namespace vo;
+
 namespace {
 
 // A direct transcription of the heap-sort steps over records {key, tag}, used to pin down
@@ -109,10 +111,10 @@ TEST(HeapSort, CopyStatusesAndResult) {
     f64* out;
     ErrorCode status;
   } cases[] = {
-      {0, in, nullptr, 18},  // the output is checked first, even for n = 0
-      {4, nullptr, nullptr, 18},
-      {0, in, out, 14},
-      {4, nullptr, out, 14},
+      {0, in, nullptr, VO_ERR_MISSING_OUTPUT},  // the output is checked first, even for n = 0
+      {4, nullptr, nullptr, VO_ERR_MISSING_OUTPUT},
+      {0, in, out, VO_ERR_MISSING_INPUT},
+      {4, nullptr, out, VO_ERR_MISSING_INPUT},
       {4, in, out, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(RArrHeapSortCopy(c.n, c.in, c.out, 1), c.status) << c.n;
@@ -334,10 +336,10 @@ TEST(Histogram, BinsCentredOnZero) {
       {"skip ends", {-7, 0.5, 0.5, 7}, 4, 1, 1, 0, {0, 0, 2, 0}},
       {"skip half of all", std::vector<f64>(10, 1.0), 4, 1, 5, 0, {0, 0, 0, 0}},
       {"skip beyond n", {1, 2}, 2, 1, 9, 0, {0, 0}},
-      {"width 0", {1}, 2, 0, 0, 26, {-1, -1}},
-      {"negative width", {1}, 2, -1, 0, 26, {-1, -1}},
-      {"NaN width", {1}, 2, nan, 0, 26, {-1, -1}},
-      {"no bins", {1}, 0, 1, 0, 26, {-1, -1}},
+      {"width 0", {1}, 2, 0, 0, VO_ERR_ILLEGAL_ARGUMENT, {-1, -1}},
+      {"negative width", {1}, 2, -1, 0, VO_ERR_ILLEGAL_ARGUMENT, {-1, -1}},
+      {"NaN width", {1}, 2, nan, 0, VO_ERR_ILLEGAL_ARGUMENT, {-1, -1}},
+      {"no bins", {1}, 0, 1, 0, VO_ERR_ILLEGAL_ARGUMENT, {-1, -1}},
   };
   for (const auto& c : cases) {
     std::vector<f64> hist(std::max<u64>(c.nbins, 2), -1);
@@ -350,9 +352,9 @@ TEST(Histogram, BinsCentredOnZero) {
 TEST(Histogram, MissingArrays) {
   const f64 x[1] = {1};
   f64 hist[2];
-  EXPECT_EQ(RArrHistogram(0, x, hist, 2, 1, 0), 14u);
-  EXPECT_EQ(RArrHistogram(1, nullptr, hist, 2, 1, 0), 14u);
-  EXPECT_EQ(RArrHistogram(1, x, nullptr, 2, 1, 0), 18u);
+  EXPECT_EQ(RArrHistogram(0, x, hist, 2, 1, 0), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RArrHistogram(1, nullptr, hist, 2, 1, 0), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RArrHistogram(1, x, nullptr, 2, 1, 0), VO_ERR_MISSING_OUTPUT);
 }
 
 }  // namespace

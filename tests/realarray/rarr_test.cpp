@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "runtime/memory.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 
@@ -25,10 +25,10 @@ TEST(RArrConstructors, CountsAndFills) {
   EXPECT_EQ(status, 0u);
   status = 99;
   EXPECT_EQ(RArrNew(&status, u64{1} << 61), nullptr);
-  EXPECT_EQ(status, 0x80001u);
+  EXPECT_EQ(status, VO_ERR_ALLOC);
   status = 99;
   EXPECT_EQ(NewFloatArray(&status, u64{1} << 62, nullptr), nullptr);
-  EXPECT_EQ(status, 0x80001u);
+  EXPECT_EQ(status, VO_ERR_ALLOC);
 
   f64* zeros = RArrNew0(&status, 4);
   ASSERT_NE(zeros, nullptr);
@@ -86,11 +86,11 @@ TEST(RArrConversions, ValuesAndChecks) {
 
   // Checks in order: n = 0, source (14), destination (18).
   EXPECT_EQ(RArrFillFromFArr(0, nullptr, nullptr), 0u);
-  EXPECT_EQ(RArrFillFromFArr(2, nullptr, nullptr), 14u);
-  EXPECT_EQ(RArrFillFromFArr(2, back, nullptr), 18u);
-  EXPECT_EQ(FArrFillFromRArr(2, wide, nullptr), 18u);
-  EXPECT_EQ(RArrFillFromIQArr(2, nullptr, out), 14u);
-  EXPECT_EQ(RArrFillFromUQArr(2, big, nullptr), 18u);
+  EXPECT_EQ(RArrFillFromFArr(2, nullptr, nullptr), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RArrFillFromFArr(2, back, nullptr), VO_ERR_MISSING_OUTPUT);
+  EXPECT_EQ(FArrFillFromRArr(2, wide, nullptr), VO_ERR_MISSING_OUTPUT);
+  EXPECT_EQ(RArrFillFromIQArr(2, nullptr, out), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RArrFillFromUQArr(2, big, nullptr), VO_ERR_MISSING_OUTPUT);
 }
 
 TEST(RArrConversions, AllocatingForms) {
@@ -126,12 +126,12 @@ TEST(RArrConversions, AllocatingForms) {
 TEST(RArrCopyFill, CheckOrder) {
   f64 a[3] = {1, 2, 3}, b[3] = {};
   EXPECT_EQ(RArrCopy(0, nullptr, nullptr), 0u);
-  EXPECT_EQ(RArrCopy(5, nullptr, nullptr), 18u);  // output before input
-  EXPECT_EQ(RArrCopy(3, nullptr, b), 14u);
+  EXPECT_EQ(RArrCopy(5, nullptr, nullptr), VO_ERR_MISSING_OUTPUT);  // output before input
+  EXPECT_EQ(RArrCopy(3, nullptr, b), VO_ERR_MISSING_INPUT);
   EXPECT_EQ(RArrCopy(3, a, b), 0u);
   EXPECT_EQ(Vec(b, b + 3), (Vec{1, 2, 3}));
   EXPECT_EQ(RArrFill(0, nullptr, 1.0), 0u);
-  EXPECT_EQ(RArrFill(2, nullptr, 1.0), 18u);
+  EXPECT_EQ(RArrFill(2, nullptr, 1.0), VO_ERR_MISSING_OUTPUT);
   EXPECT_EQ(RArrFill(3, b, -4.0), 0u);
   EXPECT_EQ(Vec(b, b + 3), (Vec{-4, -4, -4}));
 }
@@ -147,9 +147,9 @@ TEST(RArrCopyFill, SkipFill) {
       {10, 9, 1, true, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 9}},
       {10, 10, 1, true, 0, Vec(10, 0.0)},                      // start at n: nothing
       {10, 2, kAll, true, 0, {0, 0, 9, 0, 0, 0, 0, 0, 0, 0}},  // a huge stride never wraps
-      {10, 0, 0, true, 26, Vec(10, 0.0)},                      // stride 0 would never end
-      {0, 0, 1, true, 14, Vec(10, 0.0)},
-      {10, 0, 1, false, 14, Vec(10, 0.0)},
+      {10, 0, 0, true, VO_ERR_ILLEGAL_ARGUMENT, Vec(10, 0.0)},                      // stride 0 would never end
+      {0, 0, 1, true, VO_ERR_MISSING_INPUT, Vec(10, 0.0)},
+      {10, 0, 1, false, VO_ERR_MISSING_INPUT, Vec(10, 0.0)},
   };
   for (const auto& c : cases) {
     Vec arr(10, 0.0);
@@ -216,29 +216,29 @@ TEST(RArrElementwise, CheckOrder) {
     const char* what;
     u32 got, expected;
   } cases[] = {
-      {"Abs n=0 null in", RArrAbs(0, nullptr, buf), 14},
-      {"Abs null out", RArrAbs(2, buf, nullptr), 18},
+      {"Abs n=0 null in", RArrAbs(0, nullptr, buf), VO_ERR_MISSING_INPUT},
+      {"Abs null out", RArrAbs(2, buf, nullptr), VO_ERR_MISSING_OUTPUT},
       {"Abs n=0 both", RArrAbs(0, buf, buf), 0},
-      {"AbsPower null in", RArrAbsPower(0, nullptr, buf, 2), 14},
-      {"AbsPowerI null out", RArrAbsPowerI(2, buf, nullptr, 2), 18},
-      {"AddConst null in", RArrAddConst(0, nullptr, nullptr, 1), 14},
-      {"InvertSign null out", RArrInvertSign(1, buf, nullptr), 18},
+      {"AbsPower null in", RArrAbsPower(0, nullptr, buf, 2), VO_ERR_MISSING_INPUT},
+      {"AbsPowerI null out", RArrAbsPowerI(2, buf, nullptr, 2), VO_ERR_MISSING_OUTPUT},
+      {"AddConst null in", RArrAddConst(0, nullptr, nullptr, 1), VO_ERR_MISSING_INPUT},
+      {"InvertSign null out", RArrInvertSign(1, buf, nullptr), VO_ERR_MISSING_OUTPUT},
       {"Add n=0 nulls", RArrAdd(0, nullptr, nullptr, nullptr), 0},
-      {"Add null b", RArrAdd(2, buf, nullptr, buf), 14},
-      {"Add null out", RArrAdd(2, buf, buf, nullptr), 18},
+      {"Add null b", RArrAdd(2, buf, nullptr, buf), VO_ERR_MISSING_INPUT},
+      {"Add null out", RArrAdd(2, buf, buf, nullptr), VO_ERR_MISSING_OUTPUT},
       {"Add2 n=0", RArrAdd2(0, nullptr, nullptr, 1), 0},
-      {"Add2 null in", RArrAdd2(2, nullptr, nullptr, 1), 14},
-      {"Add2 null out", RArrAdd2(2, buf, nullptr, 1), 18},
-      {"Div null a", RArrDiv(2, nullptr, buf, buf), 14},
-      {"Div null out", RArrDiv(2, buf, buf, nullptr), 18},
-      {"LinCombi null a", RArrLinCombi(2, nullptr, 1, buf, 1, buf), 14},
+      {"Add2 null in", RArrAdd2(2, nullptr, nullptr, 1), VO_ERR_MISSING_INPUT},
+      {"Add2 null out", RArrAdd2(2, buf, nullptr, 1), VO_ERR_MISSING_OUTPUT},
+      {"Div null a", RArrDiv(2, nullptr, buf, buf), VO_ERR_MISSING_INPUT},
+      {"Div null out", RArrDiv(2, buf, buf, nullptr), VO_ERR_MISSING_OUTPUT},
+      {"LinCombi null a", RArrLinCombi(2, nullptr, 1, buf, 1, buf), VO_ERR_MISSING_INPUT},
       {"LinCombi n=0", RArrLinCombi(0, nullptr, 1, nullptr, 1, nullptr), 0},
-      {"Unwrap null in", RArrInversSignedModf(2, nullptr, nullptr, 1), 22},
-      {"Unwrap null out", RArrInversSignedModf(2, buf, nullptr, 1), 18},
-      {"Unwrap period 0", RArrInversSignedModf(2, buf, buf, 0.0), 26},
-      {"Unwrap period < 0", RArrInversSignedModf(2, buf, buf, -1.0), 26},
-      {"Unwrap period NaN", RArrInversSignedModf(2, buf, buf, vo::kNaN), 26},
-      {"Unwrap period inf", RArrInversSignedModf(2, buf, buf, vo::kPlsInf), 26},
+      {"Unwrap null in", RArrInversSignedModf(2, nullptr, nullptr, 1), VO_ERR_MISSING_ARGUMENT},
+      {"Unwrap null out", RArrInversSignedModf(2, buf, nullptr, 1), VO_ERR_MISSING_OUTPUT},
+      {"Unwrap period 0", RArrInversSignedModf(2, buf, buf, 0.0), VO_ERR_ILLEGAL_ARGUMENT},
+      {"Unwrap period < 0", RArrInversSignedModf(2, buf, buf, -1.0), VO_ERR_ILLEGAL_ARGUMENT},
+      {"Unwrap period NaN", RArrInversSignedModf(2, buf, buf, vo::kNaN), VO_ERR_ILLEGAL_ARGUMENT},
+      {"Unwrap period inf", RArrInversSignedModf(2, buf, buf, vo::kPlsInf), VO_ERR_ILLEGAL_ARGUMENT},
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
 }
@@ -331,7 +331,7 @@ TEST(RArrInPlace, TwinsMatchOutOfPlace) {
     EXPECT_EQ(c.op(in, b), 0u) << c.what;
     for (size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(SameBits(a[i], b[i])) << c.what << " at " << i;
   }
-  EXPECT_EQ(RArrIpAbs(2, nullptr), 14u);
+  EXPECT_EQ(RArrIpAbs(2, nullptr), VO_ERR_MISSING_INPUT);
 }
 
 }  // namespace

@@ -93,13 +93,13 @@ TEST(RMatDiagonalize, SmallAndMissingArguments) {
   EXPECT_EQ(RMatDiagonalize(&one, 1, &value), 0u);
   EXPECT_EQ(value, 5.0);
   EXPECT_EQ(one, 1.0);
-  EXPECT_EQ(RMatDiagonalize(&one, 0, &value), 26u);
+  EXPECT_EQ(RMatDiagonalize(&one, 0, &value), VO_ERR_ILLEGAL_ARGUMENT);
   Block A = {2, 1, 1, 2};
   f64 values[2];
-  EXPECT_EQ(RMatDiagonalize(nullptr, 2, values), 14u);
-  EXPECT_EQ(RMatDiagonalize(A.data(), 2, nullptr), 18u);
-  EXPECT_EQ(RMatTriDiagonalize(nullptr, 2, values, values), 14u);
-  EXPECT_EQ(RMatTriDiQL(A.data(), 2, nullptr, values), 18u);
+  EXPECT_EQ(RMatDiagonalize(nullptr, 2, values), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RMatDiagonalize(A.data(), 2, nullptr), VO_ERR_MISSING_OUTPUT);
+  EXPECT_EQ(RMatTriDiagonalize(nullptr, 2, values, values), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RMatTriDiQL(A.data(), 2, nullptr, values), VO_ERR_MISSING_OUTPUT);
 }
 
 // A coupling of exactly -2 (|d0| + |d1|) is not negligible: e + dd = -dd has the magnitude of
@@ -120,7 +120,7 @@ TEST(RMatDiagonalize, NonFiniteInputEndsWithIterationStatus) {
   Block A = {1, kNaN, kNaN, 2, 0, 0, 0, 1, 3};
   A[3] = kNaN;
   Block values(3);
-  EXPECT_EQ(RMatDiagonalize(A.data(), 3, values.data()), 3u);
+  EXPECT_EQ(RMatDiagonalize(A.data(), 3, values.data()), VO_ERR_INTERNAL_SYSTEM);
 }
 
 // The reduction alone: A = Q T Qt with Q orthogonal, T = tridiag(e, d, e) where e[i] couples
@@ -247,13 +247,13 @@ TEST(RMatInvert, SmallExactCases) {
   };
   const Case cases[] = {
       {{0, 1, 1, 0}, 0, {0, 1, 1, 0}},
-      {{1, 2, 2, 4}, 26, {}},
-      {{4, 0, 0, 1e-16}, 26, {}},
+      {{1, 2, 2, 4}, VO_ERR_ILLEGAL_ARGUMENT, {}},
+      {{4, 0, 0, 1e-16}, VO_ERR_ILLEGAL_ARGUMENT, {}},
       {{4, 0, 0, 1e-14}, 0, {0.25, 0, 0, 1e14}},
       {{2, 0, 0, 0, 4, 0, 0, 0, 8}, 0, {0.5, 0, 0, 0, 0.25, 0, 0, 0, 0.125}},
-      {{0, 0, 0, 0}, 26, {}},     // all zero: no pivot at all
-      {{0}, 26, {}},
-      {{kNaN, kNaN, kNaN, kNaN}, 26, {}},
+      {{0, 0, 0, 0}, VO_ERR_ILLEGAL_ARGUMENT, {}},     // all zero: no pivot at all
+      {{0}, VO_ERR_ILLEGAL_ARGUMENT, {}},
+      {{kNaN, kNaN, kNaN, kNaN}, VO_ERR_ILLEGAL_ARGUMENT, {}},
       {{-4}, 0, {-0.25}},
   };
   for (const Case& c : cases) {
@@ -264,9 +264,9 @@ TEST(RMatInvert, SmallExactCases) {
       EXPECT_EQ(A, c.inverse);
     }
   }
-  EXPECT_EQ(RMatInvert(nullptr, 2, nullptr, 0), 14u);
+  EXPECT_EQ(RMatInvert(nullptr, 2, nullptr, 0), VO_ERR_MISSING_INPUT);
   Block A = {1, 0, 0, 1};
-  EXPECT_EQ(RMatInvert(A.data(), 0, nullptr, 0), 14u);
+  EXPECT_EQ(RMatInvert(A.data(), 0, nullptr, 0), VO_ERR_MISSING_INPUT);
 }
 
 TEST(RMatInvert, WellConditionedRandom) {
@@ -319,7 +319,7 @@ TEST(RMatInvert, HilbertMatricesReachTheSingularityTest) {
       // cond(H_n) ~ exp(3.5 n): the product is as good as the condition number allows
       EXPECT_LT(InverseError(H, inverse, n), 1e-15 * std::exp(3.5 * n)) << n;
     } else {
-      EXPECT_EQ(status, 26u) << n;
+      EXPECT_EQ(status, VO_ERR_ILLEGAL_ARGUMENT) << n;
       if (firstSingular == 0) firstSingular = n;
     }
   }

@@ -105,7 +105,7 @@ TEST(CinRMat, ReadsRowsAndTransposes) {
     PipeConsole console("1 2\n3 4\n");
     u32 rows = 3, cols = 4;
     Vec buffer(12);
-    EXPECT_EQ(CinRMat(u"Matrix", &rows, &cols, buffer.data(), 1, 0), 22u);
+    EXPECT_EQ(CinRMat(u"Matrix", &rows, &cols, buffer.data(), 1, 0), VO_ERR_MISSING_ARGUMENT);
   }
   {
     // Without exact, the lines read make the matrix; a line of another width ends the input.
@@ -131,10 +131,10 @@ TEST(CinRMat, ReadsRowsAndTransposes) {
     PipeConsole console("");
     u32 rows = 2, cols = 0;
     Vec buffer(4);
-    EXPECT_EQ(CinRMatA(nullptr, &rows, &cols, buffer.data(), 0, 0), 22u);
+    EXPECT_EQ(CinRMatA(nullptr, &rows, &cols, buffer.data(), 0, 0), VO_ERR_MISSING_ARGUMENT);
     cols = 2;
-    EXPECT_EQ(CinRMatA(nullptr, &rows, &cols, nullptr, 0, 0), 22u);
-    EXPECT_EQ(CinRMatA(nullptr, &rows, &cols, buffer.data(), 0, 0), 22u);  // no first line
+    EXPECT_EQ(CinRMatA(nullptr, &rows, &cols, nullptr, 0, 0), VO_ERR_MISSING_ARGUMENT);
+    EXPECT_EQ(CinRMatA(nullptr, &rows, &cols, buffer.data(), 0, 0), VO_ERR_MISSING_ARGUMENT);  // no first line
   }
 }
 

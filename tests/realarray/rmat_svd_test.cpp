@@ -195,19 +195,19 @@ TEST(RMatSVD, WilkinsonShiftFinishesTwoByTwoInOneSweep) {
 
 TEST(RMatSVD, Statuses) {
   Block A(6, 1.0), U(9), s(3), V(4);
-  EXPECT_EQ(RMatSVD(nullptr, 3, 2, U.data(), s.data(), V.data(), 11), 22u);
-  EXPECT_EQ(RMatSVD(A.data(), 0, 2, U.data(), s.data(), V.data(), 11), 22u);
-  EXPECT_EQ(RMatSVD(A.data(), 3, 0, U.data(), s.data(), V.data(), 11), 22u);
-  EXPECT_EQ(RMatSVD(A.data(), 3, 2, U.data(), nullptr, V.data(), 11), 18u);
-  EXPECT_EQ(RMatSVD(A.data(), 3, 2, nullptr, s.data(), V.data(), 11), 18u);
-  EXPECT_EQ(RMatSVD(A.data(), 3, 2, U.data(), s.data(), nullptr, 1), 18u);
+  EXPECT_EQ(RMatSVD(nullptr, 3, 2, U.data(), s.data(), V.data(), 11), VO_ERR_MISSING_ARGUMENT);
+  EXPECT_EQ(RMatSVD(A.data(), 0, 2, U.data(), s.data(), V.data(), 11), VO_ERR_MISSING_ARGUMENT);
+  EXPECT_EQ(RMatSVD(A.data(), 3, 0, U.data(), s.data(), V.data(), 11), VO_ERR_MISSING_ARGUMENT);
+  EXPECT_EQ(RMatSVD(A.data(), 3, 2, U.data(), nullptr, V.data(), 11), VO_ERR_MISSING_OUTPUT);
+  EXPECT_EQ(RMatSVD(A.data(), 3, 2, nullptr, s.data(), V.data(), 11), VO_ERR_MISSING_OUTPUT);
+  EXPECT_EQ(RMatSVD(A.data(), 3, 2, U.data(), s.data(), nullptr, 1), VO_ERR_MISSING_OUTPUT);
   // Vectors that are not asked for may be missing; hundreds count as nothing.
   EXPECT_EQ(RMatSVD(A.data(), 3, 2, nullptr, s.data(), nullptr, 100), 0u);
   // A NaN never converges: the sweeps give up with "Too many iterations".
   Block bad = {1, 2, std::numeric_limits<f64>::quiet_NaN(), 4};
-  EXPECT_EQ(RMatSVD(bad.data(), 2, 2, U.data(), s.data(), V.data(), 11), 39u);
+  EXPECT_EQ(RMatSVD(bad.data(), 2, 2, U.data(), s.data(), V.data(), 11), VO_ERR_TOO_MANY_ITERATIONS);
   // A size whose element count overflows is refused before anything is touched.
-  EXPECT_EQ(RMatSVD(A.data(), u64{1} << 33, u64{1} << 33, U.data(), s.data(), V.data(), 0), 0x80001u);
+  EXPECT_EQ(RMatSVD(A.data(), u64{1} << 33, u64{1} << 33, U.data(), s.data(), V.data(), 0), VO_ERR_ALLOC);
 }
 
 TEST(RMatThinSVD, ThinLeftVectorsAndFullRight) {
@@ -269,12 +269,12 @@ TEST(SolveLinearSystemBySVD, ExactAndMinimumNormSolutions) {
 TEST(SolveLinearSystemBySVD, Statuses) {
   const Block A = {1, 0, 0, 1}, b = {1, 2};
   Block x = {7, 7};
-  EXPECT_EQ(SolveLinearSystemBySVD(nullptr, x.data(), b.data(), 2, 2, 0.0), 14u);
-  EXPECT_EQ(SolveLinearSystemBySVD(A.data(), x.data(), nullptr, 2, 2, 0.0), 14u);
-  EXPECT_EQ(SolveLinearSystemBySVD(A.data(), nullptr, b.data(), 2, 2, 0.0), 18u);
-  EXPECT_EQ(SolveLinearSystemBySVD(A.data(), x.data(), b.data(), 0, 2, 0.0), 22u);
+  EXPECT_EQ(SolveLinearSystemBySVD(nullptr, x.data(), b.data(), 2, 2, 0.0), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(SolveLinearSystemBySVD(A.data(), x.data(), nullptr, 2, 2, 0.0), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(SolveLinearSystemBySVD(A.data(), nullptr, b.data(), 2, 2, 0.0), VO_ERR_MISSING_OUTPUT);
+  EXPECT_EQ(SolveLinearSystemBySVD(A.data(), x.data(), b.data(), 0, 2, 0.0), VO_ERR_MISSING_ARGUMENT);
   const Block nan = {1, 0, 0, std::numeric_limits<f64>::quiet_NaN()};
-  EXPECT_EQ(SolveLinearSystemBySVD(nan.data(), x.data(), b.data(), 2, 2, 0.0), 39u);
+  EXPECT_EQ(SolveLinearSystemBySVD(nan.data(), x.data(), b.data(), 2, 2, 0.0), VO_ERR_TOO_MANY_ITERATIONS);
   EXPECT_EQ(x, (Block{7, 7}));  // x written only on success
 }
 
@@ -297,7 +297,7 @@ TEST(RMatFromSVD, RebuildsTallAndWideMatrices) {
     ASSERT_EQ(RMatFromSVD(B.data(), rows, cols, U.data(), s.data(), V.data()), 0u);
     for (u64 i = 0; i < rows * cols; ++i) EXPECT_NEAR(B[i], A[i], 1e-14);
     if (rows < cols) {
-      EXPECT_EQ(RMatFromThinSVD(B.data(), rows, cols, U.data(), s.data(), V.data()), 26u);
+      EXPECT_EQ(RMatFromThinSVD(B.data(), rows, cols, U.data(), s.data(), V.data()), VO_ERR_ILLEGAL_ARGUMENT);
       continue;
     }
     // The thin form, written over the block that holds U.
@@ -309,11 +309,11 @@ TEST(RMatFromSVD, RebuildsTallAndWideMatrices) {
   }
   const Block one = {1};
   Block out = {0};
-  EXPECT_EQ(RMatFromSVD(out.data(), 0, 1, one.data(), one.data(), one.data()), 22u);
-  EXPECT_EQ(RMatFromSVD(out.data(), 1, 1, nullptr, one.data(), one.data()), 22u);
-  EXPECT_EQ(RMatFromSVD(nullptr, 1, 1, one.data(), one.data(), one.data()), 18u);
-  EXPECT_EQ(RMatFromThinSVD(out.data(), 1, 1, one.data(), nullptr, one.data()), 18u);
-  EXPECT_EQ(RMatFromThinSVD(nullptr, 1, 1, one.data(), one.data(), one.data()), 18u);
+  EXPECT_EQ(RMatFromSVD(out.data(), 0, 1, one.data(), one.data(), one.data()), VO_ERR_MISSING_ARGUMENT);
+  EXPECT_EQ(RMatFromSVD(out.data(), 1, 1, nullptr, one.data(), one.data()), VO_ERR_MISSING_ARGUMENT);
+  EXPECT_EQ(RMatFromSVD(nullptr, 1, 1, one.data(), one.data(), one.data()), VO_ERR_MISSING_OUTPUT);
+  EXPECT_EQ(RMatFromThinSVD(out.data(), 1, 1, one.data(), nullptr, one.data()), VO_ERR_MISSING_OUTPUT);
+  EXPECT_EQ(RMatFromThinSVD(nullptr, 1, 1, one.data(), one.data(), one.data()), VO_ERR_MISSING_OUTPUT);
 }
 
 TEST(RArrPlaneRotation, QuarterTurn) {

@@ -135,8 +135,8 @@ TEST(RMatConstruct, Identity) {
     Kill(N);
   }
   Block M(4);
-  EXPECT_EQ(RMatFillIdentity(M.data(), 0, 2), 14u);
-  EXPECT_EQ(RMatFillIdentity(nullptr, 2, 2), 18u);
+  EXPECT_EQ(RMatFillIdentity(M.data(), 0, 2), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RMatFillIdentity(nullptr, 2, 2), VO_ERR_MISSING_OUTPUT);
   u32 status = 7;
   EXPECT_EQ(RMatNewIdentity(&status, 0, 3), nullptr);
   EXPECT_EQ(status, 7u);  // left as it was
@@ -156,10 +156,10 @@ TEST(RMatConstruct, Vandermonde) {
   EXPECT_EQ(RMatNewVandermonde(&status, x, 0, 3), nullptr);
   EXPECT_EQ(status, 7u);
   EXPECT_EQ(RMatNewVandermonde(&status, nullptr, 2, 3), nullptr);
-  EXPECT_EQ(status, 14u);
-  EXPECT_EQ(RMatFillVandermonde(M.data(), nullptr, 2, 3), 14u);
-  EXPECT_EQ(RMatFillVandermonde(M.data(), x, 0, 3), 14u);
-  EXPECT_EQ(RMatFillVandermonde(nullptr, x, 2, 3), 18u);
+  EXPECT_EQ(status, VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RMatFillVandermonde(M.data(), nullptr, 2, 3), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RMatFillVandermonde(M.data(), x, 0, 3), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RMatFillVandermonde(nullptr, x, 2, 3), VO_ERR_MISSING_OUTPUT);
 }
 
 TEST(RMatConstruct, VandermondeDeterminant) {
@@ -188,15 +188,15 @@ TEST(RMatCopyFill, StatusesAndEffect) {
   Block M(6, 0.0);
   EXPECT_EQ(RMatCopy(2, 3, k2x3.data(), M.data()), 0u);
   EXPECT_EQ(M, k2x3);
-  EXPECT_EQ(RMatCopy(2, 3, k2x3.data(), nullptr), 18u);
-  EXPECT_EQ(RMatCopy(2, 3, nullptr, nullptr), 18u);
-  EXPECT_EQ(RMatCopy(2, 3, nullptr, M.data()), 14u);
+  EXPECT_EQ(RMatCopy(2, 3, k2x3.data(), nullptr), VO_ERR_MISSING_OUTPUT);
+  EXPECT_EQ(RMatCopy(2, 3, nullptr, nullptr), VO_ERR_MISSING_OUTPUT);
+  EXPECT_EQ(RMatCopy(2, 3, nullptr, M.data()), VO_ERR_MISSING_INPUT);
   EXPECT_EQ(RMatCopy(0, 3, nullptr, nullptr), 0u);
   EXPECT_EQ(RMatFill(2, 3, M.data(), 2.5), 0u);
   EXPECT_EQ(M, Block(6, 2.5));
   EXPECT_EQ(RMatZero(2, 3, M.data()), 0u);
   EXPECT_EQ(M, Block(6, 0.0));
-  EXPECT_EQ(RMatFill(2, 3, nullptr, 1.0), 18u);
+  EXPECT_EQ(RMatFill(2, 3, nullptr, 1.0), VO_ERR_MISSING_OUTPUT);
   EXPECT_EQ(RMatZero(3, 0, nullptr), 0u);
 }
 
@@ -222,10 +222,10 @@ TEST(RMatProducts, ByMatAndTransposedForms) {
     bool a, b, c;
     u32 m, k, n, status;
   };
-  const Case statuses[] = {{false, true, true, 2, 3, 2, 14}, {true, false, true, 2, 3, 2, 14},
-                           {true, true, false, 2, 3, 2, 18}, {true, true, true, 0, 3, 2, 14},
-                           {true, true, true, 2, 0, 2, 14},  {true, true, true, 2, 3, 0, 14},
-                           {true, true, false, 0, 3, 2, 14}};
+  const Case statuses[] = {{false, true, true, 2, 3, 2, VO_ERR_MISSING_INPUT}, {true, false, true, 2, 3, 2, VO_ERR_MISSING_INPUT},
+                           {true, true, false, 2, 3, 2, VO_ERR_MISSING_OUTPUT}, {true, true, true, 0, 3, 2, VO_ERR_MISSING_INPUT},
+                           {true, true, true, 2, 0, 2, VO_ERR_MISSING_INPUT},  {true, true, true, 2, 3, 0, VO_ERR_MISSING_INPUT},
+                           {true, true, false, 0, 3, 2, VO_ERR_MISSING_INPUT}};
   for (const Case& s : statuses) {
     const f64* a = s.a ? k2x3.data() : nullptr;
     const f64* b = s.b ? B.data() : nullptr;
@@ -241,9 +241,9 @@ TEST(RMatProducts, ByVectorAndDiagonal) {
   EXPECT_EQ(RMatByRArr(k2x3.data(), 2, 3, x, y), 0u);
   EXPECT_EQ(y[0], 5.0);
   EXPECT_EQ(y[1], 11.0);
-  EXPECT_EQ(RMatByRArr(k2x3.data(), 2, 3, nullptr, y), 14u);
-  EXPECT_EQ(RMatByRArr(k2x3.data(), 0, 3, x, y), 14u);
-  EXPECT_EQ(RMatByRArr(k2x3.data(), 2, 3, x, nullptr), 18u);
+  EXPECT_EQ(RMatByRArr(k2x3.data(), 2, 3, nullptr, y), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RMatByRArr(k2x3.data(), 0, 3, x, y), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RMatByRArr(k2x3.data(), 2, 3, x, nullptr), VO_ERR_MISSING_OUTPUT);
 
   const f64 d[] = {2, 10};
   Block A = {1, 3, 2, 4};  // rows (1, 2), (3, 4)
@@ -252,8 +252,8 @@ TEST(RMatProducts, ByVectorAndDiagonal) {
   A = {1, 3, 2, 4};
   EXPECT_EQ(RMatByDiagR(A.data(), 2, d), 0u);
   EXPECT_EQ(A, (Block{2, 6, 20, 40}));
-  EXPECT_EQ(RMatByDiagL(nullptr, 2, d), 14u);
-  EXPECT_EQ(RMatByDiagR(A.data(), 2, nullptr), 18u);
+  EXPECT_EQ(RMatByDiagL(nullptr, 2, d), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RMatByDiagR(A.data(), 2, nullptr), VO_ERR_MISSING_OUTPUT);
 }
 
 TEST(RMatProducts, BySquareMatrixSwapsRowsOrColumns) {
@@ -269,8 +269,8 @@ TEST(RMatProducts, BySquareMatrixSwapsRowsOrColumns) {
   A = k2x3;
   EXPECT_EQ(RMatBySquareMatL(A.data(), 2, 3, S.data()), 0u);
   EXPECT_EQ(A, (Block{5, 8, 7, 10, 9, 12}));
-  EXPECT_EQ(RMatBySquareMatL(nullptr, 2, 3, S.data()), 14u);
-  EXPECT_EQ(RMatBySquareMatR(A.data(), 2, 3, nullptr), 18u);
+  EXPECT_EQ(RMatBySquareMatL(nullptr, 2, 3, S.data()), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RMatBySquareMatR(A.data(), 2, 3, nullptr), VO_ERR_MISSING_OUTPUT);
 }
 
 TEST(RMatTranspose, InPlaceChangesTheShape) {
@@ -287,8 +287,8 @@ TEST(RMatTranspose, InPlaceChangesTheShape) {
     for (u32 i = 0; i < rows; ++i) ASSERT_EQ(B[i * cols + j], 1000.0 * i + j);
   EXPECT_EQ(RMatTranspose(A.data(), rows, cols, A.data()), 0u);
   EXPECT_EQ(A, B);
-  EXPECT_EQ(RMatTranspose(nullptr, 2, 3, M.data()), 14u);
-  EXPECT_EQ(RMatTranspose(M.data(), 2, 3, nullptr), 18u);
+  EXPECT_EQ(RMatTranspose(nullptr, 2, 3, M.data()), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RMatTranspose(M.data(), 2, 3, nullptr), VO_ERR_MISSING_OUTPUT);
 }
 
 TEST(RMatTrace, DiagonalSums) {
@@ -326,13 +326,13 @@ TEST(RMatRearrange, ReversalAndRunningSums) {
   }
   Block out(6);
   for (auto op : {RMatReverseC, RMatReverseR}) {
-    EXPECT_EQ(op(2, 3, nullptr, out.data()), 14u);
-    EXPECT_EQ(op(0, 3, k2x3.data(), out.data()), 14u);
-    EXPECT_EQ(op(2, 3, k2x3.data(), nullptr), 18u);
+    EXPECT_EQ(op(2, 3, nullptr, out.data()), VO_ERR_MISSING_INPUT);
+    EXPECT_EQ(op(0, 3, k2x3.data(), out.data()), VO_ERR_MISSING_INPUT);
+    EXPECT_EQ(op(2, 3, k2x3.data(), nullptr), VO_ERR_MISSING_OUTPUT);
   }
   for (auto op : {RMatRunningSumC, RMatRunningSumR}) {
-    EXPECT_EQ(op(2, 3, nullptr, out.data()), 14u);
-    EXPECT_EQ(op(2, 3, k2x3.data(), nullptr), 18u);
+    EXPECT_EQ(op(2, 3, nullptr, out.data()), VO_ERR_MISSING_INPUT);
+    EXPECT_EQ(op(2, 3, k2x3.data(), nullptr), VO_ERR_MISSING_OUTPUT);
     EXPECT_EQ(op(0, 3, k2x3.data(), out.data()), 0u);
   }
 }
@@ -350,11 +350,11 @@ TEST(RMatGram, ColumnDotProducts) {
   EXPECT_EQ(Block(N, N + 4), G);
   Kill(N);
   EXPECT_EQ(RMatNewGram(&status, 2, 3, nullptr), nullptr);
-  EXPECT_EQ(status, 14u);
+  EXPECT_EQ(status, VO_ERR_MISSING_INPUT);
   EXPECT_EQ(RMatNewGram(&status, 2, 0, X.data()), nullptr);
-  EXPECT_EQ(status, 14u);
-  EXPECT_EQ(RMatFillGram(0, G.data(), 3, X.data()), 14u);
-  EXPECT_EQ(RMatFillGram(2, nullptr, 3, X.data()), 18u);
+  EXPECT_EQ(status, VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RMatFillGram(0, G.data(), 3, X.data()), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RMatFillGram(2, nullptr, 3, X.data()), VO_ERR_MISSING_OUTPUT);
 }
 
 TEST(RMatSumDiff, ElementWise) {
@@ -364,11 +364,11 @@ TEST(RMatSumDiff, ElementWise) {
   EXPECT_EQ(C, (Block{11, 24, 32, 45, 53, 66}));
   EXPECT_EQ(RMatDiff(B.data(), k2x3.data(), 2, 3, C.data()), 0u);
   EXPECT_EQ(C, (Block{9, 16, 28, 35, 47, 54}));
-  EXPECT_EQ(RMatSum(nullptr, B.data(), 2, 3, C.data()), 14u);
-  EXPECT_EQ(RMatSum(k2x3.data(), B.data(), 2, 3, nullptr), 18u);
+  EXPECT_EQ(RMatSum(nullptr, B.data(), 2, 3, C.data()), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RMatSum(k2x3.data(), B.data(), 2, 3, nullptr), VO_ERR_MISSING_OUTPUT);
   EXPECT_EQ(RMatSum(nullptr, nullptr, 0, 3, nullptr), 0u);
-  EXPECT_EQ(RMatDiff(k2x3.data(), nullptr, 2, 3, C.data()), 14u);
-  EXPECT_EQ(RMatDiff(k2x3.data(), B.data(), 2, 3, nullptr), 14u);
+  EXPECT_EQ(RMatDiff(k2x3.data(), nullptr, 2, 3, C.data()), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RMatDiff(k2x3.data(), B.data(), 2, 3, nullptr), VO_ERR_MISSING_INPUT);
   EXPECT_EQ(RMatDiff(nullptr, nullptr, 2, 0, nullptr), 0u);
 }
 
@@ -396,8 +396,8 @@ TEST(RMatEval, ColumnsAndRows) {
       {6, 0.0, {-1, -4, -2, -5, -3, -6}, {-1, -4, -2, -5, -3, -6}, 0},
       {9, 0.0, {}, {1, 4, 3, 9, 6, 15}, 0},                      // running sums along rows
       {16, 0.0, {}, {4, 1, 5, 2, 6, 3}, 0},                      // order of the rows reversed
-      {17, 0.0, {}, {}, 9},                                        // not offered along rows
-      {25, 0.0, {}, {}, 9},
+      {17, 0.0, {}, {}, VO_ERR_NOT_IMPLEMENTED},                                        // not offered along rows
+      {25, 0.0, {}, {}, VO_ERR_NOT_IMPLEMENTED},
   };
   for (const Case& c : cases) {
     Block out(6, -1.0);
@@ -411,8 +411,8 @@ TEST(RMatEval, ColumnsAndRows) {
   }
   EXPECT_EQ(RMatEvalC(2, 0, nullptr, nullptr, 4, 1.0), 0u);
   Block out(6);
-  EXPECT_EQ(RMatEvalC(2, 3, nullptr, out.data(), 3, 1.0), 14u);
-  EXPECT_EQ(RMatEvalC(2, 3, k2x3.data(), nullptr, 3, 1.0), 18u);
+  EXPECT_EQ(RMatEvalC(2, 3, nullptr, out.data(), 3, 1.0), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RMatEvalC(2, 3, k2x3.data(), nullptr, 3, 1.0), VO_ERR_MISSING_OUTPUT);
 }
 
 TEST(RMatHelpers, RowsAppendedAndRemoved) {
@@ -433,9 +433,9 @@ TEST(RMatHelpers, RowsAppendedAndRemoved) {
   EXPECT_EQ(NewRMatAppendRows0(a.data(), 2, 2, ~u64{0}), nullptr);
   EXPECT_EQ(NewRMatAppendRows0(a.data(), 2, u64{1} << 40, u64{1} << 40), nullptr);
   Block b(4);
-  EXPECT_EQ(RMatCopy(u64{1} << 33, u64{1} << 33, a.data(), b.data()), 26u);
-  EXPECT_EQ(RMatFill(u64{1} << 33, u64{1} << 33, b.data(), 0.0), 26u);
-  EXPECT_EQ(RMatSum(a.data(), a.data(), u64{1} << 33, u64{1} << 33, b.data()), 26u);
+  EXPECT_EQ(RMatCopy(u64{1} << 33, u64{1} << 33, a.data(), b.data()), VO_ERR_ILLEGAL_ARGUMENT);
+  EXPECT_EQ(RMatFill(u64{1} << 33, u64{1} << 33, b.data(), 0.0), VO_ERR_ILLEGAL_ARGUMENT);
+  EXPECT_EQ(RMatSum(a.data(), a.data(), u64{1} << 33, u64{1} << 33, b.data()), VO_ERR_ILLEGAL_ARGUMENT);
   EXPECT_TRUE(std::isnan(RMatNormL2(u64{1} << 33, u64{1} << 33, a.data())));
   EXPECT_EQ(b, Block(4, 0.0));
 }
@@ -451,20 +451,20 @@ TEST(RMatHelpers, AllocatingEvaluatorsAndRowVectorProduct) {
   Kill(out);
   // A failing operation releases the new matrix; no leak shows under the sanitizer.
   out = reinterpret_cast<f64*>(0x1);
-  EXPECT_EQ(NewRMatEvalR(2, 2, a.data(), &out, 17, 0.0), 9u);
+  EXPECT_EQ(NewRMatEvalR(2, 2, a.data(), &out, 17, 0.0), VO_ERR_NOT_IMPLEMENTED);
   EXPECT_EQ(out, nullptr);
-  EXPECT_EQ(NewRMatEvalC(2, 2, nullptr, &out, 4, 2.0), 14u);
+  EXPECT_EQ(NewRMatEvalC(2, 2, nullptr, &out, 4, 2.0), VO_ERR_MISSING_INPUT);
   EXPECT_EQ(out, nullptr);
-  EXPECT_EQ(NewRMatEvalC(2, 2, a.data(), nullptr, 4, 2.0), 18u);
-  EXPECT_EQ(NewRMatFromAsciFile(), 9u);
-  EXPECT_EQ(NewRMatFromAsciFile(u"file", 1, 2.0), 9u);
+  EXPECT_EQ(NewRMatEvalC(2, 2, a.data(), nullptr, 4, 2.0), VO_ERR_MISSING_OUTPUT);
+  EXPECT_EQ(NewRMatFromAsciFile(), VO_ERR_NOT_IMPLEMENTED);
+  EXPECT_EQ(NewRMatFromAsciFile(u"file", 1, 2.0), VO_ERR_NOT_IMPLEMENTED);
   const Block x = {1, 1};
   Block y(2, -1.0);
   ASSERT_EQ(RArrByRMat(a.data(), 2, 2, x.data(), y.data()), 0u);
   EXPECT_EQ(y, (Block{3, 7}));
-  EXPECT_EQ(RArrByRMat(a.data(), 0, 2, x.data(), y.data()), 14u);
-  EXPECT_EQ(RArrByRMat(a.data(), 2, 2, nullptr, y.data()), 14u);
-  EXPECT_EQ(RArrByRMat(a.data(), 2, 2, x.data(), nullptr), 18u);
+  EXPECT_EQ(RArrByRMat(a.data(), 0, 2, x.data(), y.data()), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RArrByRMat(a.data(), 2, 2, nullptr, y.data()), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RArrByRMat(a.data(), 2, 2, x.data(), nullptr), VO_ERR_MISSING_OUTPUT);
 }
 
 }  // namespace

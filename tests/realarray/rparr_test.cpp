@@ -19,8 +19,8 @@ TEST(PointerArrays, Copy) {
     ErrorCode status;
   } cases[] = {
       {"n = 0 with nulls", 0, nullptr, nullptr, 0},
-      {"missing dst first", 3, nullptr, nullptr, 18},
-      {"missing src", 3, nullptr, dst, 14},
+      {"missing dst first", 3, nullptr, nullptr, VO_ERR_MISSING_OUTPUT},
+      {"missing src", 3, nullptr, dst, VO_ERR_MISSING_INPUT},
       {"copy", 3, src, dst, 0},
   };
   for (const auto& k : cases) EXPECT_EQ(RPArrCopy(k.n, k.src, k.dst), k.status) << k.what;
@@ -73,7 +73,7 @@ TEST(PointerArrays, NewFromArguments) {
   EXPECT_EQ(status, 0u);
   EXPECT_EQ(count, 0u);
   EXPECT_EQ(RPArrNewVa(&status, nullptr, &a, nullptr), nullptr);
-  EXPECT_EQ(status, 14u);
+  EXPECT_EQ(status, VO_ERR_MISSING_INPUT);
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ struct ExactSet {
 
 #include "tests/realarray/savitzky_golay_reference.inc"
 
+using namespace vo;
+
 TEST(SGcoefficients, AgreeWithExactRationals) {
   for (const auto& s : kExactSets) {
     f64 norm = -1;
@@ -62,7 +64,7 @@ TEST(SGcoefficients, RefusedWindowsGiveNullAndLeaveTheNorm) {
     Kill(set);
     u32 status = 0;
     set = NewSGcoefficients(c.k, c.N, c.P, 0.0, &norm, &status);
-    EXPECT_EQ(status, 26u) << c.why;
+    EXPECT_EQ(status, VO_ERR_ILLEGAL_ARGUMENT) << c.why;
     Kill(set);
   }
 }
@@ -207,13 +209,13 @@ struct ExStatusCase {
 // Refusals come before any output is written; the norm stays and centre reads 0.
 TEST(SavitskyGolayEx, StatusesLeaveOutputUntouched) {
   const ExStatusCase cases[] = {
-      {"missing input", 8, false, true, 0, 2, 5, 14},
-      {"no samples", 0, true, true, 0, 2, 5, 14},
-      {"missing output", 8, true, false, 0, 2, 5, 18},
-      {"derivative above order", 8, true, true, 3, 2, 5, 26},
-      {"order capped at points, singular", 8, true, true, 0, 9, 5, 26},
-      {"two samples leave one point", 2, true, true, 0, 1, 5, 26},
-      {"order equals the capped window", 3, true, true, 0, 3, 5, 26},
+      {"missing input", 8, false, true, 0, 2, 5, VO_ERR_MISSING_INPUT},
+      {"no samples", 0, true, true, 0, 2, 5, VO_ERR_MISSING_INPUT},
+      {"missing output", 8, true, false, 0, 2, 5, VO_ERR_MISSING_OUTPUT},
+      {"derivative above order", 8, true, true, 3, 2, 5, VO_ERR_ILLEGAL_ARGUMENT},
+      {"order capped at points, singular", 8, true, true, 0, 9, 5, VO_ERR_ILLEGAL_ARGUMENT},
+      {"two samples leave one point", 2, true, true, 0, 1, 5, VO_ERR_ILLEGAL_ARGUMENT},
+      {"order equals the capped window", 3, true, true, 0, 3, 5, VO_ERR_ILLEGAL_ARGUMENT},
   };
   const Vec y = {1, 2, 3, 4, 5, 6, 7, 8};
   for (const auto& c : cases) {
@@ -277,14 +279,14 @@ TEST(SavitskyGolay, Statuses) {
   Vec out(6, -1.0);
   u64 order = 2, points = 5;
   f64 norm = 0;
-  EXPECT_EQ(RArrSavitskyGolay(6, nullptr, out.data(), 1.0, 0, &order, &points, &norm, 0, 0.0), 14u);
-  EXPECT_EQ(RArrSavitskyGolay(6, y.data(), nullptr, 1.0, 0, &order, &points, &norm, 0, 0.0), 18u);
+  EXPECT_EQ(RArrSavitskyGolay(6, nullptr, out.data(), 1.0, 0, &order, &points, &norm, 0, 0.0), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RArrSavitskyGolay(6, y.data(), nullptr, 1.0, 0, &order, &points, &norm, 0, 0.0), VO_ERR_MISSING_OUTPUT);
   EXPECT_EQ(RArrSavitskyGolay(0, y.data(), out.data(), 1.0, 0, &order, &points, &norm, 0, 0.0), 0u);
   order = 2, points = 5;
-  EXPECT_EQ(RArrSavitskyGolay(6, y.data(), out.data(), 1.0, 3, &order, &points, &norm, SG_KEEP_WINDOW, 0.0), 26u);
+  EXPECT_EQ(RArrSavitskyGolay(6, y.data(), out.data(), 1.0, 3, &order, &points, &norm, SG_KEEP_WINDOW, 0.0), VO_ERR_ILLEGAL_ARGUMENT);
   order = 5, points = 5;
-  EXPECT_EQ(RArrSavitskyGolay(6, y.data(), out.data(), 1.0, 0, &order, &points, &norm, SG_KEEP_WINDOW, 0.0), 26u);
-  EXPECT_EQ(RArrSavitskyGolay(6, y.data(), out.data(), 1.0, 0, nullptr, &points, &norm, SG_KEEP_WINDOW, 0.0), 14u);
+  EXPECT_EQ(RArrSavitskyGolay(6, y.data(), out.data(), 1.0, 0, &order, &points, &norm, SG_KEEP_WINDOW, 0.0), VO_ERR_ILLEGAL_ARGUMENT);
+  EXPECT_EQ(RArrSavitskyGolay(6, y.data(), out.data(), 1.0, 0, nullptr, &points, &norm, SG_KEEP_WINDOW, 0.0), VO_ERR_MISSING_INPUT);
   EXPECT_EQ(out, Vec(6, -1.0));
   // Without flag 1 the window outputs may be left out.
   EXPECT_EQ(RArrSavitskyGolay(6, y.data(), out.data(), 1.0, 0, nullptr, nullptr, nullptr, 0, 0.0), 0u);
@@ -407,13 +409,13 @@ TEST(NoiseEstimateBySavitskyGolay, SmoothedCopyAndStatuses) {
   EXPECT_EQ(y, smoothed);
 
   f64 untouched = 5.0;
-  EXPECT_EQ(RArrNoiseEstimateBySavitskyGolay(0, y.data(), &untouched, nullptr, 3, 17, 3, 3.0), 14u);
-  EXPECT_EQ(RArrNoiseEstimateBySavitskyGolay(10, nullptr, &untouched, nullptr, 3, 17, 3, 3.0), 14u);
-  EXPECT_EQ(RArrNoiseEstimateBySavitskyGolay(10, y.data(), nullptr, nullptr, 3, 17, 3, 3.0), 18u);
+  EXPECT_EQ(RArrNoiseEstimateBySavitskyGolay(0, y.data(), &untouched, nullptr, 3, 17, 3, 3.0), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RArrNoiseEstimateBySavitskyGolay(10, nullptr, &untouched, nullptr, 3, 17, 3, 3.0), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RArrNoiseEstimateBySavitskyGolay(10, y.data(), nullptr, nullptr, 3, 17, 3, 3.0), VO_ERR_MISSING_OUTPUT);
   // A window that interpolates its points (3 points, order 2) leaves no residual to measure.
-  EXPECT_EQ(RArrNoiseEstimateBySavitskyGolay(10, y.data(), &untouched, nullptr, 2, 3, 3, 3.0), 26u);
-  EXPECT_EQ(RArrNoiseEstimateBySavitskyGolay(3, y.data(), &untouched, nullptr, 2, 17, 3, 3.0), 26u);
-  EXPECT_EQ(RArrNoiseEstimateBySavitskyGolay(10, y.data(), &untouched, nullptr, 12, 5, 3, 3.0), 26u);
+  EXPECT_EQ(RArrNoiseEstimateBySavitskyGolay(10, y.data(), &untouched, nullptr, 2, 3, 3, 3.0), VO_ERR_ILLEGAL_ARGUMENT);
+  EXPECT_EQ(RArrNoiseEstimateBySavitskyGolay(3, y.data(), &untouched, nullptr, 2, 17, 3, 3.0), VO_ERR_ILLEGAL_ARGUMENT);
+  EXPECT_EQ(RArrNoiseEstimateBySavitskyGolay(10, y.data(), &untouched, nullptr, 12, 5, 3, 3.0), VO_ERR_ILLEGAL_ARGUMENT);
   EXPECT_EQ(untouched, 5.0);
 }
 
@@ -438,10 +440,10 @@ TEST(NoiseEstimateBySorting, FlatDataAndShortInput) {
   ASSERT_EQ(RArrNoiseEstimateBySorting(ramp.size(), ramp.data(), &noise, 0), 0u);
   EXPECT_FALSE(std::isnan(noise));
   f64 untouched = 5.0;
-  EXPECT_EQ(RArrNoiseEstimateBySorting(15, ramp.data(), &untouched, 0), 14u);
+  EXPECT_EQ(RArrNoiseEstimateBySorting(15, ramp.data(), &untouched, 0), VO_ERR_MISSING_INPUT);
   EXPECT_EQ(untouched, 5.0);
-  EXPECT_EQ(RArrNoiseEstimateBySorting(16, nullptr, &untouched, 0), 14u);
-  EXPECT_EQ(RArrNoiseEstimateBySorting(16, ramp.data(), nullptr, 0), 18u);
+  EXPECT_EQ(RArrNoiseEstimateBySorting(16, nullptr, &untouched, 0), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RArrNoiseEstimateBySorting(16, ramp.data(), nullptr, 0), VO_ERR_MISSING_OUTPUT);
 }
 
 }  // namespace

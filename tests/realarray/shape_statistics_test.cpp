@@ -36,9 +36,9 @@ TEST(RArrStatistics, OnePassSummary) {
   EXPECT_EQ(r.smallestMagnitudeIndex, 0u);
   EXPECT_EQ(r.largestMagnitude, 7.0);
   EXPECT_EQ(r.largestMagnitudeIndex, 1u);
-  EXPECT_EQ(RArrStatistics(0, x.data(), &r), 14u);
-  EXPECT_EQ(RArrStatistics(3, nullptr, &r), 14u);
-  EXPECT_EQ(RArrStatistics(3, x.data(), nullptr), 18u);
+  EXPECT_EQ(RArrStatistics(0, x.data(), &r), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RArrStatistics(3, nullptr, &r), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RArrStatistics(3, x.data(), nullptr), VO_ERR_MISSING_OUTPUT);
 }
 
 TEST(RArrVariance, PopulationVarianceAndVariations) {
@@ -79,7 +79,7 @@ TEST(RArrSticksM1toM4, MomentsAndNormalisedShape) {
   EXPECT_EQ(m[3], 0.0);         // no skewness
   // No weight: refused, the outputs zero.
   EXPECT_EQ(RArrSticksM1toM4(2, x.data(), Vec{0, 0}.data(), &m[0], &m[1], &m[2], &m[3], &m[4], &m[5], &m[6], &m[7]),
-            15u);
+            VO_ERR_ILLEGAL_DATA);
   EXPECT_EQ(Vec(m, m + 8), Vec(8, 0.0));
   EXPECT_TRUE(std::isnan(RArrShapeSticksM1toM4(2, x.data(), Vec{0, 0}.data(), &m[0], &m[1], &m[2], &m[3], &m[4],
                                                &m[5], &m[6])));
@@ -107,15 +107,15 @@ TEST(RArrShapeProps, BroadenedSticks) {
   EXPECT_NEAR(points, 2.0, 5e-2);
   // Refusals: a negative weight, no weight, widths and resolutions that give no profile or
   // one without bound.
-  EXPECT_EQ(run({1, -1}, {0, 1}, 1.0, 10), 15u);
+  EXPECT_EQ(run({1, -1}, {0, 1}, 1.0, 10), VO_ERR_ILLEGAL_DATA);
   EXPECT_EQ(sd, 0.0);
-  EXPECT_EQ(run({0, 0}, {0, 1}, 1.0, 10), 15u);
-  EXPECT_EQ(run({1}, {0}, 0.0, 10), 25u);
-  EXPECT_EQ(run({1}, {0}, -1.0, 10), 25u);
-  EXPECT_EQ(run({1}, {0}, 1.0, 0), 25u);
-  EXPECT_EQ(run({1, 1}, {0, 1}, 1e-300, 10), 25u);
-  EXPECT_EQ(run({1, 1}, {0, 1e6}, 1e-3, 100), 25u);  // 1e11 points
-  EXPECT_EQ(run({1, 1}, {0, std::numeric_limits<f64>::infinity()}, 1.0, 10), 25u);
+  EXPECT_EQ(run({0, 0}, {0, 1}, 1.0, 10), VO_ERR_ILLEGAL_DATA);
+  EXPECT_EQ(run({1}, {0}, 0.0, 10), VO_ERR_ILLEGAL_PARAMETERS);
+  EXPECT_EQ(run({1}, {0}, -1.0, 10), VO_ERR_ILLEGAL_PARAMETERS);
+  EXPECT_EQ(run({1}, {0}, 1.0, 0), VO_ERR_ILLEGAL_PARAMETERS);
+  EXPECT_EQ(run({1, 1}, {0, 1}, 1e-300, 10), VO_ERR_ILLEGAL_PARAMETERS);
+  EXPECT_EQ(run({1, 1}, {0, 1e6}, 1e-3, 100), VO_ERR_ILLEGAL_PARAMETERS);  // 1e11 points
+  EXPECT_EQ(run({1, 1}, {0, std::numeric_limits<f64>::infinity()}, 1.0, 10), VO_ERR_ILLEGAL_PARAMETERS);
   EXPECT_EQ(run({}, {}, 1.0, 10), 0u);
 }
 
@@ -142,9 +142,9 @@ TEST(RArrShapesChebyshev, ChebyshevMoments) {
   ASSERT_EQ(RArrShapesChebyshev(3, x.data(), w.data(), 0, a2.data(), b2.data()), 0u);
   EXPECT_EQ(a2[3], 9.0);
   EXPECT_EQ(b2[1], 9.0);
-  EXPECT_EQ(RArrShapesChebyshev(3, x.data(), Vec{1, -1, 0}.data(), 3, a.data(), b.data()), 40u);
-  EXPECT_EQ(RArrShapesChebyshev(0, x.data(), w.data(), 3, a.data(), b.data()), 14u);
-  EXPECT_EQ(RArrShapesChebyshev(3, x.data(), w.data(), 3, nullptr, b.data()), 18u);
+  EXPECT_EQ(RArrShapesChebyshev(3, x.data(), Vec{1, -1, 0}.data(), 3, a.data(), b.data()), VO_ERR_DIVISION_BY_ZERO);
+  EXPECT_EQ(RArrShapesChebyshev(0, x.data(), w.data(), 3, a.data(), b.data()), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RArrShapesChebyshev(3, x.data(), w.data(), 3, nullptr, b.data()), VO_ERR_MISSING_OUTPUT);
 }
 
 }  // namespace

@@ -41,9 +41,9 @@ TEST(Convolute, SmallExactCases) {
 TEST(Convolute, StatusesAndEmptyInput) {
   const Vec in = {1, 2}, h = {1};
   Vec out = {9, 9};
-  EXPECT_EQ(RArrConvolute(2, nullptr, out.data(), 1, h.data()), 14u);
-  EXPECT_EQ(RArrConvolute(2, in.data(), out.data(), 1, nullptr), 14u);
-  EXPECT_EQ(RArrConvolute(2, in.data(), nullptr, 1, h.data()), 18u);
+  EXPECT_EQ(RArrConvolute(2, nullptr, out.data(), 1, h.data()), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RArrConvolute(2, in.data(), out.data(), 1, nullptr), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RArrConvolute(2, in.data(), nullptr, 1, h.data()), VO_ERR_MISSING_OUTPUT);
   EXPECT_EQ(RArrConvolute(0, in.data(), out.data(), 1, h.data()), 0u);
   EXPECT_EQ(RArrConvolute(2, in.data(), out.data(), 0, h.data()), 0u);
   EXPECT_EQ(out, (Vec{9, 9}));
@@ -131,10 +131,10 @@ TEST(GaussSmoothing, ConstantsStayAndInPlaceAgrees) {
 TEST(GaussSmoothing, Statuses) {
   Vec out(3);
   const Vec in = {1, 2, 3};
-  EXPECT_EQ(RArrGaussSmooth(3, nullptr, out.data(), 2.0), 14u);
-  EXPECT_EQ(RArrGaussSmooth(3, in.data(), nullptr, 2.0), 18u);
-  EXPECT_EQ(RArrGaussConvolution(3, nullptr, 2.0, out.data()), 14u);
-  EXPECT_EQ(RArrGaussConvolution(3, in.data(), 2.0, nullptr), 18u);
+  EXPECT_EQ(RArrGaussSmooth(3, nullptr, out.data(), 2.0), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RArrGaussSmooth(3, in.data(), nullptr, 2.0), VO_ERR_MISSING_OUTPUT);
+  EXPECT_EQ(RArrGaussConvolution(3, nullptr, 2.0, out.data()), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RArrGaussConvolution(3, in.data(), 2.0, nullptr), VO_ERR_MISSING_OUTPUT);
   EXPECT_EQ(RArrGaussConvolution(0, in.data(), 2.0, out.data()), 0u);
   EXPECT_EQ(RArrGaussSmooth(0, in.data(), out.data(), 2.0), 0u);
 }
@@ -175,8 +175,8 @@ TEST(Clip, SoftThresholdOfNaNIsZeroAndOtherModesLeaveOutAlone) {
     EXPECT_EQ(untouched, (Vec{9.0, 9.0})) << mode;
   }
   EXPECT_EQ(RArrClip(0, 0, nullptr, nullptr, 1.0), 0u);
-  EXPECT_EQ(RArrClip(0, 2, nullptr, out.data(), 1.0), 14u);
-  EXPECT_EQ(RArrClip(0, 2, in.data(), nullptr, 1.0), 18u);
+  EXPECT_EQ(RArrClip(0, 2, nullptr, out.data(), 1.0), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RArrClip(0, 2, in.data(), nullptr, 1.0), VO_ERR_MISSING_OUTPUT);
 }
 
 // ---- Autocorrelation ----
@@ -202,9 +202,9 @@ TEST(AutoCorr, SmallExactCases) {
     EXPECT_EQ(inPlace, c.expected) << "in place";
   }
   Vec out(2);
-  EXPECT_EQ(RArrAutoCorr(0, out.data(), out.data()), 14u);
-  EXPECT_EQ(RArrAutoCorr(2, nullptr, out.data()), 14u);
-  EXPECT_EQ(RArrAutoCorr(2, out.data(), nullptr), 18u);
+  EXPECT_EQ(RArrAutoCorr(0, out.data(), out.data()), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RArrAutoCorr(2, nullptr, out.data()), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RArrAutoCorr(2, out.data(), nullptr), VO_ERR_MISSING_OUTPUT);
 }
 
 // ---- Gauss-Legendre nodes ----

@@ -39,16 +39,16 @@ TEST(CubicSpline, SmallCasesAndStatuses) {
   // Equal first abscissae bracket a query below them with an interval of no width.
   const Vec twice = {1, 1, 2, 3};
   const Vec below = {0.5};
-  EXPECT_EQ(RArrSpline3XarrYarr(twice.data(), line.data(), 4, below.data(), yq.data(), 1), 26u);
-  EXPECT_EQ(RArrSpline3XarrYarr(nullptr, line.data(), 4, q.data(), yq.data(), 4), 22u);
-  EXPECT_EQ(RArrSpline3XarrYarr(xs.data(), line.data(), 1, q.data(), yq.data(), 4), 22u);
-  EXPECT_EQ(RArrSpline3XarrYarr(xs.data(), line.data(), 4, q.data(), nullptr, 4), 18u);
+  EXPECT_EQ(RArrSpline3XarrYarr(twice.data(), line.data(), 4, below.data(), yq.data(), 1), VO_ERR_ILLEGAL_ARGUMENT);
+  EXPECT_EQ(RArrSpline3XarrYarr(nullptr, line.data(), 4, q.data(), yq.data(), 4), VO_ERR_MISSING_ARGUMENT);
+  EXPECT_EQ(RArrSpline3XarrYarr(xs.data(), line.data(), 1, q.data(), yq.data(), 4), VO_ERR_MISSING_ARGUMENT);
+  EXPECT_EQ(RArrSpline3XarrYarr(xs.data(), line.data(), 4, q.data(), nullptr, 4), VO_ERR_MISSING_OUTPUT);
   Vec y2(4);
-  EXPECT_EQ(CubicSplineSecondDerivatives(xs.data(), nullptr, 4, y2.data(), 1e30, 1e30), 22u);
-  EXPECT_EQ(CubicSplineSecondDerivatives(xs.data(), line.data(), 4, nullptr, 1e30, 1e30), 18u);
+  EXPECT_EQ(CubicSplineSecondDerivatives(xs.data(), nullptr, 4, y2.data(), 1e30, 1e30), VO_ERR_MISSING_ARGUMENT);
+  EXPECT_EQ(CubicSplineSecondDerivatives(xs.data(), line.data(), 4, nullptr, 1e30, 1e30), VO_ERR_MISSING_OUTPUT);
   f64 v;
-  EXPECT_EQ(CubicSplineValue(xs.data(), line.data(), 4, nullptr, 0.5, &v), 22u);
-  EXPECT_EQ(CubicSplineValue(xs.data(), line.data(), 4, y2.data(), 0.5, nullptr), 18u);
+  EXPECT_EQ(CubicSplineValue(xs.data(), line.data(), 4, nullptr, 0.5, &v), VO_ERR_MISSING_ARGUMENT);
+  EXPECT_EQ(CubicSplineValue(xs.data(), line.data(), 4, y2.data(), 0.5, nullptr), VO_ERR_MISSING_OUTPUT);
 }
 
 TEST(QuadraticSpline, ParabolaFromThreePointStartAndChordStart) {
@@ -66,9 +66,9 @@ TEST(QuadraticSpline, ParabolaFromThreePointStartAndChordStart) {
   ASSERT_EQ(RArrSpline2XarrYarr(xs.data(), one.data(), 1, q.data(), yq.data(), 3, 2), 0u);
   EXPECT_EQ(Vec(yq.begin(), yq.begin() + 3), (Vec{4, 4, 4}));
   EXPECT_EQ(RArrSpline2XarrYarr(xs.data(), ys.data(), 5, q.data(), nullptr, 0, 2), 0u);
-  EXPECT_EQ(RArrSpline2XarrYarr(xs.data(), ys.data(), 5, q.data(), nullptr, 2, 2), 18u);
-  EXPECT_EQ(RArrSpline2XarrYarr(xs.data(), ys.data(), 0, q.data(), yq.data(), 2, 2), 14u);
-  EXPECT_EQ(RArrSpline2XarrYarr(nullptr, ys.data(), 5, q.data(), yq.data(), 2, 2), 14u);
+  EXPECT_EQ(RArrSpline2XarrYarr(xs.data(), ys.data(), 5, q.data(), nullptr, 2, 2), VO_ERR_MISSING_OUTPUT);
+  EXPECT_EQ(RArrSpline2XarrYarr(xs.data(), ys.data(), 0, q.data(), yq.data(), 2, 2), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RArrSpline2XarrYarr(nullptr, ys.data(), 5, q.data(), yq.data(), 2, 2), VO_ERR_MISSING_INPUT);
 }
 
 TEST(WindowedSpline, BrokenLineAndParabolaWithSlope) {
@@ -122,19 +122,19 @@ TEST(WindowedSpline, Statuses) {
   Vec yq(1);
   const f64 d0[1] = {1};
   const int reserved = 0;
-  EXPECT_EQ(RArrSplineEx(nullptr, ys.data(), 4, d0, nullptr, 0, q.data(), yq.data(), 1, 2, 1), 22u);
-  EXPECT_EQ(RArrSplineEx(xs.data(), ys.data(), 4, nullptr, &reserved, 1, q.data(), yq.data(), 1, 2, 1), 22u);
-  EXPECT_EQ(RArrSplineEx(xs.data(), ys.data(), 4, d0, nullptr, 1, q.data(), yq.data(), 1, 2, 1), 22u);
-  EXPECT_EQ(RArrSplineEx(xs.data(), ys.data(), 4, d0, nullptr, 0, q.data(), yq.data(), 0, 2, 1), 18u);
-  EXPECT_EQ(RArrSplineEx(xs.data(), ys.data(), 4, d0, nullptr, 0, q.data(), nullptr, 1, 2, 1), 18u);
-  EXPECT_EQ(RArrSplineEx(xs.data(), ys.data(), 4, d0, nullptr, 0, q.data(), yq.data(), 1, 2, 0), 25u);
-  EXPECT_EQ(RArrSplineEx(xs.data(), ys.data(), 4, d0, nullptr, 0, q.data(), yq.data(), 1, 2, 2), 25u);  // w = step
-  EXPECT_EQ(RArrSplineEx(xs.data(), ys.data(), 1, d0, nullptr, 0, q.data(), yq.data(), 1, 2, 1), 25u);
+  EXPECT_EQ(RArrSplineEx(nullptr, ys.data(), 4, d0, nullptr, 0, q.data(), yq.data(), 1, 2, 1), VO_ERR_MISSING_ARGUMENT);
+  EXPECT_EQ(RArrSplineEx(xs.data(), ys.data(), 4, nullptr, &reserved, 1, q.data(), yq.data(), 1, 2, 1), VO_ERR_MISSING_ARGUMENT);
+  EXPECT_EQ(RArrSplineEx(xs.data(), ys.data(), 4, d0, nullptr, 1, q.data(), yq.data(), 1, 2, 1), VO_ERR_MISSING_ARGUMENT);
+  EXPECT_EQ(RArrSplineEx(xs.data(), ys.data(), 4, d0, nullptr, 0, q.data(), yq.data(), 0, 2, 1), VO_ERR_MISSING_OUTPUT);
+  EXPECT_EQ(RArrSplineEx(xs.data(), ys.data(), 4, d0, nullptr, 0, q.data(), nullptr, 1, 2, 1), VO_ERR_MISSING_OUTPUT);
+  EXPECT_EQ(RArrSplineEx(xs.data(), ys.data(), 4, d0, nullptr, 0, q.data(), yq.data(), 1, 2, 0), VO_ERR_ILLEGAL_PARAMETERS);
+  EXPECT_EQ(RArrSplineEx(xs.data(), ys.data(), 4, d0, nullptr, 0, q.data(), yq.data(), 1, 2, 2), VO_ERR_ILLEGAL_PARAMETERS);  // w = step
+  EXPECT_EQ(RArrSplineEx(xs.data(), ys.data(), 1, d0, nullptr, 0, q.data(), yq.data(), 1, 2, 1), VO_ERR_ILLEGAL_PARAMETERS);
   // Too few knots for the first window (9 - 3 = 6 of them) are refused.
-  EXPECT_EQ(RArrSplineEx(xs.data(), ys.data(), 4, d0, nullptr, 0, q.data(), yq.data(), 1, 9, 2), 25u);
+  EXPECT_EQ(RArrSplineEx(xs.data(), ys.data(), 4, d0, nullptr, 0, q.data(), yq.data(), 1, 9, 2), VO_ERR_ILLEGAL_PARAMETERS);
   // Two equal abscissae in a window leave its system singular.
   const Vec twice = {0, 1, 1, 3};
-  EXPECT_EQ(RArrSplineEx(twice.data(), ys.data(), 4, d0, nullptr, 0, q.data(), yq.data(), 1, 3, 2), 26u);
+  EXPECT_EQ(RArrSplineEx(twice.data(), ys.data(), 4, d0, nullptr, 0, q.data(), yq.data(), 1, 3, 2), VO_ERR_ILLEGAL_ARGUMENT);
 }
 
 }  // namespace

@@ -191,9 +191,9 @@ TEST(ConsoleInput, LongLinesAreCutAtTheBufferAndTheRestReadNext) {
 
 TEST(ConsoleInput, LineReaderBuffersAndGrooming) {
   PipeConsole console("  a   b \t c  \nkept\n");
-  EXPECT_EQ(CinToBuffer(u"", nullptr, 8, 0), 18u);
+  EXPECT_EQ(CinToBuffer(u"", nullptr, 8, 0), VO_ERR_MISSING_OUTPUT);
   wch wide[8];
-  EXPECT_EQ(CinToBuffer(u"", wide, 0, 0), 18u);
+  EXPECT_EQ(CinToBuffer(u"", wide, 0, 0), VO_ERR_MISSING_OUTPUT);
   char* line = CinNewStringA("");
   EXPECT_STREQ(line, "a b c") << "nothing was read by the refused calls";
   KillString(reinterpret_cast<void**>(&line));
@@ -226,12 +226,12 @@ TEST(ConsoleInput, RealLists) {
     std::vector<f64> stored;  // the first elements afterwards (NaN: the parser's NaN)
   } cases[] = {
       {"1 2 3\n", 0, 4, 0, 3, {1, 2, 3, NAN}},
-      {"1 2 3\n", 4, 0, 22, 4, {1, 2, 3, NAN}},
+      {"1 2 3\n", 4, 0, VO_ERR_MISSING_ARGUMENT, 4, {1, 2, 3, NAN}},
       {"1 2 3\n", 0, 2, 0, 2, {1, 2, -1}},
       {"1 2 3\n", 3, 3, 0, 3, {1, 2, 3, -1}},
       {"1,2\n", 0, 4, 0, 1, {1, NAN}},
       {"\n", 0, 4, 0, 0, {NAN}},
-      {"", 2, 0, 22, 2, {NAN}},
+      {"", 2, 0, VO_ERR_MISSING_ARGUMENT, 2, {NAN}},
   };
   for (const Case& c : cases) {
     PipeConsole console(c.input);
@@ -253,11 +253,11 @@ TEST(ConsoleInput, RealListArgumentsAreCheckedBeforeReading) {
   PipeConsole console("1 2\n");
   f64 values[4];
   u32 count = 0;
-  EXPECT_EQ(CinRArr(u"x:", &count, nullptr, 4), 22u);
-  EXPECT_EQ(CinRArr(u"x:", nullptr, values, 4), 22u);
-  EXPECT_EQ(CinRArr(u"x:", &count, values, 0), 22u);
+  EXPECT_EQ(CinRArr(u"x:", &count, nullptr, 4), VO_ERR_MISSING_ARGUMENT);
+  EXPECT_EQ(CinRArr(u"x:", nullptr, values, 4), VO_ERR_MISSING_ARGUMENT);
+  EXPECT_EQ(CinRArr(u"x:", &count, values, 0), VO_ERR_MISSING_ARGUMENT);
   count = 3;
-  EXPECT_EQ(CinRArr(u"x:", &count, values, 2), 25u);
+  EXPECT_EQ(CinRArr(u"x:", &count, values, 2), VO_ERR_ILLEGAL_PARAMETERS);
   count = 0;
   EXPECT_EQ(CinRArr(u"x:", &count, values, 4), 0u);
   EXPECT_EQ(count, 2u) << "the line was still there";
@@ -277,13 +277,13 @@ TEST(ConsoleInput, GridDescriptions) {
       {"0\n-5\n5\n3\n", 0, 1, -5, 5, 3},   // a linear grid may start at or below zero
       {"0\n0\n0\n1\n", 0, 1, 0, 0, 1},
       {"1\n-5\n1e-3\n1e3\n11\n", 0, 2, 1e-3, 1e3, 11},  // a logarithmic one may not
-      {"2\n0\n0\n0\n0\n", 15, 0, 0, 0, 0},
+      {"2\n0\n0\n0\n0\n", VO_ERR_ILLEGAL_DATA, 0, 0, 0, 0},
       {"4\n1\n1\n2\n3\n", 0, 2, 1, 2, 3},  // 4 is no grid type: asked again
-      {"4\n4\n7\n4\n", 15, 0, 0, 0, 0},
+      {"4\n4\n7\n4\n", VO_ERR_ILLEGAL_DATA, 0, 0, 0, 0},
       {"0\n5\n1\n6\n2\n", 0, 1, 5, 6, 2},  // the last value below the first: asked again
-      {"0\nnan\n", 15, 0, 0, 0, 0},
-      {"0\n1\n2\n0\n0\n0\n0\n", 15, 0, 0, 0, 0},
-      {"", 15, 0, 0, 0, 0},
+      {"0\nnan\n", VO_ERR_ILLEGAL_DATA, 0, 0, 0, 0},
+      {"0\n1\n2\n0\n0\n0\n0\n", VO_ERR_ILLEGAL_DATA, 0, 0, 0, 0},
+      {"", VO_ERR_ILLEGAL_DATA, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     PipeConsole console(c.input);
@@ -298,7 +298,7 @@ TEST(ConsoleInput, GridDescriptions) {
   }
   u64 type, points;
   f64 first;
-  EXPECT_EQ(CinRArrGrid(&type, &first, nullptr, &points), 18u);
+  EXPECT_EQ(CinRArrGrid(&type, &first, nullptr, &points), VO_ERR_MISSING_OUTPUT);
 }
 
 TEST(ConsoleInput, OutputDestination) {

@@ -6,6 +6,7 @@
 
 #include "runtime/console_input.h"
 #include "runtime/errors.h"
+#include "runtime/os/last_error.h"
 #include "runtime/numflags.h"
 #include "runtime/console_capture.h"
 
@@ -172,7 +173,7 @@ TEST(ConsoleOutput, CursorLocationWithoutATerminalIsAConsoleError) {
   PipeConsole pipe;
   u32 x = 1, y = 1;
   EXPECT_EQ(ConGetOrSetCursorLocation(&x, &y, true), 5u);
-  EXPECT_EQ(OsLastError, 6u);  // the system's "invalid handle"
+  EXPECT_EQ(OsLastError, OS_ERROR_INVALID_HANDLE);  // the system's "invalid handle"
   EXPECT_EQ(ConGetOrSetCursorLocation(&x, &y, false), 5u);
   EXPECT_EQ(ConGetOrSetCursorLocation(nullptr, &y, true), 5u);
   EXPECT_EQ(pipe.Output(), "");

@@ -27,7 +27,7 @@ TEST(ShellOpen, HandsTheTargetToTheHookAndReportsItsAnswer) {
   ui.PlanShellStatus(0);
   ui.PlanShellStatus(OS_ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(OsShellOpen(u"/data/Grüße.pdf"), 0u);
-  EXPECT_EQ(OsShellOpenA("mailto:someone@example.org"), OS_SHELL_COMMAND_ERROR);
+  EXPECT_EQ(OsShellOpenA("mailto:someone@example.org"), VO_ERR_SHELL_COMMAND);
   EXPECT_EQ(OsLastError, OS_ERROR_FILE_NOT_FOUND);
   const auto opened = ui.Of(vo::os::UiRequest::kShellOpen);
   ASSERT_EQ(opened.size(), 2u);
@@ -35,13 +35,13 @@ TEST(ShellOpen, HandsTheTargetToTheHookAndReportsItsAnswer) {
   EXPECT_EQ(opened[0].text, "/data/Grüße.pdf");
   EXPECT_EQ(opened[1].text, "mailto:someone@example.org");
   // Nothing to open never reaches the desktop.
-  EXPECT_EQ(OsShellOpen(nullptr), OS_SHELL_COMMAND_ERROR);
-  EXPECT_EQ(OsShellOpenA(""), OS_SHELL_COMMAND_ERROR);
+  EXPECT_EQ(OsShellOpen(nullptr), VO_ERR_SHELL_COMMAND);
+  EXPECT_EQ(OsShellOpenA(""), VO_ERR_SHELL_COMMAND);
   EXPECT_EQ(ui.Of(vo::os::UiRequest::kShellOpen).size(), 2u);
 }
 
 TEST(ShellOpen, HeadlessDefaultOpensNothing) {
-  EXPECT_EQ(OsShellOpenA("/"), OS_SHELL_COMMAND_ERROR);
+  EXPECT_EQ(OsShellOpenA("/"), VO_ERR_SHELL_COMMAND);
   EXPECT_EQ(OsLastError, OS_ERROR_NOT_SUPPORTED);
 }
 

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <vector>
 
 #include "runtime/errors.h"
@@ -32,19 +35,19 @@ struct OpenCase {
 TEST(FileOpen, FlagTable) {
   const OpenCase cases[] = {
       {"create new, missing", FILE_READWRITE | FILE_CREATE_NEW, false, true, 0, "W"},
-      {"create new, present", FILE_READWRITE | FILE_CREATE_NEW, true, false, 48, nullptr},
-      {"create new wins over existing-only", FILE_READWRITE | FILE_CREATE_NEW | FILE_EXISTING, true, false, 48, nullptr},
+      {"create new, present", FILE_READWRITE | FILE_CREATE_NEW, true, false, VO_ERR_FILE_SYSTEM, nullptr},
+      {"create new wins over existing-only", FILE_READWRITE | FILE_CREATE_NEW | FILE_EXISTING, true, false, VO_ERR_FILE_SYSTEM, nullptr},
       {"open existing, present", FILE_READWRITE | FILE_EXISTING, true, true, 0, "Wld"},
-      {"open existing, missing", FILE_READWRITE | FILE_EXISTING, false, false, 56, nullptr},
+      {"open existing, missing", FILE_READWRITE | FILE_EXISTING, false, false, VO_ERR_MISSING_FILE, nullptr},
       {"truncate existing, present", FILE_READWRITE | FILE_EXISTING | FILE_CREATE, true, true, 0, "W"},
-      {"truncate existing, missing", FILE_READWRITE | FILE_EXISTING | FILE_CREATE, false, false, 56, nullptr},
+      {"truncate existing, missing", FILE_READWRITE | FILE_EXISTING | FILE_CREATE, false, false, VO_ERR_MISSING_FILE, nullptr},
       {"create always, present", FILE_READWRITE | FILE_CREATE, true, true, 0, "W"},
       {"create always, missing", FILE_READWRITE | FILE_CREATE, false, true, 0, "W"},
       {"open always, present", FILE_READWRITE, true, true, 0, "Wld"},
       {"open always, missing", FILE_READWRITE, false, true, 0, "W"},
       {"append to the end", FILE_READWRITE | FILE_EXISTING | FILE_TO_END, true, true, 0, "oldW"},
       {"read only, present", FILE_EXISTING, true, true, 0, nullptr},
-      {"read only, missing", FILE_EXISTING, false, false, 56, nullptr},
+      {"read only, missing", FILE_EXISTING, false, false, VO_ERR_MISSING_FILE, nullptr},
   };
   for (const OpenCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -78,18 +81,18 @@ TEST(FileOpen, ReadOnlyAttributeOfACreatedFile) {
 TEST(FileOpen, StatusCodesOfMissingAndInaccessiblePaths) {
   TempFolder dir;
   EXPECT_EQ(FileOpenA(dir.At("missing.txt").c_str(), FILE_EXISTING), kNoFileHandle);
-  EXPECT_EQ(OsLastError, 56u) << "missing file";
+  EXPECT_EQ(OsLastError, VO_ERR_MISSING_FILE) << "missing file";
   EXPECT_EQ(FileOpenA(dir.At("nofolder/x.txt").c_str(), FILE_EXISTING), kNoFileHandle);
-  EXPECT_EQ(OsLastError, 55u) << "missing folder";
+  EXPECT_EQ(OsLastError, VO_ERR_MISSING_FOLDER) << "missing folder";
   EXPECT_EQ(FileOpenA(dir.At("nofolder/x.txt").c_str(), FILE_READWRITE | FILE_CREATE_NEW), kNoFileHandle);
-  EXPECT_EQ(OsLastError, 55u) << "creating in a missing folder";
+  EXPECT_EQ(OsLastError, VO_ERR_MISSING_FOLDER) << "creating in a missing folder";
   if (vo_test::RunningAsRoot()) {
     GTEST_SKIP() << "running as root: permissions do not refuse access, so the not-accessible case is skipped";
   }
   WriteWhole(dir.At("locked.txt"), "x");
   ::chmod(dir.At("locked.txt").c_str(), 0);
   EXPECT_EQ(FileOpenA(dir.At("locked.txt").c_str(), FILE_EXISTING), kNoFileHandle);
-  EXPECT_EQ(OsLastError, 58u) << "file not accessible";
+  EXPECT_EQ(OsLastError, VO_ERR_FILE_NOT_ACCESSIBLE) << "file not accessible";
 }
 
 TEST(FileOpen, FailureMessageNamesTheReason) {
@@ -100,7 +103,7 @@ TEST(FileOpen, FailureMessageNamesTheReason) {
             kNoFileHandle);
   EXPECT_EQ(FileOpen(dir.WideAt("no/x.txt").c_str(), FILE_READWRITE | FILE_CREATE_NEW | FILE_SHOW_ERROR),
             kNoFileHandle);
-  EXPECT_EQ(OsLastError, 55u) << "the message box keeps the status";
+  EXPECT_EQ(OsLastError, VO_ERR_MISSING_FOLDER) << "the message box keeps the status";
   EXPECT_EQ(FileOpenA(dir.At("no/x.txt").c_str(), FILE_READWRITE | FILE_CREATE_NEW | FILE_SHOW_ERROR), kNoFileHandle);
   auto boxes = ui.Of(vo::os::UiRequest::kMessageBox);
   ASSERT_EQ(boxes.size(), 3u);
@@ -198,7 +201,7 @@ TEST(FileReadWrite, NthWriteFailureIsReportedAsDiskFull) {
     vo_test::WriteFailureHook hook(2);
     EXPECT_TRUE(FileWriteA(h, "one"));
     EXPECT_FALSE(FileWriteA(h, "two"));
-    EXPECT_EQ(OsLastError, 53u);
+    EXPECT_EQ(OsLastError, VO_ERR_DISK_FULL);
     EXPECT_TRUE(FileWriteA(h, "three"));
   }
   FileClose(&h, false);
@@ -308,7 +311,7 @@ TEST(FileFind, ListsThePatternsFolderNotTheCurrentOne) {
   EXPECT_EQ(info.validFlags, u32{FI_FOUND});
   EXPECT_EQ(info.size, 1u);
   while (FileFindNextA(find, &name, &info)) names.push_back(name);
-  EXPECT_EQ(OsLastError, 48u) << "no more files";
+  EXPECT_EQ(OsLastError, VO_ERR_FILE_SYSTEM) << "no more files";
   EXPECT_EQ(names, (std::vector<std::string>{"a.TXT", "b.txt", "sub.txt"}));
   EXPECT_TRUE(FileFindCloseA(find, &name));
   EXPECT_EQ(name, nullptr);
@@ -316,9 +319,9 @@ TEST(FileFind, ListsThePatternsFolderNotTheCurrentOne) {
 
   wch* wide = nullptr;
   EXPECT_EQ(FileFindFirst(dir.WideAt("*.none").c_str(), &wide, nullptr), VO_ALL);
-  EXPECT_EQ(OsLastError, 56u);
+  EXPECT_EQ(OsLastError, VO_ERR_MISSING_FILE);
   EXPECT_EQ(FileFindFirst(dir.WideAt("gone/*.*").c_str(), &wide, nullptr), VO_ALL);
-  EXPECT_EQ(OsLastError, 55u);
+  EXPECT_EQ(OsLastError, VO_ERR_MISSING_FOLDER);
   EXPECT_FALSE(FileFindClose(12345, &wide)) << "only finds are closed";
 }
 
@@ -372,22 +375,52 @@ TEST(FileCopyAndDelete, CopyKeepsAnExistingDestinationWhenAsked) {
   TempFolder dir;
   WriteWhole(dir.At("src"), "source");
   WriteWhole(dir.At("dst"), "old");
-  auto begin = std::chrono::steady_clock::now();
   EXPECT_FALSE(FileCopyA(dir.At("src").c_str(), dir.At("dst").c_str(), true));
   EXPECT_EQ(ReadWhole(dir.At("dst")), "old");
   EXPECT_TRUE(FileCopyA(dir.At("src").c_str(), dir.At("dst").c_str(), false));
   EXPECT_EQ(ReadWhole(dir.At("dst")), "source");
   EXPECT_TRUE(FileCopy(dir.WideAt("src").c_str(), dir.WideAt("new").c_str(), true));
   EXPECT_EQ(ReadWhole(dir.At("new")), "source");
-  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
   EXPECT_FALSE(FileCopyA(dir.At("none").c_str(), dir.At("x").c_str(), false));
-  EXPECT_EQ(OsLastError, 56u);
+  EXPECT_EQ(OsLastError, VO_ERR_MISSING_FILE);
   EXPECT_FALSE(FileCopyA(dir.At("src").c_str(), dir.At("no/x").c_str(), false));
-  EXPECT_EQ(OsLastError, 55u);
+  EXPECT_EQ(OsLastError, VO_ERR_MISSING_FOLDER);
 
   EXPECT_TRUE(FileDeleteA(dir.At("new").c_str()));
   EXPECT_FALSE(FileDeleteA(dir.At("new").c_str()));
-  EXPECT_EQ(OsLastError, 56u);
+  EXPECT_EQ(OsLastError, VO_ERR_MISSING_FILE);
+}
+
+// A named pipe or a socket is no file: opening one for reading would wait for ever for a
+// writer. Every open and copy refuses them at once; a device such as /dev/null still opens.
+TEST(FileOpen, PipesAndSocketsAreRefusedWithoutWaiting) {
+  TempFolder dir;
+  ASSERT_EQ(::mkfifo(dir.At("pipe").c_str(), 0600), 0);
+  const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(server, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = dir.At("socket");
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  for (const char* name : {"pipe", "socket"}) {
+    SCOPED_TRACE(name);
+    for (const u32 flags : {u32{FILE_EXISTING}, u32{FILE_READWRITE | FILE_EXISTING}, u32{FILE_READWRITE | FILE_CREATE},
+                            u32{0}}) {
+      EXPECT_EQ(FileOpenA(dir.At(name).c_str(), flags), kNoFileHandle) << flags;
+      // The system itself refuses to open a socket; a pipe opens, and is then refused.
+      if (std::string(name) == "pipe") EXPECT_EQ(OsLastError, VO_ERR_FILE_NOT_ACCESSIBLE) << flags;
+      else EXPECT_NE(OsLastError, 0u) << flags;
+    }
+    EXPECT_FALSE(FileCopyA(dir.At(name).c_str(), dir.At("copy").c_str(), false));
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "copy"));
+  }
+  ::close(server);
+  FileHandle null = FileOpenA("/dev/null", FILE_READWRITE | FILE_EXISTING);
+  EXPECT_NE(null, kNoFileHandle);
+  EXPECT_TRUE(FileWriteA(null, "swallowed"));
+  EXPECT_TRUE(FileClose(&null, false));
 }
 
 TEST(FileCopyAndDelete, CopyFailingPartWayLeavesNoDestination) {
@@ -395,7 +428,7 @@ TEST(FileCopyAndDelete, CopyFailingPartWayLeavesNoDestination) {
   WriteWhole(dir.At("src"), std::string(100000, 's'));
   vo_test::WriteFailureHook hook(2);
   EXPECT_FALSE(FileCopyA(dir.At("src").c_str(), dir.At("dst").c_str(), false));
-  EXPECT_EQ(OsLastError, 53u);
+  EXPECT_EQ(OsLastError, VO_ERR_DISK_FULL);
   EXPECT_FALSE(std::filesystem::exists(dir.path / "dst"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1) << "no temporary left";
 }
@@ -427,7 +460,7 @@ TEST(FilesCopy, PolicyDecidesAboutExistingDestinations) {
   EXPECT_TRUE(FilesCopyA(dir.At("*.none").c_str(), dir.At("out").c_str(), nullptr, &count));
   EXPECT_EQ(count, 0u);
   EXPECT_FALSE(FilesCopyA(dir.At("*.txt").c_str(), dir.At("missing").c_str(), nullptr, &count));
-  EXPECT_EQ(OsLastError, 55u);
+  EXPECT_EQ(OsLastError, VO_ERR_MISSING_FOLDER);
 }
 
 TEST(FilesDelete, CountsAndReportsAFailedDeletion) {
@@ -448,7 +481,7 @@ TEST(FilesDelete, CountsAndReportsAFailedDeletion) {
   ::chmod(dir.At("locked").c_str(), 0555);
   EXPECT_FALSE(FilesDeleteA(dir.At("locked/*.tmp").c_str(), &count));
   EXPECT_EQ(count, 2u) << "every file is attempted";
-  EXPECT_EQ(OsLastError, 58u);
+  EXPECT_EQ(OsLastError, VO_ERR_FILE_NOT_ACCESSIBLE);
   ::chmod(dir.At("locked").c_str(), 0755);
 }
 

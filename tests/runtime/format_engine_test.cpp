@@ -170,40 +170,41 @@ TEST(FormatEngine, CountStoresTheLengthSoFar) {
 
 TEST(FormatEngine, ParseFormatSpecFields) {
   vo::FormatSpecA s;
-  EXPECT_EQ(vo::ParseFormatSpecA("%-12.5&3lE" M "3" M "4 tail", &s), 14u);
+  EXPECT_EQ(ParseFormatSpecA("%-12.5&3lE" M "3" M "4 tail", &s), 14u);
   EXPECT_EQ(s.flagChar, '-');
   EXPECT_EQ(s.width, 12u);
   EXPECT_EQ(s.precision, 5u);
-  EXPECT_EQ(s.flags, 1u);
+  EXPECT_EQ(s.flags, vo::FORMAT_BY_POINTER);
   EXPECT_EQ(s.elementSize, 8u);
   EXPECT_EQ(s.modifier, 'l');
   EXPECT_EQ(s.conversion, 'E');
   EXPECT_EQ(s.rows, 3u);
   EXPECT_EQ(s.columns, 4u);
-  EXPECT_EQ(vo::ParseFormatSpecA("%*.*hhu", &s), 7u);
+  EXPECT_EQ(ParseFormatSpecA("%*.*hhu", &s), 7u);
   EXPECT_EQ(s.width, vo::kFieldFromArgs);
   EXPECT_EQ(s.precision, vo::kFieldFromArgs);
   EXPECT_EQ(s.modifier, 'H');
   EXPECT_EQ(s.elementSize, 1u);
-  EXPECT_EQ(vo::ParseFormatSpecA("%.d", &s), 3u);
+  EXPECT_EQ(ParseFormatSpecA("%.d", &s), 3u);
   EXPECT_EQ(s.precision, 0u);
   EXPECT_EQ(s.width, vo::kFieldNone);
-  EXPECT_EQ(vo::ParseFormatSpecA("%5zu", &s), 3u);
+  EXPECT_EQ(ParseFormatSpecA("%5zu", &s), 3u);
   EXPECT_EQ(s.conversion, 0);
   EXPECT_EQ(s.modifier, 'z');
-  EXPECT_EQ(vo::ParseFormatSpecA("%l3p", &s), 4u);
+  EXPECT_EQ(ParseFormatSpecA("%l3p", &s), 4u);
   EXPECT_EQ(s.elementSize, 8u);
-  EXPECT_EQ(vo::ParseFormatSpecA(nullptr, &s), 0u);
+  EXPECT_EQ(ParseFormatSpecA(nullptr, &s), 0u);
+  EXPECT_EQ(ParseFormatSpecA("%d", nullptr), 0u) << "no record to fill";
   vo::FormatSpec w;
-  EXPECT_EQ(vo::ParseFormatSpec(u"%C\u00A72\u00A73", &w), 6u);
+  EXPECT_EQ(ParseFormatSpec(u"%C\u00A72\u00A73", &w), 6u);
   EXPECT_EQ(w.rows, 2u);
   EXPECT_EQ(w.columns, 3u);
   EXPECT_EQ(w.elementSize, 1u);
-  EXPECT_EQ(vo::ParseFormatSpec(u"%ls", &w), 3u);
+  EXPECT_EQ(ParseFormatSpec(u"%ls", &w), 3u);
   EXPECT_EQ(w.elementSize, 1u);
   // Thirty digits at most are read for a width; the 31st is left in the text.
   const std::string longWidth = "%" + std::string(31, '1') + "d";
-  EXPECT_EQ(vo::ParseFormatSpecA(longWidth.c_str(), &s), 32u);
+  EXPECT_EQ(ParseFormatSpecA(longWidth.c_str(), &s), 32u);
   EXPECT_EQ(s.conversion, 0);
 }
 

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -32,9 +35,9 @@ const f64 kInf = std::numeric_limits<f64>::infinity();
 struct RealCase {
   f64 x;
   u32 width, precision;
-  const char* fixed;       // FormatFixed and FormatFixedA
-  const char* scientificA;  // FormatScientificA
-  const char* scientific;   // FormatScientific (values below 10 in the fixed form)
+  const char* fixed;       // the fixed form, both twins
+  const char* scientificA;  // the 8-bit scientific form
+  const char* scientific;   // the wide scientific form (values below 10 in the fixed form)
 };
 
 const RealCase kReal[] = {
@@ -74,14 +77,14 @@ TEST(Formatters, RealFormsTable) {
     const std::string fixed = c.fixed ? c.fixed : "1" + std::string(300, '0') + ".00";
     Text<char> a;
     Text<wch> w;
-    EXPECT_EQ(FormatFixedA(&c.x, a, Spec<char>(c.width, c.precision)), fixed.size());
-    EXPECT_EQ(FormatFixed(&c.x, w, Spec<wch>(c.width, c.precision)), fixed.size());
+    EXPECT_EQ(AppendFixed(&c.x, a, Spec<char>(c.width, c.precision)), fixed.size());
+    EXPECT_EQ(AppendFixed(&c.x, w, Spec<wch>(c.width, c.precision)), fixed.size());
     EXPECT_EQ(a, fixed) << c.x;
     EXPECT_EQ(Narrow(w), fixed) << c.x;
     a.clear();
     w.clear();
-    FormatScientificA(&c.x, a, Spec<char>(c.width, c.precision));
-    FormatScientific(&c.x, w, Spec<wch>(c.width, c.precision));
+    AppendScientific(&c.x, a, Spec<char>(c.width, c.precision));
+    AppendScientific(&c.x, w, Spec<wch>(c.width, c.precision));
     EXPECT_EQ(a, c.scientificA) << c.x;
     EXPECT_EQ(Narrow(w), c.scientific) << c.x;
   }
@@ -106,8 +109,8 @@ TEST(Formatters, ComplexForm) {
   for (const auto& c : cases) {
     Text<char> a;
     Text<wch> w;
-    FormatComplexA(&c.z, a, Spec<char>(c.width, c.precision));
-    FormatComplex(&c.z, w, Spec<wch>(c.width, c.precision));
+    AppendComplex(&c.z, a, Spec<char>(c.width, c.precision));
+    AppendComplex(&c.z, w, Spec<wch>(c.width, c.precision));
     EXPECT_EQ(a, c.bytes);
     EXPECT_EQ(Narrow(w), c.wide);
   }
@@ -134,8 +137,8 @@ TEST(Formatters, RationalForm) {
   for (const auto& c : cases) {
     Text<char> a;
     Text<wch> w;
-    EXPECT_EQ(FormatRationalA(&c.q, a), std::string(c.want).size());
-    FormatRational(&c.q, w);
+    EXPECT_EQ(AppendRational(&c.q, a), std::string(c.want).size());
+    AppendRational(&c.q, w);
     EXPECT_EQ(a, c.want);
     EXPECT_EQ(Narrow(w), c.want);
   }
@@ -144,28 +147,28 @@ TEST(Formatters, RationalForm) {
 TEST(Formatters, MatrixPrintOuts) {
   const f64 m[] = {1, 2, 3, 4};
   Text<char> a;
-  FormatMatrixFixedA(m, a, Spec<char>(N, 1, 2, 2));
+  AppendMatrixFixed(m, a, Spec<char>(N, 1, 2, 2));
   EXPECT_EQ(a, "\n1.0\t3.0\n2.0\t4.0");
 
   const f64 six[] = {1, 20, 300, 4000, 0.5, 6};
   a.clear();
-  FormatMatrixScientificA(six, a, Spec<char>(N, 2, 2, 3));
+  AppendMatrixScientific(six, a, Spec<char>(N, 2, 2, 3));
   EXPECT_EQ(a, "\n1.0\t3.0e+2\t5.0e-1\n2.0e+1\t4.0e+3\t6.0");
   Text<wch> w;
-  FormatMatrixScientific(six, w, Spec<wch>(N, 2, 2, 3));
+  AppendMatrixScientific(six, w, Spec<wch>(N, 2, 2, 3));
   EXPECT_EQ(Narrow(w), "\n1.00\t3.0e+2\t0.50\n2.0e+1\t4.0e+3\t6.00");
 
   const COMPLEX z[] = {{1, 2}, {-1, -2}};
   w.clear();
-  FormatMatrixComplex(z, w, Spec<wch>(N, 1, 1, 2));
+  AppendMatrixComplex(z, w, Spec<wch>(N, 1, 1, 2));
   EXPECT_EQ(Narrow(w), "\n1.0 +2.0*i\t-1.0 -2.0*i");
 
   a.clear();
-  FormatMatrixFixedA(m, a, Spec<char>(N, 0, 3, 0));
+  AppendMatrixFixed(m, a, Spec<char>(N, 0, 3, 0));
   EXPECT_EQ(a, "\n\n\n");
   a.clear();
-  EXPECT_EQ(FormatMatrixFixedA(m, a, Spec<char>(N, 0, 0, 4)), 0u);
-  EXPECT_EQ(FormatMatrixFixedA(nullptr, a, Spec<char>(N, 0, 2, 2)), 0u);
+  EXPECT_EQ(AppendMatrixFixed(m, a, Spec<char>(N, 0, 0, 4)), 0u);
+  EXPECT_EQ(AppendMatrixFixed(nullptr, a, Spec<char>(N, 0, 2, 2)), 0u);
   EXPECT_EQ(a, "");
 }
 
@@ -173,13 +176,69 @@ TEST(Formatters, MatrixPrintOuts) {
 TEST(Formatters, LongTextsGrow) {
   const f64 x = 2.5;
   Text<char> a;
-  EXPECT_EQ(FormatFixedA(&x, a, Spec<char>(5000, 3000)), 5000u);
+  EXPECT_EQ(AppendFixed(&x, a, Spec<char>(5000, 3000)), 5000u);
   EXPECT_EQ(a.substr(0, 1998), std::string(1998, ' '));
   EXPECT_EQ(a.substr(1998, 4), "2.50");
   std::vector<f64> big(400 * 5, 1.0 / 3.0);
   a.clear();
-  FormatMatrixFixedA(big.data(), a, Spec<char>(N, 6, 400, 5));
+  AppendMatrixFixed(big.data(), a, Spec<char>(N, 6, 400, 5));
   EXPECT_EQ(a.size(), 400u * (1 + 5 * 8 + 4));
+}
+
+// The exported forms write the engine's text into the caller's buffer of kFormatBufferUnits
+// units, terminated.
+TEST(Formatters, ExportedFormsFillTheCallersBuffer) {
+  const f64 x = -2.25, m[] = {1, 2, 3, 4};
+  const COMPLEX z = {1.5, -2.25}, zm[] = {{1, 2}, {-1, -2}};
+  const Qrat q(-3, 4);
+  const FormatSpecA a1 = Spec<char>(N, 1, 2, 2);
+  const FormatSpec w1 = Spec<wch>(N, 1, 1, 2);
+  struct Case {
+    const char* want;
+    std::function<u64(char*, wch*)> call;
+    bool wide;
+  } cases[] = {
+      {"-2.2", [&](char* a, wch*) { return FormatFixedA(&x, a, &a1); }, false},
+      {"-2", [&](char* a, wch*) { return FormatScientificA(&x, a, &a1); }, false},
+      {"1.5000000000 -2.2500000000*i", [&](char* a, wch*) { return FormatComplexA(&z, a, nullptr); }, false},
+      {"- 3 / 4", [&](char* a, wch*) { return FormatRationalA(&q, a); }, false},
+      {"\n1.0\t3.0\n2.0\t4.0", [&](char* a, wch*) { return FormatMatrixFixedA(m, a, &a1); }, false},
+      {"\n1\t3\n2e+1\t4", [&](char* a, wch*) {
+         const f64 big[] = {1, 20, 3, 4};
+         return FormatMatrixScientificA(big, a, &a1);
+       }, false},
+      {"", [&](char* a, wch*) { return FormatComplexA(nullptr, a, &a1); }, false},
+      {"-2.2", [&](char*, wch* w) { return FormatFixed(&x, w, &w1); }, true},
+      {"-2.2", [&](char*, wch* w) { return FormatScientific(&x, w, &w1); }, true},  // below 10: fixed
+      {"1.500000 -2.250000*i", [&](char*, wch* w) { return FormatComplex(&z, w, nullptr); }, true},
+      {"- 3 / 4", [&](char*, wch* w) { return FormatRational(&q, w); }, true},
+      {"\n1.0\t2.0", [&](char*, wch* w) { return FormatMatrixFixed(m, w, &w1); }, true},  // one row of two
+      {"\n1.0\t2.0", [&](char*, wch* w) { return FormatMatrixScientific(m, w, &w1); }, true},
+      {"\n1.0 +2.0*i\t-1.0 -2.0*i", [&](char*, wch* w) { return FormatMatrixComplex(zm, w, &w1); }, true},
+  };
+  for (const auto& c : cases) {
+    char a[kFormatBufferUnits];
+    wch w[kFormatBufferUnits];
+    std::fill(a, a + kFormatBufferUnits, 'x');
+    std::fill(w, w + kFormatBufferUnits, u'x');
+    const u64 length = c.call(a, w);
+    const std::string text = c.wide ? Narrow(Text<wch>(w)) : std::string(a);
+    EXPECT_EQ(text, c.want);
+    EXPECT_EQ(length, text.size()) << c.want;
+  }
+}
+
+// A text longer than the buffer is cut after kFormatBufferUnits - 1 units; no buffer, no text.
+TEST(Formatters, ExportedFormsStayInTheBuffer) {
+  const f64 x = 2.5;
+  const FormatSpecA huge = Spec<char>(5000, 3);
+  std::vector<char> a(kFormatBufferUnits + 8, 'x');
+  EXPECT_EQ(FormatFixedA(&x, a.data(), &huge), kFormatBufferUnits - 1);
+  EXPECT_EQ(a[kFormatBufferUnits - 1], 0);
+  EXPECT_EQ(a[kFormatBufferUnits], 'x') << "nothing written past the buffer";
+  EXPECT_EQ(std::string(a.data()), std::string(kFormatBufferUnits - 1, ' '));
+  EXPECT_EQ(FormatFixedA(&x, nullptr, &huge), 0u);
+  EXPECT_EQ(FormatRational(nullptr, nullptr), 0u);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <vector>
 
@@ -37,7 +39,7 @@ TEST(Allocators, RefusedCountsGiveAllocationStatus) {
   for (const auto& c : cases) {
     u32 status = 0;
     EXPECT_EQ(c.call(&status), nullptr) << c.what;
-    EXPECT_EQ(status, 0x80001u) << c.what;
+    EXPECT_EQ(status, VO_ERR_ALLOC) << c.what;
   }
 }
 
@@ -210,7 +212,32 @@ TEST(OsHeap, AllocateAndFreeThroughTheService) {
   EXPECT_EQ(block, nullptr);
   EXPECT_EQ(MemGlobalAllocOrFree(16, &block), 0u);
   EXPECT_EQ(MemGlobalAllocOrFree(0, &block), 0u);
-  EXPECT_EQ(CrcFromMem(nullptr, 0, nullptr), 9u);
+  EXPECT_EQ(CrcFromMem(nullptr, 0, nullptr), VO_ERR_NOT_IMPLEMENTED);
+}
+
+// The memory ceiling against which sizes from files and scripts are checked: the machine's
+// physical memory, sizing arithmetic that saturates instead of wrapping, and the test hook.
+TEST(MemoryCeiling, IsThePhysicalMemoryAndSizesSaturate) {
+  const u64 physical = static_cast<u64>(::sysconf(_SC_PHYS_PAGES)) * static_cast<u64>(::sysconf(_SC_PAGESIZE));
+  EXPECT_EQ(vo::MemoryCeiling(), physical);
+  EXPECT_TRUE(vo::FitsInMemory(physical));
+  EXPECT_FALSE(vo::FitsInMemory(physical + 1));
+  EXPECT_FALSE(vo::FitsInMemory(~u64{0}));
+
+  const struct {
+    u64 count, size, bytes;
+  } products[] = {{0, 8, 0}, {3, 8, 24}, {u64{1} << 61, 8, ~u64{0}}, {~u64{0}, 2, ~u64{0}}, {u64{1} << 32, u64{1} << 31, u64{1} << 63}};
+  for (const auto& c : products) EXPECT_EQ(vo::BytesOf(c.count, c.size), c.bytes) << c.count << " x " << c.size;
+  EXPECT_EQ(vo::AddBytes(5, 7), 12u);
+  EXPECT_EQ(vo::AddBytes(~u64{0} - 1, 2), ~u64{0});
+  EXPECT_FALSE(vo::FitsInMemory(vo::BytesOf(vo::BytesOf(u64{1} << 40, 3), 8)));
+
+  vo::SetMemoryCeilingForTesting(1000);
+  EXPECT_EQ(vo::MemoryCeiling(), 1000u);
+  EXPECT_TRUE(vo::FitsInMemory(1000));
+  EXPECT_FALSE(vo::FitsInMemory(1001));
+  vo::SetMemoryCeilingForTesting(0);
+  EXPECT_EQ(vo::MemoryCeiling(), physical);
 }
 
 }  // namespace

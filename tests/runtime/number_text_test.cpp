@@ -246,8 +246,8 @@ TEST(ByteBlocks, NewAsciFromMem) {
   EXPECT_EQ(NewAsciFromMem(3, bytes, 0, &text, &length), 0u);
   EXPECT_EQ(text, reinterpret_cast<char*>(1));
   EXPECT_EQ(length, 99u);
-  EXPECT_EQ(NewAsciFromMem(3, nullptr, 3, &text, &length), 14u);
-  EXPECT_EQ(NewAsciFromMem(2, bytes, 3, &text, &length), 9u);
+  EXPECT_EQ(NewAsciFromMem(3, nullptr, 3, &text, &length), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(NewAsciFromMem(2, bytes, 3, &text, &length), VO_ERR_NOT_IMPLEMENTED);
   EXPECT_EQ(text, nullptr);
   EXPECT_EQ(length, 0u);
   EXPECT_EQ(NewAsciFromMem(3, bytes, 3, &text, &length), 0u);
@@ -279,7 +279,7 @@ TEST(ByteBlocks, MemFromAsci) {
       {3, "7G", 4, 0, 1, {0x07, 0}},             // leading valid digits only
       {3, "", 4, 0, 0, {0}},
       {3, "AB", 0, 0, 0, {}},                    // no room at all: nothing written
-      {2, "AB", 4, 9, 4, {}},
+      {2, "AB", 4, VO_ERR_NOT_IMPLEMENTED, 4, {}},
   };
   for (const auto& c : cases) {
     u8 bytes[16];
@@ -293,8 +293,8 @@ TEST(ByteBlocks, MemFromAsci) {
     }
   }
   u64 count = 4;
-  EXPECT_EQ(MemFromAsci(3, nullptr, nullptr, &count), 14u);
-  EXPECT_EQ(MemFromAsci(3, "AB", nullptr, &count), 18u);
+  EXPECT_EQ(MemFromAsci(3, nullptr, nullptr, &count), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(MemFromAsci(3, "AB", nullptr, &count), VO_ERR_MISSING_OUTPUT);
   // Text written by MemToBufferA reads back to the same bytes.
   const u8 original[] = {0x00, 0x7F, 0x80, 0xFF, 0x5A};
   for (u64 mode : {1u, 3u}) {

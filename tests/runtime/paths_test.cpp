@@ -167,10 +167,10 @@ TEST(Folders, CreateFolderStatuses) {
   std::u16string fresh = ToUtf16(tmp.str() + "/new");
   EXPECT_EQ(OsCreateFolder(fresh.c_str()), 0u);
   EXPECT_TRUE(fs::is_directory(tmp.path / "new"));
-  EXPECT_EQ(OsCreateFolder(fresh.c_str()), 48u);  // exists already
-  EXPECT_EQ(OsLastError, 48u);
+  EXPECT_EQ(OsCreateFolder(fresh.c_str()), VO_ERR_FILE_SYSTEM);  // exists already
+  EXPECT_EQ(OsLastError, VO_ERR_FILE_SYSTEM);
   std::u16string deep = ToUtf16(tmp.str() + "/missing/new");
-  EXPECT_EQ(OsCreateFolder(deep.c_str()), 55u);  // missing folder
+  EXPECT_EQ(OsCreateFolder(deep.c_str()), VO_ERR_MISSING_FOLDER);  // missing folder
   EXPECT_EQ(OsCreateFolderA((tmp.str() + "\\other").c_str()), 0u);
   EXPECT_TRUE(fs::is_directory(tmp.path / "other"));
 }
@@ -194,7 +194,7 @@ TEST(FileLocator, SearchOrder) {
   part = part + 1;  // stale value must be cleared on failure
   EXPECT_EQ(NewFilePathLocator(u"absent", u"cfg", list.c_str(), &part), nullptr);
   EXPECT_EQ(part, nullptr);
-  EXPECT_EQ(OsLastError, 56u);
+  EXPECT_EQ(OsLastError, VO_ERR_MISSING_FILE);
 
   std::u16string absolute = ToUtf16((b.path / "only.cfg").string());
   EXPECT_EQ(Take(NewFilePathLocator(absolute.c_str(), nullptr, list.c_str(), nullptr)), (b.path / "only.cfg").string());

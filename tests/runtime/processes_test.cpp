@@ -10,11 +10,14 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "runtime/errors.h"
 #include "runtime/memory.h"
+#include "runtime/os/last_error.h"
 #include "runtime/os/scripted_ui.h"
 #include "runtime/os/threads.h"
 #include "runtime/os/utf.h"
@@ -67,18 +70,30 @@ TEST(Processes, CurrentFolderOfTheChild) {
   EXPECT_EQ(RunAndWait(line, folder.c_str()), 4u);
 }
 
+// The child waits for a line on a pipe, so it is certainly still running when it is tested, and
+// it ends as soon as the line is written, whatever the machine's load.
 TEST(Processes, RunningThenEnded) {
-  OsProcess* p = OsProcessLaunch(u"/bin/sleep 0.3", nullptr);
+  TempDir dir;
+  const fs::path gate = dir.path / "gate";
+  ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+  // Held open for reading and writing, the pipe never blocks the test and keeps the line until
+  // the child has read it.
+  const int writer = ::open(gate.c_str(), O_RDWR);
+  ASSERT_GE(writer, 0);
+  const std::u16string folder = ToUtf16(dir.path.string());
+  OsProcess* p = OsProcessLaunch(u"/bin/sh -c \"read line < gate\"", folder.c_str());
   ASSERT_NE(p, nullptr);
   EXPECT_NE(p->processId, 0u);
   EXPECT_EQ(OsProcessTest(p), OS_PROCESS_RUNNING);
+  ASSERT_EQ(::write(writer, "go\n", 3), 3);
   EXPECT_EQ(OsProcessWaitForTermination(p), OS_PROCESS_ENDED);
+  ::close(writer);
   EXPECT_EQ(p->exitCode, 0u);
   EXPECT_EQ(OsProcessTest(p), OS_PROCESS_ENDED);
   u64 creation = 0, exit = 0, kernel = 1, user = 1;
   EXPECT_TRUE(OsProcessTimes(p->process, &creation, &exit, &kernel, &user));
   EXPECT_GT(creation, 116444736000000000ull);  // after 1970 in file-time units
-  EXPECT_GE(exit - creation, 2000000u);         // at least 0.2 s
+  EXPECT_GE(exit, creation);
   OsProcessDetach(&p);
   OsProcessDetach(&p);  // a null record is left alone
 }
@@ -94,11 +109,11 @@ TEST(Processes, StatusWordsAndFailures) {
   EXPECT_EQ(OsProcessTest(&none), OS_PROCESS_QUERY_REFUSED);
 
   EXPECT_EQ(OsProcessLaunch(u"/no/such/program arg", nullptr), nullptr);
-  EXPECT_EQ(OsLastError, 3u);  // its folder is missing
+  EXPECT_EQ(OsLastError, OS_ERROR_PATH_NOT_FOUND);  // its folder is missing
   EXPECT_EQ(OsProcessLaunch(u"vo_no_such_program_anywhere", nullptr), nullptr);
-  EXPECT_EQ(OsLastError, 2u);
+  EXPECT_EQ(OsLastError, OS_ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(OsProcessLaunch(u"/bin/true", u"/no/such/folder"), nullptr);
-  EXPECT_EQ(OsLastError, 267u);
+  EXPECT_EQ(OsLastError, OS_ERROR_DIRECTORY);
   EXPECT_EQ(OsProcessLaunch(u"  ", nullptr), nullptr);
 
   u32 pid = 0;
@@ -180,11 +195,11 @@ TEST(Environment, ReadSetAndRemove) {
   ASSERT_TRUE(OsSetEnvironmentVariable(u"VO_TEST_VAR", nullptr));
   EXPECT_EQ(std::getenv("VO_TEST_VAR"), nullptr);
   EXPECT_EQ(OsEnvironmentVariableNewCopy(u"VO_TEST_VAR"), nullptr);
-  EXPECT_EQ(OsLastError, 203u);
+  EXPECT_EQ(OsLastError, OS_ERROR_ENVVAR_NOT_FOUND);
   EXPECT_FALSE(OsSetEnvironmentVariable(u"", u"x"));
-  EXPECT_EQ(OsLastError, 87u);
+  EXPECT_EQ(OsLastError, OS_ERROR_INVALID_PARAMETER);
   EXPECT_FALSE(OsSetEnvironmentVariableA("A=B", "x"));
-  EXPECT_EQ(OsLastError, 87u);
+  EXPECT_EQ(OsLastError, OS_ERROR_INVALID_PARAMETER);
 }
 
 std::atomic<int> gThreadRuns{0};
@@ -232,7 +247,7 @@ TEST(Threads, CreatedSuspendedResumedJoined) {
   EXPECT_TRUE(OsKillHandle(&thread));
   OsHandle stale = (u64{1} << 62) | 0xFFFFFF;
   EXPECT_FALSE(OsKillHandle(&stale));
-  EXPECT_EQ(OsLastError, 6u);
+  EXPECT_EQ(OsLastError, OS_ERROR_INVALID_HANDLE);
   OsHandle zero = 0;
   EXPECT_TRUE(OsKillHandle(&zero));
   EXPECT_EQ(zero, 0u);

@@ -106,7 +106,7 @@ TEST(VoFileOpen, FormsAndTheirMessages) {
   vo::os::ScriptedUiResponder ui;
   cVoFile f(ToUtf16(dir.At("cfg")).c_str(), nullptr, u"txt");
   EXPECT_EQ(f.IsPresent(), 0);
-  EXPECT_EQ(f.errorWord, 56u);
+  EXPECT_EQ(f.errorWord, VO_ERR_MISSING_FILE);
   EXPECT_FALSE(f.OpenExisting(0, true));
   EXPECT_FALSE(f.OpenForRewrite(0, true));
   EXPECT_TRUE(f.CreateNew(0, true));
@@ -501,7 +501,7 @@ TEST(VoFileEdit, EditKeepsTheIdentityOfTheFile) {
   std::filesystem::rename(path, dir.At("moved.txt"));
   WriteWhole(path, "another file");
   EXPECT_FALSE(f.InsertBytes(0, "x", 1));
-  EXPECT_EQ(f.errorWord, 56u);
+  EXPECT_EQ(f.errorWord, VO_ERR_MISSING_FILE);
   EXPECT_EQ(ReadWhole(path), "another file");
   EXPECT_EQ(ReadWhole(dir.At("moved.txt")), "original");
   f.Close();

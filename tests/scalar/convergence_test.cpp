@@ -5,7 +5,7 @@
 #include <bit>
 #include <limits>
 
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

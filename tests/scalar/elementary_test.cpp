@@ -4,7 +4,7 @@
 #include <string>
 
 #include "scalar/elementary.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 #include "tests/scalar/reference_check.h"
 
 using namespace scalar_test;

@@ -4,7 +4,7 @@
 
 #include "scalar/factorials.h"
 #include "scalar/gamma.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 #include "tests/scalar/reference_check.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 

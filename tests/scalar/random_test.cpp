@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "realarray/rarr.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 
@@ -126,8 +126,8 @@ TEST(ArrayNoise, OneNormalDrawPerElementInIndexOrder) {
   std::vector<f64> inPlace = in;
   EXPECT_EQ(RArrIpAddNoise(5, inPlace.data(), 0.5), 0u);
   EXPECT_EQ(inPlace, want);
-  EXPECT_EQ(RArrAddNoise(2, nullptr, out.data(), 1.0), 14u);
-  EXPECT_EQ(RArrAddNoise(2, in.data(), nullptr, 1.0), 18u);
+  EXPECT_EQ(RArrAddNoise(2, nullptr, out.data(), 1.0), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RArrAddNoise(2, in.data(), nullptr, 1.0), VO_ERR_MISSING_OUTPUT);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <map>
 #include <string>
@@ -78,6 +79,16 @@ void CheckExactTable(const ExactCase (&table)[N], const EvaluatorTable& evaluato
     EXPECT_TRUE(SameValue(it->second(c.x, c.y, c.z), c.expected))
         << c.function << "(" << c.x << ", " << c.y << ", " << c.z << ")";
   }
+}
+
+// A computed value beside the exact value it must equal, with what it was computed from.
+struct NamedValue {
+  const char* what;
+  f64 got, want;
+};
+
+inline void CheckSameValues(std::initializer_list<NamedValue> values) {
+  for (const NamedValue& v : values) EXPECT_TRUE(SameValue(v.got, v.want)) << v.what;
 }
 
 }  // namespace scalar_test

@@ -7,7 +7,7 @@
 #include "scalar/intervals.h"
 #include "scalar/plane_geometry.h"
 #include "scalar/safe_arith.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 #include "tests/scalar/reference_check.h"
 
 using namespace scalar_test;

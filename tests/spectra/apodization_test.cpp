@@ -11,6 +11,8 @@
 #include "spectra/apodization.h"
 #include "spectra/sarr.h"
 
+using namespace vo;
+
 namespace {
 
 using Block = std::vector<f64>;
@@ -109,12 +111,12 @@ TEST(RArrApodization, OnePointAndUnknownTypes) {
   }
   for (u32 type : {0u, 9u, 100u}) {
     Block data = {1, 2, 3};
-    EXPECT_EQ(RArrApodization(type, 3, data.data(), 0, 1, params), 44u);
+    EXPECT_EQ(RArrApodization(type, 3, data.data(), 0, 1, params), VO_ERR_UNKNOWN_ID);
     EXPECT_EQ(data, (Block{1, 2, 3}));
   }
-  EXPECT_EQ(RArrApodization(1, 3, nullptr, 0, 1, params), 14u);
+  EXPECT_EQ(RArrApodization(1, 3, nullptr, 0, 1, params), VO_ERR_MISSING_INPUT);
   Block data = {1, 2, 3};
-  EXPECT_EQ(RArrApodization(1, 3, data.data(), 0, 1, nullptr), 14u);
+  EXPECT_EQ(RArrApodization(1, 3, data.data(), 0, 1, nullptr), VO_ERR_MISSING_INPUT);
   EXPECT_EQ(data, (Block{1, 2, 3}));
 }
 
@@ -139,8 +141,8 @@ const ShapeCase kShapes[] = {
      {1, std::pow(std::cos(M_PI / 10), 2), std::pow(std::cos(M_PI * 2 / 10), 2), std::pow(std::cos(M_PI * 3 / 10), 2),
       std::pow(std::cos(M_PI * 4 / 10), 2), std::pow(std::cos(M_PI / 2), 2)}},
     {"stanning unit 0.1 tEnd", 2, 0, 5, 0, 0.5, 0, {1, std::pow(std::cos(M_PI / 4), 2), 0, 0, 0, 0}},
-    {"stanning cut-off at 0", 2, 0, 0, 0, kNaN, 26, {}},
-    {"stanning negative unit", 2, 0, 5, 2, -1, 26, {}},
+    {"stanning cut-off at 0", 2, 0, 0, 0, kNaN, VO_ERR_ILLEGAL_ARGUMENT, {}},
+    {"stanning negative unit", 2, 0, 5, 2, -1, VO_ERR_ILLEGAL_ARGUMENT, {}},
     {"cos2tmax end 4.5", 3, 0, 5, 4.5, 0, 0, {1, kC1, kC2, kC3, kC4, 0}},
     {"cos2tmax end 0", 3, 0, 5, 0, 0, 0, {0, 0, 0, 0, 0, 0}},
     {"cos2tmax end before start", 3, 1, 6, 0.5, 0, 0, {0, 0, 0, 0, 0, 0}},
@@ -151,7 +153,7 @@ const ShapeCase kShapes[] = {
     {"smoothstep scale 0", 8, 0, 5, 0, 2, 0, {1, 1, 1, 1, 1, 1}},
     {"smoothstep k 0 halves", 8, 0, 5, 1, 0.4, 0, {0.5, 0.5, 0.5, 0.5, 0.5, 0.5}},
     {"smoothstep k 0 negative scale", 8, 0, 5, -1, -3, 0, {0.5, 0.5, 0.5, 0.5, 0.5, 0.5}},
-    {"smoothstep negative scale", 8, 0, 5, -1, 2, 26, {}},
+    {"smoothstep negative scale", 8, 0, 5, -1, 2, VO_ERR_ILLEGAL_ARGUMENT, {}},
     {"smoothstep NaN exponent", 8, 0, 5, 1, kNaN, 0, {0.5, 0.5, 0.5, 0.5, 0.5, 0.5}},
     {"smoothstep power beyond doubles", 8, 0, 5, 1e-300, 2, 0, {0, 1, 1, 1, 1, 1}},
 };
@@ -175,13 +177,13 @@ TEST(SArrTdApodize, BothHalvesOrNeither) {
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(s[i], expected[i], 1e-15) << i;
 
   Block t = {1, 2, 3, 4, 5, 6};
-  EXPECT_EQ(SArrTdApodize(9, 3, t.data(), 0, 2, params), 44u);
+  EXPECT_EQ(SArrTdApodize(9, 3, t.data(), 0, 2, params), VO_ERR_UNKNOWN_ID);
   EXPECT_EQ(t, (Block{1, 2, 3, 4, 5, 6}));
   const f64 negative[2] = {-1.0, 2.0};
-  EXPECT_EQ(SArrTdApodize(8, 3, t.data(), 0, 2, negative), 26u);
+  EXPECT_EQ(SArrTdApodize(8, 3, t.data(), 0, 2, negative), VO_ERR_ILLEGAL_ARGUMENT);
   EXPECT_EQ(t, (Block{1, 2, 3, 4, 5, 6}));
-  EXPECT_EQ(SArrTdApodize(1, 3, nullptr, 0, 2, params), 14u);
-  EXPECT_EQ(SArrTdApodize(1, 0, t.data(), 0, 2, params), 14u);
+  EXPECT_EQ(SArrTdApodize(1, 3, nullptr, 0, 2, params), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(SArrTdApodize(1, 0, t.data(), 0, 2, params), VO_ERR_MISSING_INPUT);
 }
 
 // Both halves get exactly what the window does to a real array, bit for bit, signed zeros,

@@ -94,9 +94,9 @@ TEST(RArrAblativeBc, OnePassByHand) {
 
 TEST(RArrAblativeBc, RefusesBadArguments) {
   Vec data = {1, 2, 3};
-  EXPECT_EQ(RArrAblativeBc(3, nullptr, nullptr, 10, 1), 14u);
-  EXPECT_EQ(RArrAblativeBc(0, data.data(), nullptr, 10, 1), 14u);
-  EXPECT_EQ(RArrAblativeBc(3, data.data(), nullptr, 0, 1), 26u);
+  EXPECT_EQ(RArrAblativeBc(3, nullptr, nullptr, 10, 1), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RArrAblativeBc(0, data.data(), nullptr, 10, 1), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RArrAblativeBc(3, data.data(), nullptr, 0, 1), VO_ERR_ILLEGAL_ARGUMENT);
   EXPECT_EQ(data, (Vec{1, 2, 3}));
 }
 

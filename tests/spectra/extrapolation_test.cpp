@@ -26,9 +26,9 @@ TEST(LinearRegression, LineThroughTheFinitePairs) {
   EXPECT_DOUBLE_EQ(slope, 1.8);
   EXPECT_DOUBLE_EQ(intercept, 0.8);
   EXPECT_NEAR(sigma, std::sqrt((0.04 + 0.36 + 0.36 + 0.04) / 3), 1e-15);
-  EXPECT_EQ(LinearRegression(nullptr, y.data(), 3, &slope, &intercept, nullptr), 22u);
-  EXPECT_EQ(LinearRegression(x.data(), y.data(), 0, &slope, &intercept, nullptr), 22u);
-  EXPECT_EQ(LinearRegression(x.data(), y.data(), 3, nullptr, &intercept, nullptr), 21u);
+  EXPECT_EQ(LinearRegression(nullptr, y.data(), 3, &slope, &intercept, nullptr), VO_ERR_MISSING_ARGUMENT);
+  EXPECT_EQ(LinearRegression(x.data(), y.data(), 0, &slope, &intercept, nullptr), VO_ERR_MISSING_ARGUMENT);
+  EXPECT_EQ(LinearRegression(x.data(), y.data(), 3, nullptr, &intercept, nullptr), VO_ERR_MISSING_PARAMETERS);
 }
 
 TEST(ExtrapToZeroByCheby, PolynomialDataAreExact) {
@@ -46,12 +46,12 @@ TEST(ExtrapToZeroByCheby, PolynomialDataAreExact) {
   ASSERT_EQ(ExtrapToZeroByCheby(lx.data(), ly.data(), &value, 3, 1), 0u);
   EXPECT_NEAR(value, 3.0, 1e-13);
   value = 42;
-  EXPECT_EQ(ExtrapToZeroByCheby(nullptr, ly.data(), &value, 3, 1), 14u);
-  EXPECT_EQ(ExtrapToZeroByCheby(lx.data(), ly.data(), nullptr, 3, 1), 18u);
-  EXPECT_EQ(ExtrapToZeroByCheby(lx.data(), ly.data(), &value, 0, 1), 25u);
+  EXPECT_EQ(ExtrapToZeroByCheby(nullptr, ly.data(), &value, 3, 1), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(ExtrapToZeroByCheby(lx.data(), ly.data(), nullptr, 3, 1), VO_ERR_MISSING_OUTPUT);
+  EXPECT_EQ(ExtrapToZeroByCheby(lx.data(), ly.data(), &value, 0, 1), VO_ERR_ILLEGAL_PARAMETERS);
   const Vec zeroLast = {-1, 0};
-  EXPECT_EQ(ExtrapToZeroByCheby(zeroLast.data(), ly.data(), &value, 2, 1), 25u);
-  EXPECT_EQ(ExtrapToZeroByCheby(lx.data(), ly.data(), &value, 3, 3), 26u);  // four coefficients, three points
+  EXPECT_EQ(ExtrapToZeroByCheby(zeroLast.data(), ly.data(), &value, 2, 1), VO_ERR_ILLEGAL_PARAMETERS);
+  EXPECT_EQ(ExtrapToZeroByCheby(lx.data(), ly.data(), &value, 3, 3), VO_ERR_ILLEGAL_ARGUMENT);  // four coefficients, three points
   EXPECT_EQ(value, 42.0);
 }
 
@@ -72,9 +72,9 @@ TEST(RArrExt2ZeroByLinearFit, MostFrequentLine) {
   ASSERT_EQ(RArrExt2ZeroByLinearFit(x.data(), y.data(), 10, &intercept, &slope), 0u);
   EXPECT_NEAR(intercept, 1.0, 0.5);
   EXPECT_NEAR(slope, 2.0, 1.0);
-  EXPECT_EQ(RArrExt2ZeroByLinearFit(x.data(), y.data(), 1, &intercept, &slope), 26u);
-  EXPECT_EQ(RArrExt2ZeroByLinearFit(nullptr, y.data(), 10, &intercept, &slope), 22u);
-  EXPECT_EQ(RArrExt2ZeroByLinearFit(x.data(), y.data(), 10, nullptr, &slope), 21u);
+  EXPECT_EQ(RArrExt2ZeroByLinearFit(x.data(), y.data(), 1, &intercept, &slope), VO_ERR_ILLEGAL_ARGUMENT);
+  EXPECT_EQ(RArrExt2ZeroByLinearFit(nullptr, y.data(), 10, &intercept, &slope), VO_ERR_MISSING_ARGUMENT);
+  EXPECT_EQ(RArrExt2ZeroByLinearFit(x.data(), y.data(), 10, nullptr, &slope), VO_ERR_MISSING_PARAMETERS);
 }
 
 }  // namespace

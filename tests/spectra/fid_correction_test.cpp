@@ -48,12 +48,12 @@ struct DelayCase {
 TEST(CorrectBrukerFid, StatusAndUntouchedOutput) {
   const DelayCase cases[] = {
       {"d = 0 writes nothing", 8, 0, true, true, 0},
-      {"d = n/2 is refused", 8, 4, true, true, 26},
-      {"d beyond n", 8, 100, true, true, 26},
-      {"missing in", 8, 2, false, true, 14},
-      {"n below 2", 1, 0, true, true, 14},
-      {"missing out", 8, 2, true, false, 18},
-      {"odd n, d = n/2", 9, 4, true, true, 26},
+      {"d = n/2 is refused", 8, 4, true, true, VO_ERR_ILLEGAL_ARGUMENT},
+      {"d beyond n", 8, 100, true, true, VO_ERR_ILLEGAL_ARGUMENT},
+      {"missing in", 8, 2, false, true, VO_ERR_MISSING_INPUT},
+      {"n below 2", 1, 0, true, true, VO_ERR_MISSING_INPUT},
+      {"missing out", 8, 2, true, false, VO_ERR_MISSING_OUTPUT},
+      {"odd n, d = n/2", 9, 4, true, true, VO_ERR_ILLEGAL_ARGUMENT},
   };
   const std::vector<f64> in(18, 1.0);
   for (const DelayCase& tc : cases) {
@@ -155,8 +155,8 @@ TEST(RegularizePhase, WildValuesEnd) {
 
 TEST(RegularizePhase, MissingArrays) {
   f64 v[2] = {1.0, 2.0};
-  EXPECT_EQ(RArrRegularizePhase(2, nullptr, v), 22u);
-  EXPECT_EQ(RArrRegularizePhase(2, v, nullptr), 18u);
+  EXPECT_EQ(RArrRegularizePhase(2, nullptr, v), VO_ERR_MISSING_ARGUMENT);
+  EXPECT_EQ(RArrRegularizePhase(2, v, nullptr), VO_ERR_MISSING_OUTPUT);
   EXPECT_EQ(RArrRegularizePhase(0, v, v), 0u);
 }
 
@@ -191,10 +191,10 @@ TEST(TdPhasorApply, RotatesByMinusThePolynomial) {
 TEST(TdPhasorApply, Status) {
   std::vector<f64> s(8, 1.0), out(8);
   const f64 c[1] = {0.5};
-  EXPECT_EQ(SArrTdPhasorApplyCoefs(4, s.data(), out.data(), 1, nullptr, 0, 3), 14u);
-  EXPECT_EQ(SArrTdPhasorApplyCoefs(4, s.data(), out.data(), 0, c, 0, 3), 14u);
-  EXPECT_EQ(SArrTdPhasorApplyCoefs(4, nullptr, out.data(), 1, c, 0, 3), 14u);
-  EXPECT_EQ(SArrTdPhasorApplyCoefs(4, s.data(), nullptr, 1, c, 0, 3), 18u);
+  EXPECT_EQ(SArrTdPhasorApplyCoefs(4, s.data(), out.data(), 1, nullptr, 0, 3), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(SArrTdPhasorApplyCoefs(4, s.data(), out.data(), 0, c, 0, 3), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(SArrTdPhasorApplyCoefs(4, nullptr, out.data(), 1, c, 0, 3), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(SArrTdPhasorApplyCoefs(4, s.data(), nullptr, 1, c, 0, 3), VO_ERR_MISSING_OUTPUT);
   EXPECT_EQ(SArrTdPhasorApplyCoefs(0, s.data(), out.data(), 1, c, 0, 3), 0u);
 }
 
@@ -241,12 +241,12 @@ TEST(TdPhasorCalc, RecoversThePhasePolynomial) {
 TEST(TdPhasorCalc, Status) {
   std::vector<f64> s(32, 1.0);
   f64 coef[3] = {7, 7, 7};
-  EXPECT_EQ(SArrTdPhasorCalcCoefs(16, s.data(), 2, nullptr, 0, 15), 14u);
-  EXPECT_EQ(SArrTdPhasorCalcCoefs(16, s.data(), 0, coef, 0, 15), 14u);
-  EXPECT_EQ(SArrTdPhasorCalcCoefs(16, nullptr, 2, coef, 0, 15), 14u);
-  EXPECT_EQ(SArrTdPhasorCalcCoefs(0, s.data(), 2, coef, 0, 15), 14u);
-  EXPECT_EQ(SArrTdPhasorCalcCoefs(16, s.data(), 2, coef, 5, 5), 26u);
-  EXPECT_EQ(SArrTdPhasorCalcCoefs(16, s.data(), 3, coef, 14, 40), 26u);  // clamped to 14..15
+  EXPECT_EQ(SArrTdPhasorCalcCoefs(16, s.data(), 2, nullptr, 0, 15), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(SArrTdPhasorCalcCoefs(16, s.data(), 0, coef, 0, 15), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(SArrTdPhasorCalcCoefs(16, nullptr, 2, coef, 0, 15), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(SArrTdPhasorCalcCoefs(0, s.data(), 2, coef, 0, 15), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(SArrTdPhasorCalcCoefs(16, s.data(), 2, coef, 5, 5), VO_ERR_ILLEGAL_ARGUMENT);
+  EXPECT_EQ(SArrTdPhasorCalcCoefs(16, s.data(), 3, coef, 14, 40), VO_ERR_ILLEGAL_ARGUMENT);  // clamped to 14..15
   EXPECT_EQ(coef[0], 7.0);
 }
 
@@ -312,13 +312,13 @@ struct DecayStatusCase {
 
 TEST(MeanDecay, Status) {
   const DecayStatusCase cases[] = {
-      {"missing s", 16, false, 0, true, 0.0, 14},
-      {"missing decay", 16, true, 0, false, 0.0, 18},
-      {"n below 2", 1, true, 0, true, 0.0, 26},
-      {"all zero", 16, true, 0, true, 0.0, 14},
-      {"spectrum length no power of two", 1000, true, 1, true, 0.0, 26},
-      {"infinite point", 16, true, 0, true, kInf, 15},
-      {"NaN point", 16, true, 0, true, kNaN, 15},
+      {"missing s", 16, false, 0, true, 0.0, VO_ERR_MISSING_INPUT},
+      {"missing decay", 16, true, 0, false, 0.0, VO_ERR_MISSING_OUTPUT},
+      {"n below 2", 1, true, 0, true, 0.0, VO_ERR_ILLEGAL_ARGUMENT},
+      {"all zero", 16, true, 0, true, 0.0, VO_ERR_MISSING_INPUT},
+      {"spectrum length no power of two", 1000, true, 1, true, 0.0, VO_ERR_ILLEGAL_ARGUMENT},
+      {"infinite point", 16, true, 0, true, kInf, VO_ERR_ILLEGAL_DATA},
+      {"NaN point", 16, true, 0, true, kNaN, VO_ERR_ILLEGAL_DATA},
   };
   for (const DecayStatusCase& tc : cases) {
     SCOPED_TRACE(tc.name);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ TEST(FitEngine, CapEndsWithTheBestPointLoaded) {
   for (u64 method : {u64{1}, u64{3}}) {
     Problem p({0, 0}, Bowl);
     p.engine.cap = 10;
-    EXPECT_EQ(p.Run(method), 73u) << method;
+    EXPECT_EQ(p.Run(method), VO_ERR_TOO_MANY_CALLS) << method;
     EXPECT_GE(p.engine.evaluations, 10u);
     EXPECT_LE(p.engine.evaluations, 14u);  // a simplex round may finish before the cap is seen
     EXPECT_EQ(p.x, p.lowestAt) << method;
@@ -119,7 +119,7 @@ TEST(FitEngine, CapEndsWithTheBestPointLoaded) {
 TEST(FitEngine, CapBelowTwoStopsAtTheStartPoint) {
   Problem p({0.5, 0.5}, Bowl);
   p.engine.cap = 1;
-  EXPECT_EQ(p.Run(1), 73u);
+  EXPECT_EQ(p.Run(1), VO_ERR_TOO_MANY_CALLS);
   EXPECT_EQ(p.engine.evaluations, 1u);
   EXPECT_EQ(p.x, (std::vector<f64>{0.5, 0.5}));
 }
@@ -236,7 +236,7 @@ TEST(FitEngine, MethodsWithoutARun) {
   Problem p({0, 0}, Bowl, RecordingObserver);
   EXPECT_EQ(p.Run(0), 0u);
   EXPECT_TRUE(events.empty());
-  EXPECT_EQ(p.Run(2), 9u);
+  EXPECT_EQ(p.Run(2), VO_ERR_NOT_IMPLEMENTED);
   EXPECT_TRUE(events.empty());
   EXPECT_EQ(p.x, (std::vector<f64>{0, 0}));
 }
@@ -246,15 +246,15 @@ TEST(FitEngine, ChecksItsArguments) {
   f64 a = 1;
   f64* params[] = {&a};
   u64 free[] = {reinterpret_cast<u64>(&a)};
-  EXPECT_EQ(FitEngineInit(nullptr, 0, nullptr, nullptr), 14u);
+  EXPECT_EQ(FitEngineInit(nullptr, 0, nullptr, nullptr), VO_ERR_MISSING_INPUT);
   ASSERT_EQ(FitEngineInit(&r, 3, nullptr, nullptr), 0u);
   EXPECT_EQ(r.cap, 100000u);
   EXPECT_EQ(r.tolerance, 1e-4);
   EXPECT_EQ(r.step, 0.2);
-  EXPECT_EQ(FitEngineSetParameters(&r, 0, params, free), 14u);
-  EXPECT_EQ(FitEngineSetParameters(&r, 1, nullptr, free), 14u);
-  EXPECT_EQ(FitEngineSetParameters(&r, 1, params, nullptr), 14u);
-  EXPECT_EQ(FitEngineSetup(nullptr, 0, 1, params, free, nullptr), 14u);
+  EXPECT_EQ(FitEngineSetParameters(&r, 0, params, free), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(FitEngineSetParameters(&r, 1, nullptr, free), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(FitEngineSetParameters(&r, 1, params, nullptr), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(FitEngineSetup(nullptr, 0, 1, params, free, nullptr), VO_ERR_MISSING_INPUT);
   EXPECT_EQ(FitEngineSetParameters(&r, 1, params, free), 0u);
   EXPECT_EQ(FitEngineSetParameters(&r, 1, params, free), 0u);  // rebinding releases the old copies
   EXPECT_EQ(FitEngineGetParameter(&r, 0), 1.0);
@@ -262,11 +262,11 @@ TEST(FitEngine, ChecksItsArguments) {
   EXPECT_TRUE(std::isnan(FitEngineGetParameter(nullptr, 0)));
   EXPECT_EQ(FitEngineTestFlags(&r, 2), 2u);
   EXPECT_EQ(FitEngineTestFlags(nullptr, 2), 0u);
-  EXPECT_EQ(FitEngineEvaluate(&r), 26u);  // no objective
-  EXPECT_EQ(FitEngineRun(&r, 1), 26u);
-  EXPECT_EQ(FitEngineEvaluate(nullptr), 14u);
-  EXPECT_EQ(FitEngineRun(nullptr, 1), 14u);
-  EXPECT_EQ(FitEnginePackFree(nullptr), 14u);
+  EXPECT_EQ(FitEngineEvaluate(&r), VO_ERR_ILLEGAL_ARGUMENT);  // no objective
+  EXPECT_EQ(FitEngineRun(&r, 1), VO_ERR_ILLEGAL_ARGUMENT);
+  EXPECT_EQ(FitEngineEvaluate(nullptr), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(FitEngineRun(nullptr, 1), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(FitEnginePackFree(nullptr), VO_ERR_MISSING_INPUT);
   FitEngineFree(&r);
   FitEngineFree(&r);
   FitEngineFree(nullptr);

@@ -245,9 +245,9 @@ TEST_P(SArrFTStatus, RefusesAndLeavesData) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, SArrFTStatus,
-                         ::testing::Values(StatusCase{6, true, 26}, StatusCase{3, true, 26}, StatusCase{12, true, 26},
-                                           StatusCase{1000, true, 26}, StatusCase{(u64{1} << 12) + 1, true, 26},
-                                           StatusCase{0, true, 14}, StatusCase{8, false, 14}));
+                         ::testing::Values(StatusCase{6, true, VO_ERR_ILLEGAL_ARGUMENT}, StatusCase{3, true, VO_ERR_ILLEGAL_ARGUMENT}, StatusCase{12, true, VO_ERR_ILLEGAL_ARGUMENT},
+                                           StatusCase{1000, true, VO_ERR_ILLEGAL_ARGUMENT}, StatusCase{(u64{1} << 12) + 1, true, VO_ERR_ILLEGAL_ARGUMENT},
+                                           StatusCase{0, true, VO_ERR_MISSING_INPUT}, StatusCase{8, false, VO_ERR_MISSING_INPUT}));
 
 // The SSE2 kernel, which machines without AVX2 run, agrees with the one this machine runs.
 TEST(SArrFT, BaselineKernelAgrees) {

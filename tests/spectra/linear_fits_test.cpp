@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 #include "spectra/linear_fits.h"
 
 namespace {
@@ -30,8 +30,8 @@ TEST(MultiLinearFit, Table) {
       {"weighted mean", Power, {0, 0}, {2, 8}, {3, 1}, 1, {3.5}, 1e-14, 0},
       {"quadratic", Power, {-2, -1, 0, 1, 2, 3}, {11, 4, 1, 2, 7, 16}, {}, 3, {1, -1, 2}, 1e-12, 0},
       {"trigonometric basis", Trig, {0.1, 0.7, 1.9, 2.5, 4.0}, {}, {}, 3, {0.5, -1.5, 2.0}, 1e-12, 0},
-      {"two equal abscissae for three terms", Power, {1, 1, 2}, {1, 2, 3}, {}, 3, {}, 0, 26},
-      {"no points", Power, {}, {}, {}, 2, {}, 0, 22},
+      {"two equal abscissae for three terms", Power, {1, 1, 2}, {1, 2, 3}, {}, 3, {}, 0, VO_ERR_ILLEGAL_ARGUMENT},
+      {"no points", Power, {}, {}, {}, 2, {}, 0, VO_ERR_MISSING_ARGUMENT},
   };
   for (const FitCase& tc : cases) {
     SCOPED_TRACE(tc.name);
@@ -57,11 +57,11 @@ TEST(MultiLinearFit, Table) {
 TEST(MultiLinearFit, MissingArguments) {
   const f64 x[3] = {0, 1, 2}, y[3] = {1, 2, 3};
   f64 coef[2] = {7, 7};
-  EXPECT_EQ(MultiLinearFit(2, coef, 3, nullptr, y, nullptr, Power), 22u);
-  EXPECT_EQ(MultiLinearFit(2, coef, 3, x, nullptr, nullptr, Power), 22u);
-  EXPECT_EQ(MultiLinearFit(2, coef, 3, x, y, nullptr, nullptr), 22u);
-  EXPECT_EQ(MultiLinearFit(2, nullptr, 3, x, y, nullptr, Power), 21u);
-  EXPECT_EQ(MultiLinearFit(0, coef, 3, x, y, nullptr, Power), 21u);
+  EXPECT_EQ(MultiLinearFit(2, coef, 3, nullptr, y, nullptr, Power), VO_ERR_MISSING_ARGUMENT);
+  EXPECT_EQ(MultiLinearFit(2, coef, 3, x, nullptr, nullptr, Power), VO_ERR_MISSING_ARGUMENT);
+  EXPECT_EQ(MultiLinearFit(2, coef, 3, x, y, nullptr, nullptr), VO_ERR_MISSING_ARGUMENT);
+  EXPECT_EQ(MultiLinearFit(2, nullptr, 3, x, y, nullptr, Power), VO_ERR_MISSING_PARAMETERS);
+  EXPECT_EQ(MultiLinearFit(0, coef, 3, x, y, nullptr, Power), VO_ERR_MISSING_PARAMETERS);
   EXPECT_EQ(coef[0], 7.0);
 }
 

@@ -6,6 +6,8 @@
 #include "spectra/baseline.h"
 #include "tests/spectra/noise.h"
 
+using namespace vo;
+
 namespace {
 
 using Vec = std::vector<f64>;
@@ -46,8 +48,8 @@ TEST(PcBcHistogramWeights, ValuesAtKnownBins) {
   EXPECT_DOUBLE_EQ(im(-0.075), 0.5 + 20 * 0.925 * 0.925);
   EXPECT_DOUBLE_EQ(im(0.5), 20 * 0.25);
   // Too few bins, or no array.
-  EXPECT_EQ(PcBcHistogramWeights(3, w.data()), 14u);
-  EXPECT_EQ(PcBcHistogramWeights(401, nullptr), 14u);
+  EXPECT_EQ(PcBcHistogramWeights(3, w.data()), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(PcBcHistogramWeights(401, nullptr), VO_ERR_MISSING_INPUT);
   // h = 75 makes a = 1: the falling piece has no room and x = -1 stays finite.
   Vec w151(302);
   ASSERT_EQ(PcBcHistogramWeights(151, w151.data()), 0u);
@@ -211,15 +213,15 @@ TEST(SArrPcBc, EdgeCases) {
   EXPECT_TRUE(std::isfinite(ph0));
   EXPECT_TRUE(std::isfinite(ph1));
   // Statuses; the phases are NaN after every refusal.
-  EXPECT_EQ(SArrPcBc(n, s.data(), out.data(), 0, &ph0, &ph1, 3, 0.0), 26u);
+  EXPECT_EQ(SArrPcBc(n, s.data(), out.data(), 0, &ph0, &ph1, 3, 0.0), VO_ERR_ILLEGAL_ARGUMENT);
   EXPECT_TRUE(std::isnan(ph0));
   EXPECT_TRUE(std::isnan(ph1));
-  EXPECT_EQ(SArrPcBc(n, s.data(), out.data(), 0, &ph0, &ph1, 3, NAN), 26u);
-  EXPECT_EQ(SArrPcBc(n, nullptr, out.data(), 0, &ph0, &ph1, 3, 1.0), 14u);
-  EXPECT_EQ(SArrPcBc(0, s.data(), out.data(), 0, &ph0, &ph1, 3, 1.0), 14u);
-  EXPECT_EQ(SArrPcBc(n, s.data(), nullptr, 0, &ph0, &ph1, 3, 1.0), 18u);
-  EXPECT_EQ(SArrPcBc(n, s.data(), out.data(), 0, nullptr, &ph1, 3, 1.0), 18u);
-  EXPECT_EQ(SArrPcBc(33, s.data(), out.data(), 0, &ph0, &ph1, 3, 1.0), 26u);  // end windows need room
+  EXPECT_EQ(SArrPcBc(n, s.data(), out.data(), 0, &ph0, &ph1, 3, NAN), VO_ERR_ILLEGAL_ARGUMENT);
+  EXPECT_EQ(SArrPcBc(n, nullptr, out.data(), 0, &ph0, &ph1, 3, 1.0), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(SArrPcBc(0, s.data(), out.data(), 0, &ph0, &ph1, 3, 1.0), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(SArrPcBc(n, s.data(), nullptr, 0, &ph0, &ph1, 3, 1.0), VO_ERR_MISSING_OUTPUT);
+  EXPECT_EQ(SArrPcBc(n, s.data(), out.data(), 0, nullptr, &ph1, 3, 1.0), VO_ERR_MISSING_OUTPUT);
+  EXPECT_EQ(SArrPcBc(33, s.data(), out.data(), 0, &ph0, &ph1, 3, 1.0), VO_ERR_ILLEGAL_ARGUMENT);  // end windows need room
 }
 
 }  // namespace

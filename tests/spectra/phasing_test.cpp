@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 
 namespace {
 
@@ -125,11 +125,11 @@ TEST(SArrFdApplyPhases, SmallExactCases) {
 
 TEST(SArrFdApplyPhases, RefusesBadArguments) {
   Spectrum s = Constant(4, 1, 2), keep = s;
-  EXPECT_EQ(SArrFdApplyPhases(4, nullptr, s.data(), 0, 0), 14u);
-  EXPECT_EQ(SArrFdApplyPhases(0, s.data(), s.data(), 0, 0), 14u);
-  EXPECT_EQ(SArrFdApplyPhases(4, s.data(), nullptr, 0, 0), 18u);
-  EXPECT_EQ(SArrFdApplyPhases(4, s.data(), s.data(), NAN, 0), 26u);
-  EXPECT_EQ(SArrFdApplyPhases(4, s.data(), s.data(), 0, INFINITY), 26u);
+  EXPECT_EQ(SArrFdApplyPhases(4, nullptr, s.data(), 0, 0), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(SArrFdApplyPhases(0, s.data(), s.data(), 0, 0), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(SArrFdApplyPhases(4, s.data(), nullptr, 0, 0), VO_ERR_MISSING_OUTPUT);
+  EXPECT_EQ(SArrFdApplyPhases(4, s.data(), s.data(), NAN, 0), VO_ERR_ILLEGAL_ARGUMENT);
+  EXPECT_EQ(SArrFdApplyPhases(4, s.data(), s.data(), 0, INFINITY), VO_ERR_ILLEGAL_ARGUMENT);
   EXPECT_EQ(s, keep);
 }
 
@@ -163,9 +163,9 @@ TEST(SArrFdCalcPhases, LocalMode) {
   EXPECT_EQ(SArrFdCalcPhases(4, s.data(), 3, &ph0, &ph1), 0u);
   EXPECT_TRUE(std::isnan(ph0));
   EXPECT_TRUE(std::isnan(ph1));
-  EXPECT_EQ(SArrFdCalcPhases(0, s.data(), 1, &ph0, &ph1), 14u);
-  EXPECT_EQ(SArrFdCalcPhases(4, nullptr, 1, &ph0, &ph1), 14u);
-  EXPECT_EQ(SArrFdCalcPhases(4, s.data(), 1, nullptr, &ph1), 18u);
+  EXPECT_EQ(SArrFdCalcPhases(0, s.data(), 1, &ph0, &ph1), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(SArrFdCalcPhases(4, nullptr, 1, &ph0, &ph1), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(SArrFdCalcPhases(4, s.data(), 1, nullptr, &ph1), VO_ERR_MISSING_OUTPUT);
   EXPECT_TRUE(std::isnan(ph1));
 }
 
@@ -229,10 +229,10 @@ TEST(SArrFdCalcPhases, RefinedModeOnThreeLines) {
 }
 
 TEST(SArrFdPhaseObjective, ChecksItsRecord) {
-  EXPECT_EQ(SArrFdPhaseObjective(nullptr), 14u);
+  EXPECT_EQ(SArrFdPhaseObjective(nullptr), VO_ERR_MISSING_INPUT);
   FitEngine engine{};
   FitEngineInit(&engine, 0, nullptr, nullptr);
-  EXPECT_EQ(SArrFdPhaseObjective(&engine), 14u);
+  EXPECT_EQ(SArrFdPhaseObjective(&engine), VO_ERR_MISSING_INPUT);
 }
 
 }  // namespace

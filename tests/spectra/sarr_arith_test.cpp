@@ -9,9 +9,9 @@
 #include "runtime/memory.h"
 #include "spectra/sarr.h"
 #include "spectra/sarr_arith.h"
-#include "scalar/integer_rounding.h"
+#include "runtime/integer_rounding.h"
 #include "scalar/random.h"
-#include "scalar/special_reals.h"
+#include "runtime/special_reals.h"
 #include "spectra/fid_correction.h"
 
 namespace {
@@ -53,8 +53,8 @@ TEST(SArrPointwise, OutOfPlaceAndInPlace) {
     Block same = kInput;
     ASSERT_EQ(c.run(same.data(), same.data()), 0u) << c.name;
     for (int i = 0; i < 6; ++i) EXPECT_NEAR(same[i], c.expected[i], 1e-15) << c.name << " in place " << i;
-    EXPECT_EQ(c.run(nullptr, out.data()), 14u) << c.name;
-    EXPECT_EQ(c.run(kInput.data(), nullptr), 18u) << c.name;
+    EXPECT_EQ(c.run(nullptr, out.data()), VO_ERR_MISSING_INPUT) << c.name;
+    EXPECT_EQ(c.run(kInput.data(), nullptr), VO_ERR_MISSING_OUTPUT) << c.name;
   }
 }
 
@@ -121,11 +121,11 @@ TEST(SArrNormalizeMagnitude, TargetsAndFailures) {
 
   const Block zeros(4, 0.0);
   target = 1;
-  EXPECT_EQ(SArrNormalizeMagnitude(2, zeros.data(), out.data(), &target), 41u);
+  EXPECT_EQ(SArrNormalizeMagnitude(2, zeros.data(), out.data(), &target), VO_ERR_OVERFLOW);
   EXPECT_EQ(target, 0.0);
 
-  EXPECT_EQ(SArrNormalizeMagnitude(2, nullptr, out.data(), &target), 14u);
-  EXPECT_EQ(SArrNormalizeMagnitude(2, in.data(), nullptr, &target), 18u);
+  EXPECT_EQ(SArrNormalizeMagnitude(2, nullptr, out.data(), &target), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(SArrNormalizeMagnitude(2, in.data(), nullptr, &target), VO_ERR_MISSING_OUTPUT);
 }
 
 // ---- Operation codes ----
@@ -153,10 +153,10 @@ const EvalCase kEvalCases[] = {
     {31, 0, 2, 0, {-8, 0, 4, 6, -2, 0}},
     {37, 0, 0, 0, {0, 0, 0, 3, -1, 0}},  // the other half of out is left alone
     {38, 0, 0, 0, {4, 0, -2, 0, 0, 0}},
-    {0, 0, 0, 10, {}},
-    {33, 0, 0, 10, {}},
-    {42, 0, 0, 10, {}},
-    {34, 0, 0, 26, {}},  // three points cannot be transformed
+    {0, 0, 0, VO_ERR_UNKNOWN_COMMAND, {}},
+    {33, 0, 0, VO_ERR_UNKNOWN_COMMAND, {}},
+    {42, 0, 0, VO_ERR_UNKNOWN_COMMAND, {}},
+    {34, 0, 0, VO_ERR_ILLEGAL_ARGUMENT, {}},  // three points cannot be transformed
 };
 
 TEST(SArrEval, CodesTable) {
@@ -211,7 +211,7 @@ TEST(SArrEval, FidCorrectionAndNoiseCodes) {
 TEST(SArrEval, AllocatingAndMatrixForms) {
   u32 status = 99;
   EXPECT_EQ(NewSArrEval(&status, 6, std::vector<f64>(12, 1.0).data(), 34, 0, 0), nullptr);
-  EXPECT_EQ(status, 26u);
+  EXPECT_EQ(status, VO_ERR_ILLEGAL_ARGUMENT);
   f64* s = NewSArrEval(&status, 3, kInput.data(), 6, 0, 0);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(status, 0u);
@@ -228,9 +228,9 @@ TEST(SArrEval, AllocatingAndMatrixForms) {
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(Block(m, m + 8), out);
   Kill(m);
-  EXPECT_EQ(NewSMatEvalC(2, 2, rows.data(), &m, 42, 0, 0), 10u);
+  EXPECT_EQ(NewSMatEvalC(2, 2, rows.data(), &m, 42, 0, 0), VO_ERR_UNKNOWN_COMMAND);
   EXPECT_EQ(m, nullptr);
-  EXPECT_EQ(NewSMatEvalC(2, 2, rows.data(), nullptr, 1, 0, 0), 18u);
+  EXPECT_EQ(NewSMatEvalC(2, 2, rows.data(), nullptr, 1, 0, 0), VO_ERR_MISSING_OUTPUT);
 }
 
 struct CFArrCase {
@@ -255,8 +255,8 @@ TEST(CFArrEval, CodesTable) {
     EXPECT_EQ(std::vector<f32>(out, out + 2), c.expected) << "code " << c.code;
   }
   f32 out[2];
-  EXPECT_EQ(CFArrEval(1, nullptr, out, 1, 0, 0), 14u);
-  EXPECT_EQ(CFArrEval(1, in, nullptr, 1, 0, 0), 18u);
+  EXPECT_EQ(CFArrEval(1, nullptr, out, 1, 0, 0), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(CFArrEval(1, in, nullptr, 1, 0, 0), VO_ERR_MISSING_OUTPUT);
 }
 
 TEST(CFArrEval, AddedNoiseDrawsPerPoint) {
@@ -287,7 +287,7 @@ TEST(CFArrEval, AllocatingConversions) {
   Kill(back);
 
   EXPECT_EQ(NewSArrFromCFArrEval(&status, 3, std::vector<f32>(6, 1.0f).data(), 34, 0, 0), nullptr);
-  EXPECT_EQ(status, 26u);
+  EXPECT_EQ(status, VO_ERR_ILLEGAL_ARGUMENT);
   status = 99;
   EXPECT_EQ(NewSArrFromCFArrEval(&status, 0, cf, 1, 0, 0), nullptr);
   EXPECT_EQ(status, 0u);

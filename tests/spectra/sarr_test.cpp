@@ -19,10 +19,10 @@ TEST(SArrNew, SizesAndStatus) {
   EXPECT_EQ(status, 0u);
   status = kUntouched;
   EXPECT_EQ(SArrNew(&status, u64{1} << 62), nullptr);
-  EXPECT_EQ(status, 0x80001u);
+  EXPECT_EQ(status, VO_ERR_ALLOC);
   status = kUntouched;
   EXPECT_EQ(CFArrNew(&status, u64{1} << 62), nullptr);
-  EXPECT_EQ(status, 0x80001u);
+  EXPECT_EQ(status, VO_ERR_ALLOC);
 
   f64* s = SArrNew0(&status, 3);
   ASSERT_NE(s, nullptr);
@@ -49,7 +49,7 @@ TEST(SArrNew, CopyAndFromTwoRArrs) {
 
   // A missing half: nothing is left allocated and the copy's status is reported.
   EXPECT_EQ(SArrNewFromTwoRArrs(&status, 2, re, nullptr), nullptr);
-  EXPECT_EQ(status, 14u);
+  EXPECT_EQ(status, VO_ERR_MISSING_INPUT);
 }
 
 TEST(SArrNew, FromFloats) {
@@ -106,26 +106,26 @@ struct StatusCase {
 f64 gA[8], gB[8];
 
 const StatusCase kStatusCases[] = {
-    {"copy missing out", [](f64* a, f64*) { return SArrCopy(4, a, nullptr); }, 18},
-    {"copy missing in", [](f64*, f64* b) { return SArrCopy(4, nullptr, b); }, 14},
+    {"copy missing out", [](f64* a, f64*) { return SArrCopy(4, a, nullptr); }, VO_ERR_MISSING_OUTPUT},
+    {"copy missing in", [](f64*, f64* b) { return SArrCopy(4, nullptr, b); }, VO_ERR_MISSING_INPUT},
     {"copy n = 0", [](f64*, f64*) { return SArrCopy(0, nullptr, nullptr); }, 0},
-    {"real into imag missing in", [](f64*, f64* b) { return SArrCopyRealIntoImag(4, nullptr, b); }, 14},
-    {"real into imag missing out", [](f64* a, f64*) { return SArrCopyRealIntoImag(4, a, nullptr); }, 18},
-    {"imag into real missing in", [](f64*, f64* b) { return SArrCopyImagIntoReal(4, nullptr, b); }, 14},
-    {"imag into real missing out", [](f64* a, f64*) { return SArrCopyImagIntoReal(4, a, nullptr); }, 18},
-    {"fill from two missing s", [](f64* a, f64* b) { return SArrFillFromTwoRArrs(4, nullptr, a, b); }, 18},
-    {"fill from two missing re", [](f64* a, f64* b) { return SArrFillFromTwoRArrs(4, a, nullptr, b); }, 14},
-    {"fill missing s", [](f64*, f64*) { return SArrFill(4, nullptr, 1.0); }, 18},
-    {"skip fill n = 0", [](f64* a, f64*) { return SArrSkipFill(0, a, 0, 1, 1, 1); }, 14},
-    {"skip fill missing s", [](f64*, f64*) { return SArrSkipFill(4, nullptr, 0, 1, 1, 1); }, 14},
-    {"skip fill stride 0", [](f64* a, f64*) { return SArrSkipFill(4, a, 0, 0, 1, 1); }, 26},
-    {"to CFArr n = 0", [](f64* a, f64*) { return SArrToCFArrCopy(0, a, reinterpret_cast<f32*>(gB)); }, 14},
-    {"to CFArr missing cf", [](f64* a, f64*) { return SArrToCFArrCopy(4, a, nullptr); }, 18},
-    {"from CFArr missing s", [](f64* a, f64*) { return CFArrToSArrCopy(4, reinterpret_cast<f32*>(a), nullptr); }, 18},
-    {"CFArr to RArr missing r", [](f64* a, f64*) { return CFArrCopyToRArr(4, reinterpret_cast<f32*>(a), nullptr); }, 18},
-    {"swap halfs missing s", [](f64*, f64*) { return SArrSwapHalfs(4, nullptr); }, 14},
-    {"real to complex FID missing s", [](f64*, f64*) { return SArrRealToComplexFID(4, nullptr); }, 14},
-    {"real to complex spectrum n = 3", [](f64* a, f64*) { return SArrRealToComplexSpectrum(3, a); }, 26},
+    {"real into imag missing in", [](f64*, f64* b) { return SArrCopyRealIntoImag(4, nullptr, b); }, VO_ERR_MISSING_INPUT},
+    {"real into imag missing out", [](f64* a, f64*) { return SArrCopyRealIntoImag(4, a, nullptr); }, VO_ERR_MISSING_OUTPUT},
+    {"imag into real missing in", [](f64*, f64* b) { return SArrCopyImagIntoReal(4, nullptr, b); }, VO_ERR_MISSING_INPUT},
+    {"imag into real missing out", [](f64* a, f64*) { return SArrCopyImagIntoReal(4, a, nullptr); }, VO_ERR_MISSING_OUTPUT},
+    {"fill from two missing s", [](f64* a, f64* b) { return SArrFillFromTwoRArrs(4, nullptr, a, b); }, VO_ERR_MISSING_OUTPUT},
+    {"fill from two missing re", [](f64* a, f64* b) { return SArrFillFromTwoRArrs(4, a, nullptr, b); }, VO_ERR_MISSING_INPUT},
+    {"fill missing s", [](f64*, f64*) { return SArrFill(4, nullptr, 1.0); }, VO_ERR_MISSING_OUTPUT},
+    {"skip fill n = 0", [](f64* a, f64*) { return SArrSkipFill(0, a, 0, 1, 1, 1); }, VO_ERR_MISSING_INPUT},
+    {"skip fill missing s", [](f64*, f64*) { return SArrSkipFill(4, nullptr, 0, 1, 1, 1); }, VO_ERR_MISSING_INPUT},
+    {"skip fill stride 0", [](f64* a, f64*) { return SArrSkipFill(4, a, 0, 0, 1, 1); }, VO_ERR_ILLEGAL_ARGUMENT},
+    {"to CFArr n = 0", [](f64* a, f64*) { return SArrToCFArrCopy(0, a, reinterpret_cast<f32*>(gB)); }, VO_ERR_MISSING_INPUT},
+    {"to CFArr missing cf", [](f64* a, f64*) { return SArrToCFArrCopy(4, a, nullptr); }, VO_ERR_MISSING_OUTPUT},
+    {"from CFArr missing s", [](f64* a, f64*) { return CFArrToSArrCopy(4, reinterpret_cast<f32*>(a), nullptr); }, VO_ERR_MISSING_OUTPUT},
+    {"CFArr to RArr missing r", [](f64* a, f64*) { return CFArrCopyToRArr(4, reinterpret_cast<f32*>(a), nullptr); }, VO_ERR_MISSING_OUTPUT},
+    {"swap halfs missing s", [](f64*, f64*) { return SArrSwapHalfs(4, nullptr); }, VO_ERR_MISSING_INPUT},
+    {"real to complex FID missing s", [](f64*, f64*) { return SArrRealToComplexFID(4, nullptr); }, VO_ERR_MISSING_INPUT},
+    {"real to complex spectrum n = 3", [](f64* a, f64*) { return SArrRealToComplexSpectrum(3, a); }, VO_ERR_ILLEGAL_ARGUMENT},
 };
 
 TEST(SArrStatus, Table) {

@@ -165,9 +165,9 @@ TEST(SignalRegions, ShortSpectrumHasNoRegionButEveryFlagIsWritten) {
 TEST(SignalRegions, MissingArrays) {
   std::vector<f64> s(64, 0.0);
   std::vector<u32> flags(32, 7);
-  EXPECT_EQ(SArrFindSignalRegions(32, nullptr, flags.data(), 0, 0.0, 0), 14u);
+  EXPECT_EQ(SArrFindSignalRegions(32, nullptr, flags.data(), 0, 0.0, 0), VO_ERR_MISSING_INPUT);
   EXPECT_EQ(flags, std::vector<u32>(32, 7));
-  EXPECT_EQ(SArrFindSignalRegions(32, s.data(), nullptr, 0, 0.0, 0), 18u);
+  EXPECT_EQ(SArrFindSignalRegions(32, s.data(), nullptr, 0, 0.0, 0), VO_ERR_MISSING_OUTPUT);
   EXPECT_EQ(SArrFindSignalRegions(0, s.data(), flags.data(), 0, 0.0, 0), 0u);
 }
 

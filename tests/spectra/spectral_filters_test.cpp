@@ -19,10 +19,10 @@ TEST(SArrHistogram, CountsEachHalf) {
   EXPECT_EQ(hist, (Vec{0, 1, 1, 1, /*imaginary*/ 1, 0, 1, 1}));
   ASSERT_EQ(SArrHistogram(3, s.data(), hist.data(), 4, 1.0, 1), 0u);  // the ends skipped
   EXPECT_EQ(hist, (Vec{0, 1, 0, 0, 0, 0, 1, 0}));
-  EXPECT_EQ(SArrHistogram(3, s.data(), hist.data(), 4, 0.0, 0), 26u);
-  EXPECT_EQ(SArrHistogram(3, nullptr, hist.data(), 4, 1.0, 0), 14u);
-  EXPECT_EQ(SArrHistogram(0, s.data(), hist.data(), 4, 1.0, 0), 14u);
-  EXPECT_EQ(SArrHistogram(3, s.data(), nullptr, 4, 1.0, 0), 18u);
+  EXPECT_EQ(SArrHistogram(3, s.data(), hist.data(), 4, 0.0, 0), VO_ERR_ILLEGAL_ARGUMENT);
+  EXPECT_EQ(SArrHistogram(3, nullptr, hist.data(), 4, 1.0, 0), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(SArrHistogram(0, s.data(), hist.data(), 4, 1.0, 0), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(SArrHistogram(3, s.data(), nullptr, 4, 1.0, 0), VO_ERR_MISSING_OUTPUT);
 }
 
 TEST(SArrAutoCorr, SmallExactCases) {
@@ -46,10 +46,10 @@ TEST(SArrAutoCorr, SmallExactCases) {
     for (u64 i = 0; i < 2 * n; ++i) EXPECT_NEAR(out[i], c.expected[i], 1e-15) << c.what << " " << i;
   }
   Vec s = {1, 2, 3, 4};
-  EXPECT_EQ(SArrAutoCorr(2, s.data(), s.data(), 0), 26u);
-  EXPECT_EQ(SArrAutoCorr(2, nullptr, s.data(), 0), 14u);
-  EXPECT_EQ(SArrAutoCorr(0, s.data(), s.data() + 2, 0), 14u);
-  EXPECT_EQ(SArrAutoCorr(2, s.data(), nullptr, 0), 18u);
+  EXPECT_EQ(SArrAutoCorr(2, s.data(), s.data(), 0), VO_ERR_ILLEGAL_ARGUMENT);
+  EXPECT_EQ(SArrAutoCorr(2, nullptr, s.data(), 0), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(SArrAutoCorr(0, s.data(), s.data() + 2, 0), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(SArrAutoCorr(2, s.data(), nullptr, 0), VO_ERR_MISSING_OUTPUT);
 }
 
 TEST(RArrEffectivePeaks, CountsSeparatePeaks) {
@@ -85,27 +85,27 @@ TEST(RArrEffectivePeaks, RefusesWhatHasNoGrid) {
   f64 result = -1;
   EXPECT_EQ(RArrEffectivePeaks(0, nullptr, nullptr, 1, &result, 0, 10), 0u);
   EXPECT_EQ(result, 0.0);
-  EXPECT_EQ(RArrEffectivePeaks(1, amp.data(), pos.data(), 1, &result, 0, 0), 26u);
-  EXPECT_EQ(RArrEffectivePeaks(1, amp.data(), pos.data(), 0, &result, 0, 10), 26u);
-  EXPECT_EQ(RArrEffectivePeaks(1, amp.data(), pos.data(), NAN, &result, 0, 10), 26u);
+  EXPECT_EQ(RArrEffectivePeaks(1, amp.data(), pos.data(), 1, &result, 0, 0), VO_ERR_ILLEGAL_ARGUMENT);
+  EXPECT_EQ(RArrEffectivePeaks(1, amp.data(), pos.data(), 0, &result, 0, 10), VO_ERR_ILLEGAL_ARGUMENT);
+  EXPECT_EQ(RArrEffectivePeaks(1, amp.data(), pos.data(), NAN, &result, 0, 10), VO_ERR_ILLEGAL_ARGUMENT);
   const Vec far = {0, 1e12};
   const Vec two = {1, 1};
-  EXPECT_EQ(RArrEffectivePeaks(2, two.data(), far.data(), 1e-3, &result, 0, 10), 26u);
-  EXPECT_EQ(RArrEffectivePeaks(1, nullptr, pos.data(), 1, &result, 0, 10), 14u);
-  EXPECT_EQ(RArrEffectivePeaks(1, amp.data(), pos.data(), 1, nullptr, 0, 10), 18u);
+  EXPECT_EQ(RArrEffectivePeaks(2, two.data(), far.data(), 1e-3, &result, 0, 10), VO_ERR_ILLEGAL_ARGUMENT);
+  EXPECT_EQ(RArrEffectivePeaks(1, nullptr, pos.data(), 1, &result, 0, 10), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(RArrEffectivePeaks(1, amp.data(), pos.data(), 1, nullptr, 0, 10), VO_ERR_MISSING_OUTPUT);
 }
 
 TEST(ArtifactPlaceholders, Behaviour) {
   Vec data = {1, 2};
   int params = 0;
   EXPECT_EQ(RArrArtifactRemoval(nullptr, 0, 0, &params), 0u);
-  EXPECT_EQ(RArrArtifactRemoval(data.data(), 0, 0, nullptr), 21u);
+  EXPECT_EQ(RArrArtifactRemoval(data.data(), 0, 0, nullptr), VO_ERR_MISSING_PARAMETERS);
   EXPECT_EQ(data[0], 1);
   EXPECT_EQ(RArrArtifactRemoval(data.data(), 0, 0, &params), 0u);
   EXPECT_TRUE(std::isnan(data[0]));
   Vec s = {1, 2, 3, 4};
   EXPECT_EQ(SArrArtifactRemoval(nullptr, 2, 0, &params), 0u);
-  EXPECT_EQ(SArrArtifactRemoval(s.data(), 2, 0, nullptr), 21u);
+  EXPECT_EQ(SArrArtifactRemoval(s.data(), 2, 0, nullptr), VO_ERR_MISSING_PARAMETERS);
   EXPECT_EQ(SArrArtifactRemoval(s.data(), 2, 0, &params), 0u);
   EXPECT_TRUE(std::isnan(s[0]));
   EXPECT_TRUE(std::isnan(s[2]));
@@ -126,9 +126,9 @@ TEST(SArrConvolute, BothHalves) {
   Vec same = in;
   ASSERT_EQ(SArrConvolute(3, same.data(), same.data(), 3, kernel.data()), 0u);
   EXPECT_EQ(same, out);
-  EXPECT_EQ(SArrConvolute(3, nullptr, out.data(), 3, kernel.data()), 14u);
-  EXPECT_EQ(SArrConvolute(3, in.data(), nullptr, 3, kernel.data()), 18u);
-  EXPECT_EQ(SArrConvolute(3, in.data(), out.data(), 3, nullptr), 14u);
+  EXPECT_EQ(SArrConvolute(3, nullptr, out.data(), 3, kernel.data()), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(SArrConvolute(3, in.data(), nullptr, 3, kernel.data()), VO_ERR_MISSING_OUTPUT);
+  EXPECT_EQ(SArrConvolute(3, in.data(), out.data(), 3, nullptr), VO_ERR_MISSING_INPUT);
 }
 
 // A spectrum whose halves are polynomials in the point index.
@@ -198,14 +198,14 @@ TEST(SArrSavitskyGolay, KeepsTheCallersWindowAndChecksArguments) {
   ASSERT_EQ(SArrSavitskyGolay(n, s.data(), out.data(), 30, 0, &order, &points, &norm, SG_KEEP_WINDOW), 0u);
   EXPECT_EQ(points, 5u);
   EXPECT_EQ(order, 2u);
-  EXPECT_EQ(SArrSavitskyGolay(n, nullptr, out.data(), 3, 0, &order, &points, &norm, 0), 14u);
-  EXPECT_EQ(SArrSavitskyGolay(n, s.data(), nullptr, 3, 0, &order, &points, &norm, 0), 18u);
-  EXPECT_EQ(SArrSavitskyGolay(n, s.data(), out.data(), 3, 0, nullptr, &points, &norm, 0), 14u);
-  EXPECT_EQ(SArrSavitskyGolay(n, s.data(), out.data(), 3, 0, &order, &points, nullptr, 0), 14u);
+  EXPECT_EQ(SArrSavitskyGolay(n, nullptr, out.data(), 3, 0, &order, &points, &norm, 0), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(SArrSavitskyGolay(n, s.data(), nullptr, 3, 0, &order, &points, &norm, 0), VO_ERR_MISSING_OUTPUT);
+  EXPECT_EQ(SArrSavitskyGolay(n, s.data(), out.data(), 3, 0, nullptr, &points, &norm, 0), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(SArrSavitskyGolay(n, s.data(), out.data(), 3, 0, &order, &points, nullptr, 0), VO_ERR_MISSING_INPUT);
   // A derivative above the order has no coefficient set.
   order = 1;
   points = 5;
-  EXPECT_EQ(SArrSavitskyGolay(n, s.data(), out.data(), 3, 2, &order, &points, &norm, SG_KEEP_WINDOW), 0x80001u);
+  EXPECT_EQ(SArrSavitskyGolay(n, s.data(), out.data(), 3, 2, &order, &points, &norm, SG_KEEP_WINDOW), VO_ERR_ALLOC);
 }
 
 TEST(SArrResolutionBooster, NegatedSecondDerivativeAndClipping) {
@@ -216,9 +216,9 @@ TEST(SArrResolutionBooster, NegatedSecondDerivativeAndClipping) {
   u64 order = 0, points = 0;
   f64 norm = 0;
   Vec out(2 * n, 0.5);
-  EXPECT_EQ(SArrResolutionBooster(n, s.data(), out.data(), 4, 1, 0, 1, &order, &points, &norm, 0), 11u);
-  EXPECT_EQ(SArrResolutionBooster(n, nullptr, out.data(), 4, 1, 0, 2, &order, &points, &norm, 0), 14u);
-  EXPECT_EQ(SArrResolutionBooster(n, s.data(), nullptr, 4, 1, 0, 2, &order, &points, &norm, 0), 18u);
+  EXPECT_EQ(SArrResolutionBooster(n, s.data(), out.data(), 4, 1, 0, 1, &order, &points, &norm, 0), VO_ERR_ILLEGAL_MODE);
+  EXPECT_EQ(SArrResolutionBooster(n, nullptr, out.data(), 4, 1, 0, 2, &order, &points, &norm, 0), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(SArrResolutionBooster(n, s.data(), nullptr, 4, 1, 0, 2, &order, &points, &norm, 0), VO_ERR_MISSING_OUTPUT);
   // k = 0: -(second derivative * 4^2/2) = 16 inside, no clipping.
   ASSERT_EQ(SArrResolutionBooster(n, s.data(), out.data(), 4, 1, 0, 2, &order, &points, &norm, 0), 0u);
   for (u64 i = points / 2; i < n - points / 2; ++i) EXPECT_NEAR(out[i], 16, 1e-9) << i;

@@ -206,14 +206,14 @@ TEST(VizaTransform, ArgumentChecks) {
       {"valid explicit single step", 2, 1, 3, 0, true, true, true, true, 0},
       {"no columns", 0, 4, 3, 1, false, false, false, false, 0},
       {"no trials", 2, 4, 0, 1, false, false, false, false, 0},
-      {"missing data", 2, 4, 3, 1, false, true, true, true, 14},
-      {"missing b", 2, 4, 3, 1, true, false, true, true, 14},
-      {"missing D", 2, 4, 3, 1, true, true, true, false, 14},
-      {"missing out", 2, 4, 3, 1, true, true, false, true, 18},
-      {"zero steps", 2, 0, 3, 0, true, true, true, true, 26},
-      {"one step linear", 2, 1, 3, 1, true, true, true, true, 26},
-      {"one step square-root", 2, 1, 3, 2, true, true, true, true, 26},
-      {"unaddressable result", 1ull << 62, 4, 1ull << 62, 0, true, true, true, true, 26},
+      {"missing data", 2, 4, 3, 1, false, true, true, true, VO_ERR_MISSING_INPUT},
+      {"missing b", 2, 4, 3, 1, true, false, true, true, VO_ERR_MISSING_INPUT},
+      {"missing D", 2, 4, 3, 1, true, true, true, false, VO_ERR_MISSING_INPUT},
+      {"missing out", 2, 4, 3, 1, true, true, false, true, VO_ERR_MISSING_OUTPUT},
+      {"zero steps", 2, 0, 3, 0, true, true, true, true, VO_ERR_ILLEGAL_ARGUMENT},
+      {"one step linear", 2, 1, 3, 1, true, true, true, true, VO_ERR_ILLEGAL_ARGUMENT},
+      {"one step square-root", 2, 1, 3, 2, true, true, true, true, VO_ERR_ILLEGAL_ARGUMENT},
+      {"unaddressable result", 1ull << 62, 4, 1ull << 62, 0, true, true, true, true, VO_ERR_ILLEGAL_ARGUMENT},
   };
   const std::vector<f64> data(8, 1.0), b = {1.0, 2.0, 3.0, 4.0}, D = {0.1, 0.2, 0.3};
   for (const ArgumentCase& tc : cases) {

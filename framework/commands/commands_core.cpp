@@ -1,0 +1,66 @@
+// The commands that frame an application's life: LC_RUN, and the reserved and empty codes.
+#include <algorithm>
+#include <cstring>
+
+#include "framework/commands/app_info.h"
+#include "framework/commands/command_table.h"
+#include "runtime/format_engine.h"
+#include "runtime/memory.h"
+#include "runtime/paths.h"
+#include "runtime/strings.h"
+
+namespace {
+
+// The block's text fields are kAppTextCapacity units long whatever its capacity word says,
+// so a larger capacity is never trusted.
+u64 UsableTextCapacity(const AppInfoBlock* block) {
+  return std::min<u64>(block->textCapacity, kAppTextCapacity);
+}
+
+void CopySystemText(u32 code, wch* field, u64 capacity) {
+  wch* text = OsStringNewCopy(code);
+  StringToBuffer(text, field, capacity);
+  Kill(text);
+}
+
+void CompleteInfoBlock(AppInfoBlock* block) {
+  block->libVersion[0] = kLibraryVersion[0];
+  block->libVersion[1] = kLibraryVersion[1];
+  block->libVersion[2] = kLibraryVersion[2];
+  const u64 capacity = UsableTextCapacity(block);
+  if (capacity == 0) return;
+  SprintfToBuffer(block->libBanner, capacity, u"Velmora %lu.%lu.%lu", block->libVersion[0], block->libVersion[1],
+                  block->libVersion[2]);
+  CopySystemText(OS_STR_PROGRAM_FOLDER, block->programFolder, capacity);
+  CopySystemText(OS_STR_PROGRAM_FILE, block->programFileName, capacity);
+}
+
+}  // namespace
+
+// The window kind builds its interface in EV_INIT and runs its main loop inside EV_RUN, so
+// the command returns when the interface has ended. The console front end is not part of
+// this build: the console kind answers "not offered".
+void vo::CmdRun(AppContext* context) {
+  auto* block = reinterpret_cast<AppInfoBlock*>(context->argument);
+  if (!block) {
+    context->status = VO_ERR_MISSING_INPUT;
+    return;
+  }
+  CompleteInfoBlock(block);
+  std::memcpy(&LibraryAppInfo(), block, sizeof(AppInfoBlock));
+  switch (LibraryAppInfo().kind) {
+    case APP_KIND_WINDOW:
+      SendEvent(context, EV_INIT);
+      SendEvent(context, EV_RUN);
+      break;
+    case APP_KIND_CONSOLE:
+      context->status = VO_ERR_NOT_IMPLEMENTED;
+      break;
+    default:
+      break;
+  }
+}
+
+void vo::CmdReserved(AppContext* context) { context->status = VO_ERR_NOT_IMPLEMENTED; }
+
+void vo::CmdNop(AppContext*) {}

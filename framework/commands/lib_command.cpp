@@ -1,0 +1,106 @@
+#include "framework/commands/lib_command.h"
+
+#include <new>
+
+#include "framework/commands/command_table.h"
+#include "framework/data/snapshots.h"
+
+using namespace vo;
+
+namespace {
+
+bool MaySendEvents(const AppContext* context) {
+  return context->callback && !(context->flags & CTX_QUIET);
+}
+
+bool KeepsCommandWord(const AppContext* context) {
+  return (context->flags & (CTX_KEEP_COMMAND | CTX_KEEP_COMMAND_B)) != 0;
+}
+
+// The callback may issue commands of its own; each of them saves and restores the argument
+// slot it found, but the slot it found is whatever the callback put there for it. Putting
+// back the sender's argument and command word here keeps the sending command's view intact.
+u64 CallBack(AppContext* context, u32 event) {
+  const u64 argument = context->argument;
+  const u32 command = context->command;
+  const u64 answer = context->callback(event, context);
+  context->argument = argument;
+  context->command = command;
+  return answer;
+}
+
+AppContext* CreateContext() {
+  auto* context = new (std::nothrow) AppContext{};
+  if (context) context->command = LC_CREATE;
+  return context;
+}
+
+AppContext* FreeContext(AppContext* context) {
+  if (!context) return nullptr;
+  CloseData(context);
+  delete context;
+  return nullptr;
+}
+
+// A command that runs out of memory ends with the allocation status; the envelope still
+// restores the argument and tells the application.
+void RunHandler(u32 code, AppContext* context) {
+  CommandHandler handler = FindCommandHandler(code);
+  if (!handler) {
+    context->status = VO_ERR_UNKNOWN_COMMAND;
+    return;
+  }
+  try {
+    handler(context);
+  } catch (const std::bad_alloc&) {
+    context->status = VO_ERR_ALLOC;
+  }
+}
+
+// The command envelope: every code except LC_CREATE and LC_FREE runs inside it.
+void RunInEnvelope(u32 code, AppContext* context) {
+  const u64 argument = context->argument;
+  context->status = 0;
+  context->command = code;
+  SendEvent(context, EV_COMMAND_BEGIN);
+  // A command issued from inside EV_COMMAND_BEGIN must not hand its status to this one.
+  context->status = 0;
+  context->command = code;
+
+  RunHandler(code, context);
+
+  context->argument = argument;
+  const ErrorCode status = context->status;
+  SendEvent(context, EV_COMMAND_END);
+  // Commands issued from inside EV_COMMAND_END do not change this command's outcome.
+  context->status = status;
+  if (!KeepsCommandWord(context)) context->command = 0;
+  if (status != 0) SendEvent(context, EV_COMMAND_FAILED);
+}
+
+}  // namespace
+
+u64 vo::SendEvent(AppContext* context, u32 event) {
+  if (!context || !MaySendEvents(context)) return 0;
+  return CallBack(context, event);
+}
+
+u64 vo::SendEventEvenWhenQuiet(AppContext* context, u32 event) {
+  if (!context || !context->callback) return 0;
+  return CallBack(context, event);
+}
+
+const wch* vo::AskApplicationName(AppContext* context) {
+  if (!context) return nullptr;
+  context->result = 0;
+  SendEventEvenWhenQuiet(context, EV_APP_NAME);
+  return reinterpret_cast<const wch*>(context->result);
+}
+
+VO_API AppContext* LibCommand(u32 code, AppContext* context) {
+  if (code == LC_CREATE) return CreateContext();
+  if (code == LC_FREE) return FreeContext(context);
+  if (!context) return nullptr;
+  RunInEnvelope(code, context);
+  return context;
+}

@@ -1,0 +1,113 @@
+#include "framework/data/snapshots.h"
+
+#include <new>
+
+#include "framework/commands/app_info.h"
+#include "framework/commands/command_table.h"
+
+using namespace vo;
+
+namespace {
+
+// Deletes a chain of snapshots one node at a time, so a long chain never turns into a deep
+// recursion of destructors.
+void DeleteChain(cVoData* node) {
+  while (node) {
+    cVoData* older = node->older;
+    node->older = nullptr;
+    delete node;
+    node = older;
+  }
+}
+
+// Past the depth limit the oldest snapshot above the bottom one goes: the bottom of the chain
+// is the data as loaded, which undoing everything (the program's Restart) must still reach.
+void TrimChain(cVoData* root) {
+  if (SnapshotDepth(root) <= kMaxSnapshotDepth) return;
+  cVoData* newer = root;
+  while (newer->older->older->older) newer = newer->older;  // newer->older lies just above the bottom
+  cVoData* dropped = newer->older;
+  newer->older = dropped->older;
+  dropped->older = nullptr;
+  delete dropped;
+}
+
+cVoData* SetAt(const cVoData* root, u64 index) { return root ? root->ChildAt(index) : nullptr; }
+
+}  // namespace
+
+cVoData* vo::PushDataSnapshot(cVoData** root) {
+  if (!root || !*root) return nullptr;
+  cVoData* copy = nullptr;
+  try {
+    copy = new cVoData(**root);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  copy->older = *root;
+  *root = copy;
+  TrimChain(copy);
+  return copy;
+}
+
+cVoData* vo::PopDataSnapshot(cVoData** root) {
+  if (!root || !*root || !(*root)->older) return nullptr;
+  cVoData* old = *root;
+  *root = old->older;
+  old->older = nullptr;
+  delete old;
+  return *root;
+}
+
+u64 vo::SnapshotDepth(const cVoData* root) {
+  u64 depth = 0;
+  for (const cVoData* node = root ? root->older : nullptr; node; node = node->older) ++depth;
+  return depth;
+}
+
+// The console front end is not part of this build, so only the window kind hears of it.
+void vo::CloseData(AppContext* context) {
+  if (!context || !context->dataRoot) return;
+  DeleteChain(context->dataRoot);
+  context->dataRoot = nullptr;
+  if (LibraryAppInfo().kind == APP_KIND_WINDOW) SendEvent(context, EV_DATA_CLOSED);
+}
+
+// ---- Commands ------------------------------------------------------------------------------
+
+void vo::CmdCloseData(AppContext* context) { CloseData(context); }
+
+void vo::CmdUndo(AppContext* context) {
+  context->result = 0;
+  if (!PopDataSnapshot(&context->dataRoot)) return;
+  SendEvent(context, EV_UNDONE);
+  context->result = 1;
+}
+
+void vo::CmdCopyFromOlder(AppContext* context) {
+  const cVoData* root = context->dataRoot;
+  if (!root) {
+    context->status = VO_ERR_MISSING_DATA_OBJECT;
+    return;
+  }
+  cVoData* current = SetAt(root, context->argument);
+  const cVoData* older = SetAt(root->older, context->argument);
+  if (current && older) *current = *older;
+}
+
+void vo::CmdCopyFromOldest(AppContext* context) {
+  const cVoData* root = context->dataRoot;
+  if (!root) {
+    context->status = VO_ERR_MISSING_DATA_OBJECT;
+    return;
+  }
+  cVoData* current = SetAt(root, context->argument);
+  if (!current) return;
+  const cVoData* oldest = nullptr;
+  for (const cVoData* snapshot = root->older; snapshot; snapshot = snapshot->older) {
+    const cVoData* set = SetAt(snapshot, context->argument);
+    if (!set) break;
+    oldest = set;
+  }
+  if (oldest) *current = *oldest;
+}

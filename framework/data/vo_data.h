@@ -1,0 +1,154 @@
+// The data tree: every value the library holds for an application lives in cVoData nodes
+// hanging from the context's data root. The root's children are data sets, a set's children
+// its blocks (or zones holding blocks). A node holds parameters, axis information and a
+// matrix of rows x points values with per-row result slots and row and point flags.
+//
+// A block that holds a signal has row 0 (the x axis), row 1 (real part) and row 2
+// (imaginary part); rows 1 and 2 lie back to back and form one spectral array.
+#pragma once
+
+#include "framework/data/asci_pars.h"
+#include "runtime/lists.h"
+#include "runtime/vo_types.h"
+
+// Data-type codes of a node's source.
+enum : u64 {
+  DATA_TYPE_TEXT = 1,
+  DATA_TYPE_JSON = 2,
+  DATA_TYPE_XML = 3,
+  DATA_TYPE_JCAMP = 4,
+  DATA_TYPE_STELAR = 5,
+  DATA_TYPE_RS = 6,
+  DATA_TYPE_OXFORD = 7,
+  DATA_TYPE_BRUKER = 8,
+  DATA_TYPE_VARIAN = 9,
+  DATA_TYPE_EXCEL = 10,
+  DATA_TYPE_CLIPBOARD = 11,
+  DATA_TYPE_SIMULATION = 12,
+  DATA_TYPE_RELAXCURVE = 14,
+  DATA_TYPE_FFCPROFILE = 15,
+};
+
+// Row flag of a row that holds a computed curve the next result of its kind may overwrite.
+inline constexpr u32 ROW_RESULT = 2;
+
+// The result slots of a row (cVoData::kResultSlots of them). Slots 0 to 2 hold what steps
+// store; the others cVoData::GetResult computes on demand.
+enum : u32 {
+  SLOT_STEP_RESULT_0 = 0,
+  SLOT_STEP_RESULT_1 = 1,
+  SLOT_STEP_RESULT_2 = 2,
+  SLOT_NOISE = 3,            // noise of the row (Savitzky-Golay estimate)
+  SLOT_MEAN = 4,
+  SLOT_MIN = 5,              // smallest value
+  SLOT_MAX = 6,              // largest value
+  SLOT_MAX_MAGNITUDE = 7,    // largest magnitude of the complex row pair
+  SLOT_MAX_POWER = 8,        // largest power of the complex row pair
+  SLOT_AMPLITUDE_SCALE = 9,  // factor that gives the row its original amplitude; 1.0 when unset
+};
+
+class VO_CLASS cVoData : public cVoListItem, public cVoList {
+ public:
+  static constexpr u32 kResultSlots = 10;
+  static constexpr u32 kStepParameters = 20;
+
+  explicit cVoData(u32 flags = 0);
+  // An empty parameter set, then a deep copy of the source (the older link of a root is
+  // not followed: the copy's older is null).
+  cVoData(const cVoData& source);
+  cVoData& operator=(const cVoData& source);
+  ~cVoData() override;
+
+  // Deletes the children and empties every field; the older node stays.
+  void Clear();
+  // Deep copy of every field and every child. The older node of a non-root source is copied
+  // too; a root's older chain is not. Raises std::bad_alloc when memory runs out, leaving
+  // what was copied so far.
+  void CopyFrom(const cVoData& source);
+
+  // The type code and an owned copy of its name.
+  void SetType(u64 code);
+
+  // ---- Tree --------------------------------------------------------------------------
+  void AddChild(cVoData* child);
+  u64 ChildCount() const;
+  cVoData* FirstChild() const;
+  cVoData* LastChild() const;
+  cVoData* ChildAt(u64 i) const;  // null when i is not below the count
+  cVoData* NextSibling() const;
+  cVoData* FindParent() const;    // null for the root
+  cVoData* FindRoot(u64* depth = nullptr);
+  u64 Depth() const;              // number of ancestors
+  u64 SiblingCount() const;       // child count of the parent, 0 for the root
+  u64 IndexAmongSiblings() const;
+  u64 Height() const;             // 0 without children, else 1 + the largest child height
+  // The node itself or its nearest ancestor whose parameter set holds a key.
+  cVoData* FindWithParameters();
+  void SetFlags(u32 bits, bool intoSubtree);
+  void ClearFlags(u32 bits, bool intoSubtree);
+  u32 TestFlags(u32 bits) const { return dataFlags & bits; }
+  // Number of children having any of the bits; *all (when given) says whether every child
+  // has them.
+  u64 CountFlagged(u32 bits, u8* all) const;
+
+  // ---- Matrix, rows and result slots ------------------------------------------------
+  ErrorCode Allocate(u64 newPoints, u64 newRows, u64 grid, f64 start, f64 end);
+  ErrorCode AllocateStorage();
+  void FreeMatrix();
+  f64* RowPointer(u64 r) const;
+  f64 MatrixValue(u64 point, u64 row, bool scaled);
+  ErrorCode SetRow(const f64* values, u64 n, u64 r);
+  ErrorCode AppendRow(const f64* values, u64 n, u64* outRow);
+  ErrorCode GrowRows(u64 n);
+  ErrorCode SetResultRow(const f64* values);
+  ErrorCode RowToRArr(f64** out, u64* outCount, u64 r, f64 factor) const;
+  ErrorCode RowsToSArr(f64** out, u64* outCount, u64 r, f64 factor) const;
+  ErrorCode ComputeResult(u64 row, u32 slot, u64 first, u64 last);
+  f64 GetResult(u64 row, u32 slot);
+  cVoData* ChildWithLargestResult(u32 slot) const;
+  ErrorCode StoreAttachedCurve(const f64* x, const f64* y, u64 n);
+  ErrorCode ResizePoints(u32 doublings, u64 newPoints);
+
+  // ---- Fields ------------------------------------------------------------------------
+  u32 dataFlags = 0;  // node flags (kind bits of the steps, bits of the application)
+  char* typeName = nullptr;  // owned copy of DataTypeName(type)
+  u64 type = 0;
+  char* experiment = nullptr;
+  u64 sourceWord = VO_ALL;
+  u64 processingState = VO_ALL;
+  wch* fileName = nullptr;  // with extension, without folder
+  wch* folder = nullptr;
+  wch* path = nullptr;
+  wch* exportName = nullptr;
+  cVoAsciPars parameters;
+  char* storedScript = nullptr;
+  u64 gridType = 0;  // 1 Lin, 2 Log, 3 Inverse, 4 Square, 0 none
+  f64 xStart = 1.0;
+  f64 xEnd = 1.0;
+  f64 displayScale = 1.0;
+  f64 displayOffset = 0.0;
+  char* xUnit = nullptr;
+  u64 rows = 0;
+  u64 points = 0;
+  f64* matrix = nullptr;     // rows x points, row r from r x points
+  u32* pointFlags = nullptr;  // one word per point
+  f64* results = nullptr;     // kResultSlots per row, NaN until computed
+  u32* rowFlags = nullptr;    // one word per row
+  f64 stepParameters[kStepParameters];
+  // On the root: the next older snapshot. On any other node: an attached result node.
+  cVoData* older = nullptr;
+
+ private:
+  void ClearFields();
+  void CopyArraysFrom(const cVoData& source);
+};
+
+namespace vo {
+
+// The static name of a data-type code, null for 13 and every code without a name.
+const char* DataTypeName(u64 code);
+
+// A new block of n zero bytes (NewByteArray with fill 0).
+u8* NewZeroedBytes(u32* status, u64 n);
+
+}  // namespace vo

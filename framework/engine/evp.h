@@ -1,0 +1,97 @@
+// The evaluation task record: one line of a task script (or one task an application hands
+// in directly) with the scratch fields through which a step's pre-pass passes its result to
+// the main step of the same task.
+#pragma once
+
+#include "framework/data/data_kinds.h"
+#include "runtime/vo_types.h"
+#include "spectra/fit_engine.h"
+
+// Task ids of the task table.
+enum : u64 {
+  EVP_NONE = 0,
+  EVP_WINDOW = 1,
+  EVP_FUNCTION = 2,
+  EVP_PHASOR = 3,
+  EVP_QUANTIFY = 4,
+  EVP_QARRAY = 5,
+  EVP_FIT = 6,
+  EVP_ILT = 7,
+  EVP_FFCPROFILE = 8,
+  EVP_DENOISING = 20,
+  EVP_DERIVATIVE = 21,
+  EVP_APODIZE = 22,
+  EVP_NORMALIZE = 23,
+  EVP_GROUPDELAY = 24,
+  EVP_ZEROFILL = 25,
+  EVP_FOURIER = 26,
+  EVP_PHASING = 27,
+  EVP_BASELINE = 28,
+  EVP_VIZA = 29,
+  EVP_EXPORT = 100,
+  EVP_REPORT = 101,
+};
+
+// Task flag bits.
+enum : u32 {
+  EVP_EACH_CHILD = 0x1,         // run on each child of the target node
+  EVP_REF_FIRST = 0x2,          // with EVP_EACH_CHILD: the first child alone gets the pre-pass
+  EVP_REF_LAST = 0x4,           // ... the last child
+  EVP_REF_STRONGEST = 0x8,      // ... the child with the largest power
+  EVP_FILL_WINDOW = 0x20,       // quantification: write the values into the window
+  EVP_REAL_ONLY = 0x100,        // quantification: no second value
+  EVP_MAGNITUDE = 0x200,        // QUANTIFY: work on the magnitude
+  EVP_POWER = 0x400,            // QUANTIFY: work on the power
+  EVP_WHOLE_ROW = 0x800,        // quantification: second value over the whole real row
+  EVP_CHANGED = 0x80000000u,    // set by a main step that changed the data
+};
+
+struct Evp {
+  u64 id;        // task id; all ones when none
+  u32 flags;
+  u64 mode;      // 0: the task is not run
+  u64 level;     // height of the nodes the task runs on
+  u64 zone;      // child index at a node of height 2; all ones = every child
+  u64 block;     // child index at a node of height 1; all ones = every child
+  char* label;       // owned
+  char* parameters;  // owned, comma-separated items
+  f64* inputArray;         // not owned; QARRAY mode 6 reads it and leaves it sorted
+  FitObserver fitObserver;
+  char* report;      // owned
+  // Step scratch.
+  u64 ipoint, epoint;
+  f64 phase0, phase1;
+  f64 scale;
+  u64 coefCount;
+  f64* coefs;        // owned
+  f64 result;
+  f64 decay;
+  void* resultRef;
+};
+
+VO_API void InitEvp(Evp* record);
+// Each returns the flags word after the change (TestEvpFlags: flags AND mask); 0 without a
+// record.
+VO_API u32 SetEvpFlags(Evp* record, u32 mask);
+VO_API u32 ClearEvpFlags(Evp* record, u32 mask);
+VO_API u32 TestEvpFlags(const Evp* record, u32 mask);
+// A new copy of parameter item i (counted from 0, items split at ","); null when there are
+// fewer items. The caller releases it with KillStringA.
+VO_API char* NewGetEvpParameterAsString(const Evp* record, u64 i);
+// All ones when the item is missing, empty or negative; 0 when it is not a number;
+// 0xFFFFFFFFFFFFFFFE from 2^64 on; otherwise the value rounded half away from zero.
+VO_API u64 GetEvpParameterAsQword(const Evp* record, u64 i);
+// 0x8000000000000000 when the item is missing or empty.
+VO_API i64 GetEvpParameterAsQlong(const Evp* record, u64 i);
+// ___NAN when the item is missing or empty.
+VO_API f64 GetEvpParameterAsReal(const Evp* record, u64 i);
+// Parameters 0 and 1 as a point window over n points, clamped and ordered; returns its length
+// (0 for n = 0).
+VO_API u64 GetEvpIpointEpoint(const Evp* record, u64* first, u64* last, u64 n);
+
+namespace vo {
+
+// Releases the record's owned texts and arrays (label, parameters, report, coefficients).
+void ReleaseEvp(Evp* record);
+
+}  // namespace vo

@@ -1,0 +1,110 @@
+#include "framework/engine/step_dispatch.h"
+
+#include "framework/engine/steps.h"
+#include "framework/engine/task_scripts.h"
+#include "framework/data/vo_data.h"
+
+using namespace vo;
+
+namespace {
+
+using StepBody = ErrorCode (*)(cVoData* node, Evp* task);
+
+ErrorCode NothingToDo(cVoData*, Evp*) { return 0; }
+// A step of the table that this build does not carry.
+ErrorCode NotOffered(cVoData*, Evp*) { return VO_ERR_NOT_IMPLEMENTED; }
+
+struct StepRow {
+  u64 id;
+  StepBody prePass;
+  StepBody main;
+};
+
+// One row per task id the dispatch knows. The window, function, phasor, fitting, relaxation,
+// denoising and derivative steps are not part of this build.
+constexpr StepRow kSteps[] = {
+    {EVP_NONE, NothingToDo, NothingToDo},
+    {EVP_WINDOW, NothingToDo, NotOffered},
+    {EVP_FUNCTION, NothingToDo, NotOffered},
+    {EVP_PHASOR, NotOffered, NotOffered},
+    {EVP_QUANTIFY, NothingToDo, QuantifyStep},
+    {EVP_QARRAY, NothingToDo, QArrayStep},
+    {EVP_FIT, NothingToDo, NotOffered},
+    {EVP_ILT, NothingToDo, NotOffered},
+    {EVP_FFCPROFILE, NothingToDo, NotOffered},
+    {EVP_DENOISING, NothingToDo, NotOffered},
+    {EVP_DERIVATIVE, NothingToDo, NotOffered},
+    {EVP_APODIZE, ApodizePrePass, ApodizeStep},
+    {EVP_NORMALIZE, NormalizePrePass, NormalizeStep},
+    {EVP_GROUPDELAY, NothingToDo, GroupDelayStep},
+    {EVP_ZEROFILL, NothingToDo, ZeroFillStep},
+    {EVP_FOURIER, NothingToDo, FourierStep},
+    {EVP_PHASING, PhasingPrePass, PhasingStep},
+    {EVP_BASELINE, BaselinePrePass, BaselineStep},
+    {EVP_VIZA, NothingToDo, VizaStep},
+    {EVP_EXPORT, NothingToDo, NothingToDo},
+    {EVP_REPORT, NothingToDo, NothingToDo},
+};
+
+const StepRow* FindStep(u64 id) {
+  for (const StepRow& row : kSteps)
+    if (row.id == id) return &row;
+  return nullptr;
+}
+
+// With EVP_EACH_CHILD, the child that alone gets the pre-pass; null when every child gets its
+// own. The first listed bit wins.
+cVoData* ReferenceChild(const cVoData* node, u32 flags) {
+  if (flags & EVP_REF_FIRST) return node->FirstChild();
+  if (flags & EVP_REF_LAST) return node->LastChild();
+  if (flags & EVP_REF_STRONGEST) return node->ChildWithLargestResult(SLOT_MAX_POWER);
+  return nullptr;
+}
+
+bool WantsReference(u32 flags) { return (flags & (EVP_REF_FIRST | EVP_REF_LAST | EVP_REF_STRONGEST)) != 0; }
+
+}  // namespace
+
+ErrorCode vo::EvpPrePass(cVoData* node, Evp* task, AppContext*) {
+  const StepRow* row = FindStep(task->id);
+  return row ? row->prePass(node, task) : VO_ERR_UNKNOWN_TASK_MODE;
+}
+
+ErrorCode vo::EvpMainStep(cVoData* node, Evp* task, AppContext*) {
+  const StepRow* row = FindStep(task->id);
+  return row ? row->main(node, task) : VO_ERR_UNKNOWN_TASK_MODE;
+}
+
+ErrorCode vo::RunEvpOnNode(cVoData* node, Evp* task, AppContext* context) {
+  if (!node || !task) return 0;
+  if (!(task->flags & EVP_EACH_CHILD)) {
+    ErrorCode status = EvpPrePass(node, task, context);
+    if (status == 0) status = EvpMainStep(node, task, context);
+    return status;
+  }
+  if (node->ChildCount() == 0) return 0;
+
+  cVoData* reference = ReferenceChild(node, task->flags);
+  if (WantsReference(task->flags) && !reference) {
+    // No child has a measurable signal to pick the strongest by; the first child stands in,
+    // so the children still share one pre-pass result.
+    reference = node->FirstChild();
+  }
+  if (reference)
+    if (ErrorCode status = EvpPrePass(reference, task, context)) return status;
+
+  for (cVoData* child = node->FirstChild(); child; child = child->NextSibling()) {
+    ErrorCode status = 0;
+    if (!reference) status = EvpPrePass(child, task, context);
+    if (status == 0) status = EvpMainStep(child, task, context);
+    if (status) return status;
+  }
+  return 0;
+}
+
+ErrorCode vo::EvpExportStep(cVoData*, Evp*) { return VO_ERR_NOT_IMPLEMENTED; }
+
+ErrorCode vo::RequireSignalRows(const cVoData* node) {
+  if (!node || !node->matrix || node->rows < kSignalRows || node->points == 0) return VO_ERR_MISSING_INPUT;
+  return 0;
+}

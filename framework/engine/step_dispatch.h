@@ -1,0 +1,20 @@
+// Step dispatch: where a task reaches its target node, the dispatch decides whether the step
+// runs on the node or on each of its children, picks the reference child that alone gets the
+// pre-pass, and calls the step bodies by task id.
+#pragma once
+
+#include "framework/engine/evp.h"
+#include "runtime/vo_types.h"
+
+class cVoData;
+struct AppContext;
+
+namespace vo {
+
+ErrorCode RunEvpOnNode(cVoData* node, Evp* task, AppContext* context);
+ErrorCode EvpPrePass(cVoData* node, Evp* task, AppContext* context);
+ErrorCode EvpMainStep(cVoData* node, Evp* task, AppContext* context);
+// The export and report tasks (ids 100 and 101): not offered, status 9.
+ErrorCode EvpExportStep(cVoData* root, Evp* task);
+
+}  // namespace vo

@@ -1,0 +1,173 @@
+// Preparation of the time-domain blocks before the Fourier transform: one common amplitude
+// scale, removal of the digital filter's delay, apodization and zero filling.
+#include "framework/engine/steps.h"
+#include "framework/engine/task_scripts.h"
+#include "framework/data/vo_data.h"
+#include "realarray/rarr.h"
+#include "runtime/format_engine.h"
+#include "runtime/memory.h"
+#include "runtime/number_text.h"
+#include "scalar/elementary.h"
+#include "runtime/integer_rounding.h"
+#include "runtime/special_reals.h"
+#include "spectra/apodization.h"
+#include "spectra/fid_correction.h"
+#include "spectra/sarr.h"
+
+namespace {
+
+// The digital filter leaves the first point of a corrected FID too large; this factor brings
+// it back in line with the points after it.
+constexpr f64 kFirstPointFactor = 0.85;
+
+f64& ResultSlot(cVoData* node, u64 row, u32 slot) { return node->results[row * cVoData::kResultSlots + slot]; }
+
+// The point count n times 2^e, modulo 2^64 as repeated squaring gives it: e of 64 or more
+// (a missing e included) makes the power wrap to 0.
+u64 DoubledCount(u64 n, u64 e) {
+  if (e >= 64) return 0;
+  return n << e;
+}
+
+ErrorCode WriteRealParameter(cVoData* owner, const char* key, f64 value) {
+  char text[64];
+  RealToBufferA(value, text, 0, 10);
+  return owner->parameters.SetKey(key, text);
+}
+
+}  // namespace
+
+// ---- NORMALIZE -----------------------------------------------------------------------------
+
+ErrorCode vo::NormalizePrePass(cVoData* node, Evp* task) {
+  const f64 target = GetEvpParameterAsReal(task, 0);
+  if (rIsNAN(target)) return VO_ERR_WRONG_INPUT_FORMAT;
+  if (task->mode == 0) return 0;
+  if (task->mode != 1) return VO_ERR_UNKNOWN_TASK_MODE;
+  if (ErrorCode status = RequireSignalRows(node)) return status;
+  if (ErrorCode status = node->ComputeResult(1, SLOT_MIN, 0, VO_ALL)) return status;
+  if (ErrorCode status = node->ComputeResult(1, SLOT_MAX, 0, VO_ALL)) return status;
+  const f64 low = rAbs(ResultSlot(node, 1, SLOT_MIN));
+  const f64 high = rAbs(ResultSlot(node, 1, SLOT_MAX));
+  const f64 largest = high > low ? high : low;
+  if (largest == 0.0) return VO_ERR_DIVISION_BY_ZERO;
+  task->scale = target / largest;
+  return 0;
+}
+
+ErrorCode vo::NormalizeStep(cVoData* node, Evp* task) {
+  if (task->mode == 0) return 0;
+  if (task->mode != 1) return VO_ERR_UNKNOWN_TASK_MODE;
+  if (ErrorCode status = RequireSignalRows(node)) return status;
+  for (u64 r = 1; r < node->rows; ++r)
+    if (ErrorCode status = RArrIpMulConst(node->points, node->RowPointer(r), task->scale)) return status;
+  // The stored values times slot 9 still give the amplitudes from before the step.
+  for (u64 r = 1; r <= 2; ++r) {
+    const f64 previous = node->GetResult(r, SLOT_AMPLITUDE_SCALE);
+    ResultSlot(node, r, SLOT_AMPLITUDE_SCALE) = previous / task->scale;
+  }
+  SetEvpFlags(task, EVP_CHANGED);
+  return 0;
+}
+
+// ---- GROUPDELAY ----------------------------------------------------------------------------
+
+// The step leaves only the fractional part of the delay in GDLY, so a second run does not
+// remove the same delay again. The blocks of a set share the set's GDLY: the first block
+// corrected rewrites it, and the task remembers the delay it read for the blocks after it.
+ErrorCode vo::GroupDelayStep(cVoData* node, Evp* task) {
+  cVoData* owner = node->FindWithParameters();
+  if (!owner) return VO_ERR_MISSING_PARAMETERS;
+  const bool remembered = task->resultRef == owner;
+  const f64 delay = remembered ? task->result : owner->parameters.GetReal("GDLY");
+  if (rIsNAN(delay)) return VO_ERR_MISSING_PARAMETERS;
+  const u64 d = uRealRoundToQword(delay, nullptr);
+  if (d == 0) return 0;
+  if (task->mode == 0) return 0;
+  if (task->mode != 1) return VO_ERR_UNKNOWN_TASK_MODE;
+  if (ErrorCode status = RequireSignalRows(node)) return status;
+
+  f64* scratch = nullptr;
+  u64 n = 0;
+  if (ErrorCode status = node->RowsToSArr(&scratch, &n, 1, 1.0)) return status;
+  const ErrorCode status = SArrCorrectBrukerFid(n, scratch, node->RowPointer(1), d);
+  Kill(scratch);
+  if (status) return status;
+  node->RowPointer(1)[0] *= kFirstPointFactor;
+  node->RowPointer(2)[0] *= kFirstPointFactor;
+
+  const f64 left = delay - static_cast<f64>(d);
+  if (!remembered) {
+    if (ErrorCode written = WriteRealParameter(owner, "GDLY", left)) return written;
+    task->resultRef = owner;
+    task->result = delay;
+  }
+  SprintfAppendA(&task->report, " Old value: %g\n", delay);
+  SprintfAppendA(&task->report, " New value: %g\n", left);
+  SetEvpFlags(task, EVP_CHANGED);
+  return 0;
+}
+
+// ---- APODIZE -------------------------------------------------------------------------------
+
+ErrorCode vo::ApodizePrePass(cVoData* node, Evp* task) {
+  if (task->mode != APOD_STANNING) return 0;
+  if (ErrorCode status = RequireSignalRows(node)) return status;
+  const f64* x = node->RowPointer(0);
+  task->decay = SArrMeanDecayInPhysicalUnits(node->points, node->RowPointer(1), x[0], x[node->points - 1], nullptr);
+  return 0;
+}
+
+ErrorCode vo::ApodizeStep(cVoData* node, Evp* task) {
+  if (task->mode == 0) return 0;
+  if (ErrorCode status = RequireSignalRows(node)) return status;
+  u64 first = 0, last = 0;
+  const u64 length = GetEvpIpointEpoint(task, &first, &last, node->points);
+  if (length == 0) return 0;
+
+  const f64* x = node->RowPointer(0);
+  const f64 params[2] = {GetEvpParameterAsReal(task, 2),
+                         task->mode == APOD_STANNING ? task->decay : GetEvpParameterAsReal(task, 3)};
+  const u32 type = task->mode <= APOD_SMOOTHSTEP ? static_cast<u32>(task->mode) : 0;
+  const char* name = ApodizationWindowName(type);
+  SprintfAppendA(&task->report, " Mode: %s\n", name ? name : "unknown");
+
+  // A whole block is windowed where it stands: its real and imaginary rows lie back to back,
+  // one spectral array, and the window fails, if at all, before any point changes.
+  if (length == node->points) {
+    const ErrorCode status = SArrTdApodize(type, length, node->RowPointer(1), x[first], x[last], params);
+    if (status == 0) SetEvpFlags(task, EVP_CHANGED);
+    return status;
+  }
+  // Both halves of a part of the block are windowed on a copy and written back together, or
+  // not at all.
+  u32 status = 0;
+  f64* window = SArrNewFromTwoRArrs(&status, length, node->RowPointer(1) + first, node->RowPointer(2) + first);
+  if (!window) return status ? status : VO_ERR_ALLOC;
+  status = SArrTdApodize(type, length, window, x[first], x[last], params);
+  if (status == 0) {
+    for (u64 i = 0; i < length; ++i) {
+      node->RowPointer(1)[first + i] = window[i];
+      node->RowPointer(2)[first + i] = window[length + i];
+    }
+    SetEvpFlags(task, EVP_CHANGED);
+  }
+  Kill(window);
+  return status;
+}
+
+// ---- ZEROFILL ------------------------------------------------------------------------------
+
+ErrorCode vo::ZeroFillStep(cVoData* node, Evp* task) {
+  const u64 e = GetEvpParameterAsQword(task, 0);
+  const u64 wanted = GetEvpParameterAsQword(task, 1);
+  if (task->mode == 0) return 0;
+  if (task->mode != 1) return VO_ERR_UNKNOWN_TASK_MODE;
+  if (!node->matrix) return VO_ERR_MISSING_DATA_OBJECT;
+  const u64 count = e != 0 ? DoubledCount(node->points, e) : wanted;
+  if (count != 0 && count != node->points)
+    if (ErrorCode status = node->ResizePoints(0, count)) return status;
+  SprintfAppendA(&task->report, " New size: %llu\n", node->points);
+  SetEvpFlags(task, EVP_CHANGED);
+  return 0;
+}

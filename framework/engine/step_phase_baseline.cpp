@@ -1,0 +1,74 @@
+// The steps that finish a spectrum: one phase correction computed on a reference block and
+// applied to every block (or the real part replaced by magnitude or power), and the removal
+// of a smooth baseline.
+#include "framework/engine/steps.h"
+#include "framework/engine/task_scripts.h"
+#include "framework/data/vo_data.h"
+#include "runtime/message_boxes.h"
+#include "spectra/baseline.h"
+#include "spectra/phasing.h"
+#include "spectra/sarr_arith.h"
+
+namespace {
+
+enum : u64 {
+  PHASE_CORRECTION = 1,
+  PHASE_MAGNITUDE = 2,
+  PHASE_POWER = 3,
+};
+
+enum : u64 {
+  BASELINE_ABLATIVE = 1,
+  BASELINE_PHASE_AND_BASELINE = 2,  // automatic phase and baseline correction, not in service
+};
+
+constexpr u64 kAblativeWidth = 100;
+constexpr u64 kAblativePasses = 4;
+
+}  // namespace
+
+ErrorCode vo::PhasingPrePass(cVoData* node, Evp* task) {
+  if (task->mode != PHASE_CORRECTION) return 0;
+  if (ErrorCode status = RequireSignalRows(node)) return status;
+  return SArrFdCalcPhases(node->points, node->RowPointer(1), FD_PHASE_REFINED, &task->phase0, &task->phase1);
+}
+
+// The block is turned by the negated phases of the reference block. The step sets no
+// EVP_CHANGED: the redraw follows the whole processing run.
+ErrorCode vo::PhasingStep(cVoData* node, Evp* task) {
+  switch (task->mode) {
+    case PHASE_CORRECTION:
+      if (ErrorCode status = RequireSignalRows(node)) return status;
+      return SArrFdApplyPhases(node->points, node->RowPointer(1), node->RowPointer(1), -task->phase0, -task->phase1);
+    case PHASE_MAGNITUDE:
+      if (ErrorCode status = RequireSignalRows(node)) return status;
+      return SArrIpReplaceRealByMagnitude(node->points, node->RowPointer(1));
+    case PHASE_POWER:
+      if (ErrorCode status = RequireSignalRows(node)) return status;
+      return SArrIpReplaceRealByPower(node->points, node->RowPointer(1));
+    default:
+      return 0;
+  }
+}
+
+ErrorCode vo::BaselinePrePass(cVoData*, Evp* task) {
+  if (task->mode <= BASELINE_PHASE_AND_BASELINE) return 0;
+  OsMessage(MSG_ERROR, u"Baseline correction:\nUnknown EVP mode", nullptr);
+  return VO_ERR_UNKNOWN_TASK_MODE;
+}
+
+// The ablative correction works on the real row alone, with a fixed width of 100 points and 4
+// passes, and sets no EVP_CHANGED: no redraw follows it. The automatic phase and baseline
+// correction is not in service; asking for it is a failure, not a silent success.
+ErrorCode vo::BaselineStep(cVoData* node, Evp* task) {
+  switch (task->mode) {
+    case BASELINE_ABLATIVE:
+      if (ErrorCode status = RequireSignalRows(node)) return status;
+      return RArrAblativeBc(node->points, node->RowPointer(1), nullptr, kAblativeWidth, kAblativePasses);
+    case BASELINE_PHASE_AND_BASELINE:
+      OsMessage(MSG_ERROR, u"PcBc correction is temporarily disabled", nullptr);
+      return VO_ERR_NOT_IMPLEMENTED;
+    default:
+      return 0;
+  }
+}

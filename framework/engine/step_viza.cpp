@@ -1,0 +1,361 @@
+// The VIZA step: a data set of gradient blocks, one spectrum per gradient step, becomes one
+// row per trial diffusion coefficient. Only the spectral columns that carry signal enter the
+// transform; every other column of the new rows is 0.
+//
+// The gradient factor of step i is b_i = (gamma delta g_i)^2 (Delta - delta/3) x 10000, with
+// the gyromagnetic ratio of the set's nucleus, the gradient pulse length delta (LITDEL, s),
+// the diffusion delay Delta (BIGDEL, s) and the gradient strength g_i: from the set's
+// gradient list GRADLIST when it has one, else evenly spaced from BINI to BEND.
+#include <memory>
+
+#include "framework/data/data_kinds.h"
+#include "framework/engine/steps.h"
+#include "framework/engine/task_scripts.h"
+#include "framework/data/vo_data.h"
+#include "integer/int_array_search.h"
+#include "integer/int_arrays.h"
+#include "realarray/grids.h"
+#include "realarray/rarr.h"
+#include "realarray/rarr_elementwise.h"
+#include "realarray/rmat.h"
+#include "runtime/format_engine.h"
+#include "runtime/memory.h"
+#include "runtime/number_parse.h"
+#include "runtime/number_text.h"
+#include "runtime/strings.h"
+#include "scalar/nuclides.h"
+#include "runtime/special_reals.h"
+#include "spectra/signal_regions.h"
+#include "spectra/viza_transform.h"
+
+using namespace vo;
+
+namespace {
+
+// Gyromagnetic ratio of the proton in 10^6 rad/(s T), the unit the factor is built in.
+constexpr f64 kProtonGamma = 267.5153361426958;
+constexpr f64 kOneThird = 0.3333333333333333;
+constexpr f64 kUnitFactor = 10000.0;
+// b values passed one per step, for a gradient list of any shape.
+constexpr u32 kExplicitGradientFactors = 0;
+
+// Every block the step allocates, released on every way out.
+struct Work {
+  u32* flags = nullptr;
+  f64* trials = nullptr;
+  f64* gradients = nullptr;
+  f64* factors = nullptr;
+  f64* data = nullptr;
+  f64* result = nullptr;
+  u32 factorMode = kExplicitGradientFactors;
+  ~Work() {
+    Kill(flags);
+    Kill(trials);
+    Kill(gradients);
+    Kill(factors);
+    Kill(data);
+    Kill(result);
+  }
+};
+
+struct Settings {
+  u64 trialCount;
+  u64 gridType;
+  f64 dMin, dMax;
+  f64 sharpness;
+  u32 regionMode;
+};
+
+Settings ReadSettings(const Evp* task) {
+  Settings s;
+  s.trialCount = GetEvpParameterAsQword(task, 0);
+  s.gridType = GetEvpParameterAsQword(task, 1);
+  s.dMin = GetEvpParameterAsReal(task, 2);
+  s.dMax = GetEvpParameterAsReal(task, 3);
+  s.sharpness = GetEvpParameterAsReal(task, 4);
+  s.regionMode = static_cast<u32>(GetEvpParameterAsQword(task, 5));
+  if (s.dMin > s.dMax) {
+    const f64 t = s.dMin;
+    s.dMin = s.dMax;
+    s.dMax = t;
+  }
+  return s;
+}
+
+// A trial grid the transform can use: a count, finite ends that are no negative coefficients,
+// positive ends for the grids that take a logarithm or an inverse, a finite sharpness.
+ErrorCode CheckSettings(const Settings& s, Evp* task) {
+  const bool countOk = s.trialCount != 0 && s.trialCount != VO_ALL;
+  const bool endsOk = !rIsNAN(s.dMin) && !rIsNAN(s.dMax) && s.dMin >= 0.0;
+  const bool positive = s.dMin > 0.0 || (s.gridType != GRID_LOG && s.gridType != GRID_INVERSE);
+  if (countOk && endsOk && positive && !rIsNAN(s.sharpness)) return 0;
+  SprintfAppendA(&task->report, " Illegal diffusion grid or resolution factor\n");
+  return VO_ERR_ILLEGAL_PARAMETERS;
+}
+
+// Every block must have the signal rows and the first block's point count: the step reads the
+// same columns of each.
+ErrorCode CheckBlocks(const cVoData* set, u64 n) {
+  for (const cVoData* block = set->FirstChild(); block; block = block->NextSibling())
+    if (RequireSignalRows(block) || block->points != n) return VO_ERR_ILLEGAL_DATA;
+  return 0;
+}
+
+// gamma of the set's nucleus (NUC) in the unit of the proton constant; a set without NUC is
+// taken as proton data. 44 for a nucleus the table does not have.
+ErrorCode NucleusGamma(const cVoAsciPars& pars, Evp* task, f64* gamma) {
+  char name[cVoAsciPars::kReadLimit + 1];
+  *gamma = kProtonGamma;
+  if (pars.FindKey("NUC", name, nullptr) == VO_ALL || name[0] == 0) return 0;
+  const NuclideRecord* nucleus = FindNuclide(name);
+  const NuclideRecord* proton = FindNuclide("1H");
+  if (!nucleus || !proton || nucleus->gamma == 0.0) {
+    SprintfAppendA(&task->report, " Unknown nucleus: %s\n", name);
+    return VO_ERR_UNKNOWN_ID;
+  }
+  *gamma = kProtonGamma * rAbs(nucleus->gamma / proton->gamma);
+  return 0;
+}
+
+// f = (gamma delta)^2 (Delta - delta/3). Only a gradient pulse of positive length and a
+// diffusion delay longer than a third of it give a diffusion axis; a pulse program run with
+// P30 or D20 of 0 gives neither, and the set keeps its spectra instead of becoming rows of
+// nonsense.
+ErrorCode GradientFactorScale(const cVoAsciPars& pars, Evp* task, f64 gamma, f64* factor) {
+  if (pars.LocateKey("LITDEL") == VO_ALL || pars.LocateKey("BIGDEL") == VO_ALL) {
+    SprintfAppendA(&task->report, " Missing LITDEL or BIGDEL\n");
+    return VO_ERR_MISSING_PARAMETERS;
+  }
+  const f64 delta = pars.GetReal("LITDEL");
+  const f64 bigDelta = pars.GetReal("BIGDEL");
+  const f64 f = (gamma * delta) * (gamma * delta) * (bigDelta - delta * kOneThird);
+  if (!(delta > 0.0) || rIsNAN(f) || !(f > 0.0)) {
+    // The values as the set states them.
+    char litdel[cVoAsciPars::kReadLimit + 1], bigdel[cVoAsciPars::kReadLimit + 1];
+    pars.FindKey("LITDEL", litdel, nullptr);
+    pars.FindKey("BIGDEL", bigdel, nullptr);
+    SprintfAppendA(&task->report,
+                   " LITDEL %s s and BIGDEL %s s give no diffusion axis: LITDEL must be above 0 and BIGDEL above "
+                   "LITDEL/3\n",
+                   litdel, bigdel);
+    return VO_ERR_ILLEGAL_PARAMETERS;
+  }
+  *factor = f;
+  return 0;
+}
+
+// The gradient list: numbers separated by blanks or commas, as many as the set has blocks.
+// Returns 0 and leaves *present false when the set has no list.
+ErrorCode ReadGradientList(const cVoAsciPars& pars, u64 steps, f64* out, bool* present) {
+  *present = false;
+  const u64 at = pars.LocateKey(kGradientListKey);
+  if (at == VO_ALL) return 0;
+  const char* p = pars.Text() + at;
+  u64 count = 0;
+  for (;;) {
+    while (*p == ' ' || *p == ',' || *p == '\t') ++p;
+    if (*p == 0 || *p == '=' || *p == '\r') break;
+    u32 flags = 0;
+    u64 used = 0;
+    const f64 value = StringToRealA(p, &flags, &used, 0);
+    if (used == 0 || rIsNAN(value) || count == steps) return VO_ERR_ILLEGAL_PARAMETERS;
+    out[count++] = value;
+    p += used;
+  }
+  if (count != steps) return VO_ERR_ILLEGAL_PARAMETERS;
+  *present = true;
+  return 0;
+}
+
+// The gradient strengths of the S steps: the list, or the linear ramp from BINI to BEND.
+ErrorCode GradientStrengths(const cVoAsciPars& pars, u64 steps, Evp* task, Work* work) {
+  u32 status = 0;
+  work->gradients = NewRealArray(&status, steps, nullptr);
+  if (!work->gradients) return status ? status : VO_ERR_ALLOC;
+  bool listed = false;
+  if (ErrorCode listStatus = ReadGradientList(pars, steps, work->gradients, &listed)) {
+    SprintfAppendA(&task->report, " %s does not hold one number per block\n", kGradientListKey);
+    return listStatus;
+  }
+  if (listed) return 0;
+  const f64 first = pars.GetReal("BINI");
+  const f64 last = pars.GetReal("BEND");
+  if (rIsNAN(first) || rIsNAN(last)) {
+    SprintfAppendA(&task->report, " Missing BINI or BEND\n");
+    return VO_ERR_MISSING_PARAMETERS;
+  }
+  RArrGridFill(GRID_LIN, first, last, steps, work->gradients);
+  // A linear ramp that keeps its sign has evenly spaced square roots of b: the transform then
+  // builds each trial's decay by running products instead of one exponential per point. A
+  // ramp through zero has not, and goes step by step.
+  if (steps >= 2 && (first >= 0.0) == (last >= 0.0)) work->factorMode = VIZA_B_SQRT_SPACED;
+  return 0;
+}
+
+// b_i = g_i x g_i, then x f, then x 10000.
+ErrorCode GradientFactors(u64 steps, f64 f, Work* work) {
+  u32 status = 0;
+  work->factors = NewRealArrayCopy(&status, work->gradients, steps, 0);
+  if (!work->factors) return status ? status : VO_ERR_ALLOC;
+  if (ErrorCode e = RArrMul2(steps, work->gradients, work->factors)) return e;
+  if (ErrorCode e = RArrIpMulConst(steps, work->factors, f)) return e;
+  return RArrIpMulConst(steps, work->factors, kUnitFactor);
+}
+
+// Whether the new rows, their grid and the transform's result fit the machine's memory,
+// checked before any of them is allocated: the trial count comes from the script, and a few
+// zeros too many would ask for terabytes.
+bool TrialRowsFit(u64 trials, u64 n, u64 m) {
+  const u64 rowArrays = vo::AddBytes(vo::BytesOf(n, kSignalRows * sizeof(f64) + sizeof(u32)),
+                                     kSignalRows * (cVoData::kResultSlots * sizeof(f64) + sizeof(u32)));
+  const u64 perTrial = vo::AddBytes(vo::AddBytes(rowArrays, sizeof(cVoData) + sizeof(void*)),
+                                    vo::AddBytes(sizeof(f64), vo::BytesOf(m, sizeof(f64))));
+  return vo::FitsInMemory(vo::BytesOf(trials, perTrial));
+}
+
+// The real parts of the kept columns of every block: data[s x m + k].
+void GatherSignalColumns(const cVoData* set, u64 n, u64 m, const u32* flags, f64* data) {
+  u64 s = 0;
+  for (const cVoData* block = set->FirstChild(); block; block = block->NextSibling(), ++s) {
+    const f64* re = block->RowPointer(1);
+    u64 k = 0;
+    for (u64 c = 0; c < n; ++c)
+      if (flags[c]) data[s * m + k++] = re[c];
+  }
+}
+
+using NodePtr = std::unique_ptr<cVoData>;
+
+// What the new rows take over from the first gradient block, read before the blocks go.
+struct DisplayAxis {
+  f64 scale = 1.0, offset = 0.0;
+  char* unit = nullptr;  // owned copy of the x-unit text
+  ~DisplayAxis() { Kill(unit); }
+};
+
+// One new row of the diffusion dimension: the transform's output at the kept columns, 0
+// elsewhere, on the point axis of the spectra. A new matrix is zero, so only the point axis
+// and the kept columns are written: the zero rows of 128 rows of a large spectrum are never
+// written (and, fresh from the system, never even take memory).
+ErrorCode NewDiffusionRow(const DisplayAxis& axis, u64 n, u64 m, const u32* flags, const f64* values, NodePtr* out) {
+  NodePtr row(new cVoData(0));
+  const f64 last = static_cast<f64>(n - 1);
+  if (ErrorCode status = row->Allocate(n, kSignalRows, GRID_LIN, 0.0, last)) return status;
+  RArrGridFill(GRID_LIN, 0.0, last, n, row->RowPointer(0));
+  f64* re = row->RowPointer(1);
+  for (u64 c = 0, k = 0; c < n && k < m; ++c)
+    if (flags[c]) re[c] = values[k++];
+  row->displayScale = axis.scale;
+  row->displayOffset = axis.offset;
+  StringReplaceA(&row->xUnit, axis.unit);
+  row->SetFlags(DATA_VIZA, false);
+  *out = std::move(row);
+  return 0;
+}
+
+// The first gradient block with its real part kept at the signal columns only.
+NodePtr NewReferenceSpectrum(const cVoData* first, u64 n, const u32* flags) {
+  NodePtr reference(new cVoData(*first));
+  f64* re = reference->RowPointer(1);
+  for (u64 c = 0; c < n; ++c)
+    if (!flags[c]) re[c] = 0.0;
+  return reference;
+}
+
+// The set's parameters after the step: the diffusion axis instead of the gradient axis.
+ErrorCode DiffusionAxisParameters(const Settings& s, cVoAsciPars* pars) {
+  char text[64];
+  RealToBufferA(s.dMin, text, 0, 10);
+  if (ErrorCode e = pars->SetKey("BINI", text)) return e;
+  RealToBufferA(s.dMax, text, 0, 10);
+  if (ErrorCode e = pars->SetKey("BEND", text)) return e;
+  if (ErrorCode e = pars->SetKey("BGRD", RArrGridNameFromTypeA(s.gridType))) return e;
+  if (ErrorCode e = pars->SetKey("BUNIT", "cm^2/s")) return e;
+  // The list described the gradient steps, which the set no longer holds.
+  if (pars->LocateKey(kGradientListKey) != VO_ALL) return pars->DeleteKey(kGradientListKey);
+  return 0;
+}
+
+}  // namespace
+
+ErrorCode vo::VizaStep(cVoData* set, Evp* task) {
+  const Settings settings = ReadSettings(task);
+  cVoData* owner = set->FindWithParameters();
+  if (!owner) return VO_ERR_MISSING_PARAMETERS;
+  const cVoAsciPars pars(owner->parameters);
+  if (task->mode == 0) return 0;
+  if (task->mode != 1) return VO_ERR_UNKNOWN_TASK_MODE;
+
+  const cVoData* first = set->FirstChild();
+  if (!first || first->points == 0) return VO_ERR_MISSING_DATA_OBJECT;
+  if (!first->TestFlags(DATA_SPECTRUM)) return VO_ERR_ILLEGAL_DATA_TYPE;
+  const u64 n = first->points;
+  const u64 steps = set->ChildCount();
+  if (ErrorCode status = CheckBlocks(set, n)) return status;
+  if (ErrorCode status = CheckSettings(settings, task)) return status;
+
+  f64 gamma = 0.0, f = 0.0;
+  if (ErrorCode status = NucleusGamma(pars, task, &gamma)) return status;
+  if (ErrorCode status = GradientFactorScale(pars, task, gamma, &f)) return status;
+  Work work;
+  if (ErrorCode status = GradientStrengths(pars, steps, task, &work)) return status;
+  if (ErrorCode status = GradientFactors(steps, f, &work)) return status;
+
+  u32 status = 0;
+  work.flags = reinterpret_cast<u32*>(IArrNew(&status, n));
+  if (!work.flags) return status ? status : VO_ERR_ALLOC;
+  if ((status = SArrFindSignalRegions(n, first->RowPointer(1), work.flags, settings.regionMode, 0.0, 0))) return status;
+  const u64 m = UArrAboveCount(n, work.flags, 0);
+  if (!TrialRowsFit(settings.trialCount, n, m)) {
+    SprintfAppendA(&task->report, " Too many trial diffusion coefficients for the memory\n");
+    return VO_ERR_ALLOC;
+  }
+
+  work.trials = NewRArrGrid(&status, settings.gridType, settings.dMin, settings.dMax, settings.trialCount);
+  if (!work.trials) return status ? status : VO_ERR_ALLOC;
+  if (m > 0) {
+    work.data = RMatNew(&status, m, steps);
+    if (!work.data) return status ? status : VO_ERR_ALLOC;
+    work.result = RMatNew(&status, m, settings.trialCount);  // the transform writes every element
+    if (!work.result) return status ? status : VO_ERR_ALLOC;
+    GatherSignalColumns(set, n, m, work.flags, work.data);
+    status = RArrBayesianVizaTransform(m, steps, work.data, work.factorMode, work.factors,
+                                       settings.trialCount, work.result, work.trials, settings.sharpness);
+    if (status) return status;
+  }
+
+  // Everything that can fail for another reason than memory is done before the set changes,
+  // so such a failure leaves the set as it was.
+  NodePtr reference = NewReferenceSpectrum(first, n, work.flags);
+  DisplayAxis axis;
+  axis.scale = first->displayScale;
+  axis.offset = first->displayOffset;
+  if (first->xUnit) axis.unit = vo::NewCopyStr<char>(first->xUnit);
+  cVoAsciPars updated(owner->parameters);
+  if (ErrorCode e = DiffusionAxisParameters(settings, &updated)) return e;
+  char* unit = NewCopyStringA("cm^2/s", 0, 5);
+  if (!unit) return VO_ERR_ALLOC;
+
+  owner->parameters = updated;
+  Kill(set->xUnit);
+  set->xUnit = unit;
+  // The gradient blocks go before the new rows are made, so that the rows can take their
+  // memory: 128 rows of a large spectrum are several times the size of the blocks, and with
+  // both at once a data set of 32 x 32768 points would need a quarter more memory. Only memory
+  // can fail from here on; the set then holds the rows made so far, and the snapshot of the
+  // script run brings it back as it was.
+  Kill(work.data);
+  set->DeleteAll(true);
+  set->FreeMatrix();
+  for (u64 d = 0; d < settings.trialCount; ++d) {
+    NodePtr row;
+    const f64* values = work.result ? work.result + d * m : nullptr;
+    if (ErrorCode e = NewDiffusionRow(axis, n, m, work.flags, values, &row)) return e;
+    set->AddChild(row.release());
+  }
+  cVoData* firstRow = set->FirstChild();
+  DeleteAndNull(&firstRow->older);
+  firstRow->older = reference.release();
+  SetEvpFlags(task, EVP_CHANGED);
+  return 0;
+}

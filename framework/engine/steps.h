@@ -1,0 +1,42 @@
+// The bodies of the processing steps. Each takes the node the dispatch chose and the task
+// record, reads its parameters from the record and the node's parameter set, and returns an
+// ErrorCode. A step that changed the data sets EVP_CHANGED.
+#pragma once
+
+#include "framework/engine/evp.h"
+#include "runtime/vo_types.h"
+
+class cVoData;
+
+// Signal blocks have rows 0 (x axis), 1 (real part) and 2 (imaginary part).
+inline constexpr u64 kSignalRows = 3;
+namespace vo {
+
+// 14 unless the node has a matrix with the three signal rows and at least one point.
+ErrorCode RequireSignalRows(const cVoData* node);
+
+// FID preparation.
+ErrorCode NormalizePrePass(cVoData* node, Evp* task);
+ErrorCode NormalizeStep(cVoData* node, Evp* task);
+ErrorCode GroupDelayStep(cVoData* node, Evp* task);
+ErrorCode ApodizePrePass(cVoData* node, Evp* task);
+ErrorCode ApodizeStep(cVoData* node, Evp* task);
+ErrorCode ZeroFillStep(cVoData* node, Evp* task);
+
+// Fourier transform between FID and spectrum.
+ErrorCode FourierStep(cVoData* node, Evp* task);
+
+// Phasing and baseline.
+ErrorCode PhasingPrePass(cVoData* node, Evp* task);
+ErrorCode PhasingStep(cVoData* node, Evp* task);
+ErrorCode BaselinePrePass(cVoData* node, Evp* task);
+ErrorCode BaselineStep(cVoData* node, Evp* task);
+
+// Diffusion dimension.
+ErrorCode VizaStep(cVoData* node, Evp* task);
+
+// Quantification.
+ErrorCode QuantifyStep(cVoData* node, Evp* task);
+ErrorCode QArrayStep(cVoData* node, Evp* task);
+
+}  // namespace vo

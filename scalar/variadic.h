@@ -1,0 +1,27 @@
+// Sums, products and means over a count of values passed as doubles after the count. A count
+// of 0 reads no value: the sums give 0, the products 1 and the means ___NAN (the mean of no
+// values is undefined).
+#pragma once
+
+#include "runtime/vo_types.h"
+
+// f64 f(f64 x): applied to every value by rVaSumFunc and rVaProductFunc.
+using RealValueFunction = f64 (*)(f64 x);
+
+// x1 + x2 + ... + xn, summed from the first value.
+VO_API f64 rVaSum(u64 n, ...);
+VO_API f64 rVaSumSquares(u64 n, ...);
+// ln|x1| + ... + ln|xn|; ___NAN as soon as a value is 0.
+VO_API f64 rVaSumLnAbs(u64 n, ...);
+// 1 / (1/x1 + ... + 1/xn); 0 as soon as a value is 0.
+VO_API f64 rVaSumInv(u64 n, ...);
+VO_API f64 rVaProduct(u64 n, ...);
+// f(x1) + ... + f(xn) and f(x1) ... f(xn); a missing f gives ___NAN for n > 0.
+VO_API f64 rVaSumFunc(u64 n, RealValueFunction f, ...);
+VO_API f64 rVaProductFunc(u64 n, RealValueFunction f, ...);
+VO_API f64 rVaMeanA(u32 n, ...);
+// n / (1/x1 + ... + 1/xn); 0 as soon as a value is 0.
+VO_API f64 rVaMeanH(u32 n, ...);
+// sqrt((x1^2 + ... + xn^2)/n), the squares summed scaled by the largest magnitude so far, so
+// that values beyond 1e154 or below 1e-154 neither overflow nor vanish.
+VO_API f64 rVaMeanRms(u32 n, ...);
