@@ -15,6 +15,7 @@ namespace {
 
 constexpr u64 kLastTabulated = 40;
 constexpr vo::DoubleDouble kInvTwoPi{kInvTwoPiHi, kInvTwoPiLo};
+constexpr f64 kSubnormalExponent = 708.0;  // e^-x is subnormal from about 708.4 on
 
 // From this degree on B_n(x) on [0, 1/2] comes from its Fourier series, whose terms fall
 // like k^-n; below it from the power form, whose terms cancel by at most e^pi there.
@@ -66,8 +67,10 @@ f64 BernoulliPolyPowerForm(f64 x, u64 n) {
   return s;
 }
 
-// 0 <= x <= 1: B_n(1 - x) = (-1)^n B_n(x) brings x to [0, 1/2].
+// 0 <= x <= 1: B_n(1 - x) = (-1)^n B_n(x) brings x to [0, 1/2]; the odd polynomials vanish at
+// 1/2 exactly.
 f64 BernoulliPolyUnit(f64 x, u64 n) {
+  if (x == 0.5 && n % 2 == 1) return 0.0;
   f64 sign = 1.0;
   if (x > 0.5) {
     x = 1.0 - x;
@@ -118,14 +121,16 @@ f64 vo::BernoulliNumDivIndex(u64 n) {
 }
 
 // Next to 0 the Taylor polynomials; elsewhere e^x - 1 by rExpM1, and for x > 0 the form
-// x e^-x/(1 - e^-x), which stays finite where e^x would overflow.
+// x e^-x/(1 - e^-x), which stays finite where e^x would overflow. Where e^-x is subnormal but
+// x e^-x is not, e^-x is formed as e^(64 - x) e^-64 from two normal doubles.
 VO_API f64 rBernoulliNumEgf(f64 x) {
   const f64 a = rAbs(x);
   if (a < ___EpsReal) return 1.0;
   if (a < ___SqrtEpsReal) return 1.0 + x * (-0.5 + x / 12.0);
   if (a < ___Root5EpsReal) return 1.0 + x * (-0.5 + x * (1.0 / 12.0 - x * x * 0.001388888888888889));
-  if (x > 0.0) return x * std::exp(-x) / -rExpM1(-x);
-  return x / rExpM1(x);
+  if (x < 0.0) return x / rExpM1(x);
+  if (x < kSubnormalExponent) return x * std::exp(-x) / -rExpM1(-x);
+  return x * std::exp(64.0 - x) * std::exp(-64.0);
 }
 
 // B_(-x) = (-1)^n (B_n(x) + n x^(n-1)) takes negative x to positive ones.

@@ -62,15 +62,18 @@ inline DoubleDouble FromU64(u64 n) {
 
 // factor n! x^p (0 < x < 1) as a double. The n + p factors are taken alternately, x before i,
 // so that no partial product leaves the range of doubles before the result does; an overflow
-// answers an infinity and an underflow 0, both with the sign of factor, without running on.
+// answers an infinity with the sign of factor without running on. Once only powers of x remain
+// and the product has fallen below the normal range, the rest is one pow: the result is
+// subnormal or 0, where the last digits are gone anyway (and a subnormal times x can round
+// back to itself for ever).
 inline f64 FactorialTimesPower(u64 n, DoubleDouble x, u64 p, DoubleDouble factor) {
   DoubleDouble r = factor;
   const u64 steps = n > p ? n : p;
   for (u64 i = 1; i <= steps; ++i) {
+    if (i > n && std::fabs(r.hi) < 0x1p-1022) return r.hi * std::pow(x.hi, static_cast<f64>(p - i + 1));
     if (i <= p) r = Multiply(r, x);
     if (i <= n) r = Multiply(r, static_cast<f64>(i));
     if (!std::isfinite(r.hi)) return std::copysign(HUGE_VAL, factor.hi);
-    if (r.hi == 0.0) return std::copysign(0.0, factor.hi);
   }
   return r.Value();
 }

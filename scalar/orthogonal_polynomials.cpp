@@ -12,6 +12,22 @@ namespace {
 
 constexpr f64 kPi = 3.141592653589793;
 
+// c[0] P_0(x) + ... + c[n] P_n(x) for P_0 = 1, P_1 = firstOfDegree1 x and
+// P_(k+1) = 2x P_k - P_(k-1): the T (1) and U (2) series.
+f64 ChebyshevSeries(f64 x, const f64* c, u64 n, f64 firstOfDegree1) {
+  if (!c) return ___NAN;
+  if (n == 0) return c[0];
+  f64 previous = 1.0, current = firstOfDegree1 * x;
+  f64 sum = c[0] + c[1] * current;
+  for (u64 k = 2; k <= n; ++k) {
+    const f64 next = 2.0 * x * current - previous;
+    previous = current;
+    current = next;
+    sum += c[k] * current;
+  }
+  return sum;
+}
+
 // A recurrence that ran past the largest double gives inf - inf = NaN; the value it stood for is
 // an infinity with the sign of x^n.
 f64 OverflowedPower(f64 value, f64 x, u64 n) {
@@ -113,6 +129,30 @@ void LaguerreRecurrence(f64 x, u64 n, f64 alpha, Visit visit) {
   }
 }
 
+// sum_k c_k x^k with c_k = (-1)^k C(n + alpha, n - k)/k!, every term from the one before by
+// the ratio -(n - k + 1) x/(k (k + alpha)); for alpha = -m (1 <= m <= n) the terms below m
+// vanish and the m-th is (-x)^m/m!. Also the sum of the terms' magnitudes.
+void LaguerrePowerForm(f64 x, u64 n, f64 alpha, f64* sum, f64* magnitude) {
+  f64 t = 1.0;
+  for (u64 j = 1; j <= n; ++j) t *= (static_cast<f64>(j) + alpha) / static_cast<f64>(j);
+  f64 s = t, b = rAbs(t);
+  for (u64 k = 1; k <= n; ++k) {
+    const f64 kk = static_cast<f64>(k);
+    if (kk + alpha == 0.0) {
+      t = 1.0;
+      for (u64 i = 1; i <= k; ++i) t *= -x / static_cast<f64>(i);
+      s = 0.0;
+      b = 0.0;
+    } else {
+      t *= -static_cast<f64>(n - k + 1) * x / (kk * (kk + alpha));
+    }
+    s += t;
+    b += rAbs(t);
+  }
+  *sum = s;
+  *magnitude = b;
+}
+
 }  // namespace
 
 // Up to degree 7 the three-term recurrence. Above it, inside (-1, 1), T_n(x) = cos(n t) with
@@ -155,7 +195,10 @@ VO_API f64 rChebyshevTA(f64 x, u64 n) {
   if (n == 0) return x;
   if (n == 1) return x * x / 2.0;
   const f64 nn = static_cast<f64>(n);
-  return (rChebyshevT(x, n + 1) / (nn + 1.0) - rChebyshevT(x, n - 1) / (nn - 1.0)) / 2.0;
+  const f64 upper = rChebyshevT(x, n + 1) / (nn + 1.0);
+  // Where T_(n+1) overflows, T_(n-1) may too, and inf - inf would hide the infinity that leads.
+  if (std::isinf(upper)) return upper;
+  return (upper - rChebyshevT(x, n - 1) / (nn - 1.0)) / 2.0;
 }
 
 VO_API f64 rChebyshevUA(f64 x, u64 n) { return rChebyshevT(x, n + 1) / (static_cast<f64>(n) + 1.0); }
@@ -213,31 +256,8 @@ VO_API f64 rChebyshevURoot(u64 k, u64 n) {
   return rSin(kPi * (numerator / (2.0 * (static_cast<f64>(n) + 1.0))));
 }
 
-VO_API f64 rChebyshevTSeries(f64 x, const f64* c, u64 n) {
-  if (!c) return ___NAN;
-  if (n == 0) return c[0];
-  f64 sum = c[0] + c[1] * x, previous = 1.0, current = x;
-  for (u64 k = 2; k <= n; ++k) {
-    const f64 next = 2.0 * x * current - previous;
-    previous = current;
-    current = next;
-    sum += c[k] * current;
-  }
-  return sum;
-}
-
-VO_API f64 rChebyshevUSeries(f64 x, const f64* c, u64 n) {
-  if (!c) return ___NAN;
-  if (n == 0) return c[0];
-  f64 sum = c[0] + c[1] * (2.0 * x), previous = 1.0, current = 2.0 * x;
-  for (u64 k = 2; k <= n; ++k) {
-    const f64 next = 2.0 * x * current - previous;
-    previous = current;
-    current = next;
-    sum += c[k] * current;
-  }
-  return sum;
-}
+VO_API f64 rChebyshevTSeries(f64 x, const f64* c, u64 n) { return ChebyshevSeries(x, c, n, 1.0); }
+VO_API f64 rChebyshevUSeries(f64 x, const f64* c, u64 n) { return ChebyshevSeries(x, c, n, 2.0); }
 
 // Next to 0 the Taylor polynomial of (1 - x^2)^(-1/2); elsewhere the two square roots of
 // 1 - |x| and 1 + |x|, both formed without rounding.
@@ -270,8 +290,15 @@ VO_API i64* rChebyshevUNewPolyIQ(u32* status, u64 n) {
   return NewFilledPoly(status, NewIntegerPoly(status, n), [n](i64* c) { return rChebyshevUFillPolyIQ(n, c); });
 }
 
+// The recurrence loses digits where its terms are much larger than the polynomial: at small x,
+// and for alpha below -1 almost everywhere. There the power form sum c_k x^k, its terms formed
+// by their ratios, does not cancel and is used instead; where it does cancel (its terms summed
+// in magnitude exceed 8 times the sum), the recurrence.
 VO_API f64 rLaguerrePolynomial(f64 x, u64 n, f64 alpha) {
   if (n == 0) return 1.0;
+  f64 sum = 0.0, magnitude = 0.0;
+  LaguerrePowerForm(x, n, alpha, &sum, &magnitude);
+  if (magnitude <= 8.0 * rAbs(sum)) return sum;
   f64 value = 1.0;
   LaguerreRecurrence(x, n, alpha, [&](u64, f64 lk) { value = lk; });
   return value;

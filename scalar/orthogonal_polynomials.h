@@ -41,8 +41,9 @@ VO_API f64* rChebyshevTNewPoly(u32* status, u64 n);
 VO_API f64* rChebyshevUNewPoly(u32* status, u64 n);
 VO_API i64* rChebyshevTNewPolyIQ(u32* status, u64 n);
 VO_API i64* rChebyshevUNewPolyIQ(u32* status, u64 n);
-// L_n^(alpha)(x) by the three-term recurrence, its derivative -L_(n-1)^(alpha+1)(x), its
-// coefficient list and the sum c[0] L_0^(alpha)(x) + ... + c[n] L_n^(alpha)(x).
+// L_n^(alpha)(x) (by its power form where that does not cancel, else by the three-term
+// recurrence), its derivative -L_(n-1)^(alpha+1)(x), its coefficient list and the sum
+// c[0] L_0^(alpha)(x) + ... + c[n] L_n^(alpha)(x) (by the recurrence).
 VO_API f64 rLaguerrePolynomial(f64 x, u64 n, f64 alpha);
 VO_API f64 rLaguerrePolyD(f64 x, u64 n, f64 alpha);
 VO_API ErrorCode rLaguerreFillPoly(u64 n, f64* c, f64 alpha);

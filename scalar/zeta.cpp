@@ -125,12 +125,13 @@ void Rescale(Scaled* v) {
   v->e += shift;
 }
 
-// Gamma(u), u >= 1: Gamma(f) for f in [1, 2) times the rising product f (f + 1) ... (u - 1),
-// whose factors are exact doubles, so only Gamma(f) and the rounding of the product add error.
+// Gamma(u), u >= 1: Gamma(f) for f in [1, 2) times the product (u - 1)(u - 2) ... f. Its
+// factors are exact doubles when taken downwards from u (each carries no more bits than u),
+// so only Gamma(f) and the rounding of the product add error.
 Scaled GammaScaled(f64 u) {
   const f64 f = u - (std::floor(u) - 1.0);  // exact, in [1, 2)
   Scaled g{{rGamma(f), 0.0}, 0};
-  for (f64 j = f; j < u; j += 1.0) {
+  for (f64 j = u - 1.0; j >= f; j -= 1.0) {
     g.m = vo::Multiply(g.m, j);
     Rescale(&g);
   }
@@ -159,7 +160,9 @@ f64 ZetaByFunctionalEquation(f64 s) {
   const f64 u = 1.0 - s;
   const Scaled g = GammaScaled(u);
   const Scaled p = InverseTwoPiPower(u);
-  const f64 m = vo::Multiply(g.m, p.m).Value() * (2.0 * q) * rRiemannZeta(u);
+  // zeta(u) next to its pole from the exact u - 1 = -s: 1 - s itself is rounded.
+  const f64 zeta = u < kZetaIsOne ? 1.0 + rRiemannAz(u) / -s : 1.0 + rRiemannZetaM1(u);
+  const f64 m = vo::Multiply(g.m, p.m).Value() * (2.0 * q) * zeta;
   return std::ldexp(m, static_cast<i32>(g.e + p.e));
 }
 
@@ -213,11 +216,9 @@ VO_API f64 rRiemannZeta(f64 s) {
     if (s == 1.0) return ___NAN;
     return 1.0 + rRiemannAz(s) / (s - 1.0);
   }
-  if (rIsInteger(s)) {
-    // Every double from -2^53 down is an even integer: a trivial zero.
-    if (s <= -0x1p53) return 0.0;
-    return riRiemannZeta(static_cast<i64>(s));
-  }
+  // Every double from -2^53 down is an even integer: a trivial zero.
+  if (s <= -0x1p53) return 0.0;
+  if (rIsInteger(s)) return riRiemannZeta(static_cast<i64>(s));
   return ZetaByFunctionalEquation(s);
 }
 
@@ -254,8 +255,9 @@ VO_API f64 rDirichletEta(f64 s) {
   if (s == 0.0) return 0.5;
   if (s == 1.0) return kLn2Hi;
   if (s >= kEtaIsOne) return 1.0;
-  const f64 z = rRiemannZeta(s);
-  // A trivial zero stays 0; an overflowing zeta (only below -22.5, where the factor is
+  // Above 0 zeta as 1 + (zeta - 1), which keeps its digits where rRiemannZeta answers 1.0.
+  const f64 z = s > 0.0 ? 1.0 + rRiemannZetaM1(s) : rRiemannZeta(s);
+  // A trivial zero stays 0; an overflowing zeta (only far below 0, where the factor is
   // negative) gives the opposite infinity.
   if (z == 0.0) return 0.0;
   if (std::isinf(z)) return -z;
@@ -273,5 +275,5 @@ VO_API f64 riDirichletEta(i64 n) {
     if (m % 2 == 0) return 0.0;
     return (1.0 - ruPower(2.0, m + 1)) * riRiemannZeta(n);
   }
-  return (1.0 - ruPower(0.5, static_cast<u64>(n) - 1)) * riRiemannZeta(n);
+  return (1.0 - ruPower(0.5, static_cast<u64>(n) - 1)) * (1.0 + ruRiemannZetaM1(static_cast<u64>(n)));
 }

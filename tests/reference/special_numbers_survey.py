@@ -410,8 +410,9 @@ def zeta():
         s.add(x, z(x), want, c)
     s.report()
 
-    s = Survey("rRiemannZetaM1", "s in [-30, 100] step 0.05, 1 +- 10^-e, [100, 1100] step 1")
-    for x in grid + dense(100, 1100, 1001):
+    # Above s = 1022 the value is subnormal; from 1035 on Az (and so zeta - 1) is 0 by design.
+    s = Survey("rRiemannZetaM1", "s in [-30, 100] step 0.05, 1 +- 10^-e, [100, 1022] step 1")
+    for x in grid + dense(100, 1022, 923):
         if x == 1:
             continue
         with mpmath.workdps(60):
@@ -432,8 +433,8 @@ def zeta():
         s.add(x, eta(x), want, c)
     s.report()
 
-    s = Survey("rRiemannAz", "s in [-30, 100] step 0.05, [100, 1100] step 1")
-    for x in grid + dense(100, 1100, 1001):
+    s = Survey("rRiemannAz", "s in [-30, 100] step 0.05, [100, 1022] step 1")
+    for x in grid + dense(100, 1022, 923):
         with mpmath.workdps(60):
             xs = mpf(x)
             want = 1 if x == 1 else (xs - 1) * mpmath.zeta(xs, 2)
@@ -460,7 +461,7 @@ def zeta():
     for d in range(0, 31):
         xs = [-22.5 + 0.37 * i for i in range(246)]
         if d <= 1:
-            xs += dense(68.5, 1000, 200)
+            xs += dense(68.5, 1000, 200)  # Az itself and its first derivative only, up there
         for x in xs:
             if abs(x - 1) < 1e-9:
                 continue
@@ -480,8 +481,8 @@ def zeta():
         s.add(n, f(n), mpmath.inf * mpmath.sign(want) if abs(want) > 1.7976931348623157e308 else want)
     s.report()
     f = fn("ruRiemannZetaM1", D, U)
-    s = Survey("ruRiemannZetaM1", "n = 0 .. 1100")
-    for n in range(0, 1101):
+    s = Survey("ruRiemannZetaM1", "n = 0 .. 1022")
+    for n in range(0, 1023):
         if n == 1:
             continue
         with mpmath.workdps(60):
