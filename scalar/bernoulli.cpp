@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "runtime/memory.h"
+#include "runtime/special_reals.h"
 #include "scalar/double_double.h"
 #include "scalar/exp_log.h"
-#include "runtime/special_reals.h"
 #include "scalar/turns.h"
 #include "scalar/zeta.h"
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "scalar/double_double.h"
 #include "runtime/special_reals.h"
+#include "scalar/double_double.h"
 
 namespace {
 

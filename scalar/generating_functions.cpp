@@ -1,7 +1,7 @@
 #include "scalar/generating_functions.h"
 
-#include "scalar/convergence.h"
 #include "runtime/special_reals.h"
+#include "scalar/convergence.h"
 
 namespace {
 

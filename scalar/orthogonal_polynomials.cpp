@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "runtime/memory.h"
-#include "scalar/powers_roots.h"
 #include "runtime/special_reals.h"
+#include "scalar/powers_roots.h"
 #include "scalar/trigonometric.h"
 
 namespace {
@@ -292,13 +292,15 @@ VO_API i64* rChebyshevUNewPolyIQ(u32* status, u64 n) {
 
 // The recurrence loses digits where its terms are much larger than the polynomial: at small x,
 // and for alpha below -1 almost everywhere. There the power form sum c_k x^k, its terms formed
-// by their ratios, does not cancel and is used instead; where it does cancel (its terms summed
-// in magnitude exceed 8 times the sum), the recurrence.
+// by their ratios, is used instead while it cancels less (its terms summed in magnitude stay
+// within 64 times the sum, or 1000 times below alpha = -1, where the recurrence is the worse
+// of the two); otherwise the recurrence. Far below alpha = -3 both lose digits.
 VO_API f64 rLaguerrePolynomial(f64 x, u64 n, f64 alpha) {
   if (n == 0) return 1.0;
   f64 sum = 0.0, magnitude = 0.0;
   LaguerrePowerForm(x, n, alpha, &sum, &magnitude);
-  if (magnitude <= 8.0 * rAbs(sum)) return sum;
+  const f64 cancellation = alpha <= -1.0 ? 1000.0 : 64.0;
+  if (magnitude <= cancellation * rAbs(sum)) return sum;
   f64 value = 1.0;
   LaguerreRecurrence(x, n, alpha, [&](u64, f64 lk) { value = lk; });
   return value;

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "runtime/special_reals.h"
 #include "scalar/bernoulli.h"
 #include "scalar/double_double.h"
 #include "scalar/exp_log.h"
 #include "scalar/gamma.h"
-#include "runtime/special_reals.h"
 #include "scalar/turns.h"
 
 namespace {

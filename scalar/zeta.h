@@ -2,15 +2,15 @@
 // zeta(s) - 1 without cancellation for large s, and the entire function
 // Az(s) = (s - 1)(zeta(s) - 1) with its derivatives, on which the real-argument routines rest.
 // Az comes from stored Taylor expansions on [-22.5, 68.5) (centres 3 apart, 60 terms, enough
-// for every derivative up to the 30th), from its three leading Dirichlet terms above, and below
-// -22.5 zeta comes from the functional equation (Bernoulli numbers at the integers).
-// Stateless.
+// for every derivative up to the 30th) and from its three leading Dirichlet terms above; zeta
+// is 1 + Az(s)/(s - 1) from 0 on, and below 0 comes from the functional equation (from the
+// Bernoulli numbers at the integers). Stateless.
 #pragma once
 
 #include "runtime/vo_types.h"
 
-// zeta(s); ___NAN at the pole s = 1; 1.0 from s = 47 on; signed infinities where
-// the functional equation overflows.
+// zeta(s); ___NAN at the pole s = 1; 1.0 from s = 47 on; exactly 0 at the trivial zeros;
+// signed infinities where it overflows (below about -260).
 VO_API f64 rRiemannZeta(f64 s);
 // zeta(s) - 1, keeping its relative precision up to s = 1035 (0 beyond).
 VO_API f64 rRiemannZetaM1(f64 s);

@@ -160,7 +160,7 @@ def orthogonal():
     for name, f in [("rLaguerrePolynomial", lambda n, a, x: laguerre(n, a, x)),
                     ("rLaguerrePolyD", lambda n, a, x: -laguerre(n - 1, a + 1, x) if n else mpf(0))]:
         for n in [0, 1, 2, 3, 5, 10, 25]:
-            for a in [-0.5, 0.0, 1.0, 3.7]:
+            for a in [-3.0, -1.5, -0.5, 0.0, 1.0, 3.7]:
                 for x in [0.0, 0.5, 2.0, 7.5, 20.0]:
                     v = f(n, a, x)
                     c = cond(lambda u: f(n, a, u), x, v)

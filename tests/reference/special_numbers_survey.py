@@ -186,9 +186,9 @@ def orthogonal():
     lagd = fn("rLaguerrePolyD", D, D, U, D)
     for name, f, ref in [("rLaguerrePolynomial", lag, lambda x, n, a: laguerre(n, a, x)),
                          ("rLaguerrePolyD", lagd, lambda x, n, a: -laguerre(n - 1, a + 1, x) if n else mpf(0))]:
-        s = Survey(name, "x in [0, 60], alpha in {-0.5, 0, 1, 2.5, 10}, n <= 50")
+        s = Survey(name, "x in [0, 60], alpha in {-3, -1.5, -0.5, 0, 1, 2.5, 10}, n <= 50")
         for n in [0, 1, 2, 3, 5, 8, 13, 20, 30, 50]:
-            for a in [-0.5, 0.0, 1.0, 2.5, 10.0]:
+            for a in [-3.0, -1.5, -0.5, 0.0, 1.0, 2.5, 10.0]:
                 for x in dense(0, 60, 61) + [0.01, 0.1]:
                     with mpmath.workdps(60):
                         want = ref(mpf(x), n, mpf(a))
@@ -417,7 +417,8 @@ def zeta():
             continue
         with mpmath.workdps(60):
             want = mpmath.zeta(mpf(x), 2)  # the Hurwitz sum from 2: zeta - 1 without cancellation
-            c = abs(mpf(x) * zeta_log_derivative(mpf(x)) * (want + 1) / want) if want else math.inf
+            dz = zeta_log_derivative(mpf(x)) * (want + 1) if want + 1 else mpmath.diff(mpmath.zeta, mpf(x))
+            c = abs(mpf(x) * dz / want)
         s.add(x, zm1(x), want, c)
     s.report()
 
@@ -442,7 +443,8 @@ def zeta():
                 c = 1
             else:
                 zs = mpmath.zeta(xs)
-                d1 = mpmath.zeta(xs, 2) + (xs - 1) * zeta_log_derivative(xs) * zs
+                dz = zeta_log_derivative(xs) * zs if zs else mpmath.diff(mpmath.zeta, xs)
+                d1 = mpmath.zeta(xs, 2) + (xs - 1) * dz
                 c = abs(xs * d1 / want) if want else math.inf
         s.add(x, az(x), want, c)
     s.report()
@@ -455,8 +457,7 @@ def zeta():
             xs = mpf(x)
             if d == 0:
                 return (xs - 1) * mpmath.zeta(xs, 2)
-            zd1 = mpmath.zeta(xs, 1, d - 1) - (1 if d == 1 else 0)
-            return (xs - 1) * mpmath.zeta(xs, 1, d) + d * zd1
+            return (xs - 1) * mpmath.zeta(xs, 2, d) + d * mpmath.zeta(xs, 2, d - 1)
 
     for d in range(0, 31):
         xs = [-22.5 + 0.37 * i for i in range(246)]
