@@ -26,6 +26,9 @@ struct TwoIntegers {
 enum class Arg { kNone, kU32, kU64, kDouble, kPointer, kTwoReals, kTwoIntegers };
 
 constexpr size_t kPool = 1 << 14;  // bytes behind every pointer argument
+// Elements of a matrix: enough for every layout, few enough that each input runs quickly
+// (every element is written digit by digit with exact arithmetic).
+constexpr u64 kMatrixElements = 64;
 alignas(16) unsigned char gPool[kPool + 64];
 
 template <typename C>
@@ -55,14 +58,14 @@ bool ArgumentOf(const vo::FormatSpecT<C>& spec, Arg* arg) {
         return true;
       }
       *arg = Arg::kPointer;
-      return u64{spec.rows} * spec.columns * sizeof(double) <= kPool;
+      return u64{spec.rows} * spec.columns <= kMatrixElements;
     case 'C':
       if (!IsMatrix(spec)) {
         *arg = Arg::kTwoReals;
         return true;
       }
       *arg = Arg::kPointer;
-      return u64{spec.rows} * spec.columns * 2 * sizeof(double) <= kPool;
+      return u64{spec.rows} * spec.columns <= kMatrixElements;
     case 'Z':
       *arg = size != 16 ? refuse : byPointer ? Arg::kPointer : Arg::kTwoReals;
       return true;

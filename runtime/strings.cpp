@@ -1,6 +1,9 @@
 #include "runtime/strings.h"
 
 #include <cstdarg>
+#include <cstdlib>
+#include <new>
+#include <string>
 
 #include "runtime/memory.h"
 #include "runtime/text_units.h"
@@ -106,21 +109,23 @@ static C* ConcatV(u64 count, va_list args) {
 template <typename C>
 C* StrAppend(C** s, const C* text) {
   if (!s) return nullptr;
-  if (TextLen(*s) == 0) {
+  if (!*s || !**s) {
     C* copy = NewCopyStr(text);
     Kill(*s);
     *s = copy;
     return *s;
   }
-  u64 add = TextLen(text);
+  const u64 add = text ? std::char_traits<C>::length(text) : 0;
   if (add == 0) return *s;
-  u64 len = TextLen(*s);
-  C* joined = NewStr<C>(len + add, C(0));
-  for (u64 i = 0; i < len; ++i) joined[i] = (*s)[i];
-  for (u64 i = 0; i < add; ++i) joined[len + i] = text[i];
-  joined[len + add] = 0;
-  Kill(*s);
-  *s = joined;
+  const u64 len = std::char_traits<C>::length(*s);
+  // The block grows where it stands when it can (every block comes from malloc): a text that
+  // is appended to line by line, such as a task's report over thousands of blocks, would
+  // otherwise be copied whole at every line.
+  void* grown = std::realloc(*s, (len + add + 1) * sizeof(C));
+  if (!grown) throw std::bad_alloc();
+  *s = static_cast<C*>(grown);
+  std::char_traits<C>::copy(*s + len, text, add);
+  (*s)[len + add] = 0;
   return *s;
 }
 

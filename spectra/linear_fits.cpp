@@ -2,7 +2,9 @@
 
 #include "realarray/rmat.h"
 #include "realarray/rmat_eigen.h"
+#include "runtime/console_output.h"
 #include "runtime/memory.h"
+#include "scalar/exp_log.h"
 #include "scalar/orthogonal_polynomials.h"
 #include "scalar/powers_roots.h"
 #include "runtime/special_reals.h"
@@ -19,31 +21,40 @@ void AddNormalTerms(u64 m, const f64* basisValues, f64 weight, f64 y, f64* G, f6
   }
 }
 
-}  // namespace
-
-VO_API ErrorCode MultiLinearFit(u64 m, f64* coef, u64 n, const f64* x, const f64* y, const f64* w,
-                                LinearFitBasis basis) {
-  if (!x || !y || !basis || n == 0) return VO_ERR_MISSING_ARGUMENT;
-  if (!coef || m == 0) return VO_ERR_MISSING_PARAMETERS;
-
+// Least squares through the normal equations: fillRow(i, row) writes the m values of the
+// design row of point i; coef is written only on success. A missing weight array weighs
+// every point 1.
+template <typename FillRow>
+ErrorCode SolveNormalEquations(u64 m, f64* coef, u64 n, const f64* y, const f64* w, FillRow fillRow) {
   u32 status = VO_OK;
   f64* G = RMatNew0(&status, m, m);
   f64* b = G ? RMatNew0(&status, m, 1) : nullptr;
-  f64* basisValues = b ? NewRealArray(&status, m, nullptr) : nullptr;
-  if (basisValues) {
+  f64* row = b ? NewRealArray(&status, m, nullptr) : nullptr;
+  if (row) {
     for (u64 i = 0; i < n; ++i) {
-      for (u64 k = 0; k < m; ++k) basisValues[k] = basis(x[i], k);
-      AddNormalTerms(m, basisValues, w ? w[i] : 1.0, y[i], G, b);
+      fillRow(i, row);
+      AddNormalTerms(m, row, w ? w[i] : 1.0, y[i], G, b);
     }
     status = RMatInvert(G, m, b, 1);
     if (status == VO_OK) MemCopy(coef, b, m * sizeof(f64));
   } else if (status == VO_OK) {
     status = VO_ERR_ALLOC;
   }
-  Kill(basisValues);
+  Kill(row);
   Kill(b);
   Kill(G);
   return status;
+}
+
+}  // namespace
+
+VO_API ErrorCode MultiLinearFit(u64 m, f64* coef, u64 n, const f64* x, const f64* y, const f64* w,
+                                LinearFitBasis basis) {
+  if (!x || !y || !basis || n == 0) return VO_ERR_MISSING_ARGUMENT;
+  if (!coef || m == 0) return VO_ERR_MISSING_PARAMETERS;
+  return SolveNormalEquations(m, coef, n, y, w, [&](u64 i, f64* row) {
+    for (u64 k = 0; k < m; ++k) row[k] = basis(x[i], k);
+  });
 }
 
 VO_API ErrorCode MultiLinearFitChebyshev(u64 m, f64* coef, u64 n, const f64* x, const f64* y, const f64* w) {
@@ -74,4 +85,46 @@ VO_API ErrorCode LinearRegression(const f64* x, const f64* y, u64 n, f64* slope,
     *sigma = rSqrt(squares / (count - 1.0));
   }
   return VO_OK;
+}
+
+VO_API ErrorCode ExponentialMultiLinearFit(u64 m, f64* coef, u64 n, const f64* x, const f64* y, f64* w,
+                                           LinearFitBasis basis) {
+  if (!x || !y || !basis || n == 0) return VO_ERR_MISSING_ARGUMENT;
+  if (!coef || m == 0) return VO_ERR_MISSING_PARAMETERS;
+  u32 status = VO_OK;
+  f64* logs = NewRealArray(&status, n, nullptr);
+  // Without the caller's weights the excluded points need weights of their own.
+  f64* ownWeights = logs && !w ? NewRealArray(&status, n, nullptr) : nullptr;
+  if (!logs || (!w && !ownWeights)) {
+    Kill(logs);
+    return status ? status : ErrorCode{VO_ERR_ALLOC};
+  }
+  f64* weights = w ? w : ownWeights;
+  for (u64 i = 0; i < n; ++i) {
+    if (!w) weights[i] = 1.0;
+    if (y[i] > 0.0) {
+      logs[i] = rLog(y[i]);
+      continue;
+    }
+    // Not positive (or not a number): the logarithm has no value to fit.
+    CoutfA("\n Warning: point (x,y) = (%.5g,%.5g) is pathological in an exponential fit.", x[i], y[i]);
+    weights[i] = 0.0;
+    logs[i] = 0.0;
+  }
+  status = MultiLinearFit(m, coef, n, x, logs, weights, basis);
+  Kill(ownWeights);
+  Kill(logs);
+  return status;
+}
+
+VO_API ErrorCode RationalFit(u64 p, u64 q, f64* coef, u64 n, const f64* x, const f64* y, const f64* w,
+                             LinearFitBasis basis) {
+  if (!x || !y || !basis || n == 0) return VO_ERR_MISSING_ARGUMENT;
+  if (!coef || p == 0 || q == 0) return VO_ERR_MISSING_PARAMETERS;
+  // Unknowns a_0 .. a_(p-1), b_1 .. b_(q-1); the design row of a point is
+  // (f_0 .. f_(p-1), y f_1 .. y f_(q-1)).
+  return SolveNormalEquations(p + q - 1, coef, n, y, w, [&](u64 i, f64* row) {
+    for (u64 k = 0; k < p; ++k) row[k] = basis(x[i], k);
+    for (u64 j = 1; j < q; ++j) row[p + j - 1] = y[i] * basis(x[i], j);
+  });
 }

@@ -7,6 +7,7 @@
 #include "runtime/vo_types.h"
 
 class cVoData;
+struct AppContext;
 
 // Signal blocks have rows 0 (x axis), 1 (real part) and 2 (imaginary part).
 inline constexpr u64 kSignalRows = 3;
@@ -34,6 +35,11 @@ ErrorCode BaselineStep(cVoData* node, Evp* task);
 
 // Diffusion dimension.
 ErrorCode VizaStep(cVoData* node, Evp* task);
+
+// Fits of curves and relaxometry; these steps send progress events through the context.
+ErrorCode FitStep(cVoData* node, Evp* task, AppContext* context);
+ErrorCode IltStep(cVoData* node, Evp* task, AppContext* context);
+ErrorCode FfcProfileStep(cVoData* node, Evp* task, AppContext* context);
 
 // Quantification.
 ErrorCode QuantifyStep(cVoData* node, Evp* task);

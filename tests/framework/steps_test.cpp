@@ -61,7 +61,7 @@ TEST_F(Steps, UnknownAndAbsentStepIds) {
     EXPECT_EQ(vo::RunEvpOnNode(set, &e, context), VO_ERR_UNKNOWN_TASK_MODE) << id;
   }
   // Steps this build does not carry answer "not offered".
-  for (u64 id : {1ull, 2ull, 3ull, 6ull, 7ull, 8ull, 20ull, 21ull}) {
+  for (u64 id : {1ull, 2ull, 3ull, 20ull, 21ull}) {
     Evp e;
     InitEvp(&e);
     e.id = id;

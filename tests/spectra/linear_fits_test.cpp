@@ -7,6 +7,11 @@
 #include "runtime/special_reals.h"
 #include "spectra/linear_fits.h"
 
+#include "runtime/format_engine.h"
+#include "runtime/memory.h"
+
+#include "fits_reference.inc"
+
 namespace {
 
 f64 Power(f64 x, u64 k) { return ruPower(x, k); }
@@ -63,6 +68,71 @@ TEST(MultiLinearFit, MissingArguments) {
   EXPECT_EQ(MultiLinearFit(2, nullptr, 3, x, y, nullptr, Power), VO_ERR_MISSING_PARAMETERS);
   EXPECT_EQ(MultiLinearFit(0, coef, 3, x, y, nullptr, Power), VO_ERR_MISSING_PARAMETERS);
   EXPECT_EQ(coef[0], 7.0);
+}
+
+// ---- Exponential and rational fits ---------------------------------------------------------
+
+TEST(ExponentialMultiLinearFit, FitsTheLogarithmAndDropsPathologicalPoints) {
+  namespace ref = fits_reference;
+  const std::vector<f64> x(std::begin(ref::kExpLinX), std::end(ref::kExpLinX));
+  const std::vector<f64> y(std::begin(ref::kExpLinY), std::end(ref::kExpLinY));
+  std::vector<f64> w(x.size(), 1.0);
+  f64 coef[3];
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(ExponentialMultiLinearFit(3, coef, x.size(), x.data(), y.data(), w.data(), Power), 0u);
+  const std::string console = testing::internal::GetCapturedStdout();
+  // The console text comes from the library's formatting engine.
+  char* expected = NewSprintfA("\n Warning: point (x,y) = (%.5g,%.5g) is pathological in an exponential fit.", 0.7, -0.25);
+  EXPECT_EQ(console, expected);
+  EXPECT_NE(console.find("(0.7"), std::string::npos);
+  Kill(expected);
+  for (u64 i = 0; i < w.size(); ++i) EXPECT_EQ(w[i], i == 7 ? 0.0 : 1.0) << "weight " << i;
+  for (u64 k = 0; k < 3; ++k) EXPECT_NEAR(coef[k], ref::kExpLinCoef[k], 1e-10) << "coefficient " << k;
+
+  // Without a weight array the point is dropped all the same.
+  f64 unweighted[3];
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(ExponentialMultiLinearFit(3, unweighted, x.size(), x.data(), y.data(), nullptr, Power), 0u);
+  testing::internal::GetCapturedStdout();
+  for (u64 k = 0; k < 3; ++k) EXPECT_NEAR(unweighted[k], coef[k], 1e-12);
+  EXPECT_EQ(ExponentialMultiLinearFit(3, coef, 0, x.data(), y.data(), nullptr, Power), VO_ERR_MISSING_ARGUMENT);
+  EXPECT_EQ(ExponentialMultiLinearFit(0, coef, x.size(), x.data(), y.data(), nullptr, Power),
+            VO_ERR_MISSING_PARAMETERS);
+}
+
+TEST(RationalFit, MatchesTheLeastSquaresSolutionOfTheLinearisedModel) {
+  namespace ref = fits_reference;
+  const std::vector<f64> x(std::begin(ref::kRationalX), std::end(ref::kRationalX));
+  const std::vector<f64> y(std::begin(ref::kRationalY), std::end(ref::kRationalY));
+  const std::vector<f64> w(std::begin(ref::kRationalW), std::end(ref::kRationalW));
+  f64 coef[4] = {};
+  ASSERT_EQ(RationalFit(3, 2, coef, x.size(), x.data(), y.data(), w.data(), Power), 0u);
+  for (u64 k = 0; k < 4; ++k) EXPECT_NEAR(coef[k], ref::kRationalCoef[k], 1e-9) << "coefficient " << k;
+  // The coefficients are those of (a0 + a1 x + a2 x^2)/(1 - b1 x): near 1, 2, 0.5 and 0.3.
+  EXPECT_NEAR(coef[3], 0.3, 0.05);
+}
+
+TEST(RationalFit, ExactRationalAndChecks) {
+  // y = (2 - x)/(1 - 0.5x - 0.25x^2): p = 2, q = 3, no weights.
+  std::vector<f64> x, y;
+  for (u64 i = 0; i < 12; ++i) {
+    x.push_back(0.1 * static_cast<f64>(i));
+    y.push_back((2.0 - x.back()) / (1.0 - 0.5 * x.back() - 0.25 * x.back() * x.back()));
+  }
+  f64 coef[4] = {};
+  ASSERT_EQ(RationalFit(2, 3, coef, x.size(), x.data(), y.data(), nullptr, Power), 0u);
+  const f64 expected[4] = {2.0, -1.0, 0.5, 0.25};
+  for (u64 k = 0; k < 4; ++k) EXPECT_NEAR(coef[k], expected[k], 1e-9) << "coefficient " << k;
+  // q = 1 is a plain linear fit.
+  ASSERT_EQ(RationalFit(2, 1, coef, 3, std::vector<f64>{0, 1, 2}.data(), std::vector<f64>{1, 3, 5}.data(), nullptr,
+                        Power),
+            0u);
+  EXPECT_NEAR(coef[0], 1.0, 1e-12);
+  EXPECT_NEAR(coef[1], 2.0, 1e-12);
+  EXPECT_EQ(RationalFit(2, 0, coef, x.size(), x.data(), y.data(), nullptr, Power), VO_ERR_MISSING_PARAMETERS);
+  EXPECT_EQ(RationalFit(2, 2, coef, 0, x.data(), y.data(), nullptr, Power), VO_ERR_MISSING_ARGUMENT);
+  // Fewer points than unknowns: singular.
+  EXPECT_EQ(RationalFit(3, 2, coef, 2, x.data(), y.data(), nullptr, Power), VO_ERR_ILLEGAL_ARGUMENT);
 }
 
 }  // namespace
