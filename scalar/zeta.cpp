@@ -125,23 +125,25 @@ void Rescale(Scaled* v) {
   v->e += shift;
 }
 
-// Gamma(u), u >= 1: Gamma(f) for f in [1, 2) times the product (u - 1)(u - 2) ... f. Its
-// factors are exact doubles when taken downwards from u (each carries no more bits than u),
-// so only Gamma(f) and the rounding of the product add error.
-Scaled GammaScaled(f64 u) {
-  const f64 f = u - (std::floor(u) - 1.0);  // exact, in [1, 2)
-  Scaled g{{rGamma(f), 0.0}, 0};
-  for (f64 j = u - 1.0; j >= f; j -= 1.0) {
-    g.m = vo::Multiply(g.m, j);
+// Gamma(u) for u = uHi + uLo >= 1 (uLo a rounding error of uHi): Gamma(f + uLo) for f in
+// [1, 2) times the product of the (j + uLo), j = uHi - 1, uHi - 2, ..., f. Taken downwards
+// from uHi every j is an exact double (it carries no more bits than uHi), so only Gamma(f) and
+// the rounding of the product add error.
+Scaled GammaScaled(f64 uHi, f64 uLo) {
+  const f64 f = uHi - (std::floor(uHi) - 1.0);  // exact, in [1, 2)
+  const f64 gammaF = rGamma(f);
+  Scaled g{vo::Renormalised(gammaF, gammaF * uLo * rPsi0(f)), 0};
+  for (f64 j = uHi - 1.0; j >= f; j -= 1.0) {
+    g.m = vo::Multiply(g.m, vo::DoubleDouble{j, uLo});
     Rescale(&g);
   }
   return g;
 }
 
-// (2 pi)^-u = e^(-u ln(2 pi)) for u > 0, the exponent split as k ln 2 + r with |r| <= ln(2)/2,
-// all in double-double.
-Scaled InverseTwoPiPower(f64 u) {
-  vo::DoubleDouble l = vo::Multiply(vo::DoubleDouble{kLnTwoPiHi, kLnTwoPiLo}, -u);
+// (2 pi)^-u = e^(-u ln(2 pi)) for u = uHi + uLo > 0, the exponent split as k ln 2 + r with
+// |r| <= ln(2)/2, all in double-double.
+Scaled InverseTwoPiPower(f64 uHi, f64 uLo) {
+  vo::DoubleDouble l = vo::Multiply(vo::DoubleDouble{kLnTwoPiHi, kLnTwoPiLo}, vo::DoubleDouble{-uHi, -uLo});
   const f64 k = std::nearbyint(l.hi / kLn2Hi);
   l = vo::Add(l, vo::Multiply(vo::DoubleDouble{kLn2Hi, kLn2Lo}, -k));
   return {{std::exp(l.hi) * (1.0 + l.lo), 0.0}, static_cast<i64>(k)};
@@ -157,11 +159,13 @@ constexpr f64 kZetaOverflows = -300.0;
 f64 ZetaByFunctionalEquation(f64 s) {
   const f64 q = SinHalfPi(s);
   if (s < kZetaOverflows) return q >= 0.0 ? ___PlsINF : ___MnsINF;
-  const f64 u = 1.0 - s;
-  const Scaled g = GammaScaled(u);
-  const Scaled p = InverseTwoPiPower(u);
-  // zeta(u) next to its pole from the exact u - 1 = -s: 1 - s itself is rounded.
-  const f64 zeta = u < kZetaIsOne ? 1.0 + rRiemannAz(u) / -s : 1.0 + rRiemannZetaM1(u);
+  // u = 1 - s exactly, as u.hi + u.lo: the rounding of 1 - s alone would move Gamma(u) by
+  // psi(u) ulp(u), far more than zeta(s) moves when s rounds.
+  const vo::DoubleDouble u = vo::TwoSum(1.0, -s);
+  const Scaled g = GammaScaled(u.hi, u.lo);
+  const Scaled p = InverseTwoPiPower(u.hi, u.lo);
+  // zeta(u) next to its pole from the exact u - 1 = -s.
+  const f64 zeta = u.hi < kZetaIsOne ? 1.0 + rRiemannAz(u.hi) / -s : 1.0 + rRiemannZetaM1(u.hi);
   const f64 m = vo::Multiply(g.m, p.m).Value() * (2.0 * q) * zeta;
   return std::ldexp(m, static_cast<i32>(g.e + p.e));
 }

@@ -102,29 +102,34 @@ def laguerre(n, a, x):
         return c
 
 
+def chebyshev_t(n, x):
+    return recurrence(n, x, 1)
+
+
+def chebyshev_u(n, x):
+    return recurrence(n, x, 2)
+
+
+def chebyshev_ud(n, x):
+    """U_n'(x): ((n + 1) T_(n+1) - x U_n)/(x^2 - 1), and its limit n (n + 1)(n + 2)/3 at +-1."""
+    with mpmath.workdps(200):
+        x = mpf(x)
+        if abs(x) == 1:
+            return mpf(n * (n + 1) * (n + 2)) / 3 * (1 if x > 0 or n % 2 == 1 else -1)
+        return ((n + 1) * chebyshev_t(n + 1, x) - x * chebyshev_u(n, x)) / (x * x - 1)
+
+
+def chebyshev_ta(n, x):
+    if n == 0:
+        return mpf(x)
+    if n == 1:
+        return mpf(x) ** 2 / 2
+    return (chebyshev_t(n + 1, x) / (n + 1) - chebyshev_t(n - 1, x) / (n - 1)) / 2
+
+
 def orthogonal():
     t = Table("orthogonal_reference.inc", "Chebyshev and Laguerre polynomials against 200-digit recurrences (mpmath).")
-
-    def T(n, x):
-        return recurrence(n, x, 1)
-
-    def U(n, x):
-        return recurrence(n, x, 2)
-
-    def UD(n, x):
-        with mpmath.workdps(200):
-            x = mpf(x)
-            if abs(x) == 1:
-                return mpf(n * (n + 1) * (n + 2)) / 3 * (1 if x > 0 or n % 2 == 1 else -1)
-            return ((n + 1) * T(n + 1, x) - x * U(n, x)) / (x * x - 1)
-
-    def TA(n, x):
-        if n == 0:
-            return mpf(x)
-        if n == 1:
-            return mpf(x) ** 2 / 2
-        return (T(n + 1, x) / (n + 1) - T(n - 1, x) / (n - 1)) / 2
-
+    T, U, UD, TA = chebyshev_t, chebyshev_u, chebyshev_ud, chebyshev_ta
     families = [
         ("rChebyshevT", T), ("rChebyshevU", U), ("rChebyshevTD", lambda n, x: n * U(n - 1, x) if n else mpf(0)),
         ("rChebyshevUD", UD), ("rChebyshevTA", TA), ("rChebyshevUA", lambda n, x: T(n + 1, x) / (n + 1)),

@@ -24,6 +24,9 @@ import mpmath
 import sympy
 from mpmath import mp, mpf
 
+from special_numbers_reference import (az_derivative, chebyshev_t, chebyshev_ta, chebyshev_u, chebyshev_ud,
+                                       laguerre, zeta_log_derivative, zigzag_numbers)
+
 EPS = 2.0 ** -52
 mp.dps = 50
 
@@ -98,36 +101,13 @@ def orthogonal():
     xs = dense(-1, 1, 161) + [1.0001, 1.5, 2.5, -1.25, -3.0]
     # The references run the three-term recurrences in 200-digit arithmetic, which keeps the
     # exact zeros exact and loses far fewer digits than it has.
-    def cheb(n, x, first):
-        with mpmath.workdps(200):
-            x = mpf(x)
-            a, b = mpf(1), first * x
-            if n == 0:
-                return a
-            for _ in range(n - 1):
-                a, b = b, 2 * x * b - a
-            return b
-
-    def cheb_t(n, x):
-        return cheb(n, x, 1)
-
-    def cheb_u(n, x):
-        return cheb(n, x, 2)
-
-    def cheb_ud(n, x):
-        if abs(x) == 1:
-            return mpf(n * (n + 1) * (n + 2)) / 3 * (1 if x > 0 or n % 2 == 1 else -1)
-        with mpmath.workdps(200):
-            return ((n + 1) * cheb_t(n + 1, x) - x * cheb_u(n, x)) / (x * x - 1)
-
     families = [
-        ("rChebyshevT", lambda x, n: cheb_t(n, x)),
-        ("rChebyshevU", lambda x, n: cheb_u(n, x)),
-        ("rChebyshevTD", lambda x, n: n * cheb_u(n - 1, x) if n else mpf(0)),
-        ("rChebyshevUD", lambda x, n: cheb_ud(n, x)),
-        ("rChebyshevUA", lambda x, n: cheb_t(n + 1, x) / (n + 1)),
-        ("rChebyshevTA", lambda x, n: x if n == 0 else (x * x / 2 if n == 1 else
-                                        (cheb_t(n + 1, x) / (n + 1) - cheb_t(n - 1, x) / (n - 1)) / 2)),
+        ("rChebyshevT", lambda x, n: chebyshev_t(n, x)),
+        ("rChebyshevU", lambda x, n: chebyshev_u(n, x)),
+        ("rChebyshevTD", lambda x, n: n * chebyshev_u(n - 1, x) if n else mpf(0)),
+        ("rChebyshevUD", lambda x, n: chebyshev_ud(n, x)),
+        ("rChebyshevUA", lambda x, n: chebyshev_t(n + 1, x) / (n + 1)),
+        ("rChebyshevTA", lambda x, n: chebyshev_ta(n, x)),
     ]
     for name, ref in families:
         f = fn(name, D, D, U)
@@ -152,7 +132,7 @@ def orthogonal():
         s.report()
 
     random.seed(28)
-    for name, poly in [("rChebyshevTSeries", lambda k, x: cheb_t(k, x)), ("rChebyshevUSeries", lambda k, x: cheb_u(k, x))]:
+    for name, poly in [("rChebyshevTSeries", chebyshev_t), ("rChebyshevUSeries", chebyshev_u)]:
         f = fn(name, D, D, DP, U)
         s = Survey(name, "x in [-1, 1], 8 random series of degree 0..40")
         for trial in range(8):
@@ -171,16 +151,6 @@ def orthogonal():
         want = 1 / mpmath.sqrt(1 - mpf(x) ** 2)
         s.add(x, f(x), want, mpf(x) ** 2 / (1 - mpf(x) ** 2))
     s.report()
-
-    def laguerre(n, a, x):
-        with mpmath.workdps(200):
-            x, a = mpf(x), mpf(a)
-            p, c = mpf(1), 1 + a - x
-            if n == 0:
-                return p
-            for k in range(1, n):
-                p, c = c, ((2 * k + 1 + a - x) * c - (k + a) * p) / (k + 1)
-            return c
 
     lag = fn("rLaguerrePolynomial", D, D, U, D)
     lagd = fn("rLaguerrePolyD", D, D, U, D)
@@ -263,15 +233,7 @@ def numbers():
             s.add((x, n), f(x, n), want, c)
     s.report()
 
-    zig = [sympy.Integer(1)]
-    # zigzag numbers by the boustrophedon, exactly
-    row = [1]
-    for n in range(1, 190):
-        new = [0]
-        for v in reversed(row):
-            new.append(new[-1] + v)
-        row = new
-        zig.append(sympy.Integer(row[-1]))
+    zig = [sympy.Integer(z) for z in zigzag_numbers(189)]
     for name, want_of, top in [
             ("ruEulerNum", lambda n: zig[n] if n % 2 == 0 else 0, 188),
             ("rEulerNum", lambda n: (zig[n] * (-1) ** (n // 2)) if n % 2 == 0 else 0, 188),
@@ -385,14 +347,6 @@ def zeta():
     def ref_zeta(s):
         return mpmath.zeta(s)
 
-    def zeta_log_derivative(s):
-        """zeta'(s)/zeta(s); below 0 from the functional equation, which mpmath's own derivative
-        would take far longer to reach."""
-        if s >= 0:
-            return mpmath.zeta(s, 1, 1) / mpmath.zeta(s)
-        return (mpmath.log(2 * mpmath.pi) + mpmath.pi / 2 * mpmath.cot(mpmath.pi * s / 2)
-                - mpmath.digamma(1 - s) - mpmath.zeta(1 - s, 1, 1) / mpmath.zeta(1 - s))
-
     s = Survey("rRiemannZeta", "s in [-30, 100] step 0.05, and 1 +- 10^-e")
     for x in grid:
         if x == 1:
@@ -451,13 +405,7 @@ def zeta():
 
     s = Survey("rRiemannAzD", "d = 0 .. 30, s in [-22.5, 68.5) step 0.37 (and d = 0, 1 to 1000)")
 
-    def azd_ref(x, d):
-        loss = math.lgamma(d + 3) / math.log(10) - (d + 2) * math.log10(abs(x - 1) + 1e-30)
-        with mpmath.workdps(60 + max(0, int(loss))):
-            xs = mpf(x)
-            if d == 0:
-                return (xs - 1) * mpmath.zeta(xs, 2)
-            return (xs - 1) * mpmath.zeta(xs, 2, d) + d * mpmath.zeta(xs, 2, d - 1)
+    azd_ref = az_derivative
 
     for d in range(0, 31):
         xs = [-22.5 + 0.37 * i for i in range(246)]
