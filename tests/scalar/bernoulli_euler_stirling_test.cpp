@@ -137,6 +137,12 @@ TEST(rBernoulliFillPoly, ListsHoldThePolynomials) {
   u32 status = VO_OK;
   EXPECT_EQ(rBernoulliNewPoly(&status, std::numeric_limits<u64>::max()), nullptr);
   EXPECT_EQ(status, VO_ERR_ALLOC);
+  // the odd B_i above B_1 vanish, and so do their coefficients where C(n, i) (about 2^1095
+  // for C(1100, 549)) has overflowed
+  std::vector<f64> big(1101);
+  ASSERT_EQ(rBernoulliFillPoly(1100, big.data()), VO_OK);
+  EXPECT_EQ(big[1100 - 549], 0.0);
+  EXPECT_EQ(big[1100 - 3], 0.0);
 }
 
 // E_n/n! falls like 2 (2/pi)^(n+1): finite where E_n itself overflows, with the sign of E_n,
