@@ -1,7 +1,11 @@
 // The plot canvas: the window in which one plot of one data set is shown (the projection, the
 // 2D map or the 1D spectrum of a block), with its cursors and read-outs. The plot itself is an
 // object of the library that the canvas reaches only through plot commands; a canvas whose
-// data have no plot of its kind shows a white area.
+// data have no plot of its kind shows a white area and takes no notice of the mouse.
+//
+// The canvas keeps the picture of its plot in an off-screen copy: cursor bars are drawn over a
+// fresh copy of it, so moving a cursor restores the pixels it leaves exactly and never makes
+// the library draw the plot again.
 #pragma once
 
 #include <FL/Fl_Double_Window.H>
@@ -9,21 +13,21 @@
 #include <list>
 
 #include "app/core/canvas_id.h"
+#include "framework/commands/plot_commands.h"
 #include "runtime/vo_types.h"
 
 struct AppContext;
 class Fl_Menu_Button;
 struct Fl_Menu_Item;
 
-
 // Permitted mouse actions (the interaction word).
 enum : u32 {
-  CANVAS_ZOOM_X = 1,
-  CANVAS_ZOOM_Y = 2,
-  CANVAS_WHEEL_ZOOM_Y = 4,
-  CANVAS_CTRL_ZOOM_OUT = 8,
-  CANVAS_PAN_X = 16,
-  CANVAS_PAN_Y = 32,
+  CANVAS_ZOOM_X = 1,          // rubber-band zoom along x
+  CANVAS_ZOOM_Y = 2,          // rubber-band zoom along y
+  CANVAS_WHEEL_ZOOM_Y = 4,    // the mouse wheel zooms along y
+  CANVAS_CTRL_ZOOM_OUT = 8,   // Ctrl + rubber band zooms out by 3 along x
+  CANVAS_PAN_X = 16,          // dragging with the X key held pans along x
+  CANVAS_PAN_Y = 32,          // the same along y
   CANVAS_ALL_ACTIONS = 63,
 };
 
@@ -32,12 +36,12 @@ using CursorCallback = void (*)(u32 set);
 
 struct PlotCursor {
   u32 number;
-  bool vertical;
-  i64 position;  // device position; INT64_MIN: none
-  f64 value;     // user value; NaN: none
-  Fl_Color colour;
+  bool vertical;     // a vertical bar marks a value along the screen's horizontal axis
+  i64 position;      // device position; INT64_MIN: none
+  f64 value;         // user value; NaN: none
+  Fl_Color colour;   // a toolkit colour
   cCanvas* partner;  // its cursor of the same number follows this one
-  CursorCallback callback;
+  CursorCallback callback;  // called with the data-set index when a drag of the bar ends
 };
 
 class cCanvas : public Fl_Double_Window {
@@ -46,13 +50,15 @@ class cCanvas : public Fl_Double_Window {
   ~cCanvas() override;
 
   void draw() override;
+  int handle(int event) override;
 
   u64 Id() const { return id_; }
   u32 Set() const { return static_cast<u32>(id_ & kCanvasSetMask); }
   void* Plot() const { return plot_; }
   u32 Flags() const { return flags_; }
+  u64 Orientation() const { return orientation_; }
 
-  void SetCanvasFlags(u32 bits) { flags_ |= bits; }
+  void SetCanvasFlags(u32 bits);
   void EnableCanvasActions(u32 bits) { actions_ |= bits; }
   void DisableCanvasActions(u32 bits) { actions_ &= ~bits; }
   u32 Actions() const { return actions_; }
@@ -72,20 +78,52 @@ class cCanvas : public Fl_Double_Window {
   u64 CursorPointIndex(u32 number);
   static void LinkCursors(cCanvas* a, cCanvas* b, u32 number);
   void AttachPopupMenu(const Fl_Menu_Item* table, Fl_Callback* callback);
+  Fl_Menu_Button* PopupMenu() const { return popup_; }
 
   // Drops the plot (rebuilt at the next draw) and, unless the ranges are kept, the zoom and
   // the cursor places.
   void ResetView(bool deletePlot, bool keepRanges);
   void ZoomToDeviceRect(i64 x, i64 y, i64 w, i64 h);
+  void ShowPosition(i64 x, i64 y);
   void UpdateXCursorText();
   void UpdateYCursorText();
+
+  // The user values at the edges while a zoom holds (range flag set): the plot's x axis from
+  // the first to the second value, its y axis from the third to the fourth.
+  bool RangesValid() const { return rangesValid_; }
+  const f64* UserRanges() const { return userRanges_; }
 
   Fl_Widget* statusWidget = nullptr;  // the position read-out
   Fl_Widget* xReadout = nullptr;      // cursors 1 and 2
   Fl_Widget* yReadout = nullptr;      // cursors 5 and 6
 
  private:
+  PlotRequest Request() const;
+  u64 Command(u32 code, const void* argument);
+  i64 UserToDevice(bool alongX, f64 value);
+  f64 DeviceToUser(bool alongX, i64 position);
+  // Where a cursor's bar lies for its value, and the value a bar position stands for.
+  i64 PositionOfValue(const PlotCursor& cursor, f64 value);
+  f64 ValueAtPosition(const PlotCursor& cursor, i64 position);
+
+  void CreatePlot();
+  void InitCursorPositions();
+  void RenderPicture();
+  void DrawCursors();
+  void DrawCursorBar(const PlotCursor& cursor);
+  void DrawRubberBand();
   void UpdateUserRanges();
+  void RestoreFullView();
+  void ForgetPicture() { pictureValid_ = false; }
+  void DeletePlot();
+  void SetReadout(Fl_Widget* readout, const char* text);
+  void UpdateCursorText(Fl_Widget* readout, u32 code, u32 first, u32 second);
+
+  int OnPush();
+  int OnDrag();
+  int OnRelease();
+  int OnMove();
+  int OnWheel();
 
   u32 flags_ = 0;
   u64 id_;
@@ -100,4 +138,10 @@ class cCanvas : public Fl_Double_Window {
   u32 actions_ = CANVAS_ALL_ACTIONS;
   std::list<PlotCursor> cursors_;
   Fl_Menu_Button* popup_ = nullptr;
+
+  // The plot as last drawn by the library, without cursor bars (the toolkit's off-screen
+  // drawable, 0 while there is none).
+  u64 picture_ = 0;
+  int pictureW_ = 0, pictureH_ = 0;
+  bool pictureValid_ = false;
 };

@@ -150,8 +150,13 @@ void cDesktopView::CloseWindows() {
   while (Fl_Window* open = Fl::first_window()) open->hide();
 }
 
+// The canvases are windows of their own, with shapes of their own: they show the wait cursor
+// too, and get their shape back at the next mouse move.
 void cDesktopView::ShowWaitCursor(bool wait) {
-  if (Fl_Window* window = Widgets().mainWindow) window->cursor(wait ? FL_CURSOR_WAIT : FL_CURSOR_DEFAULT);
+  const Fl_Cursor shape = wait ? FL_CURSOR_WAIT : FL_CURSOR_DEFAULT;
+  if (Fl_Window* window = Widgets().mainWindow) window->cursor(shape);
+  for (cCanvas* canvas : Widgets().canvas)
+    if (canvas) canvas->cursor(shape);
   Fl::flush();
 }
 

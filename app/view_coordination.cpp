@@ -11,7 +11,10 @@
 #include "app/core/app_descriptor.h"
 #include "app/core/processing_drivers.h"
 #include "app/desktop_view.h"
+#include "framework/data/grid_parameter.h"
 #include "framework/data/vo_data.h"
+#include "graphics/axes.h"
+#include "realarray/grids.h"
 #include "runtime/special_reals.h"
 
 namespace {
@@ -26,22 +29,28 @@ std::string FourDigits(f64 value) {
 }
 
 // The gradient (or, after the transform, the diffusion coefficient) of block k and its place
-// on the plot's axis: linear, or logarithmic when the set's grid says LOG.
+// on the projection's block axis, which lays out the set's grid (BGRD) evenly: in decades for a
+// logarithmic grid, in -1/D for an inverse one, in D |D| for a square one.
 struct BlockPosition {
   f64 value, axis;
 };
 
+u32 AxisScaleOfGrid(u64 grid) {
+  switch (grid) {
+    case GRID_LOG: return AXIS_LOGARITHMIC;
+    case GRID_INVERSE: return AXIS_INVERSE;
+    case GRID_SQUARE: return AXIS_SQUARE;
+    default: return 0;
+  }
+}
+
 BlockPosition PositionOfBlock(u32 set, u64 k) {
   const u64 n = CountDataBlocks(set);
   const f64 first = GetDataParamReal(set, "BINI"), last = GetDataParamReal(set, "BEND");
-  const std::string grid = GetDataParamText(set, "BGRD", false);
-  const bool logarithmic = grid.size() == 3 && (grid[0] | 0x20) == 'l' && (grid[1] | 0x20) == 'o' &&
-                           (grid[2] | 0x20) == 'g';
-  // A single block sits at the start of the axis.
-  const f64 step = n > 1 ? static_cast<f64>(k) / static_cast<f64>(n - 1) : 0.0;
-  if (!logarithmic) return {first + step * (last - first), first + step * (last - first)};
-  const f64 axis = std::log10(first) + step * (std::log10(last) - std::log10(first));
-  return {std::pow(10.0, axis), axis};
+  const u64 grid = vo::GridTypeOfName(GetDataParamText(set, "BGRD", false).c_str());
+  // A single block sits at the start of the axis: there is no step between blocks.
+  const f64 value = n > 1 ? RArrGridValue(k, grid, n, first, last) : first;
+  return {value, vo::AxisCoordinate(AxisScaleOfGrid(grid), value)};
 }
 
 std::string UnitOf(u32 set) {

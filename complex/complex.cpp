@@ -1,5 +1,7 @@
 #include "complex/complex.h"
 
+#include <cmath>
+
 #include "scalar/convergence.h"
 #include "scalar/plane_geometry.h"
 #include "scalar/powers_roots.h"
@@ -99,9 +101,38 @@ VO_CLASS COMPLEX ComplexPowerI(COMPLEX z, i64 n) {
   return ComplexPowerU(COMPLEX(1.0, 0.0) / z, u64{0} - static_cast<u64>(n));
 }
 
+namespace {
+
+// The principal root from t = sqrt((|x| + |z|)/2), which forms no difference: t is the part of
+// larger magnitude, the other part is y/(2t). So both parts keep full accuracy, the axes give
+// exact roots, and a zero imaginary part keeps its sign, which chooses the side of the cut
+// along the negative real axis (-4 - 0i has the root -2i). Moduli near the top of the range
+// are scaled down by 4 and tiny ones up by 2^108, so neither |x| + |z| overflows nor the
+// halving of a subnormal loses a digit.
+COMPLEX PrincipalSqrt(f64 x, f64 y) {
+  if (x == 0.0 && y == 0.0) return COMPLEX(0.0, y);
+  const f64 m = std::fmax(std::fabs(x), std::fabs(y));
+  f64 scale = 1.0;
+  if (m > 0x1p1020) {
+    x *= 0x1p-2;
+    y *= 0x1p-2;
+    scale = 2.0;
+  } else if (m < 0x1p-1000) {
+    x *= 0x1p108;
+    y *= 0x1p108;
+    scale = 0x1p-54;
+  }
+  const f64 t = std::sqrt(0.5 * (std::fabs(x) + std::hypot(x, y)));
+  if (std::isinf(y)) return COMPLEX(std::fabs(y), y);
+  if (x >= 0.0) return COMPLEX(scale * t, scale * (y / (2.0 * t)));
+  return COMPLEX(scale * (std::fabs(y) / (2.0 * t)), scale * std::copysign(t, y));
+}
+
+}  // namespace
+
 // Even branches give the principal root, odd branches its negative.
 VO_CLASS COMPLEX ComplexSqrt(COMPLEX z, u64 branch) {
-  const COMPLEX root = ComplexPolar(rSqrt(cAbs(&z)), cArg(&z) / 2.0);
+  const COMPLEX root = PrincipalSqrt(z.re, z.im);
   return (branch & 1) ? -root : root;
 }
 

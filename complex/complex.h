@@ -28,6 +28,8 @@ VO_CLASS COMPLEX operator/(COMPLEX a, u64 n);
 // Core functions of the complex subsystem.
 VO_CLASS COMPLEX ComplexPowerU(COMPLEX z, u64 n);
 VO_CLASS COMPLEX ComplexPowerI(COMPLEX z, i64 n);
+// The principal square root for even branches (real part >= 0; on the negative real axis the
+// sign of a zero imaginary part chooses the side), its negative for odd branches.
 VO_CLASS COMPLEX ComplexSqrt(COMPLEX z, u64 branch);
 VO_CLASS COMPLEX ComplexExpI(f64 t);
 VO_CLASS COMPLEX ComplexPolar(f64 r, f64 t);

@@ -185,19 +185,8 @@ VO_API ErrorCode RArrFillKernel(u64 n, f64* arr, const f64* value) {
 
 VO_API ErrorCode RArrFill(u64 n, f64* arr, f64 value) { return RArrFillKernel(n, arr, &value); }
 
-// A stride of 0 would set the same place for ever, so it is refused. The next index is
-// computed only while it stays below n, so start + k stride never wraps around.
 VO_API ErrorCode RArrSkipFillKernel(u64 n, f64* arr, u64 start, u64 stride, const f64* value) {
-  if (!arr || n == 0) return VO_ERR_MISSING_INPUT;
-  if (stride == 0) return VO_ERR_ILLEGAL_ARGUMENT;
-  if (!value) return VO_ERR_MISSING_INPUT;
-  const f64 v = *value;
-  for (u64 i = start; i < n;) {
-    arr[i] = v;
-    if (stride >= n - i) break;
-    i += stride;
-  }
-  return VO_OK;
+  return vo::SkipFill(n, arr, start, stride, value);
 }
 
 VO_API ErrorCode RArrSkipFill(u64 n, f64* arr, u64 start, u64 stride, f64 value) {

@@ -108,3 +108,23 @@ VO_API ErrorCode RArrIpSwapHalfs(u64 n, f64* arr);
 // Dispatcher: applies the operation that the code selects (9 for a code not offered).
 VO_API ErrorCode RArrEval(u64 n, const f64* in, f64* out, u32 code, f64 x);
 VO_API ErrorCode NewRArrEval(u64 n, const f64* in, f64** out, u32 code, f64 x);
+
+namespace vo {
+// Elements start, start + stride, ... below n := *value, for arrays of any element type. A
+// stride of 0 would set the same place for ever, so it is refused (26); 14 for a missing array
+// or value or n = 0. The next index is formed only while it stays below n, so
+// start + k stride never wraps around.
+template <typename T>
+ErrorCode SkipFill(u64 n, T* arr, u64 start, u64 stride, const T* value) {
+  if (!arr || n == 0) return VO_ERR_MISSING_INPUT;
+  if (stride == 0) return VO_ERR_ILLEGAL_ARGUMENT;
+  if (!value) return VO_ERR_MISSING_INPUT;
+  const T v = *value;
+  for (u64 i = start; i < n;) {
+    arr[i] = v;
+    if (stride >= n - i) break;
+    i += stride;
+  }
+  return VO_OK;
+}
+}  // namespace vo

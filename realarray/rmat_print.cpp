@@ -1,7 +1,6 @@
 #include "realarray/rmat_print.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <vector>
 
 #include "realarray/rmat.h"
@@ -11,19 +10,8 @@
 
 namespace {
 
-constexpr u64 kLineSize = 512;
-
-// The C library's formatted print into a line; the wide form widens the 8-bit text unit by
-// unit (the formats and numbers are plain ASCII).
-template <typename C, typename... Args>
-void FormatLine(C (&line)[kLineSize], const char* format, Args... args) {
-  char text[kLineSize];
-  std::snprintf(text, kLineSize, format, args...);
-  for (u64 i = 0; i < kLineSize; ++i) {
-    line[i] = static_cast<C>(text[i]);
-    if (text[i] == 0) break;
-  }
-}
+using vo::FormatPrintLine;
+using vo::kPrintLineSize;
 
 template <typename C>
 void WriteTitle(const vo::PrintDestination<C>& out, const C* title) {
@@ -35,9 +23,9 @@ void PrintArray(const C* title, u32 n, const f64* x, u32 flags, FileHandle file)
   const vo::PrintDestination<C> out(flags, file);
   WriteTitle(out, title);
   if (!x) return;
-  C line[kLineSize];
+  C line[kPrintLineSize];
   for (u32 i = 0; i < n; ++i) {
-    FormatLine(line, "\n %lu %17.14g", static_cast<unsigned long>(i), x[i]);
+    FormatPrintLine(line, "\n %lu %17.14g", static_cast<unsigned long>(i), x[i]);
     out.Write(line);
   }
 }
@@ -49,14 +37,14 @@ void PrintMatrix(const C* title, u64 rows, u64 cols, const f64* a, u32 flags, Fi
   const vo::PrintDestination<C> out(flags, file);
   WriteTitle(out, title);
   if (rows == 0 || cols == 0 || !a) return;
-  C line[kLineSize];
+  C line[kPrintLineSize];
   for (u64 i = 0; i < rows; ++i) {
     for (u64 j = 0; j < cols; ++j) {
       const bool last = j + 1 == cols;
       if constexpr (sizeof(C) == 2) {
-        FormatLine(line, last ? " %20.13g\n" : " %20.13g\t", a[j * rows + i]);
+        FormatPrintLine(line, last ? " %20.13g\n" : " %20.13g\t", a[j * rows + i]);
       } else {
-        FormatLine(line, " %20.13g\t", a[j * rows + i]);
+        FormatPrintLine(line, " %20.13g\t", a[j * rows + i]);
       }
       out.Write(line);
     }
@@ -86,25 +74,12 @@ void Show(const char* text) { CoutA(text); }
 template <typename C>
 ErrorCode ReadMatrix(const C* title, u32* rows, u32* cols, f64* buffer, i32 exact, i32 fixedWidth) {
   if (!rows || !cols || *rows == 0 || *cols == 0 || !buffer) return VO_ERR_MISSING_ARGUMENT;
-  u32 width = fixedWidth ? *cols : 0;
   if (title) Show(title);
   static constexpr C kPrompt[] = {'\n', ' ', 0};
-  if (ErrorCode status = ReadLine(kPrompt, &width, buffer, *cols)) return status;
-  if (width == 0) return VO_ERR_MISSING_ARGUMENT;  // a first line without numbers
-  // Every further line holds exactly `width` numbers and lands in the next row of the buffer,
-  // which has room for *rows of them.
-  u32 read = 1;
-  while (read < *rows) {
-    u32 count = width;
-    if (ReadLine(static_cast<const C*>(nullptr), &count, buffer + u64{read} * width, width) != VO_OK) break;
-    ++read;
-  }
-  if (exact && read < *rows) return VO_ERR_MISSING_ARGUMENT;
-  // The rows were filled one after the other: a width x read column-major block.
-  if (ErrorCode status = RMatTranspose(buffer, width, read, buffer)) return status;
-  *rows = read;
-  *cols = width;
-  return VO_OK;
+  const auto readRow = [](const C* prompt, u32* count, f64* at, u32 max) { return ReadLine(prompt, count, at, max); };
+  const auto transpose = [](f64* m, u32 width, u32 read) { return RMatTranspose(m, width, read, m); };
+  return vo::ReadMatrixByRows(kPrompt, rows, cols, buffer, exact, fixedWidth, readRow, transpose,
+                              VO_ERR_MISSING_ARGUMENT);
 }
 
 }  // namespace

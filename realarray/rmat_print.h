@@ -29,3 +29,34 @@ VO_API void CoutRMatA(const char* title, u64 rows, u64 cols, const f64* a, u32 f
 // matrix printed by CoutRMat.
 VO_API void CoutRArrs(const wch* title, u64 n, u32 flags, FileHandle file, ...);
 VO_API void CoutRArrsA(const char* title, u64 n, u32 flags, FileHandle file, ...);
+
+namespace vo {
+// A matrix typed row by row, for any element type. readRow(prompt, &count, at, max) reads the
+// values of one line (the first line after firstPrompt, with the count 0 or the fixed width and
+// max *cols; every further line without a prompt and with exactly the first line's count);
+// transpose(buffer, width, read) turns the rows, stored one after the other, into the
+// column-major read x width matrix. 22 for *rows or *cols 0, a missing buffer or a first line
+// without values; the first line's status when it fails; tooFewRows with exact and fewer than
+// *rows lines.
+template <typename T, typename P, typename ReadRow, typename Transpose>
+ErrorCode ReadMatrixByRows(const P* firstPrompt, u32* rows, u32* cols, T* buffer, i32 exact, i32 fixedWidth,
+                           ReadRow readRow, Transpose transpose, ErrorCode tooFewRows) {
+  if (!rows || !cols || *rows == 0 || *cols == 0 || !buffer) return VO_ERR_MISSING_ARGUMENT;
+  u32 width = fixedWidth ? *cols : 0;
+  if (ErrorCode status = readRow(firstPrompt, &width, buffer, *cols)) return status;
+  if (width == 0) return VO_ERR_MISSING_ARGUMENT;  // a first line without values
+  // Every further line holds exactly `width` values and lands in the next row of the buffer,
+  // which has room for *rows of them.
+  u32 read = 1;
+  while (read < *rows) {
+    u32 count = width;
+    if (readRow(static_cast<const P*>(nullptr), &count, buffer + u64{read} * width, width) != VO_OK) break;
+    ++read;
+  }
+  if (exact && read < *rows) return tooFewRows;
+  if (ErrorCode status = transpose(buffer, width, read)) return status;
+  *rows = read;
+  *cols = width;
+  return VO_OK;
+}
+}  // namespace vo

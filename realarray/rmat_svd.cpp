@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "realarray/bidiagonal_qr.h"
 #include "realarray/rarr.h"
 #include "realarray/rarr_means.h"
 #include "realarray/rarr_sums.h"
@@ -252,160 +253,48 @@ class Svd {
     }
   }
 
-  // Step 5: QR iteration on the bidiagonal (s, e) of order m.
+  // Step 5: QR iteration on the bidiagonal (s, e) of order m, the rotations of the vectors
+  // through the hooks below.
   ErrorCode Iterate(u64 m) {
-    u64 iter = 0;
-    while (m > 0) {
-      if (iter > kMaxSweeps) return VO_ERR_TOO_MANY_ITERATIONS;
-      u64 l = NegligibleSuperDiagonal(m);
-      int kase;
-      if (l == m - 1) {
-        kase = 4;
-      } else {
-        const u64 ls = NegligibleDiagonal(l, m);
-        if (ls == l) {
-          kase = 3;
-        } else if (ls == m) {
-          kase = 1;
-        } else {
-          kase = 2;
-          l = ls;
-        }
-      }
-      ++l;
-      switch (kase) {
-        case 1: DeflateLast(l, m); break;
-        case 2: Split(l, m); break;
-        case 3:
-          Sweep(l, m);
-          ++iter;
-          ++sweeps_;
-          break;
-        default:
-          Converged(l);
-          iter = 0;
-          --m;
-          break;
-      }
-    }
-    return VO_OK;
+    vo::BidiagonalQr<Svd> qr(s_, e_, n_, *this);
+    const ErrorCode status = qr.Run(m, kMaxSweeps + 1, VO_ERR_TOO_MANY_ITERATIONS);
+    sweeps_ = qr.sweeps();
+    return status;
   }
 
-  // The largest l < m whose E(l) is negligible beside its diagonal neighbours (set to 0), or 0.
-  u64 NegligibleSuperDiagonal(u64 m) {
-    for (u64 l = m - 1; l >= 1; --l) {
-      const f64 test = std::fabs(S(l)) + std::fabs(S(l + 1));
-      if (test + std::fabs(E(l)) == test) {
-        E(l) = 0.0;
-        return l;
-      }
-    }
-    return 0;
+ public:
+  // The hooks of the QR iteration. Within a sweep the rotations of U and V are recorded and
+  // applied to the vectors when the sweep ends.
+  void Givens(f64* a, f64* b, f64* c, f64* s) { rGivensRotation(a, b, c, s); }
+  void RotateV(u64 k, u64 j, f64 cs, f64 sn) {
+    if (wantv_) RArrPlaneRotation(p_, VCol(1, k), VCol(1, j), cs, sn);
   }
-
-  // The largest ls in l+1..m whose S(ls) is negligible beside its couplings (set to 0), or l.
-  u64 NegligibleDiagonal(u64 l, u64 m) {
-    for (u64 ls = m; ls > l; --ls) {
-      f64 test = 0.0;
-      if (ls != m) test += std::fabs(E(ls));
-      if (ls != l + 1) test += std::fabs(E(ls - 1));
-      if (test + std::fabs(S(ls)) == test) {
-        S(ls) = 0.0;
-        return ls;
-      }
-    }
-    return l;
+  void RotateU(u64 k, u64 j, f64 cs, f64 sn) {
+    if (wantu_) RArrPlaneRotation(n_, UCol(1, k), UCol(1, j), cs, sn);
   }
-
-  // S(m) is negligible: chase E(m - 1) up to row l.
-  void DeflateLast(u64 l, u64 m) {
-    f64 f = E(m - 1);
-    E(m - 1) = 0.0;
-    for (u64 k = m - 1; k >= l; --k) {
-      f64 cs, sn;
-      rGivensRotation(&S(k), &f, &cs, &sn);
-      if (k != l) {
-        f = -sn * E(k - 1);
-        E(k - 1) = cs * E(k - 1);
-      }
-      if (wantv_) RArrPlaneRotation(p_, VCol(1, k), VCol(1, m), cs, sn);
-    }
+  void SweepV(u64 l, u64 k, f64 cs, f64 sn) {
+    cv_[k - l] = cs;
+    sv_[k - l] = sn;
   }
-
-  // S(l - 1) is negligible: chase E(l - 1) down to row m.
-  void Split(u64 l, u64 m) {
-    f64 f = E(l - 1);
-    E(l - 1) = 0.0;
-    for (u64 k = l; k <= m; ++k) {
-      f64 cs, sn;
-      rGivensRotation(&S(k), &f, &cs, &sn);
-      f = -sn * E(k);
-      E(k) = cs * E(k);
-      if (wantu_) RArrPlaneRotation(n_, UCol(1, k), UCol(1, l - 1), cs, sn);
-    }
+  void SweepU(u64 l, u64 k, f64 cs, f64 sn) {
+    cu_[k - l] = cs;
+    su_[k - l] = sn;
+    ++uCount_;
   }
-
-  // One implicit QR sweep over rows l..m, shifted by the eigenvalue of the trailing 2 x 2 of
-  // B Bt that is nearer to S(m)^2 (Wilkinson's shift). The rotations of U and V are recorded
-  // and applied to the vectors after the sweep.
-  void Sweep(u64 l, u64 m) {
-    const f64 scale = std::max({std::fabs(S(m)), std::fabs(S(m - 1)), std::fabs(E(m - 1)), std::fabs(S(l)),
-                                std::fabs(E(l))});
-    const f64 sm = S(m) / scale, smm1 = S(m - 1) / scale, emm1 = E(m - 1) / scale;
-    const f64 sl = S(l) / scale, el = E(l) / scale;
-    const f64 b = ((smm1 + sm) * (smm1 - sm) + emm1 * emm1) / 2.0;
-    const f64 c = (sm * emm1) * (sm * emm1);
-    f64 shift = 0.0;
-    if (b != 0.0 || c != 0.0) {
-      shift = std::sqrt(b * b + c);
-      if (b < 0.0) shift = -shift;
-      shift = c / (b + shift);
-    }
-    // The eigenvalue nearer to sm^2 is sm^2 - shift, so sl^2 minus it adds the shift.
-    f64 f = (sl + sm) * (sl - sm) + shift;
-    f64 g = sl * el;
-    u64 uCount = 0;
-    for (u64 k = l; k < m; ++k) {
-      f64 cs, sn;
-      rGivensRotation(&f, &g, &cs, &sn);
-      if (k != l) E(k - 1) = f;
-      f = cs * S(k) + sn * E(k);
-      E(k) = cs * E(k) - sn * S(k);
-      g = sn * S(k + 1);
-      S(k + 1) = cs * S(k + 1);
-      cv_[k - l] = cs;
-      sv_[k - l] = sn;
-      rGivensRotation(&f, &g, &cs, &sn);
-      S(k) = f;
-      f = cs * E(k) + sn * S(k + 1);
-      S(k + 1) = -sn * E(k) + cs * S(k + 1);
-      g = sn * E(k + 1);
-      E(k + 1) = cs * E(k + 1);
-      if (k < n_) {
-        cu_[k - l] = cs;
-        su_[k - l] = sn;
-        ++uCount;
-      }
-    }
-    E(m - 1) = f;
+  void EndSweep(u64 l, u64 m) {
     if (wantv_) RotateAdjacentColumns(V_, p_, l - 1, m - l, cv_, sv_);
-    if (wantu_) RotateAdjacentColumns(U_, n_, l - 1, uCount, cu_, su_);
+    if (wantu_) RotateAdjacentColumns(U_, n_, l - 1, uCount_, cu_, su_);
+    uCount_ = 0;
+  }
+  void NegateV(u64 l) {
+    if (wantv_) Scale(p_, -1.0, VCol(1, l));
+  }
+  void SwapColumns(u64 l) {
+    if (wantv_ && l < p_) std::swap_ranges(VCol(1, l), VCol(1, l) + p_, VCol(1, l + 1));
+    if (wantu_ && l < n_) std::swap_ranges(UCol(1, l), UCol(1, l) + n_, UCol(1, l + 1));
   }
 
-  // S(l) has converged: make it non-negative and move it down to its place in the order.
-  void Converged(u64 l) {
-    if (S(l) < 0.0) {
-      S(l) = -S(l);
-      if (wantv_) Scale(p_, -1.0, VCol(1, l));
-    }
-    while (l < mm_ && S(l) < S(l + 1)) {
-      std::swap(S(l), S(l + 1));
-      if (wantv_ && l < p_) std::swap_ranges(VCol(1, l), VCol(1, l) + p_, VCol(1, l + 1));
-      if (wantu_ && l < n_) std::swap_ranges(UCol(1, l), UCol(1, l) + n_, UCol(1, l + 1));
-      ++l;
-    }
-  }
-
+ private:
   f64* A_;
   f64* U_;
   f64* V_;
@@ -415,6 +304,7 @@ class Svd {
   f64 *cu_ = nullptr, *su_ = nullptr, *cv_ = nullptr, *sv_ = nullptr;
   u64 n_, p_, ncu_ = 0, mm_ = 0, nct_ = 0, nrt_ = 0;
   bool wantu_ = false, wantv_ = false;
+  u64 uCount_ = 0;
   u64 sweeps_ = 0;
 };
 

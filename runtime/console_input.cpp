@@ -125,26 +125,10 @@ T ReadInRange(const C* prompt, T min, T max, u32* flags, u32 (*test)(const C* te
 
 // ---- Lists of reals ----------------------------------------------------------------------
 
+// The element where no number was found receives the parser's NaN and is not counted.
 template <typename C>
 ErrorCode ReadReals(const C* prompt, u32* count, f64* array, u32 max) {
-  if (!array || !count || (*count == 0 && max == 0)) return VO_ERR_MISSING_ARGUMENT;
-  if (max != 0 && max < *count) return VO_ERR_ILLEGAL_PARAMETERS;
-  const u32 limit = *count ? *count : max;
-  Line<C> line(kConsoleLineSize);
-  if (line.Read(prompt) != VO_OK) return VO_ERR_MISSING_ARGUMENT;
-  u32 n = 0;
-  for (const C* at = line.Get(); n < limit;) {
-    u32 flags = 0;
-    u64 used = 0;
-    // The element where no number was found receives the parser's NaN and is not counted.
-    array[n] = StrToReal<C>(at, &flags, &used);
-    if (flags & NUM_UNDEFINED) break;
-    ++n;
-    at += used;
-  }
-  if (*count != 0 && n < *count) return VO_ERR_MISSING_ARGUMENT;
-  if (*count == 0) *count = n;
-  return VO_OK;
+  return ConReadList(prompt, count, array, max, NUM_UNDEFINED, StrToReal<C>);
 }
 
 // ---- Keys --------------------------------------------------------------------------------

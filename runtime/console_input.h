@@ -17,6 +17,8 @@
 // line they return its value (when it held one) with its flags.
 #pragma once
 
+#include <vector>
+
 #include "runtime/vo_types.h"
 
 // The line after the prompt into buffer (at most size - 1 characters and a terminator),
@@ -85,4 +87,41 @@ template <typename C> C ConWaitKey(const C* prompt, u32 any);  // CinWaitKbHit
 template <typename C> constexpr u32 kConsoleGroom = sizeof(C) == 2 ? 0x8000u : 0u;
 // The line buffer of the readers, in characters with the terminator.
 inline constexpr u32 kConsoleLineSize = 1024;
+
+// The statuses of a list reader where its callers differ: max below a non-zero *count, a line
+// that cannot be read, fewer values than required.
+struct ListReadStatuses {
+  ErrorCode maxBelowCount = VO_ERR_ILLEGAL_PARAMETERS;
+  ErrorCode unreadableLine = VO_ERR_MISSING_ARGUMENT;
+  ErrorCode tooFewValues = VO_ERR_MISSING_ARGUMENT;
+};
+
+// Numbers from one console line into array (CinRArr and the integer arrays' readers), each
+// parsed where the previous one ended: parse(at, &flags, &used) gives the value, which is
+// stored; flags with a bit of `stop` end the reading, and that element does not count.
+// *count = 0 reads up to max values and stores how many were read; a non-zero *count is the
+// number required. 22 for a missing array or count, for *count and max both 0, for a line that
+// cannot be read and for fewer values than required; 25 when max is not 0 but below *count
+// (the last three as `statuses` says).
+template <typename C, typename T, typename Parse>
+ErrorCode ConReadList(const C* prompt, u32* count, T* array, u32 max, u32 stop, Parse parse,
+                      ListReadStatuses statuses = {}) {
+  if (!array || !count || (*count == 0 && max == 0)) return VO_ERR_MISSING_ARGUMENT;
+  if (max != 0 && max < *count) return statuses.maxBelowCount;
+  const u32 limit = *count ? *count : max;
+  std::vector<C> line(kConsoleLineSize, C(0));
+  if (ConReadLine<C>(prompt, line.data(), kConsoleLineSize, kConsoleGroom<C>) != VO_OK) return statuses.unreadableLine;
+  u32 n = 0;
+  for (const C* at = line.data(); n < limit;) {
+    u32 flags = 0;
+    u64 used = 0;
+    array[n] = parse(at, &flags, &used);
+    if (flags & stop) break;
+    ++n;
+    at += used;
+  }
+  if (*count != 0 && n < *count) return statuses.tooFewValues;
+  if (*count == 0) *count = n;
+  return VO_OK;
+}
 }  // namespace vo

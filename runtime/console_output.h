@@ -5,6 +5,7 @@
 // text (id 0) before it ends. A null string argument is skipped.
 #pragma once
 
+#include <cstdio>
 #include <initializer_list>
 
 #include "runtime/files.h"
@@ -93,6 +94,19 @@ template <typename C> void ConWrite(const C* text);  // CoutStr
 template <typename C> void ConWriteJoined(std::initializer_list<const C*> parts);  // Cout
 template <typename C> void ConWriteCharacter(C c);  // CoutChr
 template <typename C> void ConWriteError(ErrorCode code, const C* text, u32 wait);  // CoutError
+
+// A printer's line in the twin's units, formatted with the C library's formatted print (its
+// standard conversions, not the library's engine); the formats and numbers are plain ASCII.
+inline constexpr u64 kPrintLineSize = 512;
+template <typename C, typename... Args>
+void FormatPrintLine(C (&line)[kPrintLineSize], const char* format, Args... args) {
+  char text[kPrintLineSize];
+  std::snprintf(text, kPrintLineSize, format, args...);
+  for (u64 i = 0; i < kPrintLineSize; ++i) {
+    line[i] = static_cast<C>(text[i]);
+    if (text[i] == 0) break;
+  }
+}
 
 // Where a printer writes its lines: the console (bit 0 of the destination word) and a file
 // (bit 1). With bit 1 and no file given (a handle of 0 or all ones) a new file is asked for

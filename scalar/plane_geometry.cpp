@@ -9,6 +9,8 @@ using namespace vo;
 
 VO_API f64 rHypot(f64 a, f64 b) {
   const f64 ua = rAbs(a), ub = rAbs(b);
+  // A NaN beside a 0 would otherwise pass as the larger magnitude 0 and give a clean 0.
+  if (ua != ua || ub != ub) return (ua == kPlsInf || ub == kPlsInf) ? kPlsInf : kNaN;
   const f64 u = ua > ub ? ua : ub;
   const f64 v = ua > ub ? ub : ua;
   if (u == 0) return 0.0;

@@ -1,5 +1,7 @@
 #include "scalar/series_engines.h"
 
+#include "scalar/series_engine_core.h"
+
 #include "runtime/cmath_names.h"
 #include "scalar/convergence.h"
 #include "scalar/exp_log.h"
@@ -23,58 +25,34 @@ class ConvergenceHistory {
   f64 p1_ = 0.0, p2_ = kSqrtMaxReal, p3_ = -kRoot3MaxReal;
 };
 
-// term(k) is the k-th term; the test runs first from k = max(window, 3) + 1 on.
-template <typename Term>
-u32 SumSeries(f64* sum, Term term, u64 cap, u64 window) {
-  const u64 first_test = window > 3 ? window : 3;
-  ConvergenceHistory history;
-  *sum = term(0);
-  for (u64 k = 1;; ++k) {
-    if (k > cap) return VO_ERR_TOO_MANY_ITERATIONS;
-    if (k > first_test && history.Agrees(*sum)) return VO_OK;
-    *sum += term(k);
-  }
+// Keeps the recurrences within range: whenever |B_k| leaves [1e-10, 1e10] all six values are
+// divided by B_k, which makes B_k 1. A B_k of exactly 0 (an infinite convergent) is left
+// alone: scaling by its reciprocal would turn every later convergent into NaN.
+void RescaleRecurrences(f64& aBefore, f64& aLast, f64& aNow, f64& bBefore, f64& bLast, f64& bNow) {
+  const f64 magnitude = rAbs(bNow);
+  if (bNow == 0 || (magnitude >= 1e-10 && magnitude <= 1e10)) return;
+  const f64 scale = rSafeInv(bNow);
+  if (IsNaN(scale)) return;
+  aBefore *= scale;
+  aLast *= scale;
+  aNow *= scale;
+  bBefore *= scale;
+  bLast *= scale;
+  bNow = 1.0;
 }
 
-// The continued fraction b0 + a1/(b1 + a2/(b2 + ...)); coefficients(k, &a_k, &b_k) gives step k.
-// With a tail estimate w the value is the modified convergent (A_k + w A_(k-1))/(B_k + w B_(k-1)).
+template <typename Term>
+u32 SumSeries(f64* sum, Term term, u64 cap, u64 window) {
+  ConvergenceHistory history;
+  return vo::SumSeries(sum, term, cap, window, history);
+}
+
 template <typename Coefficients>
 u32 EvaluateContinuedFraction(f64 b0, f64* value, Coefficients coefficients, const f64* tail, f64* history,
                               u64 kmax, u64 window) {
-  *value = b0;
-  if (history) history[0] = b0;
   ConvergenceHistory test;
-  const bool testing = window > 0;
-  f64 a_before = 1.0, a_last = b0;  // A_(k-2), A_(k-1)
-  f64 b_before = 0.0, b_last = 1.0;  // B_(k-2), B_(k-1)
-  for (u64 k = 1;; ++k) {
-    if (k > kmax) return testing ? VO_ERR_TOO_MANY_ITERATIONS : VO_OK;
-    if (testing && k > window && test.Agrees(*value)) return VO_OK;
-    f64 ak = 1.0, bk = 1.0;
-    coefficients(k, &ak, &bk);
-    f64 a_now = bk * a_last + ak * a_before;
-    f64 b_now = bk * b_last + ak * b_before;
-    // Keep the recurrences within range. A B_k of exactly 0 (an infinite convergent) is left
-    // alone: scaling by its reciprocal would turn every later convergent into NaN.
-    const f64 magnitude = rAbs(b_now);
-    if (b_now != 0 && (magnitude < 1e-10 || magnitude > 1e10)) {
-      const f64 scale = rSafeInv(b_now);
-      if (!IsNaN(scale)) {
-        a_before *= scale;
-        a_last *= scale;
-        a_now *= scale;
-        b_before *= scale;
-        b_last *= scale;
-        b_now = 1.0;
-      }
-    }
-    *value = tail ? (a_now + *tail * a_last) / (b_now + *tail * b_last) : a_now / b_now;
-    if (history) history[k] = *value;
-    a_before = a_last;
-    a_last = a_now;
-    b_before = b_last;
-    b_last = b_now;
-  }
+  return vo::EvaluateContinuedFraction(b0, value, coefficients, tail, history, kmax, window, test,
+                                       RescaleRecurrences);
 }
 
 // cosh(x)/cosh(n x) for a = |x| >= 1 without forming cosh(n x):

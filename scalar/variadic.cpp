@@ -9,14 +9,9 @@ using namespace vo;
 
 namespace {
 
-// Reads the n values in order into step(accumulator, value), which answers false to stop
-// early; the values after that are not read.
 template <typename Step>
 f64 Fold(u64 n, va_list values, f64 start, Step step) {
-  f64 accumulator = start;
-  for (u64 i = 0; i < n; ++i)
-    if (!step(accumulator, va_arg(values, f64))) break;
-  return accumulator;
+  return FoldVariadic<f64>(n, values, start, step);
 }
 
 bool Add(f64& s, f64 x) { return s += x, true; }

@@ -3,6 +3,8 @@
 // values is undefined).
 #pragma once
 
+#include <cstdarg>
+
 #include "runtime/vo_types.h"
 
 // f64 f(f64 x): applied to every value by rVaSumFunc and rVaProductFunc.
@@ -25,3 +27,15 @@ VO_API f64 rVaMeanH(u32 n, ...);
 // sqrt((x1^2 + ... + xn^2)/n), the squares summed scaled by the largest magnitude so far, so
 // that values beyond 1e154 or below 1e-154 neither overflow nor vanish.
 VO_API f64 rVaMeanRms(u32 n, ...);
+
+namespace vo {
+// Reads the n values of type T after the count in order into step(accumulator, value), which
+// answers false to stop early; the values after that are not read.
+template <typename T, typename Step>
+T FoldVariadic(u64 n, va_list values, T start, Step step) {
+  T accumulator = start;
+  for (u64 i = 0; i < n; ++i)
+    if (!step(accumulator, va_arg(values, T))) break;
+  return accumulator;
+}
+}  // namespace vo

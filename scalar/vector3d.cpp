@@ -5,6 +5,7 @@ VO_CLASS VECTOR3D CrossProduct(VECTOR3D a, VECTOR3D b) {
 }
 
 VO_CLASS VECTOR3D operator+(VECTOR3D a, VECTOR3D b) { return VECTOR3D(a.x + b.x, a.y + b.y, a.z + b.z); }
+VO_CLASS VECTOR3D operator-(VECTOR3D a, VECTOR3D b) { return VECTOR3D(a.x - b.x, a.y - b.y, a.z - b.z); }
 VO_CLASS VECTOR3D operator*(double s, VECTOR3D v) { return VECTOR3D(s * v.x, s * v.y, s * v.z); }
 VO_CLASS VECTOR3D operator*(VECTOR3D v, double s) { return VECTOR3D(v.x * s, v.y * s, v.z * s); }
 VO_API f64 rAbsSquareV3(const f64* v) { return v[0] * v[0] + v[1] * v[1] + v[2] * v[2]; }

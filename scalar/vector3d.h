@@ -30,6 +30,7 @@ struct VO_CLASS VECTOR3D {
 
 VO_CLASS VECTOR3D CrossProduct(VECTOR3D a, VECTOR3D b);
 VO_CLASS VECTOR3D operator+(VECTOR3D a, VECTOR3D b);
+VO_CLASS VECTOR3D operator-(VECTOR3D a, VECTOR3D b);
 VO_CLASS VECTOR3D operator*(double s, VECTOR3D v);
 VO_CLASS VECTOR3D operator*(VECTOR3D v, double s);
 VO_API f64 rAbsSquareV3(const f64* v);

@@ -455,3 +455,26 @@ VO_API f64 FitResidualNorm(f64 r, u32 flags) {
       return r * r;
   }
 }
+
+vo::FitParameterList::FitParameterList(u64 capacity) : capacity_(capacity) {
+  u32 status = 0;
+  params_ = reinterpret_cast<f64**>(RPArrNew(&status, capacity));
+  free_ = params_ ? UQArrNew(&status, capacity) : nullptr;
+}
+
+vo::FitParameterList::~FitParameterList() {
+  Kill(free_);
+  Kill(params_);
+}
+
+void vo::FitParameterList::Add(f64* parameter, bool isFree) {
+  if (!Ok() || count_ >= capacity_) return;
+  params_[count_] = parameter;
+  free_[count_] = isFree ? AddressWord(parameter) : 0;
+  ++count_;
+}
+
+ErrorCode vo::FitParameterList::Bind(FitEngine* record, u32 flags, FitObjective objective) const {
+  if (!Ok()) return VO_ERR_ALLOC;
+  return FitEngineSetup(record, flags, count_, params_, free_, objective);
+}

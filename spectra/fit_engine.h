@@ -88,4 +88,35 @@ inline T* FitWordPointer(const FitData& d, u32 k) {
 
 inline u64 AddressWord(const void* p) { return reinterpret_cast<u64>(p); }
 
+// A record initialised for a curve: words 1, 2 and 3 = the point count, x and y.
+inline void FitDataForCurve(FitData* d, u64 n, const f64* x, const f64* y) {
+  FitDataInit(d);
+  d->data[0] = n;
+  d->data[1] = AddressWord(x);
+  d->data[2] = AddressWord(y);
+}
+
+// The parameter addresses and free words of one fit, added in parameter order, and bound to a
+// record in one call.
+class FitParameterList {
+ public:
+  explicit FitParameterList(u64 capacity);
+  ~FitParameterList();
+  FitParameterList(const FitParameterList&) = delete;
+  FitParameterList& operator=(const FitParameterList&) = delete;
+
+  // False when the arrays could not be made.
+  bool Ok() const { return params_ && free_; }
+  void Add(f64* parameter, bool isFree);
+  u64 Count() const { return count_; }
+  // FitEngineSetup with the parameters added so far.
+  ErrorCode Bind(FitEngine* record, u32 flags, FitObjective objective) const;
+
+ private:
+  f64** params_ = nullptr;
+  u64* free_ = nullptr;
+  u64 capacity_ = 0;
+  u64 count_ = 0;
+};
+
 }  // namespace vo

@@ -9,31 +9,31 @@ using namespace vo;
 namespace {
 
 using StepBody = ErrorCode (*)(cVoData* node, Evp* task);
+using ContextStepBody = ErrorCode (*)(cVoData* node, Evp* task, AppContext* context);
 
 ErrorCode NothingToDo(cVoData*, Evp*) { return 0; }
-// A step of the table that this build does not carry.
-ErrorCode NotOffered(cVoData*, Evp*) { return VO_ERR_NOT_IMPLEMENTED; }
 
+// A main step that reports progress gets the context too (mainWithContext instead of main).
 struct StepRow {
   u64 id;
   StepBody prePass;
   StepBody main;
+  ContextStepBody mainWithContext = nullptr;
 };
 
-// One row per task id the dispatch knows. The window, function, phasor, fitting, relaxation,
-// denoising and derivative steps are not part of this build.
+// One row per task id the dispatch knows.
 constexpr StepRow kSteps[] = {
     {EVP_NONE, NothingToDo, NothingToDo},
-    {EVP_WINDOW, NothingToDo, NotOffered},
-    {EVP_FUNCTION, NothingToDo, NotOffered},
-    {EVP_PHASOR, NotOffered, NotOffered},
+    {EVP_WINDOW, NothingToDo, WindowStep},
+    {EVP_FUNCTION, NothingToDo, FunctionStep},
+    {EVP_PHASOR, PhasorPrePass, PhasorStep},
     {EVP_QUANTIFY, NothingToDo, QuantifyStep},
     {EVP_QARRAY, NothingToDo, QArrayStep},
-    {EVP_FIT, NothingToDo, NotOffered},
-    {EVP_ILT, NothingToDo, NotOffered},
-    {EVP_FFCPROFILE, NothingToDo, NotOffered},
-    {EVP_DENOISING, NothingToDo, NotOffered},
-    {EVP_DERIVATIVE, NothingToDo, NotOffered},
+    {EVP_FIT, NothingToDo, nullptr, FitStep},
+    {EVP_ILT, NothingToDo, nullptr, IltStep},
+    {EVP_FFCPROFILE, NothingToDo, nullptr, FfcProfileStep},
+    {EVP_DENOISING, NothingToDo, DenoisingStep},
+    {EVP_DERIVATIVE, NothingToDo, DerivativeStep},
     {EVP_APODIZE, ApodizePrePass, ApodizeStep},
     {EVP_NORMALIZE, NormalizePrePass, NormalizeStep},
     {EVP_GROUPDELAY, NothingToDo, GroupDelayStep},
@@ -70,9 +70,10 @@ ErrorCode vo::EvpPrePass(cVoData* node, Evp* task, AppContext*) {
   return row ? row->prePass(node, task) : VO_ERR_UNKNOWN_TASK_MODE;
 }
 
-ErrorCode vo::EvpMainStep(cVoData* node, Evp* task, AppContext*) {
+ErrorCode vo::EvpMainStep(cVoData* node, Evp* task, AppContext* context) {
   const StepRow* row = FindStep(task->id);
-  return row ? row->main(node, task) : VO_ERR_UNKNOWN_TASK_MODE;
+  if (!row) return VO_ERR_UNKNOWN_TASK_MODE;
+  return row->mainWithContext ? row->mainWithContext(node, task, context) : row->main(node, task);
 }
 
 ErrorCode vo::RunEvpOnNode(cVoData* node, Evp* task, AppContext* context) {

@@ -7,6 +7,7 @@
 #include "runtime/vo_types.h"
 
 class cVoData;
+struct AppContext;
 
 // Signal blocks have rows 0 (x axis), 1 (real part) and 2 (imaginary part).
 inline constexpr u64 kSignalRows = 3;
@@ -14,6 +15,14 @@ namespace vo {
 
 // 14 unless the node has a matrix with the three signal rows and at least one point.
 ErrorCode RequireSignalRows(const cVoData* node);
+
+// Editing a block over a point window.
+ErrorCode WindowStep(cVoData* node, Evp* task);
+ErrorCode FunctionStep(cVoData* node, Evp* task);
+ErrorCode PhasorPrePass(cVoData* node, Evp* task);
+ErrorCode PhasorStep(cVoData* node, Evp* task);
+ErrorCode DenoisingStep(cVoData* node, Evp* task);
+ErrorCode DerivativeStep(cVoData* node, Evp* task);
 
 // FID preparation.
 ErrorCode NormalizePrePass(cVoData* node, Evp* task);
@@ -34,6 +43,11 @@ ErrorCode BaselineStep(cVoData* node, Evp* task);
 
 // Diffusion dimension.
 ErrorCode VizaStep(cVoData* node, Evp* task);
+
+// Fits of curves and relaxometry; these steps send progress events through the context.
+ErrorCode FitStep(cVoData* node, Evp* task, AppContext* context);
+ErrorCode IltStep(cVoData* node, Evp* task, AppContext* context);
+ErrorCode FfcProfileStep(cVoData* node, Evp* task, AppContext* context);
 
 // Quantification.
 ErrorCode QuantifyStep(cVoData* node, Evp* task);

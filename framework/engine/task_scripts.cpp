@@ -300,6 +300,15 @@ void StoreInterimCurve(cVoData* set, const FitEngine* record, AppContext* contex
 
 }  // namespace
 
+namespace {
+
+// The observed fit runs on a node that is no data set (a block, a zone): its progress is
+// reported, but its interim curve has no set to go to. The index of such a node among its
+// siblings names no set, and a curve stored there would overwrite another set's list.
+constexpr u64 kObservedNodeIsNoSet = VO_ALL - 1;
+
+}  // namespace
+
 u32 vo::FitProgressCallback(FitEngine* record, u32 code, ...) {
   if (!record) return 0;
   auto* context = static_cast<AppContext*>(record->observerData);
@@ -308,16 +317,19 @@ u32 vo::FitProgressCallback(FitEngine* record, u32 code, ...) {
     case FIT_EVENT_FIRST: {
       if (context->fitObservedSet == VO_ALL) {
         const auto* node = reinterpret_cast<const cVoData*>(context->argument);
-        if (node) context->fitObservedSet = node->IndexAmongSiblings();
+        if (node)
+          context->fitObservedSet =
+              node->Depth() == 1 ? node->IndexAmongSiblings() : kObservedNodeIsNoSet;
       }
       context->fitProgressCount = 0;
       SendEvent(context, EV_FIT_START);
       return 0;
     }
     case FIT_EVENT_NEW_BEST: {
-      cVoData* set = context->dataRoot ? context->dataRoot->ChildAt(context->fitObservedSet) : nullptr;
-      if (!set) return 0;
-      if (context->fitProgressCount % 10 == 0) StoreInterimCurve(set, record, context);
+      const bool onSet = context->fitObservedSet != kObservedNodeIsNoSet;
+      cVoData* set = onSet && context->dataRoot ? context->dataRoot->ChildAt(context->fitObservedSet) : nullptr;
+      if (onSet && !set) return 0;
+      if (set && context->fitProgressCount % 10 == 0) StoreInterimCurve(set, record, context);
       ++context->fitProgressCount;
       SendWithText(context, EV_FIT_PROGRESS,
                    NewSprintfA("n calls: %llu/%llu\ntarget function: %g\nwait please...", record->evaluations,

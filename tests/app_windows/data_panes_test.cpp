@@ -106,14 +106,15 @@ TEST_F(DataPanes, DividerMovesThePanesOnReleaseAndTheOtherSetFollows) {
   EXPECT_FALSE(tile->Dragging());
 }
 
-TEST_F(DataPanes, CanvasesWithoutPlotsAreWhite) {
+TEST_F(DataPanes, CanvasesDrawTheirPlotsAndTheStripNamesTheNucleus) {
   PlanSeries("one");
   OpenVizaData(kBrukerDataType, 1);
   Widgets().mainWindow->show();
   const Pixels shot = Screenshot(Widgets().mainWindow);
   for (cCanvas* canvas : {ProjectionCanvas(0), MapCanvas(0), OneDCanvas(0)}) {
+    EXPECT_NE(canvas->Plot(), nullptr);
     const int x = canvas->x() + 5, y = canvas->y() + 5;
-    EXPECT_EQ(shot.Marked(x, y, x + canvas->w() - 10, y + canvas->h() - 10), 0u);
+    EXPECT_GT(shot.Marked(x, y, x + canvas->w() - 10, y + canvas->h() - 10), 200u);
   }
   EXPECT_GT(shot.Blue(0, 655, 50, 675), 500u) << "the nucleus label";
 }

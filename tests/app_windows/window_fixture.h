@@ -20,6 +20,7 @@
 #include "app/core/processing_drivers.h"
 #include "app/desktop_view.h"
 #include "app/label_symbols.h"
+#include "framework/commands/app_info.h"
 #include "runtime/os/folders.h"
 #include "runtime/os/scripted_ui.h"
 #include "tools/viza_generator.h"
@@ -114,6 +115,8 @@ class WindowTest : public ::testing::Test {
     App().setup = DefaultProcessingSetup();
     App().prefs = DefaultViewPrefs();
     PrepareInfoBlock();
+    // The canvases draw through the program's driver, as LC_RUN would have installed it.
+    vo::LibraryAppInfo().graphicsDriver = DrawOnCanvas;
     App().context = LibCommand(LC_CREATE, nullptr);
     ASSERT_NE(App().context, nullptr);
     App().context->callback = TestCallback;
@@ -126,6 +129,7 @@ class WindowTest : public ::testing::Test {
     if (Widgets().mainWindow) QuitApplication();
     Settle();
     SetAppView(nullptr);
+    vo::LibraryAppInfo().graphicsDriver = nullptr;
     App().context = LibCommand(LC_FREE, App().context);
     std::error_code ignored;
     fs::remove_all(scratch, ignored);

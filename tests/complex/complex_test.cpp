@@ -153,11 +153,13 @@ TEST(Complex, SquareRootsAgainstStdComplex) {
     const COMPLEX r = ComplexSqrt(z, 0);
     EXPECT_TRUE(Near(r * r, ToStd(z), 1e-14));
   }
-  // On the cut itself the argument lies in (-pi, pi]: a negative zero imaginary part is not
-  // below zero, so -4 - 0i has the root +2i where std::complex follows the sign of zero.
-  EXPECT_TRUE(Near(ComplexSqrt(COMPLEX(-4.0, -0.0), 0), Std(0, 2), 1e-15));
-  EXPECT_EQ(std::sqrt(Std(-4.0, -0.0)).imag(), -2.0);
-  EXPECT_TRUE(Near(ComplexSqrt(COMPLEX(-4.0, 0.0), 1), Std(0, -2), 1e-15));
+  // On the cut itself the sign of the zero imaginary part chooses the side, as in the C
+  // library: -4 + 0i has the root +2i, -4 - 0i the root -2i, both exact.
+  EXPECT_TRUE(ComplexSqrt(COMPLEX(-4.0, 0.0), 0) == COMPLEX(0, 2));
+  const COMPLEX below = ComplexSqrt(COMPLEX(-4.0, -0.0), 0);
+  EXPECT_TRUE(below == COMPLEX(0, -2));
+  EXPECT_FALSE(std::signbit(below.re));
+  EXPECT_TRUE(ComplexSqrt(COMPLEX(-4.0, 0.0), 1) == COMPLEX(-0.0, -2));
   EXPECT_TRUE(ComplexSqrt(COMPLEX(0, 0), 0) == COMPLEX(0, 0));
   const COMPLEX n = ComplexSqrt(ComplexNaN, 0);
   EXPECT_TRUE(std::isnan(n.re) && std::isnan(n.im));

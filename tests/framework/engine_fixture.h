@@ -100,6 +100,17 @@ cVoData* NewBlock(u64 n, u32 kind, X x, Re re, Im im) {
   return block;
 }
 
+// A node holding a curve: row 0 the abscissa, row 1 the ordinate.
+inline cVoData* NewCurve(const std::vector<f64>& x, const std::vector<f64>& y) {
+  auto* node = new cVoData(0);
+  EXPECT_EQ(node->Allocate(x.size(), 2, 0, x.front(), x.back()), 0u);
+  for (u64 i = 0; i < x.size(); ++i) {
+    node->RowPointer(0)[i] = x[i];
+    node->RowPointer(1)[i] = y[i];
+  }
+  return node;
+}
+
 // Every field of two trees, children and attached nodes included (the root's snapshot link
 // is not followed).
 inline void ExpectSameNode(const cVoData* a, const cVoData* b, const std::string& where) {

@@ -389,6 +389,36 @@ TEST_F(ScriptGrammar, FitProgressTurnsMinimiserEventsIntoApplicationEvents) {
   EXPECT_TRUE(recorder.events.empty());
 }
 
+// A fit on a block is no fit on a set: the block's index among its siblings must not pick the
+// data set of that index, whose component list the interim curve would overwrite. Progress is
+// still reported.
+TEST_F(ScriptGrammar, FitProgressOnABlockLeavesTheSetsAlone) {
+  cVoData* block = new cVoData(0);
+  Root()->FirstChild()->AddChild(new cVoData(0));
+  Root()->FirstChild()->AddChild(block);  // block 1 of set 0
+  Root()->AddChild(new cVoData(0));      // set 1
+  ASSERT_EQ(block->IndexAmongSiblings(), 1u);
+  f64 logAmplitudes[2] = {0.0, 0.0};
+  f64 x[2] = {1.0, 2.0};
+  FitData data;
+  FitDataInit(&data);
+  vo::FitWord(data, 5) = vo::AddressWord(logAmplitudes);
+  vo::FitWord(data, 6) = vo::AddressWord(x);
+  FitEngine record{};
+  record.count = 3;
+  record.userData = &data;
+  record.observerData = context;
+  recorder.Clear();
+  context->argument = reinterpret_cast<u64>(block);
+  EXPECT_EQ(FitProgressCallback(&record, FIT_EVENT_FIRST), 0u);
+  EXPECT_EQ(FitProgressCallback(&record, FIT_EVENT_NEW_BEST), 0u);
+  EXPECT_EQ(FitProgressCallback(&record, FIT_EVENT_END), 0u);
+  EXPECT_EQ(Root()->ChildAt(1)->older, nullptr) << "set 1 keeps its list";
+  EXPECT_EQ(Root()->FirstChild()->older, nullptr);
+  EXPECT_EQ(recorder.events, (std::vector<u32>{EV_FIT_START, EV_FIT_PROGRESS, EV_FIT_END}));
+  EXPECT_EQ(context->fitObservedSet, VO_ALL);
+}
+
 // Each context follows its own fit: what one context's observer keeps (the observed set and the
 // count of its reports) neither leaks into another context nor outlives the run's end.
 TEST_F(ScriptGrammar, EachContextFollowsItsOwnFit) {

@@ -301,6 +301,9 @@ TEST(Norms, ZerosInfinitiesAndNaN) {
       {"rHypot", kInf, 1.0, 0, kInf},
       {"rHypot", -kInf, -kInf, 0, kInf},  // an infinite norm, not inf/inf
       {"rHypot", kNaN, 1.0, 0, kNaN},
+      {"rHypot", kNaN, 0.0, 0, kNaN},  // never a clean 0 from a NaN
+      {"rHypot", 0.0, kNaN, 0, kNaN},
+      {"rHypot", kNaN, kInf, 0, kInf},
       {"rNorm3D", 0.0, 0.0, 0.0, 0.0},
       {"rNorm3D", 1.0, -kInf, kInf, kInf},
       {"rNorm3D", 1.0, kNaN, 2.0, kNaN},
