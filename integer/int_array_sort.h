@@ -35,13 +35,12 @@ VO_API bool UQArrIsMonotonous(u64 n, const u64* arr, bool strict, u64* where);
 
 namespace vo::intarr {
 
-// Heap sort with a held value sifted down (no swaps, no extra memory). before(a, b) is a < b,
-// or b < a for a negative direction; on equal children the sift stays on the left one.
-template <typename T>
-T* HeapSort(u64 n, T* arr, i32 direction) {
+// Heap sort with a held value sifted down (no swaps, no extra memory), ordering the elements
+// so that none is before(...) its predecessor; on equal children the sift stays on the left one.
+template <typename T, typename Before>
+T* HeapSortBy(u64 n, T* arr, Before before) {
   if (n == 0 || !arr) return nullptr;
   if (n == 1) return arr;
-  auto before = [direction](const T& a, const T& b) { return direction < 0 ? b < a : a < b; };
   u64 left = n / 2, right = n - 1;
   for (;;) {
     T held;
@@ -65,6 +64,12 @@ T* HeapSort(u64 n, T* arr, i32 direction) {
     }
     arr[i] = held;
   }
+}
+
+// before(a, b) is a < b, or b < a for a negative direction.
+template <typename T>
+T* HeapSort(u64 n, T* arr, i32 direction) {
+  return HeapSortBy(n, arr, [direction](const T& a, const T& b) { return direction < 0 ? b < a : a < b; });
 }
 
 template <typename T>

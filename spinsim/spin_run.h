@@ -1,0 +1,53 @@
+// One simulation run: the results a request receives (transition list, stick spectra, group
+// records), the transitions of each fragment with their binning, the sort of the list, the
+// synthesis of FIDs from the stick spectra and the transform into the spectrum.
+#pragma once
+
+#include "runtime/vo_types.h"
+#include "spinsim/spin_records.h"
+
+class cSpinForest;
+class cSpinManifold;
+class cSpinSystem;
+
+// What a run hands to every fragment it simulates.
+struct SpinRunContext {
+  SpinRunRequest* request;
+  const SpinConfiguration* configuration;
+  u64 listCapacity;  // entries allocated for the transition list
+  u32 releaseMask;   // the request's keep bits (28 to 30) as they were given
+  u32 maxDimension;  // the largest manifold the run may build
+};
+
+namespace vo {
+
+// Adds the FID of an n-bin stick spectrum over [start, end) to re and im (points values each):
+// bin i, at start + i (end - start) / n, becomes a complex oscillation at its frequency relative
+// to the centre, sampled at t0 + p dwell with the phase phase0 and damped into a Lorentzian line
+// of full width at half height `lineWidth`. 14 without bins, 18 without points or output.
+ErrorCode SpinFidSynthesis(u32 n, const f64* sticks, f64 start, f64 end, u32 points, f64 centre, f64 t0, f64 dwell,
+                           f64 phase0, f64 lineWidth, f64* re, f64* im);
+// The FIDs the request asks for (whole and per group), synthesised from its stick spectra.
+ErrorCode SynthesizeSignals(cSpinForest* instance, SpinRunRequest* request);
+// With SPIN_RUN_SPECTRUM: the FID, its first point halved, Fourier-transformed in place.
+ErrorCode TransformSignal(SpinRunRequest* request);
+
+namespace spin {
+
+// The transition list (the count the profile promises), the stick spectrum and the group
+// records the flags ask for. 38 when the list would exceed the configuration's limit.
+ErrorCode AllocateRunResults(const SpinForestProfile& profile, SpinRunContext* context);
+// Frees every result array of the request, nulls the pointers and zeroes the counts.
+void ReleaseRunResults(SpinRunRequest* request);
+// Transitions between manifolds m and m + 1 of an executable fragment.
+ErrorCode CollectTransitions(const cSpinSystem* node, const cSpinManifold& lower, const cSpinManifold& upper,
+                             SpinRunContext* context);
+// Lists the transition (while the list has room) and bins its intensity.
+void StoreTransition(const SpinTransition& transition, SpinRunContext* context);
+// The heap sort the request's sort bits ask for.
+void SortTransitions(SpinRunRequest* request);
+// Whether a sorts before b under the request flags.
+bool TransitionBefore(const SpinTransition& a, const SpinTransition& b, u32 flags);
+
+}  // namespace spin
+}  // namespace vo
