@@ -343,3 +343,29 @@ TEST(Calculators, MenusAndTheOnePassEinsteinMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Spin simulation --------------------------------------------------------------------
+
+// Three coupled spin-1/2 groups: the default configuration, then the instance's profile of
+// one system with eight states, and a run that succeeds (no error line).
+TEST(Calculators, SpinSimulationDemonstration) {
+  const std::string text = Drive("9s1");
+  const size_t configuration = text.find("\n\n Default Quorvel configuration:\n -------------------------");
+  const size_t profile = text.find("\n\n Global Spin Forest Profile:\n -------------------------");
+  ASSERT_NE(configuration, std::string::npos) << text;
+  ASSERT_NE(profile, std::string::npos) << text;
+  EXPECT_LT(configuration, profile);
+  EXPECT_EQ(NumbersAfter(text, "\n MaxExecutionTime: ")[0], 600.0);
+  EXPECT_EQ(NumbersAfter(text, "\n MaxNumberOfTransitions: ")[0], 10000000.0);
+  EXPECT_EQ(NumbersAfter(text, "\n MaxManifoldDimension: ")[0], 65535.0);
+  EXPECT_EQ(NumbersAfter(text, "\n TransitionsIntensityThresholdOverride: ")[0], 1e-8);
+  EXPECT_EQ(NumbersAfter(text, "\n Branches: ")[0], 1.0);
+  EXPECT_EQ(NumbersAfter(text, "\n NumberOfStates: ")[0], 8.0);
+  EXPECT_EQ(NumbersAfter(text, "\n LargestManifoldDimension: ")[0], 3.0);  // the manifolds m = +-1/2
+  EXPECT_EQ(NumbersAfter(text, "\n MainTransitions: ")[0], 12.0);          // one spin flips, two stay
+  EXPECT_FALSE(Has(text, " Error")) << text;
+}
+
+}  // namespace
