@@ -12,8 +12,6 @@ using StepBody = ErrorCode (*)(cVoData* node, Evp* task);
 using ContextStepBody = ErrorCode (*)(cVoData* node, Evp* task, AppContext* context);
 
 ErrorCode NothingToDo(cVoData*, Evp*) { return 0; }
-// A step of the table that this build does not carry.
-ErrorCode NotOffered(cVoData*, Evp*) { return VO_ERR_NOT_IMPLEMENTED; }
 
 // A main step that reports progress gets the context too (mainWithContext instead of main).
 struct StepRow {
@@ -23,20 +21,19 @@ struct StepRow {
   ContextStepBody mainWithContext = nullptr;
 };
 
-// One row per task id the dispatch knows. The window, function, phasor, denoising and
-// derivative steps are not part of this build.
+// One row per task id the dispatch knows.
 constexpr StepRow kSteps[] = {
     {EVP_NONE, NothingToDo, NothingToDo},
-    {EVP_WINDOW, NothingToDo, NotOffered},
-    {EVP_FUNCTION, NothingToDo, NotOffered},
-    {EVP_PHASOR, NotOffered, NotOffered},
+    {EVP_WINDOW, NothingToDo, WindowStep},
+    {EVP_FUNCTION, NothingToDo, FunctionStep},
+    {EVP_PHASOR, PhasorPrePass, PhasorStep},
     {EVP_QUANTIFY, NothingToDo, QuantifyStep},
     {EVP_QARRAY, NothingToDo, QArrayStep},
     {EVP_FIT, NothingToDo, nullptr, FitStep},
     {EVP_ILT, NothingToDo, nullptr, IltStep},
     {EVP_FFCPROFILE, NothingToDo, nullptr, FfcProfileStep},
-    {EVP_DENOISING, NothingToDo, NotOffered},
-    {EVP_DERIVATIVE, NothingToDo, NotOffered},
+    {EVP_DENOISING, NothingToDo, DenoisingStep},
+    {EVP_DERIVATIVE, NothingToDo, DerivativeStep},
     {EVP_APODIZE, ApodizePrePass, ApodizeStep},
     {EVP_NORMALIZE, NormalizePrePass, NormalizeStep},
     {EVP_GROUPDELAY, NothingToDo, GroupDelayStep},

@@ -125,6 +125,10 @@ ErrorCode vo::ApodizeStep(cVoData* node, Evp* task) {
   const u64 length = GetEvpIpointEpoint(task, &first, &last, node->points);
   if (length == 0) return 0;
 
+  // Without the reference block's decay time (its measurement failed, or no pre-pass ran)
+  // the Stanning window would quietly fall back to the whole record: refuse instead.
+  if (task->mode == APOD_STANNING && rIsNAN(task->decay)) return VO_ERR_MISSING_PARAMETERS;
+
   const f64* x = node->RowPointer(0);
   const f64 params[2] = {GetEvpParameterAsReal(task, 2),
                          task->mode == APOD_STANNING ? task->decay : GetEvpParameterAsReal(task, 3)};

@@ -16,6 +16,14 @@ namespace vo {
 // 14 unless the node has a matrix with the three signal rows and at least one point.
 ErrorCode RequireSignalRows(const cVoData* node);
 
+// Editing a block over a point window.
+ErrorCode WindowStep(cVoData* node, Evp* task);
+ErrorCode FunctionStep(cVoData* node, Evp* task);
+ErrorCode PhasorPrePass(cVoData* node, Evp* task);
+ErrorCode PhasorStep(cVoData* node, Evp* task);
+ErrorCode DenoisingStep(cVoData* node, Evp* task);
+ErrorCode DerivativeStep(cVoData* node, Evp* task);
+
 // FID preparation.
 ErrorCode NormalizePrePass(cVoData* node, Evp* task);
 ErrorCode NormalizeStep(cVoData* node, Evp* task);

@@ -268,7 +268,10 @@ void vo::CmdWriteTextFile(AppContext* context) {
   }
   FileHandle file = FileOpen(name, FILE_READWRITE | FILE_CREATE_NEW);
   if (file == kNoFileHandle) {
+    // The text was not written: the caller learns it from the status too, not only the user
+    // from the box (an existing file is never overwritten).
     OsMessage(MSG_ERROR, u"Invalid file.", nullptr);
+    context->status = VO_ERR_FILE_SYSTEM;
   } else {
     const bool written = !request->text || !request->text[0] || FileWriteA(file, request->text);
     const bool closed = FileClose(&file, true);

@@ -6,6 +6,7 @@
 
 #include "framework/commands/command_table.h"
 #include "framework/io/data_io.h"
+#include "framework/io/simulated_data.h"
 #include "framework/commands/lib_command.h"
 #include "runtime/memory.h"
 #include "runtime/number_parse.h"
@@ -179,9 +180,10 @@ ErrorCode vo::LoadDataByType(cVoData* root, u64 type, const wch* fileName) {
   switch (type) {
     case DATA_TYPE_RELAXCURVE: return ReadRelaxCurve(root, fileName);
     case DATA_TYPE_FFCPROFILE: return ReadFfcProfile(root, fileName);
-    // Named types the library does not read; the simulated data join when their generator does.
+    case DATA_TYPE_SIMULATION: return SimulateRelaxometryData(root);
+    // Named types the library does not read.
     case DATA_TYPE_TEXT: case DATA_TYPE_JSON: case DATA_TYPE_XML: case DATA_TYPE_JCAMP:
-    case DATA_TYPE_EXCEL: case DATA_TYPE_CLIPBOARD: case DATA_TYPE_SIMULATION:
+    case DATA_TYPE_EXCEL: case DATA_TYPE_CLIPBOARD:
       return VO_ERR_NOT_IMPLEMENTED;
     default: return VO_ERR_UNKNOWN_DATA_SOURCE;
   }

@@ -191,13 +191,13 @@ TEST_F(DataIoTest, FailedLoadLeavesThePreviousTree) {
   EXPECT_EQ(root->FirstChild()->points, 1u);
 }
 
-// The simulation's generator is not part of this build: the set made for it must not stay.
+// A simulation without its block size fails: the set made for it must not stay.
 TEST_F(DataIoTest, FailedSimulationLeavesNoSet) {
   std::u16string good = WriteFile("good.txt", "1 2\n");
   LoadRequest load{DATA_TYPE_RELAXCURVE, good.c_str(), LOAD_NAME_GIVEN, nullptr};
   ASSERT_EQ(Run(LC_LOAD, &load), 0u);
   LoadRequest simulation{DATA_TYPE_SIMULATION, nullptr, 0, "EXP=S1P="};
-  EXPECT_EQ(Run(LC_LOAD, &simulation), VO_ERR_NOT_IMPLEMENTED);
+  EXPECT_EQ(Run(LC_LOAD, &simulation), VO_ERR_MISSING_PARAMETERS);
   EXPECT_EQ(context->dataRoot->ChildCount(), 1u);
   EXPECT_FALSE(Sent(EV_IMPORT));
 }
@@ -409,11 +409,15 @@ TEST_F(DataIoTest, WriteTextFileCreatesANewFileOnly) {
   EXPECT_EQ(Run(LC_WRITE_TEXT_FILE, &request), 0u);
   EXPECT_EQ(ReadText(folder / "note.txt"), "line 1\r\nline 2");
   request.text = "other";
-  EXPECT_EQ(Run(LC_WRITE_TEXT_FILE, &request), 0u);
+  EXPECT_EQ(Run(LC_WRITE_TEXT_FILE, &request), VO_ERR_FILE_SYSTEM) << "a file not created is no success";
   EXPECT_EQ(ReadText(folder / "note.txt"), "line 1\r\nline 2");
+  std::u16string lost = Wide((folder / "no such folder" / "note.txt").string());
+  request.fileName = lost.c_str();
+  EXPECT_EQ(Run(LC_WRITE_TEXT_FILE, &request), VO_ERR_FILE_SYSTEM);
   auto boxes = ui.Of(vo::os::UiRequest::kMessageBox);
-  ASSERT_EQ(boxes.size(), 1u);
+  ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].text, "Invalid file.");
+  EXPECT_EQ(boxes[1].text, "Invalid file.");
 }
 
 TEST_F(DataIoTest, WriteTextFileAsksOnceForAName) {

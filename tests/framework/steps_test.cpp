@@ -60,14 +60,6 @@ TEST_F(Steps, UnknownAndAbsentStepIds) {
     e.mode = 1;
     EXPECT_EQ(vo::RunEvpOnNode(set, &e, context), VO_ERR_UNKNOWN_TASK_MODE) << id;
   }
-  // Steps this build does not carry answer "not offered".
-  for (u64 id : {1ull, 2ull, 3ull, 20ull, 21ull}) {
-    Evp e;
-    InitEvp(&e);
-    e.id = id;
-    e.mode = 1;
-    EXPECT_EQ(vo::RunEvpOnNode(set, &e, context), VO_ERR_NOT_IMPLEMENTED) << id;
-  }
   Evp e;
   InitEvp(&e);
   e.id = EVP_QUANTIFY;
@@ -230,6 +222,20 @@ TEST_F(Steps, ApodizeStanningUsesTheReferenceDecayForEveryBlock) {
   ASSERT_EQ(RunScript("#APODIZE, 2, 9, 1z0, , 0,-1, 4, 99"), 0u);
   EXPECT_EQ(Row(1, 1), expectedWeak);
   EXPECT_NE(recorder.reports[0].text.find(" Mode: Stanning\n"), std::string::npos);
+}
+
+// A reference block whose decay time cannot be measured (here a point that is no number)
+// gives no Stanning window: the step refuses instead of windowing with a made-up time.
+TEST_F(Steps, ApodizeStanningWithoutADecayTimeRefuses) {
+  cVoData* set = NewSet({});
+  std::vector<f64> re(64), im(64, 0.0);
+  for (u64 i = 0; i < 64; ++i) re[i] = std::exp(-f64(i) / 10.0);
+  re[5] = ___NAN;
+  set->AddChild(Values(re, im, DATA_FID));
+  EXPECT_EQ(RunScript("#APODIZE, 2, 9, 1z0, , 0,-1, 4"), VO_ERR_MISSING_PARAMETERS);
+  const std::vector<f64> after = Row(0, 1);
+  EXPECT_EQ(after[63], re[63]);
+  EXPECT_EQ(recorder.stepsDone, 0u);
 }
 
 TEST_F(Steps, ApodizeWindowAndUnknownType) {
