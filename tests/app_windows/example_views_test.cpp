@@ -101,10 +101,21 @@ TEST_F(ExampleViews, EachLineShowsAtItsShiftAndDiffusionCoefficient) {
     const i64 row = UserToDevice(projection, true, std::log10(line.diffusion));
     EXPECT_GT(ReachLeft(shot, projection, axis, row - 4, row + 4), axis / 3) << "no peak at row " << row;
   }
-  for (const f64 quiet : {1e-7, 3e-8}) {
+  // Quiet places between the decades, whose rows carry the axis labels.
+  for (const f64 quiet : {2e-7, 3e-8}) {
     SCOPED_TRACE(quiet);
     const i64 row = UserToDevice(projection, true, std::log10(quiet));
     EXPECT_LT(ReachLeft(shot, projection, axis, row - 4, row + 4), 4);
+  }
+  // Each decade of D is labelled beside the axis, inside the pane: the pane has no room right
+  // of the axis, so the label stands left of it and nothing reaches the pane's right edge.
+  const i64 axisLine = UserToDevice(projection, false, 0.0);
+  for (int decade = -8; decade <= -4; ++decade) {
+    const i64 row = UserToDevice(projection, true, decade);
+    if (row < 8 || row + 8 >= projection->h()) continue;  // not a whole label's height in view
+    SCOPED_TRACE(decade);
+    EXPECT_GT(RowsDrawn(shot, projection, axis - 20, axis - 1, row - 6, row + 6), 4u) << "no label at row " << row;
+    EXPECT_EQ(RowsDrawn(shot, projection, axisLine + 3, projection->w() - 1, row - 8, row + 8), 0u);
   }
 
   // ---- The 2D map: block 0 in the bottom strip, each line rising from the strip of its D ----
