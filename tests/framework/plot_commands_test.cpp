@@ -313,18 +313,9 @@ TEST_F(PlotCommandsTest, TurnedProjectionLabelsLieInsideTheDevice) {
     device.charWidth = row.charWidth;
     ASSERT_EQ(commands.Draw(projection.plot, projection.surface, SHOW_REAL), 0u);
 
-    std::vector<std::string> inside;
-    for (const DriverCall& text : device.Of(DRV_TEXT)) {
-      SCOPED_TRACE(text.text);
-      const i64 n = static_cast<i64>(text.text.size());
-      const i64 width = row.charWidth ? row.charWidth * n : static_cast<i64>(0.65 * 12.0 * static_cast<f64>(n) + 0.5);
-      const i64 left = text.a, right = text.a + width, top = text.b - device.textHeight, bottom = text.b;
-      const bool whole = left >= 0 && right <= row.width && top >= 0 && bottom <= row.height;
-      const bool out = right <= 0 || left >= row.width || bottom <= 0 || top >= row.height;
-      EXPECT_TRUE(whole || out) << "cut at the edge: " << left << ".." << right << " x " << top << ".." << bottom;
-      if (whole) inside.push_back(text.text);
-    }
-    EXPECT_EQ(inside, row.inside);
+    const f64 perChar = row.charWidth ? static_cast<f64>(row.charWidth) : 0.65 * 12.0;
+    EXPECT_EQ(device.TextsCut(perChar), std::vector<std::string>{}) << "cut at the edge";
+    EXPECT_EQ(device.TextsInside(perChar), row.inside);
     // The block axis line runs up the device inside it.
     bool axisInside = false;
     for (const DriverCall& line : device.Of(DRV_LINE))

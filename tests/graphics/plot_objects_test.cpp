@@ -304,6 +304,33 @@ TEST(Axes, TickWalkEndsOnRangesThatAreNotFinite) {
   }
 }
 
+// The label checks below rest on the recording device's reading of where a text lies: a text
+// "10^-5" (5 characters 7 wide, 12 high) on a 150 x 300 device, by its baseline's start.
+TEST(RecordingDevice, TellsATextCutAtTheEdgeFromOneInsideOrOutside) {
+  enum Where { kInside, kCut, kOutside };
+  const struct {
+    i64 x, y;
+    Where where;
+  } rows[] = {
+      {0, 12, kInside},   {115, 300, kInside}, {116, 150, kCut},     {-1, 150, kCut},
+      {50, 11, kCut},     {50, 301, kCut},     {150, 150, kOutside}, {-35, 150, kOutside},
+      {50, 0, kOutside},  {50, 312, kOutside},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.x << ", " << row.y);
+    RecordingDevice device(150, 300);
+    device.charWidth = 7;
+    RecordingDevice::Driver(device.Handle(), DRV_TEXT, row.x, row.y, 0, 0, const_cast<char*>("10^-5"));
+    const std::vector<std::string> label = {"10^-5"}, none;
+    EXPECT_EQ(device.TextsInside(), row.where == kInside ? label : none);
+    EXPECT_EQ(device.TextsCut(), row.where == kCut ? label : none);
+    // Measured with wider characters, the text at the left edge reaches past the right one.
+    if (row.x == 0 && row.where == kInside) {
+      EXPECT_EQ(device.TextsCut(31.0), label);
+    }
+  }
+}
+
 // A turned frame turns the axis but not its labels' text. Each label of a turned axis lies
 // whole inside the device, clear of the axis line and its marks, centred on its tick: on the
 // side the style names where it fits and on the other side where it does not (an axis close
@@ -311,6 +338,7 @@ TEST(Axes, TickWalkEndsOnRangesThatAreNotFinite) {
 // text it cannot measure (as an SVG file), which counts 0.65 of the font size a character.
 TEST(Axes, LabelsOfATurnedAxisLieInsideTheDevice) {
   constexpr i64 kWidth = 150, kHeight = 300, kTextHeight = 12;
+  constexpr f64 kUnmeasuredCharWidth = 0.65 * 12.0;  // the 12-unit font of a new window
   enum Side { kLow = -1, kHigh = 1 };  // left of / above the line, right of / below it
   struct Row {
     const char* what;
@@ -367,26 +395,20 @@ TEST(Axes, LabelsOfATurnedAxisLieInsideTheDevice) {
         reach[0] = std::min(reach[0], v);
         reach[1] = std::max(reach[1], v);
       }
-    auto widthOf = [&](const std::string& text) {
-      const i64 n = static_cast<i64>(text.size());
-      return row.charWidth ? row.charWidth * n : static_cast<i64>(0.65 * 12.0 * static_cast<f64>(n) + 0.5);
-    };
+    const f64 perChar = row.charWidth ? static_cast<f64>(row.charWidth) : kUnmeasuredCharWidth;
+    EXPECT_EQ(device.TextsInside(perChar).size(), labels.size());
     for (const DriverCall& label : labels) {
       SCOPED_TRACE(label.text);
-      const i64 left = label.a, right = label.a + widthOf(label.text), top = label.b - kTextHeight, bottom = label.b;
-      EXPECT_GE(left, 0);
-      EXPECT_LE(right, kWidth);
-      EXPECT_GE(top, 0);
-      EXPECT_LE(bottom, kHeight);
-      const i64 low = lineUpDevice ? left : top, high = lineUpDevice ? right : bottom;
+      const RecordingDevice::Box box = device.TextBox(label, perChar);
+      const i64 low = lineUpDevice ? box.left : box.top, high = lineUpDevice ? box.right : box.bottom;
       if (row.side == kHigh) EXPECT_GT(low, reach[1]);
       else EXPECT_LT(high, reach[0]);
     }
     // Along the line each label is centred on its tick, unless that would cut it at the end.
     const DriverCall& mark = lines[2];
-    const DriverCall& label = labels[1];
-    if (lineUpDevice) EXPECT_NEAR(static_cast<f64>(label.b - kTextHeight / 2), static_cast<f64>(mark.b), 1.0);
-    else EXPECT_NEAR(static_cast<f64>(label.a + widthOf(label.text) / 2), static_cast<f64>(mark.a), 1.0);
+    const RecordingDevice::Box label = device.TextBox(labels[1], perChar);
+    if (lineUpDevice) EXPECT_NEAR(static_cast<f64>(label.bottom - kTextHeight / 2), static_cast<f64>(mark.b), 1.0);
+    else EXPECT_NEAR(static_cast<f64>(label.left + label.right) / 2.0, static_cast<f64>(mark.a), 1.0);
   }
 }
 
