@@ -94,7 +94,8 @@ def complete():
         m = mpf(k) ** 2
         add("rEllipticK", "k<1" if k < 1 else "k=1", [k], mp.ellipk(m), mp.ellipk(m), TOL["complete"])
         add("rEllipticE", "k<1" if k < 1 else "k=1", [k], mp.ellipe(m), mp.ellipe(m), TOL["complete"])
-    ms = [0.0, 1e-12, 0.01, 0.25, 0.5, 0.9, 0.999, 1 - 1e-10, 1 - 2.0 ** -52, 1.0]
+    # 0.2375, 0.365, 0.445 and 1 - 2^-20: where the modified mean lost 25 to 80 eps of E
+    ms = [0.0, 1e-12, 0.01, 0.2375, 0.25, 0.365, 0.445, 0.5, 0.9, 0.999, 1 - 2.0 ** -20, 1 - 1e-10, 1 - 2.0 ** -52, 1.0]
     for m in ms:
         add("rEllipticKm", "m<1" if m < 1 else "m=1", [m], mp.ellipk(m), mp.ellipk(m), TOL["complete"])
         add("rEllipticEm", "m<1" if m < 1 else "m=1", [m], mp.ellipe(m), mp.ellipe(m), TOL["complete"])
