@@ -164,7 +164,8 @@ VO_API f64 rBesselKnSeries(f64 x, i64 n) {
   }
   const f64 sign = (m & 1) ? -1.0 : 1.0;  // (-1)^m
   const f64 a = -sign * rLog(0.5 * x) * rBesselIn(x, static_cast<i64>(m));
-  const f64 b = sign * 0.5 * rPow(0.5 * x, order);
+  // Integer powers: exp(m ln(x/2)) would carry a rounding of m |ln(x/2)| units.
+  const f64 b = sign * 0.5 * riPower(0.5 * x, static_cast<i64>(m));
   // sum over k of (psi(k + 1) + psi(m + k + 1)) (x^2/4)^k/(k! (m + k)!)
   f64 psiLow = -kEulerGamma, psiHigh = DigammaOfIntegerPlusOne(m);
   t = 1 / rFactorial(static_cast<i64>(m));
@@ -178,5 +179,5 @@ VO_API f64 rBesselKnSeries(f64 x, i64 n) {
     p += d;
     if (std::fabs(d) < k2Eps * std::fabs(p)) break;
   }
-  return 0.5 * rPow(0.5 * x, -order) * finite + a + b * p;
+  return 0.5 * riPower(0.5 * x, -static_cast<i64>(m)) * finite + a + b * p;
 }

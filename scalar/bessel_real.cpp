@@ -112,23 +112,30 @@ VO_API f64 rBesselYnu(f64 x, f64 nu) {
   return (rBesselJnu(x, nu) * CosPi(nu) - rBesselJnu(x, -nu)) / s;
 }
 
+// The two values come from the engine rather than the reflection formula: 1e-6 from an integer
+// its divisor sin(nu pi) is about 3e-6 and would cost the mean five to six digits.
 VO_API f64 rBesselYnuCloseIntegers(f64 x, f64 nu) {
   if (x < 0) return ___NAN;
-  return 0.5 * (rBesselYnu(x, nu - 1e-6) + rBesselYnu(x, nu + 1e-6));
+  return 0.5 * (rBesselYnuDefinitive(x, nu - 1e-6) + rBesselYnuDefinitive(x, nu + 1e-6));
 }
 
+// From the engine for the same reason: the reflection formula has no value at an integer order
+// and few digits next to one.
 VO_API f64 rBesselYnuD(f64 x, f64 nu) {
   if (x < 0) return ___NAN;
-  // The reflection formula has no value at an integer order.
-  if (IsWhole(nu)) return 0.5 * (rBesselYnuDefinitive(x, nu - 1) - rBesselYnuDefinitive(x, nu + 1));
-  return 0.5 * (rBesselYnu(x, nu - 1) - rBesselYnu(x, nu + 1));
+  return 0.5 * (rBesselYnuDefinitive(x, nu - 1) - rBesselYnuDefinitive(x, nu + 1));
 }
 
+// Negative orders are summed at |nu| and reflected, Y_-a = sin(a pi) J_a + cos(a pi) Y_a: at
+// order -a the series adds terms of size x^-a to a value that falls to the size of x^a towards
+// a = 1/2, and would lose a factor of about 1/x.
 VO_API f64 rBesselYnuSmallTemme(f64 x, f64 nu) {
   if (!(std::fabs(nu) <= 0.5) || !(x > 0 && x <= 2)) return ___NAN;
+  const f64 a = std::fabs(nu);
   f64 y, y1;
   u32 terms;
-  TemmeSeriesY(nu, x, &y, &y1, &terms);
+  TemmeSeriesY(a, x, &y, &y1, &terms);
   CoutReal(u" \n Iterative steps = ", terms, nullptr, 0, 10);
-  return y;
+  if (nu >= 0) return y;
+  return SinPi(a) * BesselJnuSeries(x, a, nullptr) + CosPi(a) * y;
 }

@@ -17,9 +17,9 @@ VO_API f64 rBesselYn(f64 x, i64 n);
 // (J_nu cos(nu pi) - J_-nu)/sin(nu pi): ___NAN at an integer order, where it has no value,
 // and fewer digits next to one.
 VO_API f64 rBesselYnu(f64 x, f64 nu);
-// The mean of rBesselYnu at nu - 1e-6 and nu + 1e-6, for orders at or next to an integer.
+// The mean of Y at nu - 1e-6 and nu + 1e-6, for orders at or next to an integer.
 VO_API f64 rBesselYnuCloseIntegers(f64 x, f64 nu);
-// (Y_(nu-1) - Y_(nu+1))/2 from rBesselYnu (from rBesselYnuDefinitive at integer orders).
+// dY_nu/dx = (Y_(nu-1) - Y_(nu+1))/2, for every order.
 VO_API f64 rBesselYnuD(f64 x, f64 nu);
 // Y_nu(x) by Temme's series for 0 < x <= 2 and |nu| <= 1/2; writes the term count.
 VO_API f64 rBesselYnuSmallTemme(f64 x, f64 nu);
