@@ -13,12 +13,19 @@ using ContextStepBody = ErrorCode (*)(cVoData* node, Evp* task, AppContext* cont
 
 ErrorCode NothingToDo(cVoData*, Evp*) { return 0; }
 
+// What a step does with the values of the nodes it runs on.
+enum class DataUse {
+  Writes,             // changes them in place (or may)
+  ReadsThenReplaces,  // reads them, then puts new nodes or arrays in their place
+};
+
 // A main step that reports progress gets the context too (mainWithContext instead of main).
 struct StepRow {
   u64 id;
   StepBody prePass;
   StepBody main;
   ContextStepBody mainWithContext = nullptr;
+  DataUse dataUse = DataUse::Writes;
 };
 
 // One row per task id the dispatch knows.
@@ -41,7 +48,7 @@ constexpr StepRow kSteps[] = {
     {EVP_FOURIER, NothingToDo, FourierStep},
     {EVP_PHASING, PhasingPrePass, PhasingStep},
     {EVP_BASELINE, BaselinePrePass, BaselineStep},
-    {EVP_VIZA, NothingToDo, VizaStep},
+    {EVP_VIZA, NothingToDo, VizaStep, nullptr, DataUse::ReadsThenReplaces},
     {EVP_EXPORT, NothingToDo, NothingToDo},
     {EVP_REPORT, NothingToDo, NothingToDo},
 };
@@ -104,6 +111,11 @@ ErrorCode vo::RunEvpOnNode(cVoData* node, Evp* task, AppContext* context) {
 }
 
 ErrorCode vo::EvpExportStep(cVoData*, Evp*) { return VO_ERR_NOT_IMPLEMENTED; }
+
+bool vo::StepWritesItsData(u64 id) {
+  const StepRow* row = FindStep(id);
+  return !row || row->dataUse == DataUse::Writes;
+}
 
 ErrorCode vo::RequireSignalRows(const cVoData* node) {
   if (!node || !node->matrix || node->rows < kSignalRows || node->points == 0) return VO_ERR_MISSING_INPUT;
