@@ -10,10 +10,12 @@
 #include "scalar/physics_thermal.h"
 
 #include "runtime/cmath_names.h"
+#include "scalar/bernoulli.h"
 #include "scalar/exp_log.h"
 #include "scalar/factorials.h"
 #include "scalar/gamma.h"
 #include "scalar/series_coefficients.h"
+#include "scalar/zeta.h"
 #include "runtime/special_reals.h"
 
 using namespace vo;
@@ -35,7 +37,7 @@ f64 PowerSumTail(f64 s, f64 N) {
   f64 rising = s, power = p / N;  // s (s+1) ... (s+2i-2) and N^(-s-2i+1)
   const f64 n2 = N * N;
   for (u64 i = 1; i <= 20; ++i) {
-    const f64 term = BernoulliOverFactorial(2 * i) * rising * power;
+    const f64 term = rBernoulliNumDivFact(2 * i) * rising * power;
     sum += term;
     if (rAbs(term) <= kNegligible * rAbs(sum)) break;
     rising *= (s + 2.0 * static_cast<f64>(i) - 1.0) * (s + 2.0 * static_cast<f64>(i));
@@ -47,7 +49,7 @@ f64 PowerSumTail(f64 s, f64 N) {
 // zeta(s) for s > 1: the integer table where it applies, else the head of the series plus the
 // Euler-Maclaurin tail.
 f64 Zeta(f64 s) {
-  if (IsInteger(s) && s < 1e18) return 1.0 + ZetaMinusOneAtInteger(static_cast<u64>(s));
+  if (IsInteger(s) && s < 1e18) return 1.0 + ruRiemannZetaM1(static_cast<u64>(s));
   if (s >= 60) return 1.0 + c_Pow(2.0, -s) + c_Pow(3.0, -s);  // 4^-60 is below the rounding
   const f64 N = 10.0 + c_Ceil(0.5 * s);
   f64 head = 0.0;
@@ -64,7 +66,7 @@ f64 BernoulliSeries(f64 x, f64 n, u64* ops) {
   f64 s = 0.0, power = 1.0;
   for (u64 j = 2; j <= 400; j += 2) {
     power *= x2;
-    const f64 term = BernoulliOverFactorial(j) * power / (static_cast<f64>(j) + n);
+    const f64 term = rBernoulliNumDivFact(j) * power / (static_cast<f64>(j) + n);
     s += term;
     *ops += 3;
     if (rAbs(s) * k5Eps > rAbs(term)) break;
@@ -187,7 +189,7 @@ f64 DebyeExponentialSeries(f64 x, u64 n, u64* ops) {
     *ops += 1;
   }
   *ops += 5;
-  return nf * ((1.0 + ZetaMinusOneAtInteger(n + 1)) / PowerOverFactorial(x, n) - s);
+  return nf * ((1.0 + ruRiemannZetaM1(n + 1)) / PowerOverFactorial(x, n) - s);
 }
 
 f64 DebyeUPositive(f64 x, u64 n, u64* ops) {

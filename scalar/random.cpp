@@ -1,8 +1,11 @@
 #include "scalar/random.h"
 
+#include <cmath>
+
 #include "runtime/processes.h"
-#include "scalar/elementary.h"
 #include "runtime/special_reals.h"
+#include "scalar/distributions.h"
+#include "scalar/elementary.h"
 
 namespace {
 
@@ -25,6 +28,13 @@ struct NormalCache {
   bool hasValue = false;
   f64 value = 0.0;
 };
+
+// From this mean on the multiplication method gives way to transformed rejection: its cost
+// grows with the mean, and e^-lambda underflows near 745.
+constexpr f64 kPoissonRejectionStart = 10.0;
+// Counts of a larger mean would not fit the 32-bit result (mean + 10 standard deviations
+// stays below 2^32 - 1).
+constexpr f64 kPoissonLargestMean = 4.0e9;
 
 UniformRandomState gUniform;
 NormalCache gNormal;
@@ -51,7 +61,45 @@ f64 OutputCap() {
   return cap;
 }
 
+// The multiplication method: count uniforms until their product falls to e^-lambda.
+u32 PoissonByMultiplication(f64 lambda) {
+  const f64 limit = rExp(-lambda);
+  f64 product = 1.0;
+  u32 k = 0;
+  do {
+    ++k;
+    product *= pRgUniform0();
+  } while (product > limit);
+  return k - 1;
+}
+
+// Hormann's transformed rejection with squeeze (PTRS) for lambda >= 10: a pair of uniforms
+// per trial, accepted about 9 times in 10, most of them by the squeeze without a logarithm.
+u32 PoissonByRejection(f64 lambda) {
+  const f64 root = std::sqrt(lambda);
+  const f64 b = 0.931 + 2.53 * root;
+  const f64 a = -0.059 + 0.02483 * b;
+  const f64 lnInverseAlpha = std::log(1.1239 + 1.1328 / (b - 3.4));
+  const f64 squeeze = 0.9277 - 3.6224 / (b - 2.0);
+  for (;;) {
+    const f64 u = pRgUniform0() - 0.5;
+    const f64 v = pRgUniform0();
+    const f64 us = 0.5 - std::fabs(u);  // positive: the uniforms never reach 0 or 1
+    const f64 k = std::floor((2.0 * a / us + b) * u + lambda + 0.43);
+    if (k < 0.0 || k > 4294967294.0) continue;
+    if (us >= 0.07 && v <= squeeze) return static_cast<u32>(k);
+    if (us < 0.013 && v > us) continue;
+    const f64 lnHat = std::log(v) + lnInverseAlpha - std::log(a / (us * us) + b);
+    if (lnHat <= std::log(pMfPoisson(static_cast<u64>(k), lambda))) return static_cast<u32>(k);
+  }
+}
+
 }  // namespace
+
+i32 vo::UniformGeneratorStep(i32 seed) {
+  Advance(seed);
+  return seed;
+}
 
 void vo::SeedUniformGenerator(u64 counterValue) {
   Seed(counterValue);
@@ -105,15 +153,13 @@ VO_API u32 pRgBernoulli(f64 p) {
   return p > pRgUniform0() ? 1u : 0u;
 }
 
-// Multiplication method: count uniforms until their product falls to e^-lambda.
 VO_API u32 pRgPoisson(f64 lambda) {
-  if (lambda < 0.0) return 0xFFFFFFFFu;
-  const f64 limit = rExp(-lambda);
-  f64 product = 1.0;
-  u32 k = 0;
-  do {
-    ++k;
-    product *= pRgUniform0();
-  } while (product > limit);
-  return k - 1;
+  if (lambda < 0.0 || lambda > kPoissonLargestMean) return 0xFFFFFFFFu;
+  return lambda >= kPoissonRejectionStart ? PoissonByRejection(lambda) : PoissonByMultiplication(lambda);
 }
+
+VO_API f64 pRgBeta(f64 a, f64 b) { return pQfBeta(pRgUniform0(), a, b); }
+VO_API f64 pRgChiSquare(u64 n) { return pQfChiSquare(pRgUniform0(), n); }
+VO_API f64 pRgFisherSnedecor(f64 d1, f64 d2) { return pQfFisherSnedecor(pRgUniform0(), d1, d2); }
+VO_API f64 pRgStudent(f64 nu, f64 mu, f64 sigma) { return pQfStudent(pRgUniform0(), nu, mu, sigma); }
+VO_API f64 pRgStudent0(f64 nu) { return pRgStudent(nu, 0.0, 1.0); }

@@ -4,6 +4,7 @@
 #include "runtime/special_reals.h"
 #include "scalar/exp_log.h"
 #include "scalar/gamma.h"
+#include "scalar/generating_functions.h"
 
 namespace vo {
 
@@ -12,9 +13,6 @@ namespace {
 #include "scalar/scalar_tables.inc"
 
 constexpr u64 kHarmonicTableSize = sizeof kHarmonicNumbers / sizeof kHarmonicNumbers[0];
-constexpr u64 kZetaTableSize = sizeof kZetaMinusOne / sizeof kZetaMinusOne[0];
-constexpr u64 kLastTabulatedBernoulli = 40;
-constexpr u64 kLastZetaCorrection = 52;  // above, zeta(n) rounds to 1 beside B_n's digits
 constexpr u64 kProductOrderLimit = 1000000;
 
 }  // namespace
@@ -33,23 +31,6 @@ f64 HarmonicNumber(u64 n) {
          t2 * (-0.08333333333333333 + t2 * (0.008333333333333333 + t2 * -0.003968253968253968));
 }
 
-f64 BernoulliOverFactorial(u64 n) {
-  if (n == 1) return -0.5;
-  if (n % 2 == 1) return 0.0;
-  if (n <= kLastTabulatedBernoulli) return kBernoulliDivFactEven[n / 2];
-  const f64 zeta = n <= kLastZetaCorrection ? 1.0 + ZetaMinusOneAtInteger(n) : 1.0;
-  const f64 magnitude = 2.0 * zeta / ruPower(6.283185307179586, n);
-  return (n / 2) % 2 == 1 ? magnitude : -magnitude;
-}
-
-f64 ZetaMinusOneAtInteger(u64 n) {
-  if (n == 1) return kPlsInf;
-  if (n < kZetaTableSize) return kZetaMinusOne[n];
-  if (n < 100) return ruPower(0.3333333333333333, n) + ruPower(0.5, n);
-  if (n < 1025) return ruPower(0.5, n);
-  return 0.0;
-}
-
 f64 PowerOverFactorial(f64 x, u64 n) {
   if (n == 0) return 1.0;
   if (n > kProductOrderLimit) {
@@ -57,9 +38,7 @@ f64 PowerOverFactorial(f64 x, u64 n) {
     const f64 magnitude = c_Exp(nf * c_Log(rAbs(x)) - rGammaLn(nf + 1.0));
     return (x < 0 && n % 2 == 1) ? -magnitude : magnitude;
   }
-  f64 v = x;
-  for (u64 k = 2; k <= n; ++k) v = (x / static_cast<f64>(k)) * v;
-  return v;
+  return rEgfFactor(x, n);
 }
 
 }  // namespace vo

@@ -4,7 +4,7 @@
 #include "runtime/memory.h"
 #include "runtime/special_reals.h"
 #include "scalar/elementary.h"
-#include "scalar/error_functions.h"
+#include "scalar/distributions.h"
 
 using namespace vo;
 
@@ -96,8 +96,7 @@ f64 RateSearch::Search() const {
 // distribution of mean N/2 and standard deviation sqrt(N)/2.
 f64 RunsPValue(u64 signChanges, u64 n) {
   const f64 N = static_cast<f64>(n);
-  const f64 z = (static_cast<f64>(signChanges) - 0.5 * N) / (0.5 * rSqrt(N));
-  return 1.0 - 0.5 * rErfc(-z * 0.70710678118654752440);
+  return 1.0 - pCfNormal(static_cast<f64>(signChanges), 0.5 * N, 0.5 * rSqrt(N));
 }
 
 // The relative uncertainty of the rate from the curvature of the residual sum around k.

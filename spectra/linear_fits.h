@@ -31,3 +31,12 @@ VO_API ErrorCode ExponentialMultiLinearFit(u64 m, f64* coef, u64 n, const f64* x
 // 0x80001 without memory.
 VO_API ErrorCode RationalFit(u64 p, u64 q, f64* coef, u64 n, const f64* x, const f64* y, const f64* w,
                              LinearFitBasis basis);
+// The coefficients c (m) that best build y (n points) from m component shapes (shape j,
+// point i at j n + i), with error estimates at the given confidence: mode 1 from the analysis
+// of variance of the fit, mode 2 from the noise of y (plus, when variances are given, the
+// shapes' own variances weighted by c_k^2); any other mode leaves the errors unwritten.
+// 14 for missing y or shapes, 21 for n = 0 or m = 0, 18 for missing coef or errors; a singular
+// Gram matrix and the failures of the error estimates give their statuses; 0x80001 without
+// memory.
+VO_API ErrorCode OptimalLinearDecomposition(const f64* y, u64 n, const f64* shapes, u64 m, f64* coef, f64 confidence,
+                                            f64* errors, u64 mode, const f64* variances);

@@ -228,6 +228,32 @@ def linear_cases():
     coef = numpy.linalg.lstsq(A, numpy.log([y[i] for i in keep]), rcond=None)[0]
     out += "// Exponential fit of a quadratic in x; point 7 is not positive\n"
     out += array("kExpLinX", x) + array("kExpLinY", y) + array("kExpLinCoef", coef)
+
+    # Decomposition into three overlapping Gaussian line shapes, with the analysis-of-variance
+    # half-widths at 95 %: weights w_j = (sum |h_j|)^2/(n sum h_j^2) of the error profiles
+    # h = Ginv S, F from the Wilson-Hilferty form of the F quantile with n - 1 degrees.
+    n, centres = 64, [20.0, 30.0, 44.0]
+    shapes = numpy.array([[math.exp(-0.5 * ((i - c) / 5.0) ** 2) for i in range(n)] for c in centres])
+    truth = [1.0, 0.5, 0.8]
+    e = gaussian_noise(303, n, 0.01)
+    y = shapes.T @ numpy.array(truth) + numpy.array(e)
+    coef = numpy.linalg.lstsq(shapes.T, y, rcond=None)[0]
+    G = shapes @ shapes.T
+    Ginv = numpy.linalg.inv(G)
+    h = Ginv @ shapes
+    ssr = float(numpy.sum((shapes.T @ coef - y) ** 2))
+    weights = [numpy.sum(numpy.abs(h[j])) ** 2 / (n * numpy.sum(h[j] ** 2)) for j in range(3)]
+    confidence, dof = 0.95, n - 1
+    q = 1.0 - confidence
+    w = math.sqrt(-2.0 * math.log(q))
+    z = w - (2.515517 + w * (0.802853 + 0.010328 * w)) / (1.0 + w * (1.432788 + w * (0.189269 + 0.001308 * w)))
+    g = z * math.sqrt((dof - 1) + (z * z - 3.0) / 6.0)
+    F = max(math.exp(2.0 * g / (dof - 1)), 1.0)
+    errors = [math.sqrt((F - 1.0) * weights[j] * ssr * Ginv[j, j]) for j in range(3)]
+    out += "// Decomposition into three Gaussian shapes (shape after shape) with noise, lstsq\n"
+    out += "// coefficients and the analysis-of-variance half-widths at 95 %\n"
+    out += array("kDecompositionShapes", shapes.flatten()) + array("kDecompositionY", y)
+    out += array("kDecompositionCoef", coef) + array("kDecompositionErrors", errors)
     return out
 
 

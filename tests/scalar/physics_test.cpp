@@ -3,10 +3,12 @@
 #include <cmath>
 #include <vector>
 
+#include "scalar/bernoulli.h"
 #include "scalar/physics_fields.h"
 #include "scalar/physics_mechanics.h"
 #include "scalar/physics_thermal.h"
 #include "scalar/series_coefficients.h"
+#include "scalar/zeta.h"
 #include "runtime/special_reals.h"
 #include "tests/scalar/reference_check.h"
 
@@ -193,17 +195,17 @@ TEST(SeriesCoefficients, HarmonicBernoulliZetaAndPowerOverFactorial) {
   for (int k = 1; k <= 45; ++k) h += 1.0 / k;
   EXPECT_TRUE(WithinTolerance(HarmonicNumber(45), h, 8));
   EXPECT_TRUE(WithinTolerance(HarmonicNumber(1000), 7.485470860550345, 4));
-  EXPECT_EQ(BernoulliOverFactorial(1), -0.5);
-  EXPECT_EQ(BernoulliOverFactorial(3), 0.0);
-  EXPECT_EQ(BernoulliOverFactorial(2), 1.0 / 12.0);
-  EXPECT_TRUE(WithinTolerance(BernoulliOverFactorial(40), -2.36502241570063e-32, 64));
-  EXPECT_TRUE(WithinTolerance(BernoulliOverFactorial(42), 2 * (1 + 2.2737e-13) / std::pow(2 * M_PI, 42), 1e4));
-  EXPECT_LT(BernoulliOverFactorial(44), 0.0);
-  EXPECT_EQ(ZetaMinusOneAtInteger(0), -1.5);
-  EXPECT_EQ(ZetaMinusOneAtInteger(1), kInf);
-  EXPECT_TRUE(WithinTolerance(ZetaMinusOneAtInteger(2), M_PI * M_PI / 6 - 1, 2));
-  EXPECT_EQ(ZetaMinusOneAtInteger(1025), 0.0);
-  EXPECT_EQ(ZetaMinusOneAtInteger(200), std::ldexp(1.0, -200));
+  EXPECT_EQ(rBernoulliNumDivFact(1), -0.5);
+  EXPECT_EQ(rBernoulliNumDivFact(3), 0.0);
+  EXPECT_EQ(rBernoulliNumDivFact(2), 1.0 / 12.0);
+  EXPECT_TRUE(WithinTolerance(rBernoulliNumDivFact(40), -2.36502241570063e-32, 64));
+  EXPECT_TRUE(WithinTolerance(rBernoulliNumDivFact(42), 2 * (1 + 2.2737e-13) / std::pow(2 * M_PI, 42), 1e4));
+  EXPECT_LT(rBernoulliNumDivFact(44), 0.0);
+  EXPECT_EQ(ruRiemannZetaM1(0), -1.5);
+  EXPECT_EQ(ruRiemannZetaM1(1), kInf);
+  EXPECT_TRUE(WithinTolerance(ruRiemannZetaM1(2), M_PI * M_PI / 6 - 1, 2));
+  EXPECT_EQ(ruRiemannZetaM1(1025), 0.0);
+  EXPECT_EQ(ruRiemannZetaM1(200), std::ldexp(1.0, -200));
   EXPECT_EQ(PowerOverFactorial(2, 0), 1.0);
   EXPECT_EQ(PowerOverFactorial(2, 3), 8.0 / 6.0);
   EXPECT_TRUE(WithinTolerance(PowerOverFactorial(300, 400), std::exp(400 * std::log(300.0) - std::lgamma(401.0)), 1e4));

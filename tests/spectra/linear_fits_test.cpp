@@ -9,6 +9,7 @@
 
 #include "runtime/format_engine.h"
 #include "runtime/memory.h"
+#include "realarray/savitzky_golay.h"
 
 #include "fits_reference.inc"
 
@@ -133,6 +134,63 @@ TEST(RationalFit, ExactRationalAndChecks) {
   EXPECT_EQ(RationalFit(2, 2, coef, 0, x.data(), y.data(), nullptr, Power), VO_ERR_MISSING_ARGUMENT);
   // Fewer points than unknowns: singular.
   EXPECT_EQ(RationalFit(3, 2, coef, 2, x.data(), y.data(), nullptr, Power), VO_ERR_ILLEGAL_ARGUMENT);
+}
+
+// ---- Decomposition into component shapes --------------------------------------------------
+
+TEST(OptimalLinearDecomposition, CoefficientsAndVarianceAnalysisErrors) {
+  namespace ref = fits_reference;
+  const u64 n = std::size(ref::kDecompositionY), m = 3;
+  f64 coef[3], errors[3];
+  ASSERT_EQ(OptimalLinearDecomposition(ref::kDecompositionY, n, ref::kDecompositionShapes, m, coef, 0.95, errors, 1,
+                                       nullptr),
+            0u);
+  for (u64 j = 0; j < m; ++j) {
+    EXPECT_NEAR(coef[j], ref::kDecompositionCoef[j], 1e-12) << "coefficient " << j;
+    EXPECT_NEAR(errors[j], ref::kDecompositionErrors[j], 1e-9 * ref::kDecompositionErrors[j]) << "error " << j;
+  }
+}
+
+TEST(OptimalLinearDecomposition, OrthogonalShapesAndNoiseErrors) {
+  // Two orthogonal unit shapes: the coefficients are the dot products with y.
+  const u64 n = 64;
+  std::vector<f64> shapes(2 * n, 0.0), y(n);
+  for (u64 i = 0; i < n; ++i) {
+    shapes[i] = std::sin(2 * 3.14159265358979323846 * i / n) / std::sqrt(n / 2.0);
+    shapes[n + i] = std::cos(2 * 3.14159265358979323846 * i / n) / std::sqrt(n / 2.0);
+    y[i] = 3 * shapes[i] - 2 * shapes[n + i] + 0.01 * std::sin(7.3 * i);
+  }
+  f64 coef[2], errors[2] = {-7, -7};
+  ASSERT_EQ(OptimalLinearDecomposition(y.data(), n, shapes.data(), 2, coef, 0.95, errors, 0, nullptr), 0u);
+  for (u64 j = 0; j < 2; ++j) {
+    f64 dot = 0;
+    for (u64 i = 0; i < n; ++i) dot += shapes[j * n + i] * y[i];
+    EXPECT_NEAR(coef[j], dot, 1e-12);
+    EXPECT_EQ(errors[j], -7.0) << "mode 0 writes no errors";
+  }
+  // Mode 2: for orthonormal shapes every error profile has unit norm, so the error is the
+  // noise of y times the two-sided normal quantile (1.96 at 95 %), the shapes' variances added.
+  f64 sigma = 0;
+  ASSERT_EQ(RArrNoiseEstimateBySavitskyGolay(n, y.data(), &sigma, nullptr, 3, 17, 3, 3.0), 0u);
+  ASSERT_EQ(OptimalLinearDecomposition(y.data(), n, shapes.data(), 2, coef, 0.95, errors, 2, nullptr), 0u);
+  for (u64 j = 0; j < 2; ++j) EXPECT_NEAR(errors[j], sigma * 1.959963984540054, 1e-6 * sigma);
+  const f64 variances[2] = {1e-4, 4e-4};
+  ASSERT_EQ(OptimalLinearDecomposition(y.data(), n, shapes.data(), 2, coef, 0.95, errors, 2, variances), 0u);
+  const f64 v = sigma * sigma + coef[0] * coef[0] * 1e-4 + coef[1] * coef[1] * 4e-4;
+  for (u64 j = 0; j < 2; ++j) EXPECT_NEAR(errors[j], std::sqrt(v) * 1.959963984540054, 1e-6 * std::sqrt(v));
+}
+
+TEST(OptimalLinearDecomposition, RefusesBadInput) {
+  const f64 y[4] = {1, 2, 3, 4}, same[8] = {1, 0, 1, 0, 1, 0, 1, 0};
+  f64 coef[2], errors[2];
+  EXPECT_EQ(OptimalLinearDecomposition(nullptr, 4, same, 2, coef, 0.9, errors, 1, nullptr), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(OptimalLinearDecomposition(y, 4, nullptr, 2, coef, 0.9, errors, 1, nullptr), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(OptimalLinearDecomposition(y, 0, same, 2, coef, 0.9, errors, 1, nullptr), VO_ERR_MISSING_PARAMETERS);
+  EXPECT_EQ(OptimalLinearDecomposition(y, 4, same, 0, coef, 0.9, errors, 1, nullptr), VO_ERR_MISSING_PARAMETERS);
+  EXPECT_EQ(OptimalLinearDecomposition(y, 4, same, 2, nullptr, 0.9, errors, 1, nullptr), VO_ERR_MISSING_OUTPUT);
+  EXPECT_EQ(OptimalLinearDecomposition(y, 4, same, 2, coef, 0.9, nullptr, 1, nullptr), VO_ERR_MISSING_OUTPUT);
+  // Two equal shapes: the Gram matrix is singular.
+  EXPECT_EQ(OptimalLinearDecomposition(y, 4, same, 2, coef, 0.9, errors, 1, nullptr), VO_ERR_ILLEGAL_ARGUMENT);
 }
 
 }  // namespace
