@@ -20,12 +20,15 @@ enum class DataUse {
 };
 
 // A main step that reports progress gets the context too (mainWithContext instead of main).
+// A step that can work on all children of a node at once has mainOnChildren: with a pre-pass
+// shared by the children it replaces the calls of main child by child, with the same result.
 struct StepRow {
   u64 id;
   StepBody prePass;
   StepBody main;
   ContextStepBody mainWithContext = nullptr;
   DataUse dataUse = DataUse::Writes;
+  StepBody mainOnChildren = nullptr;
 };
 
 // One row per task id the dispatch knows.
@@ -47,7 +50,7 @@ constexpr StepRow kSteps[] = {
     {EVP_ZEROFILL, NothingToDo, ZeroFillStep},
     {EVP_FOURIER, NothingToDo, FourierStep},
     {EVP_PHASING, PhasingPrePass, PhasingStep},
-    {EVP_BASELINE, BaselinePrePass, BaselineStep},
+    {EVP_BASELINE, BaselinePrePass, BaselineStep, nullptr, DataUse::Writes, BaselineOnChildren},
     {EVP_VIZA, NothingToDo, VizaStep, nullptr, DataUse::ReadsThenReplaces},
     {EVP_EXPORT, NothingToDo, NothingToDo},
     {EVP_REPORT, NothingToDo, NothingToDo},
@@ -100,6 +103,8 @@ ErrorCode vo::RunEvpOnNode(cVoData* node, Evp* task, AppContext* context) {
   }
   if (reference)
     if (ErrorCode status = EvpPrePass(reference, task, context)) return status;
+  const StepRow* row = FindStep(task->id);
+  if (reference && row && row->mainOnChildren) return row->mainOnChildren(node, task);
 
   for (cVoData* child = node->FirstChild(); child; child = child->NextSibling()) {
     ErrorCode status = 0;
