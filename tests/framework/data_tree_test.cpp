@@ -341,7 +341,9 @@ TEST(Snapshots, BorrowingPushLendsTheMatricesUntilTheRootOwnsThem) {
     EXPECT_EQ(borrower.matrix, lender.matrix);
     EXPECT_EQ(borrower.matrixBorrowed, lender.matrix != nullptr);
     EXPECT_FALSE(lender.matrixBorrowed);
-    if (lender.results) EXPECT_NE(borrower.results, lender.results) << "only the matrix is lent";
+    if (lender.results) {
+      EXPECT_NE(borrower.results, lender.results) << "only the matrix is lent";
+    }
     borrowed += borrower.matrixBorrowed;
   });
   EXPECT_EQ(borrowed, 7u) << "six blocks and the attached curve";

@@ -238,7 +238,8 @@ f64 ScoreOfTurned(u64 n, const f64* in, f64 ph0, f64 ph1, bool avx2) {
   f64 positive[8] = {}, negative[8] = {};
   for (u64 i = 0; i < n; ++i) {
     const f64 v = turned[i];
-    (v >= 0.0 ? positive : negative)[i % 8] += v * v;
+    f64* sums = v >= 0.0 ? positive : negative;
+    sums[i % 8] += v * v;
   }
   f64 p = 0, q = 0;
   for (int k = 0; k < 8; ++k) {
