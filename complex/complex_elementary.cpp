@@ -147,7 +147,7 @@ COMPLEX LogAntiderivative(COMPLEX z, u64 m, i64 k) {
     case 1: return (L - 1.0) * z;
     case 2: return (0.5 * (L - 1.5)) * z * z;
     case 3: return (0.16666666666666666 * (L - 1.8333333333333333)) * z * z * z;
-    default: return (L - HarmonicNumber(m)) * ComplexPowerOverFactorial(z, m);
+    default: return (L - rHarmonicNumber(m)) * ComplexPowerOverFactorial(z, m);
   }
 }
 

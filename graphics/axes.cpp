@@ -2,7 +2,9 @@
 // axes.
 #include "graphics/axes.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "runtime/cmath_names.h"
 #include "runtime/integer_rounding.h"
@@ -15,8 +17,8 @@ constexpr i64 kTickLength = 512;  // fixed units
 // A linear axis carries at most eleven ticks; the bound only ends a walk whose sums stopped
 // moving (an origin many magnitudes larger than the range).
 constexpr int kMaxTicks = 1000;
-// Fixed positions are kept within this bound before tick lengths and label offsets are added
-// to them; anything beyond lies far outside the frame.
+// Fixed and device positions are kept within this bound before tick lengths and label offsets
+// are added to them; anything beyond lies far outside the frame.
 constexpr i64 kFixedBound = i64{1} << 40;
 
 i64 ClampFixed(i64 v) { return v < -kFixedBound ? -kFixedBound : (v > kFixedBound ? kFixedBound : v); }
@@ -65,6 +67,80 @@ void DecadeGrid(cVoGw* w, bool alongX) {
     for (int k = 2; k <= 19; ++k) GridLine(w, alongX, c_Log10(k * first));
     w->SetLineStyle(COLOUR_GREY, 1, 0, 0);
     GridLine(w, alongX, c_Log10(10.0 * first));
+  }
+}
+
+// ---- Labels of a turned frame ---------------------------------------------------------------
+// The frame turns a quarter, the text does not: on the device a label of a turned axis reaches
+// across the axis line by its width (or height), not along it. Such labels are laid out in
+// device units: centred on their tick, beyond its mark, on the side the style names when the
+// label fits inside the device there and on the other side when it does not (the projection's
+// block axis lies close to the canvas edge, where its labels have no room).
+
+// Drivers that cannot measure text (an SVG file answers 0) get an estimate from the font
+// size: a little more than the advance of a digit in the common sans and serif faces.
+constexpr f64 kEstimatedCharWidth = 0.65;
+
+i64 LabelWidth(cVoGw* w, const char* label) {
+  const i64 measured = ClampFixed(w->DeviceTextWidth(label));
+  if (measured > 0) return measured;
+  const f64 em = static_cast<f64>(w->state.fontSize);
+  return static_cast<i64>(static_cast<f64>(std::strlen(label)) * em * kEstimatedCharWidth + 0.5);
+}
+
+// The low end of a box of the given extent, moved as little as needed to lie within 0..size.
+i64 WithinDevice(i64 low, i64 extent, i64 size) { return std::max<i64>(0, std::min(low, size - extent)); }
+
+struct TurnedTick {
+  bool lineUpDevice;  // the axis line runs up or down the device: a horizontal axis of the frame
+  i64 x, y;           // device point of the tick on the axis line
+  i64 lowEnd;         // device coordinates across the line that the tick's mark reaches
+  i64 highEnd;
+  bool preferHigh;    // the style's side of the line is the high one (right of it, or below)
+};
+
+// A tick at fixed position `at` along the axis that crosses the other one at `crossing`; its
+// mark reaches `before` fixed units towards the frame's positive side and `after` the other
+// way, and the style puts the label before or after the line.
+TurnedTick TurnedTickAt(const cVoGw* w, bool horizontal, i64 at, i64 crossing, i64 before, i64 after,
+                        bool labelBefore) {
+  auto device = [&](i64 across, i64* X, i64* Y) {
+    w->FixedToDevice(horizontal ? at : across, horizontal ? across : at, X, Y);
+    *X = ClampFixed(*X);
+    *Y = ClampFixed(*Y);
+  };
+  TurnedTick tick{};
+  tick.lineUpDevice = horizontal;
+  device(crossing, &tick.x, &tick.y);
+  i64 X1, Y1, X2, Y2;
+  device(crossing + before, &X1, &Y1);
+  device(crossing - after, &X2, &Y2);
+  const i64 a = horizontal ? X1 : Y1, b = horizontal ? X2 : Y2;
+  tick.lowEnd = std::min(a, b);
+  tick.highEnd = std::max(a, b);
+  // Rotation A turns the frame's positive directions towards the device's low coordinates
+  // (left and up), rotation B towards its high ones.
+  tick.preferHigh = (w->frameFlags & GW_ROTATION_A) ? !labelBefore : labelBefore;
+  return tick;
+}
+
+void TurnedLabel(cVoGw* w, const TurnedTick& tick, const char* label) {
+  const i64 width = LabelWidth(w, label), height = ClampFixed(w->DeviceTextHeight());
+  const i64 gap = height / 4;
+  const i64 across = tick.lineUpDevice ? width : height;
+  const i64 acrossSize = tick.lineUpDevice ? w->deviceWidth : w->deviceHeight;
+  const i64 high = tick.highEnd + gap, low = tick.lowEnd - gap - across;
+  const auto fits = [&](i64 start) { return start >= 0 && start + across <= acrossSize; };
+  i64 start = tick.preferHigh ? high : low;
+  const i64 other = tick.preferHigh ? low : high;
+  if (!fits(start) && fits(other)) start = other;
+  // Along the line the label stays centred on its tick unless that would cut it at an end.
+  if (tick.lineUpDevice) {
+    const i64 top = WithinDevice(tick.y - height / 2, height, w->deviceHeight);
+    w->TextAtDevice(start, top + height, label);
+  } else {
+    const i64 left = WithinDevice(tick.x - width / 2, width, w->deviceWidth);
+    w->TextAtDevice(left, start + height, label);
   }
 }
 
@@ -137,6 +213,9 @@ void cAxis::DrawBefore(cVoGw* w, u32) {
   const bool marks = !logarithmic || !(style & AXIS_DECADE_GRID);
   const i64 crossing =
       ClampFixed(horizontal ? w->UserToFixedY(0.0, true) : w->UserToFixedX(0.0, true));
+  // A vertical axis with marks on the left only has its labels on the right.
+  const bool labelBefore = !horizontal && (style & AXIS_TICKS_BELOW_LEFT);
+  const bool turned = (w->frameFlags & (GW_ROTATION_A | GW_ROTATION_B)) != 0;
   w->SendFont();
   char label[50];
   for (int k = 0; k < kMaxTicks; ++k) {
@@ -145,14 +224,20 @@ void cAxis::DrawBefore(cVoGw* w, u32) {
     if (!(v <= end)) break;
     if (rAbs(v) <= step * 1e-6) continue;  // the tick at zero sits on the other axis
     const i64 at = ClampFixed(iRealRoundToQlong((offset + along) * s, nullptr));
+    if (marks) {
+      if (horizontal) w->LineFixed(at, crossing + length.before, at, crossing - length.after);
+      else w->LineFixed(crossing - length.after, at, crossing + length.before, at);
+    }
     FormatLabel(label, sizeof label, v, scale);
-    if (horizontal) {
-      if (marks) w->LineFixed(at, crossing + length.before, at, crossing - length.after);
+    if (turned) {
+      const TurnedTick tick = TurnedTickAt(w, horizontal, at, crossing, marks ? length.before : 0,
+                                           marks ? length.after : 0, labelBefore);
+      TurnedLabel(w, tick, label);
+    } else if (horizontal) {
       const i64 x = logarithmic ? at : at - w->TextWidth(label) / 2;
       w->Text(x, crossing - length.after - w->TextHeight(), label);
     } else {
-      if (marks) w->LineFixed(crossing - length.after, at, crossing + length.before, at);
-      const i64 x = (style & AXIS_TICKS_BELOW_LEFT) ? crossing : crossing - w->TextWidth(label);
+      const i64 x = labelBefore ? crossing : crossing - w->TextWidth(label);
       const bool onTick = (style & AXIS_TICKS_BOTH) || (logarithmic && (style & AXIS_DECADE_GRID));
       w->Text(x, onTick ? at : at - w->TextHeight() / 2, label);
     }

@@ -335,16 +335,19 @@ void cVoGw::Text(i64 fx, i64 fy, const char* text) {
   if (!driver || !text || !*text) return;
   i64 X, Y;
   FixedToDevice(fx, fy, &X, &Y);
+  TextAtDevice(X, Y, text);
+}
+
+void cVoGw::TextAtDevice(i64 X, i64 Y, const char* text) {
+  if (!driver || !text || !*text) return;
   if (!WithinDeviceLimit(X) || !WithinDeviceLimit(Y)) return;
   SendText(DRV_TEXT, X, Y, 0, ColourArgument(state.lineColour), text);
 }
 
-i64 cVoGw::TextHeight() {
-  const i64 height = static_cast<i64>(Send(DRV_TEXT_HEIGHT, 0, 0, 0, 0, &state));
-  return Saturate(i128{height} * kFixedFull / deviceHeight);
-}
+i64 cVoGw::TextHeight() { return Saturate(i128{DeviceTextHeight()} * kFixedFull / deviceHeight); }
 
-i64 cVoGw::TextWidth(const char* text) {
-  const i64 width = static_cast<i64>(SendText(DRV_TEXT_WIDTH, 0, 0, 0, 0, text));
-  return Saturate(i128{width} * kFixedFull / deviceWidth);
-}
+i64 cVoGw::TextWidth(const char* text) { return Saturate(i128{DeviceTextWidth(text)} * kFixedFull / deviceWidth); }
+
+i64 cVoGw::DeviceTextHeight() { return static_cast<i64>(Send(DRV_TEXT_HEIGHT, 0, 0, 0, 0, &state)); }
+
+i64 cVoGw::DeviceTextWidth(const char* text) { return static_cast<i64>(SendText(DRV_TEXT_WIDTH, 0, 0, 0, 0, text)); }

@@ -86,9 +86,14 @@ class VO_CLASS cVoGw {
   void MarkerUser(f64 x, f64 y, u32 shape, i64 size);
   // Nothing for a null or empty text.
   void Text(i64 fx, i64 fy, const char* text);
+  // Text whose baseline starts at the device point (X, Y); nothing for a null or empty text.
+  void TextAtDevice(i64 X, i64 Y, const char* text);
   // Text measures in fixed units (height along y, width along x); they need a driver.
   i64 TextHeight();
   i64 TextWidth(const char* text);
+  // The same measures in device units, as the driver answers them.
+  i64 DeviceTextHeight();
+  i64 DeviceTextWidth(const char* text);
 
   // Fields in the order of the window record.
   u32 frameFlags;

@@ -96,7 +96,7 @@ VO_API f64 rLogAD(f64 x, i64 k) {
   if (x < 0) return ___NAN;
   if (m == 1) return x * (rLog(x) - 1.0);
   if (m == 2) return 0.5 * (rLog(x) - 1.5) * x * x;
-  return (rLog(x) - HarmonicNumber(m)) * PowerOverFactorial(x, m);
+  return (rLog(x) - rHarmonicNumber(m)) * PowerOverFactorial(x, m);
 }
 
 VO_API f64 ruPowerAD(f64 x, u64 n, i64 k) {

@@ -29,6 +29,9 @@ VO_API f64 riBinomial(i64 n, i64 k);
 VO_API f64 riCatalanNumber(i64 n);
 VO_API f64 riCentralBinomial(i64 n);
 VO_API f64 riCountMultisets(u64 n, u64 k);
+// H_n = 1 + 1/2 + ... + 1/n (H_0 = 0): an exact table below 40, the sum continued to 49, then
+// gamma + ln n + 1/(2n) - 1/(12 n^2) + 1/(120 n^4) - 1/(252 n^6).
+VO_API f64 rHarmonicNumber(u64 n);
 // x n! and x / n! (x = 0 gives x; a result beyond the doubles ___NAN).
 VO_API f64 rMulByFact(f64 x, u64 n);
 VO_API f64 rDivByFact(f64 x, u64 n);

@@ -37,3 +37,16 @@ AppInfoBlock& vo::LibraryAppInfo() {
 
 // Filled at load time, not on first use: the copy exists before any command can read it.
 [[maybe_unused]] static AppInfoBlock& gLibraryInfoAtStartUp = LibraryAppInfo();
+
+namespace {
+// Constant-initialised, so it is in place before any static initialiser installs into it.
+constinit vo::ConsoleFrontEnd gConsoleFrontEnd{};
+}  // namespace
+
+vo::ConsoleFrontEnd vo::InstallConsoleFrontEnd(ConsoleFrontEnd frontEnd) {
+  const ConsoleFrontEnd previous = gConsoleFrontEnd;
+  gConsoleFrontEnd = frontEnd;
+  return previous;
+}
+
+const vo::ConsoleFrontEnd& vo::InstalledConsoleFrontEnd() { return gConsoleFrontEnd; }

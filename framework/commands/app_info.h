@@ -6,6 +6,8 @@
 #include "runtime/version.h"
 #include "runtime/vo_types.h"
 
+struct AppContext;
+
 inline constexpr u32 kAppTextCapacity = 1024;
 // The library's own version, written into the block by LC_RUN.
 inline constexpr u32 kLibraryVersion[3] = {VELMORA_VERSION_MAJOR, VELMORA_VERSION_MINOR, VELMORA_VERSION_PATCH};
@@ -32,5 +34,17 @@ namespace vo {
 
 // The library's own copy of the block (written by LC_RUN only).
 AppInfoBlock& LibraryAppInfo();
+
+// The text-menu front end of console-kind applications lives in a layer above the framework,
+// which reaches it only through these two entry points: `run` takes over LC_RUN for the
+// console kind, `dataDropped` hears that the data root was destroyed. The front end installs
+// them when the library is loaded; without it LC_RUN answers "not offered" for that kind.
+struct ConsoleFrontEnd {
+  void (*run)(AppContext* context) = nullptr;
+  void (*dataDropped)(AppContext* context) = nullptr;
+};
+// Installs the entry points and returns the previous pair.
+ConsoleFrontEnd InstallConsoleFrontEnd(ConsoleFrontEnd frontEnd);
+const ConsoleFrontEnd& InstalledConsoleFrontEnd();
 
 }  // namespace vo

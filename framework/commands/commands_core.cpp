@@ -38,8 +38,9 @@ void CompleteInfoBlock(AppInfoBlock* block) {
 }  // namespace
 
 // The window kind builds its interface in EV_INIT and runs its main loop inside EV_RUN, so
-// the command returns when the interface has ended. The console front end is not part of
-// this build: the console kind answers "not offered".
+// the command returns when the interface has ended; the console kind runs the text-menu
+// front end, which returns when the user leaves it (without one installed the kind is not
+// offered).
 void vo::CmdRun(AppContext* context) {
   auto* block = reinterpret_cast<AppInfoBlock*>(context->argument);
   if (!block) {
@@ -54,7 +55,8 @@ void vo::CmdRun(AppContext* context) {
       SendEvent(context, EV_RUN);
       break;
     case APP_KIND_CONSOLE:
-      context->status = VO_ERR_NOT_IMPLEMENTED;
+      if (const auto run = InstalledConsoleFrontEnd().run) run(context);
+      else context->status = VO_ERR_NOT_IMPLEMENTED;
       break;
     default:
       break;

@@ -72,12 +72,21 @@ u64 vo::SnapshotDepth(const cVoData* root) {
   return depth;
 }
 
-// The console front end is not part of this build, so only the window kind hears of it.
+// A window application hears of it through its callback, the console front end directly.
 void vo::CloseData(AppContext* context) {
   if (!context || !context->dataRoot) return;
   DeleteChain(context->dataRoot);
   context->dataRoot = nullptr;
-  if (LibraryAppInfo().kind == APP_KIND_WINDOW) SendEvent(context, EV_DATA_CLOSED);
+  switch (LibraryAppInfo().kind) {
+    case APP_KIND_WINDOW:
+      SendEvent(context, EV_DATA_CLOSED);
+      break;
+    case APP_KIND_CONSOLE:
+      if (const auto dropped = InstalledConsoleFrontEnd().dataDropped) dropped(context);
+      break;
+    default:
+      break;
+  }
 }
 
 // ---- Commands ------------------------------------------------------------------------------

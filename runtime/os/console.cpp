@@ -30,6 +30,7 @@ struct ConsoleState {
   ConsoleDescriptors descriptors;
   std::string pending;
   size_t at = 0;  // first byte of `pending` not yet taken
+  bool ended = false;  // the last attempt to read more found the end of the input
 };
 
 ConsoleState& State() {
@@ -52,9 +53,11 @@ bool Refill() {
     const ssize_t got = read(s.descriptors.input, block, sizeof block);
     if (got > 0) {
       s.pending.append(block, static_cast<size_t>(got));
+      s.ended = false;
       return true;
     }
     if (got < 0 && errno == EINTR) continue;
+    s.ended = true;
     return false;
   }
 }
@@ -217,8 +220,11 @@ ConsoleDescriptors SetConsoleDescriptors(ConsoleDescriptors descriptors) {
   s.descriptors = descriptors;
   s.pending.clear();
   s.at = 0;
+  s.ended = false;
   return previous;
 }
+
+bool ConsoleInputEnded() { return State().ended && Available() == 0; }
 
 bool ConsoleOutputIsTerminal() { return IsTerminal(State().descriptors.output); }
 bool ConsoleInputIsTerminal() { return IsTerminal(State().descriptors.input); }

@@ -60,6 +60,11 @@ bool ConsoleBlankCells(u32 x, u32 y, u32 count);
 bool ConsoleReadLine(std::u16string* line, u64 limit);
 bool ConsoleReadLine(std::string* line, u64 limit);
 
+// Whether the input has been read to its end: the last attempt to read more found none (or
+// failed) and nothing read is left. Never blocks. A terminal may deliver more after an end of
+// file was typed; the next read that gets some clears it.
+bool ConsoleInputEnded();
+
 // One key press: the character as a UTF-16 unit (wide) or a byte. From a terminal it is read
 // in raw mode after typed-ahead input was dropped, and keys that send an escape sequence
 // (arrows, function keys) give 0; from a file or pipe it is the next character. At the end

@@ -5,7 +5,9 @@
 // does; the places come from the example's true values through the plots' own conversions.
 #include <FL/Fl_Counter.H>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "canvas_fixture.h"
 #include "framework/plot/data_plot.h"
@@ -45,6 +47,21 @@ u64 RowsDrawn(const Pixels& shot, const cCanvas* canvas, i64 x0, i64 x1, i64 y0,
   return rows;
 }
 
+// The rows from y0 to y1 in which the columns x0 to x1 hold ink of a text: dark grey to black
+// (the cursors' bright colours are not counted).
+u64 RowsInked(const Pixels& shot, const cCanvas* canvas, i64 x0, i64 x1, i64 y0, i64 y1) {
+  u64 rows = 0;
+  for (i64 y = std::max<i64>(y0, 0); y <= std::min<i64>(y1, canvas->h() - 1); ++y)
+    for (i64 x = std::max<i64>(x0, 0); x <= std::min<i64>(x1, canvas->w() - 1); ++x) {
+      const unsigned char* p = shot.At(canvas->x() + static_cast<int>(x), canvas->y() + static_cast<int>(y));
+      if (std::max({p[0], p[1], p[2]}) < 160) {
+        ++rows;
+        break;
+      }
+    }
+  return rows;
+}
+
 // Pixels of the real curve's dark red in the columns x0 to x1 - 1.
 u64 RedIn(const Pixels& shot, const cCanvas* canvas, i64 x0, i64 x1) {
   u64 n = 0;
@@ -54,6 +71,25 @@ u64 RedIn(const Pixels& shot, const cCanvas* canvas, i64 x0, i64 x1) {
       n += p[0] > 150 && p[1] < 60 && p[2] < 60;
     }
   return n;
+}
+
+// Each decade of D in view is labelled beside the projection's axis, inside the pane: the pane
+// has no room right of the axis, so the label stands left of it and nothing reaches the pane's
+// right edge. A decade at the pane's top or bottom edge keeps its label whole inside.
+void ExpectDecadesLabelledInside(const Pixels& shot, cCanvas* projection) {
+  const i64 axisLine = UserToDevice(projection, false, 0.0), axis = axisLine - 4;
+  const i64 height = projection->h();
+  int labelled = 0;
+  for (int decade = -9; decade <= -3; ++decade) {
+    const i64 row = UserToDevice(projection, true, decade);
+    if (row < 0 || row >= height) continue;
+    SCOPED_TRACE(decade);
+    const i64 top = std::clamp<i64>(row - 8, 0, height - 17), bottom = top + 16;
+    EXPECT_GT(RowsDrawn(shot, projection, axis - 20, axis - 1, top, bottom), 4u) << "no label at row " << row;
+    EXPECT_EQ(RowsInked(shot, projection, axisLine + 3, projection->w() - 1, top, bottom), 0u);
+    ++labelled;
+  }
+  EXPECT_GE(labelled, 3);
 }
 
 class ExampleViews : public WindowTest {
@@ -101,11 +137,13 @@ TEST_F(ExampleViews, EachLineShowsAtItsShiftAndDiffusionCoefficient) {
     const i64 row = UserToDevice(projection, true, std::log10(line.diffusion));
     EXPECT_GT(ReachLeft(shot, projection, axis, row - 4, row + 4), axis / 3) << "no peak at row " << row;
   }
-  for (const f64 quiet : {1e-7, 3e-8}) {
+  // Quiet places between the decades, whose rows carry the axis labels.
+  for (const f64 quiet : {2e-7, 3e-8}) {
     SCOPED_TRACE(quiet);
     const i64 row = UserToDevice(projection, true, std::log10(quiet));
     EXPECT_LT(ReachLeft(shot, projection, axis, row - 4, row + 4), 4);
   }
+  ExpectDecadesLabelledInside(shot, projection);
 
   // ---- The 2D map: block 0 in the bottom strip, each line rising from the strip of its D ----
   cCanvas* map = MapCanvas(0);
@@ -146,6 +184,23 @@ TEST_F(ExampleViews, EachLineShowsAtItsShiftAndDiffusionCoefficient) {
       const i64 elsewhere = ColumnOf(oneD, vizagen::ChemicalShift(truth, other));
       EXPECT_LT(RedIn(spectrum, oneD, elsewhere - 2, elsewhere + 3), 15u) << "column " << elsewhere;
     }
+  }
+  EXPECT_TRUE(Alerts().empty());
+}
+
+// The projection's labels follow the pane when the window is made as small as it goes and
+// nearly as large as the screen.
+TEST_F(ExampleViews, ProjectionLabelsStayInsideAfterAResize) {
+  Fl_Window* window = Widgets().mainWindow;
+  Settle();
+  cCanvas* projection = ProjectionCanvas(0);
+  ASSERT_NE(projection->Plot(), nullptr);
+  for (const auto& [width, height] : {std::pair{500, 300}, std::pair{1260, 1000}}) {
+    SCOPED_TRACE(testing::Message() << width << " x " << height);
+    window->resize(0, 0, width, height);
+    const Pixels shot = Screenshot(window);
+    ASSERT_EQ(shot.w, width);
+    ExpectDecadesLabelledInside(shot, projection);
   }
   EXPECT_TRUE(Alerts().empty());
 }

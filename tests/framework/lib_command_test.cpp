@@ -527,11 +527,37 @@ TEST_F(RunTest, QuietWindowKindSendsNeitherInitNorRun) {
   EXPECT_EQ(Narrow(block.libBanner), "Velmora 1.0.483");
 }
 
-TEST_F(RunTest, ConsoleKindIsNotOfferedAndOtherKindsDoNothing) {
+// The console kind runs the front end installed above the framework; without one it is not
+// offered. Other kinds do nothing.
+AppContext* gFrontEndContext = nullptr;
+u32 gFrontEndRuns = 0, gFrontEndDrops = 0;
+
+TEST_F(RunTest, ConsoleKindRunsTheInstalledFrontEnd) {
+  gFrontEndContext = nullptr;
+  gFrontEndRuns = gFrontEndDrops = 0;
+  const ConsoleFrontEnd previous = InstallConsoleFrontEnd(ConsoleFrontEnd{
+      [](AppContext* c) {
+        gFrontEndContext = c;
+        ++gFrontEndRuns;
+        c->dataRoot = new cVoData(0);
+        LibCommand(LC_CLOSE_DATA, c);  // the front end hears of it, the callback does not
+      },
+      [](AppContext*) { ++gFrontEndDrops; }});
   block.kind = APP_KIND_CONSOLE;
+  Run(LC_RUN, reinterpret_cast<u64>(&block));
+  EXPECT_EQ(context->status, 0u);
+  EXPECT_EQ(gFrontEndContext, context);
+  EXPECT_EQ(gFrontEndRuns, 1u);
+  EXPECT_EQ(gFrontEndDrops, 1u);
+  EXPECT_EQ(recorder.Codes(), (std::vector<u32>{EV_COMMAND_BEGIN, EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_END}));
+  EXPECT_EQ(Narrow(block.libBanner), "Velmora 1.0.483");
+
+  InstallConsoleFrontEnd(ConsoleFrontEnd{});
   Run(LC_RUN, reinterpret_cast<u64>(&block));
   EXPECT_EQ(context->status, VO_ERR_NOT_IMPLEMENTED);
   EXPECT_EQ(recorder.Codes(), (std::vector<u32>{EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}));
+  InstallConsoleFrontEnd(previous);
+
   block.kind = 7;
   Run(LC_RUN, reinterpret_cast<u64>(&block));
   EXPECT_EQ(context->status, 0u);

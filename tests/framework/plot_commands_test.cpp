@@ -44,17 +44,21 @@ cVoData* SpectrumBlock(u64 b, f64 height) {
 }
 
 // A set of spectra with its projection rows over the block axis: qr = b + 1, qtot = 2 (b + 1),
-// the axis a grid of the type BGRD names from 2 to 50 (G/cm, as BUNIT says).
-cVoData* SpectraSet(u64 blocks, const char* grid = "Lin") {
+// the axis a grid of the type BGRD names from 2 to 50 (G/cm, as BUNIT says) or over the range
+// given.
+cVoData* SpectraSet(u64 blocks, const char* grid = "Lin", f64 first = 2.0, f64 last = 50.0) {
   auto* set = new cVoData(0);
-  set->parameters.AppendKey("BINI", "2", nullptr);
-  set->parameters.AppendKey("BEND", "50", nullptr);
+  char value[32];
+  std::snprintf(value, sizeof value, "%g", first);
+  set->parameters.AppendKey("BINI", value, nullptr);
+  std::snprintf(value, sizeof value, "%g", last);
+  set->parameters.AppendKey("BEND", value, nullptr);
   set->parameters.AppendKey("BGRD", grid, nullptr);
   set->parameters.AppendKey("BUNIT", "G/cm", nullptr);
   for (u64 b = 0; b < blocks; ++b) set->AddChild(SpectrumBlock(b, static_cast<f64>(b + 1)));
   const u64 type = GridTypeOfName(grid);
-  EXPECT_EQ(set->Allocate(blocks, 3, type, 2.0, 50.0), 0u);
-  RArrGridFill(type, 2.0, 50.0, blocks, set->RowPointer(0));
+  EXPECT_EQ(set->Allocate(blocks, 3, type, first, last), 0u);
+  RArrGridFill(type, first, last, blocks, set->RowPointer(0));
   for (u64 b = 0; b < blocks; ++b) {
     set->RowPointer(1)[b] = static_cast<f64>(b + 1);
     set->RowPointer(2)[b] = 2.0 * static_cast<f64>(b + 1);
@@ -273,6 +277,51 @@ TEST_F(PlotCommandsTest, ProjectionAxisFollowsTheGridOfTheBlockAxis) {
     char expected[64];
     std::snprintf(expected, sizeof expected, "c: %.4g [G/cm]", axis[2]);
     EXPECT_EQ(commands.CursorText(LC_CURSOR_TEXT_V, projection.plot, tau[2], kNaN), expected);
+  }
+}
+
+// The turned projection as the desktop program shows it, in a narrow tall pane, and as a square
+// SVG picture, whose driver cannot measure text (an unmeasured label counts 0.65 of the
+// 12-unit font a character): every label of the block axis is drawn whole inside the device,
+// and nothing is drawn cut at its edge (the amount axis crosses the block axis at 0, far
+// outside the view of a logarithmic block axis, and its labels stay out with it). A linear
+// block axis is a bare line.
+TEST_F(PlotCommandsTest, TurnedProjectionLabelsLieInsideTheDevice) {
+  struct Row {
+    const char* bgrd;
+    f64 first, last;
+    i64 width, height, charWidth;
+    std::vector<std::string> inside;  // the labels drawn inside the device
+  };
+  const std::vector<std::string> decades = {"10^-9", "10^-8", "10^-7", "10^-6", "10^-5"};
+  const Row rows[] = {
+      {"Log", 1e-9, 1e-5, 190, 630, 7, decades},
+      {"Log", 1e-9, 1e-5, 1000, 1000, 0, decades},
+      {"Log", 1e-9, 1e-5, 400, 300, 7, decades},
+      {"Lin", 1e-9, 1e-5, 190, 630, 7, {}},
+      {"Lin", 2.0, 50.0, 190, 630, 7, {}},
+      // Steps of 0.05 in -1/v from -0.5.
+      {"Inverse", 2.0, 50.0, 190, 630, 7, {"2", "2.22222", "2.5", "2.85714", "3.33333", "4", "5", "6.66667", "10", "20"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.bgrd << " on " << row.width << " x " << row.height);
+    context->dataRoot->DeleteAll(true);
+    Root()->AddChild(SpectraSet(32, row.bgrd, row.first, row.last));
+    ShownPlot projection(&commands, PLOT_KIND_PROJECTION, 0, 0, row.width, row.height);
+    ASSERT_NE(projection.plot, nullptr);
+    RecordingDevice& device = projection.surface.device;
+    device.charWidth = row.charWidth;
+    ASSERT_EQ(commands.Draw(projection.plot, projection.surface, SHOW_REAL), 0u);
+
+    const f64 perChar = row.charWidth ? static_cast<f64>(row.charWidth) : 0.65 * 12.0;
+    EXPECT_EQ(device.TextsCut(perChar), std::vector<std::string>{}) << "cut at the edge";
+    EXPECT_EQ(device.TextsInside(perChar), row.inside);
+    // The block axis line runs up the device inside it.
+    bool axisInside = false;
+    for (const DriverCall& line : device.Of(DRV_LINE))
+      axisInside |= line.state.lineColour == COLOUR_BLACK && line.a == line.c && line.a > 0 && line.a < row.width &&
+                    std::abs(line.b - line.d) == row.height;
+    EXPECT_TRUE(axisInside);
   }
 }
 

@@ -2,6 +2,7 @@
 // autoscale and zoom, and the bookkeeping of a trace's arrays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -300,6 +301,114 @@ TEST(Axes, TickWalkEndsOnRangesThatAreNotFinite) {
     cAxis axis(AXIS_TICKS_BOTH, &w);
     axis.Draw(nullptr, 0);
     EXPECT_LE(device.Count(DRV_TEXT), row.maxLabels) << row.origin << " " << row.range;
+  }
+}
+
+// The label checks below rest on the recording device's reading of where a text lies: a text
+// "10^-5" (5 characters 7 wide, 12 high) on a 150 x 300 device, by its baseline's start.
+TEST(RecordingDevice, TellsATextCutAtTheEdgeFromOneInsideOrOutside) {
+  enum Where { kInside, kCut, kOutside };
+  const struct {
+    i64 x, y;
+    Where where;
+  } rows[] = {
+      {0, 12, kInside},   {115, 300, kInside}, {116, 150, kCut},     {-1, 150, kCut},
+      {50, 11, kCut},     {50, 301, kCut},     {150, 150, kOutside}, {-35, 150, kOutside},
+      {50, 0, kOutside},  {50, 312, kOutside},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.x << ", " << row.y);
+    RecordingDevice device(150, 300);
+    device.charWidth = 7;
+    RecordingDevice::Driver(device.Handle(), DRV_TEXT, row.x, row.y, 0, 0, const_cast<char*>("10^-5"));
+    const std::vector<std::string> label = {"10^-5"}, none;
+    EXPECT_EQ(device.TextsInside(), row.where == kInside ? label : none);
+    EXPECT_EQ(device.TextsCut(), row.where == kCut ? label : none);
+    // Measured with wider characters, the text at the left edge reaches past the right one.
+    if (row.x == 0 && row.where == kInside) {
+      EXPECT_EQ(device.TextsCut(31.0), label);
+    }
+  }
+}
+
+// A turned frame turns the axis but not its labels' text. Each label of a turned axis lies
+// whole inside the device, clear of the axis line and its marks, centred on its tick: on the
+// side the style names where it fits and on the other side where it does not (an axis close
+// to the device's edge). The device is 150 x 300 with characters 7 wide and 12 high, or with
+// text it cannot measure (as an SVG file), which counts 0.65 of the font size a character.
+TEST(Axes, LabelsOfATurnedAxisLieInsideTheDevice) {
+  constexpr i64 kWidth = 150, kHeight = 300, kTextHeight = 12;
+  constexpr f64 kUnmeasuredCharWidth = 0.65 * 12.0;  // the 12-unit font of a new window
+  enum Side { kLow = -1, kHigh = 1 };  // left of / above the line, right of / below it
+  struct Row {
+    const char* what;
+    u32 rotation, style;
+    f64 at;  // where the axis crosses the other direction, as a fraction of its view
+    i64 charWidth;
+    Side side;
+  };
+  const u32 horizontalLog = AXIS_HORIZONTAL | AXIS_LOGARITHMIC | AXIS_TICKS_ABOVE_RIGHT;
+  const u32 vertical = AXIS_VERTICAL | AXIS_TICKS_ABOVE_RIGHT;
+  const Row rows[] = {
+      // The projection's block axis near the device's right edge: no room on its side.
+      {"A, axis at the right edge", GW_ROTATION_A, horizontalLog, 0.05, 7, kLow},
+      {"A, axis at the right edge, unmeasured", GW_ROTATION_A, horizontalLog, 0.05, 0, kLow},
+      {"A, axis in the middle", GW_ROTATION_A, horizontalLog, 0.5, 7, kHigh},
+      {"A, linear axis at the right edge", GW_ROTATION_A, AXIS_HORIZONTAL | AXIS_TICKS_BOTH, 0.02, 7, kLow},
+      {"B, axis at the left edge", GW_ROTATION_B, horizontalLog, 0.05, 7, kHigh},
+      {"B, axis in the middle", GW_ROTATION_B, horizontalLog, 0.5, 0, kLow},
+      // The frame's vertical axes run across the turned device.
+      {"A, vertical axis at the bottom", GW_ROTATION_A, vertical, 0.03, 7, kLow},
+      {"A, vertical axis in the middle", GW_ROTATION_A, vertical, 0.5, 7, kHigh},
+      {"A, vertical axis labelled on its right", GW_ROTATION_A, AXIS_VERTICAL | AXIS_TICKS_BELOW_LEFT, 0.5, 7, kLow},
+      {"B, vertical axis at the bottom", GW_ROTATION_B, vertical, 0.97, 7, kLow},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    RecordingDevice device(kWidth, kHeight);
+    device.charWidth = row.charWidth;
+    device.textHeight = kTextHeight;
+    cVoGw w(device.Handle(), RecordingDevice::Driver);
+    w.frameFlags = row.rotation;
+    const bool horizontal = (row.style & AXIS_ORIENTATION_MASK) == AXIS_HORIZONTAL;
+    // The axis' own direction shows 10^-9 .. 10^-5 on a logarithmic axis, 0 .. 1 on a linear
+    // one; the other direction, 0 .. 1 wide, has its user 0 at `at`.
+    const bool logarithmic = (row.style & AXIS_SCALE_MASK) == AXIS_LOGARITHMIC;
+    const f64 alongOrigin = logarithmic ? -9.0 : 0.0, alongRange = logarithmic ? 4.0 : 1.0;
+    w.SetXRange(horizontal ? alongRange : 1.0);
+    w.SetXOrigin(horizontal ? alongOrigin : -row.at);
+    w.SetYRange(horizontal ? 1.0 : alongRange);
+    w.SetYOrigin(horizontal ? -row.at : alongOrigin);
+    cAxis axis(row.style, &w);
+    device.Clear();
+    axis.Draw(nullptr, 0);
+
+    const std::vector<DriverCall> lines = device.Of(DRV_LINE), labels = device.Of(DRV_TEXT);
+    ASSERT_FALSE(lines.empty());
+    ASSERT_GE(labels.size(), 4u);
+    // A frame-horizontal axis runs up the turned device: its labels sit beside it, left or right.
+    const bool lineUpDevice = horizontal;
+    const i64 line = lineUpDevice ? lines[0].a : lines[0].b;
+    i64 reach[2] = {line, line};  // across the line, as far as the marks go
+    for (std::size_t k = 1; k < lines.size(); ++k)
+      for (i64 v : {lineUpDevice ? lines[k].a : lines[k].b, lineUpDevice ? lines[k].c : lines[k].d}) {
+        reach[0] = std::min(reach[0], v);
+        reach[1] = std::max(reach[1], v);
+      }
+    const f64 perChar = row.charWidth ? static_cast<f64>(row.charWidth) : kUnmeasuredCharWidth;
+    EXPECT_EQ(device.TextsInside(perChar).size(), labels.size());
+    for (const DriverCall& label : labels) {
+      SCOPED_TRACE(label.text);
+      const RecordingDevice::Box box = device.TextBox(label, perChar);
+      const i64 low = lineUpDevice ? box.left : box.top, high = lineUpDevice ? box.right : box.bottom;
+      if (row.side == kHigh) EXPECT_GT(low, reach[1]);
+      else EXPECT_LT(high, reach[0]);
+    }
+    // Along the line each label is centred on its tick, unless that would cut it at the end.
+    const DriverCall& mark = lines[2];
+    const RecordingDevice::Box label = device.TextBox(labels[1], perChar);
+    if (lineUpDevice) EXPECT_NEAR(static_cast<f64>(label.bottom - kTextHeight / 2), static_cast<f64>(mark.b), 1.0);
+    else EXPECT_NEAR(static_cast<f64>(label.left + label.right) / 2.0, static_cast<f64>(mark.a), 1.0);
   }
 }
 

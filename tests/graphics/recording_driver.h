@@ -59,10 +59,49 @@ class RecordingDevice {
   }
   void Clear() { calls.clear(); }
 
+  // Where a recorded text lies on the device: its baseline starts at (a, b), it reaches the
+  // text height above the baseline and `perChar` a character along it. The driver's own
+  // character width serves unless the caller names the width the drawing assumed (a driver
+  // that measures no text, as an SVG file, leaves the drawing to estimate it).
+  struct Box {
+    i64 left, top, right, bottom;
+  };
+  Box TextBox(const DriverCall& text) const { return TextBox(text, static_cast<f64>(charWidth)); }
+  Box TextBox(const DriverCall& text, f64 perChar) const {
+    const i64 width = static_cast<i64>(perChar * static_cast<f64>(text.text.size()) + 0.5);
+    return {text.a, text.b - textHeight, text.a + width, text.b};
+  }
+  bool WhollyInside(const Box& box) const {
+    return box.left >= 0 && box.right <= width && box.top >= 0 && box.bottom <= height;
+  }
+  bool WhollyOutside(const Box& box) const {
+    return box.right <= 0 || box.left >= width || box.bottom <= 0 || box.top >= height;
+  }
+
+  // The texts drawn whole inside the device, and those cut at its edge (partly inside, partly
+  // out): a label nobody can read whole. Texts wholly outside are in neither list.
+  std::vector<std::string> TextsInside() const { return TextsInside(static_cast<f64>(charWidth)); }
+  std::vector<std::string> TextsInside(f64 perChar) const {
+    return TextsWhere([&](const Box& box) { return WhollyInside(box); }, perChar);
+  }
+  std::vector<std::string> TextsCut() const { return TextsCut(static_cast<f64>(charWidth)); }
+  std::vector<std::string> TextsCut(f64 perChar) const {
+    return TextsWhere([&](const Box& box) { return !WhollyInside(box) && !WhollyOutside(box); }, perChar);
+  }
+
   i64 width, height;
   i64 textHeight = 12;  // answer of DRV_TEXT_HEIGHT
   i64 charWidth = 0;    // DRV_TEXT_WIDTH answers this times the text's length
   std::vector<DriverCall> calls;
+
+ private:
+  template <typename Test>
+  std::vector<std::string> TextsWhere(Test test, f64 perChar) const {
+    std::vector<std::string> texts;
+    for (const DriverCall& call : calls)
+      if (call.op == DRV_TEXT && test(TextBox(call, perChar))) texts.push_back(call.text);
+    return texts;
+  }
 };
 
 }  // namespace graphics_test

@@ -138,6 +138,21 @@ TEST(ConsoleInput, RangePromptsAtTheEndOfTheInput) {
   }
 }
 
+// Whether the input has been read to its end: only once a read found nothing more, and
+// again not after new descriptors.
+TEST(ConsoleInput, TheEndOfTheInputIsKnownOnceAReadFindsIt) {
+  PipeConsole console("a\nb");
+  EXPECT_FALSE(vo::os::ConsoleInputEnded());
+  wch* line = CinNewString(u"");
+  EXPECT_FALSE(vo::os::ConsoleInputEnded());  // "b" is still to come
+  Kill(line);
+  line = CinNewString(u"");  // "b" and then the end
+  EXPECT_TRUE(vo::os::ConsoleInputEnded());
+  Kill(line);
+  PipeConsole next("c\n");
+  EXPECT_FALSE(vo::os::ConsoleInputEnded());
+}
+
 TEST(ConsoleInput, RangePromptsOfEachType) {
   struct Case {
     const char* input;

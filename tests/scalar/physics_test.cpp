@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "scalar/bernoulli.h"
+#include "scalar/factorials.h"
 #include "scalar/physics_fields.h"
 #include "scalar/physics_mechanics.h"
 #include "scalar/physics_thermal.h"
@@ -189,12 +190,15 @@ TEST(Debye, FinishesForEveryArgument) {
 // The numbers the toolkit's series are built from.
 TEST(SeriesCoefficients, HarmonicBernoulliZetaAndPowerOverFactorial) {
   using namespace vo;
-  EXPECT_EQ(HarmonicNumber(0), 0.0);
-  EXPECT_EQ(HarmonicNumber(4), 25.0 / 12.0);
+  EXPECT_EQ(rHarmonicNumber(0), 0.0);
+  EXPECT_EQ(rHarmonicNumber(4), 25.0 / 12.0);
   f64 h = 0;
   for (int k = 1; k <= 45; ++k) h += 1.0 / k;
-  EXPECT_TRUE(WithinTolerance(HarmonicNumber(45), h, 8));
-  EXPECT_TRUE(WithinTolerance(HarmonicNumber(1000), 7.485470860550345, 4));
+  EXPECT_TRUE(WithinTolerance(rHarmonicNumber(45), h, 8));
+  EXPECT_TRUE(WithinTolerance(rHarmonicNumber(1000), 7.485470860550345, 4));
+  // The ends of the table and the first argument of the expansion.
+  EXPECT_TRUE(WithinTolerance(rHarmonicNumber(39), 4.253543038936376, 1));
+  EXPECT_TRUE(WithinTolerance(rHarmonicNumber(50), 4.499205338329425, 2));
   EXPECT_EQ(rBernoulliNumDivFact(1), -0.5);
   EXPECT_EQ(rBernoulliNumDivFact(3), 0.0);
   EXPECT_EQ(rBernoulliNumDivFact(2), 1.0 / 12.0);
