@@ -1,0 +1,203 @@
+#include "scalar/jacobi_elliptic.h"
+
+#include <cmath>
+
+#include "runtime/console_output.h"
+#include "runtime/special_reals.h"
+#include "scalar/elliptic_integrals.h"
+
+namespace vo {
+namespace {
+
+constexpr int kAgmCap = 100;
+
+struct JacobiValues {
+  f64 sn, cn, dn;
+};
+
+// sn, cn, dn for 0 <= m < 1 and 0 <= u by the descending Landen transformation: the AGM of 1 and k'
+// with c_n = (a_(n-1) - b_(n-1))/2, the amplitude phi_N = 2^N a_N u, then back down through
+// phi_(n-1) = (phi_n + asin(c_n sin(phi_n)/a_n))/2; sn = sin(phi_0), cn = cos(phi_0). sin(phi_0)
+// keeps its relative digits for small u, where 1 - cn^2 would lose them all.
+JacobiValues LandenValues(f64 m, f64 u, u64* steps) {
+  f64 a[kAgmCap + 1], c[kAgmCap + 1];
+  a[0] = 1;
+  f64 b = std::sqrt(1 - m);
+  c[0] = std::sqrt(m);
+  int n = 0;
+  while (n < kAgmCap && std::fabs(c[n]) > kEps * a[n]) {
+    a[n + 1] = 0.5 * (a[n] + b);
+    c[n + 1] = 0.5 * (a[n] - b);
+    b = std::sqrt(a[n] * b);
+    ++n;
+  }
+  f64 phi = std::ldexp(a[n] * u, n);
+  for (int j = n; j >= 1; --j) phi = 0.5 * (phi + std::asin(c[j] * std::sin(phi) / a[j]));
+  *steps = static_cast<u64>(n);
+  JacobiValues v;
+  v.sn = std::sin(phi);
+  v.cn = std::cos(phi);
+  // dn^2 = 1 - m sn^2 = k'^2 + m cn^2: two terms that never cancel.
+  v.dn = std::sqrt((1 - m) + m * v.cn * v.cn);
+  return v;
+}
+
+// The state at the midpoint of two points of [0, K] from the cn and dn values at the two
+// points (the half-argument formulas); sn = sqrt(1 - cn^2) is never negative there.
+JacobiValues HalfSum(const JacobiValues& p, const JacobiValues& q, f64 m) {
+  const f64 c1 = p.cn, d1 = p.dn, c2 = q.cn, d2 = q.dn;
+  const f64 a = 1 - m + d1 + m * c1, b = 1 - m + d2 + m * c2;
+  const f64 den = (1 + d1) * (1 + d2) - m * (1 - c2) * (1 - c1);
+  const f64 x = std::sqrt((1 + d1) * (1 + d2) * a * b), y = m * std::sqrt((1 - c1) * (d1 + c1) * (1 - c2) * (d2 + c2));
+  const f64 z = std::sqrt((d1 + c1) * (d2 + c2) * (1 + d1) * (1 + d2)), w = std::sqrt((1 - c1) * (1 - c2) * a * b);
+  JacobiValues v;
+  v.dn = x / den - y / den;
+  v.cn = z / den - w / den;
+  v.sn = std::sqrt(1 - v.cn * v.cn);
+  return v;
+}
+
+// sn, cn, dn at u in [K/2, K] by bisection of [0, K]: the states at 0 and K are known and each
+// midpoint follows from the two ends of its interval.
+JacobiValues Bisection(f64 m, f64 u, f64 k, u64* steps) {
+  f64 lo = 0, hi = k, mid = 0.5 * k;
+  JacobiValues low{0, 1, 1}, high{1, 0, std::sqrt(1 - m)};
+  JacobiValues result = HalfSum(low, high, m);
+  u64 count = 0;
+  while (std::fabs(mid - u) > k5Eps && count < 1000) {
+    if (u > mid) {
+      lo = mid;
+      low = result;
+    } else {
+      hi = mid;
+      high = result;
+    }
+    mid = 0.5 * (lo + hi);
+    result = HalfSum(low, high, m);
+    ++count;
+  }
+  *steps = count;
+  // dn from cn: the kernel's difference X/D - Y/D loses the digits of a small dn (m near 1).
+  result.dn = std::sqrt((1 - m) + m * result.cn * result.cn);
+  return result;
+}
+
+// 0 <= m < 1 and every finite u: the reduction to [0, K] with the signs of the quadrant, then
+// the bisection on [K/2, K] and the Landen transformation below K/2, where the bisection's
+// sn = sqrt(1 - cn^2) would lose the relative digits of a small sn.
+JacobiValues JacobiNonnegative(f64 m, f64 u, u64* steps) {
+  const f64 k = rEllipticKm(m);
+  const f64 q = std::fmod(std::fabs(u), 4 * k);  // exact, in [0, 4K)
+  f64 r, snSign = 1, cnSign = 1;
+  if (q <= k) {
+    r = q;
+  } else if (q <= 2 * k) {
+    r = 2 * k - q;
+    cnSign = -1;
+  } else if (q <= 3 * k) {
+    r = q - 2 * k;
+    snSign = cnSign = -1;
+  } else {
+    r = 4 * k - q;
+    snSign = -1;
+  }
+  if (u < 0) snSign = -snSign;  // sn is odd, cn and dn even
+  JacobiValues v = r < 0.5 * k ? LandenValues(m, r, steps) : Bisection(m, r, k, steps);
+  v.sn *= snSign;
+  v.cn *= cnSign;
+  return v;
+}
+
+// Every parameter in [-1, 1]: m = 1 in closed form, m < 0 through the parameter -m/(1 - m).
+JacobiValues JacobiAll(f64 m, f64 u, u64* steps) {
+  if (m == 1) {
+    *steps = 0;
+    const f64 sech = 1 / std::cosh(u);
+    return {std::tanh(u), sech, sech};
+  }
+  if (m < 0) {
+    // sn(u|m) = sd(v|mu)/sqrt(1 - m), cn(u|m) = cd(v|mu), dn(u|m) = nd(v|mu), v = u sqrt(1 - m)
+    const f64 r = std::sqrt(1 - m);
+    const JacobiValues w = JacobiNonnegative(-m / (1 - m), u * r, steps);
+    return {w.sn / (w.dn * r), w.cn / w.dn, 1 / w.dn};
+  }
+  return JacobiNonnegative(m, u, steps);
+}
+
+f64 Quotient(f64 a, f64 b) { return b == 0 ? ___NAN : a / b; }
+
+template <typename Pick>
+f64 Single(f64 m, f64 u, Pick pick) {
+  f64 s, c, d;
+  if (rSnCnDn(m, u, &s, &c, &d) != 0) return ___NAN;
+  return pick(s, c, d);
+}
+
+// u = F(phi | m) = sin(phi) R_F(cos^2 phi, 1 - m sin^2 phi, 1) from sin(phi) and cos^2(phi),
+// each given to full precision by the caller; writes the duplication count.
+f64 InverseByCarlson(f64 m, f64 s, f64 c2) {
+  u64 steps = 0;
+  f64 u;
+  if (m == 1 && c2 == 0) {
+    u = ___PlsINF;  // sn reaches 1 only at the infinite quarter period
+  } else {
+    u = s * CarlsonRfCounted(c2, c2 + s * s * (1 - m), 1, &steps);  // 1 - m s^2
+  }
+  CoutQword(u"\n Iterative steps= ", steps, nullptr, 10);
+  return u;
+}
+
+bool ParameterValid(f64 m) { return m >= 0 && m <= 1; }
+
+}  // namespace
+}  // namespace vo
+
+using namespace vo;
+
+VO_API ErrorCode rSnCnDn(f64 m, f64 u, f64* sn, f64* cn, f64* dn) {
+  if (!(m >= -1 && m <= 1) || !std::isfinite(u)) return VO_ERR_ILLEGAL_ARGUMENT;
+  u64 steps = 0;
+  const JacobiValues v = JacobiAll(m, u, &steps);
+  CoutQword(u"\n Iterative steps= ", steps, nullptr, 10);
+  if (sn) *sn = v.sn;
+  if (cn) *cn = v.cn;
+  if (dn) *dn = v.dn;
+  return 0;
+}
+
+VO_API f64 rSn(f64 m, f64 u) { return Single(m, u, [](f64 s, f64, f64) { return s; }); }
+VO_API f64 rCn(f64 m, f64 u) { return Single(m, u, [](f64, f64 c, f64) { return c; }); }
+VO_API f64 rDn(f64 m, f64 u) { return Single(m, u, [](f64, f64, f64 d) { return d; }); }
+VO_API f64 rCd(f64 m, f64 u) { return Single(m, u, [](f64, f64 c, f64 d) { return Quotient(c, d); }); }
+VO_API f64 rCs(f64 m, f64 u) { return Single(m, u, [](f64 s, f64 c, f64) { return Quotient(c, s); }); }
+VO_API f64 rDc(f64 m, f64 u) { return Single(m, u, [](f64, f64 c, f64 d) { return Quotient(d, c); }); }
+VO_API f64 rDs(f64 m, f64 u) { return Single(m, u, [](f64 s, f64, f64 d) { return Quotient(d, s); }); }
+VO_API f64 rNc(f64 m, f64 u) { return Single(m, u, [](f64, f64 c, f64) { return Quotient(1, c); }); }
+VO_API f64 rNd(f64 m, f64 u) { return Single(m, u, [](f64, f64, f64 d) { return Quotient(1, d); }); }
+VO_API f64 rNs(f64 m, f64 u) { return Single(m, u, [](f64 s, f64, f64) { return Quotient(1, s); }); }
+VO_API f64 rSc(f64 m, f64 u) { return Single(m, u, [](f64 s, f64 c, f64) { return Quotient(s, c); }); }
+VO_API f64 rSd(f64 m, f64 u) { return Single(m, u, [](f64 s, f64, f64 d) { return Quotient(s, d); }); }
+
+VO_API f64 rSnInv(f64 m, f64 s) {
+  if (!ParameterValid(m) || !(s >= 0 && s <= 1)) return ___NAN;
+  return InverseByCarlson(m, s, (1 - s) * (1 + s));
+}
+
+VO_API f64 rCnInv(f64 m, f64 c) {
+  if (!ParameterValid(m) || !(c >= 0 && c <= 1)) return ___NAN;
+  return InverseByCarlson(m, std::sqrt((1 - c) * (1 + c)), c * c);
+}
+
+VO_API f64 rDnInv(f64 m, f64 d) {
+  if (!ParameterValid(m)) return ___NAN;
+  const f64 kc = std::sqrt(1 - m);
+  if (!(d >= kc && d <= 1)) return ___NAN;
+  if (m == 0) {  // dn is 1 everywhere: the midpoint of [0, K]
+    CoutQword(u"\n Iterative steps= ", 0, nullptr, 10);
+    return 0.25 * 3.141592653589793;
+  }
+  // m sn^2 = 1 - d^2 and m cn^2 = d^2 - k'^2
+  return InverseByCarlson(m, std::sqrt((1 - d) * (1 + d) / m), (d - kc) * (d + kc) / m);
+}
+
+VO_API f64 rIncompleteEllipticFm(f64 x, f64 m) { return rSnInv(m, x); }
