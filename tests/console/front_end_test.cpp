@@ -141,6 +141,26 @@ TEST_F(FrontEnd, ListingMarksTheSelectedZones) {
   EXPECT_EQ(none.Output(), "");
 }
 
+// Names longer than any line buffer reach the title and the listing whole.
+TEST_F(FrontEnd, LongNamesAreNotCut) {
+  MakeZones({{7}});
+  const std::string file(400, 'f');
+  const std::u16string wideFile(file.begin(), file.end());
+  Kill(context->dataRoot->fileName);
+  context->dataRoot->fileName = NewCopyStringEx(wideFile.c_str(), 0);
+  const std::string experiment(1500, 'e');
+  cVoData* zone = context->dataRoot->FirstChild();
+  Kill(zone->experiment);
+  zone->experiment = vo::NewCopyStr<char>(experiment.c_str());
+
+  PipeConsole console("", true);
+  ConsoleUpdateTitle(context);
+  ConsoleListData(kListZonesOnly, context);
+  const std::string text = console.Output();
+  EXPECT_EQ(TitleOf(text), " " + file + " [1] Selected: None");
+  EXPECT_TRUE(Has(text, "\n   ZoneID: 7, EXP: " + experiment + ", NBLK: 2, BS: 64, BRLX: ")) << text.size();
+}
+
 // ---- Selection --------------------------------------------------------------------------
 
 TEST(ZoneEdits, NumbersSeparatorsAndStrayCharacters) {
