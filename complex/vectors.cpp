@@ -7,6 +7,7 @@
 #include "runtime/memory.h"
 #include "runtime/number_text.h"
 #include "runtime/special_reals.h"
+#include "scalar/elliptic_integrals.h"
 #include "scalar/powers_roots.h"
 #include "scalar/trigonometric.h"
 
@@ -285,35 +286,6 @@ VO_API f64 rTriangleA2Centroid(f64 a, f64 b, f64 c) { return 0.6666666666666666 
 
 VO_API f64 rTriangularExcess(f64 a, f64 b, f64 c) { return 2.0 * std::max({a, b, c}) - (a + b + c); }
 
-namespace {
-
-// A quarter of the perimeter of the ellipse with semi-axes 1 and r <= 1, E(1 - r^2), by the
-// arithmetic-geometric mean: with a0 = 1, b0 = r and c_n = (a_(n-1) - b_(n-1))/2 (c0^2 =
-// 1 - r^2), E = (pi/2)(1 - sum 2^(n-1) c_n^2)/AGM(1, r). For a thin ellipse the sum nearly cancels
-// 1, so below r = 1e-3 the expansion about the flat ellipse takes over:
-// 1 + (r^2/2)(L - 1/2) + (3 r^4/16)(L - 13/12) with L = ln(4/r), good to r^6 L.
-f64 QuarterPerimeter(f64 r) {
-  if (r < 1e-3) {
-    const f64 L = std::log(4.0 / r), r2 = r * r;
-    return 1.0 + 0.5 * r2 * (L - 0.5) + 0.1875 * r2 * r2 * (L - 1.0833333333333333);
-  }
-  f64 a = 1.0, b = r, weight = 0.5;
-  f64 sum = weight * ((1.0 - r) * (1.0 + r));
-  for (int step = 0; step < 64; ++step) {
-    const f64 c = 0.5 * (a - b);
-    const f64 next = 0.5 * (a + b);
-    b = std::sqrt(a * b);
-    a = next;
-    weight *= 2.0;
-    const f64 term = weight * c * c;
-    sum += term;
-    if (term <= 0x1p-60 * sum) break;
-  }
-  return 1.5707963267948966 * (1.0 - sum) / a;
-}
-
-}  // namespace
-
 // 4 b E(1 - (a/b)^2) with a <= b, the complete elliptic integral of the second kind.
 VO_API f64 rEllipsePerimeter(f64 a, f64 b) {
   if (a != a || b != b) return ___NAN;
@@ -321,7 +293,9 @@ VO_API f64 rEllipsePerimeter(f64 a, f64 b) {
   if (a < 0.0) return ___NAN;
   if (b == 0.0) return 0.0;
   if (a == 0.0 || b == kPlsInf) return 4.0 * b;
-  return 4.0 * b * QuarterPerimeter(a / b);
+  // E with the complementary modulus k' = a/b itself: for a thin ellipse 1 - (a/b)^2 would
+  // round away the digits that E depends on.
+  return 4.0 * b * vo::EllipticEComplementary(a / b);
 }
 
 // ---- Points, products and rotations in place -------------------------------------------------

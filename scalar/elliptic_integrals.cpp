@@ -137,8 +137,14 @@ f64 CarlsonRj(f64 x, f64 y, f64 z, f64 p, u64* steps = nullptr) {
 // K from the complementary modulus: (pi/2)/AGM(1, k').
 f64 EllipticKFromKc(f64 kc) { return kc == 0 ? ___PlsINF : kHalfPi / rMeanAGM(1, kc); }
 
-// E from k'^2 and k': (pi/2) MAGM(1, k'^2)/AGM(1, k').
-f64 EllipticEFromKc(f64 kc2, f64 kc) { return kc == 0 ? 1.0 : kHalfPi * rMeanMAGM(1, kc2) / rMeanAGM(1, kc); }
+// E from k'^2 and k' as (k'^2/3) (R_D(0, k'^2, 1) + R_D(0, 1, k'^2)), R_D(x, y, z) = R_J(x, y, z, z):
+// two positive terms. The modified mean (pi/2) MAGM(1, k'^2)/AGM(1, k') forms its y as z + r with
+// z negative and growing, and loses up to 80 eps across the range. Below k' = 1e-100 E is 1 to
+// the last digit (E - 1 is about k'^2 ln(4/k')/2).
+f64 EllipticEFromKc(f64 kc2, f64 kc) {
+  if (kc < 1e-100) return 1.0;
+  return kc2 / 3 * (CarlsonRj(0, kc2, 1, 1) + CarlsonRj(0, 1, kc2, kc2));
+}
 
 // Pi(n, k) = K(k) + (n/3) R_J(0, k'^2, 1, p) with p = 1 - n given to full precision by the
 // caller: two positive terms for 0 <= n < 1, however close n comes to 1.
@@ -226,6 +232,16 @@ constexpr f64 kLandenModulusLimit = 0.999;
 
 f64 CarlsonRfCounted(f64 x, f64 y, f64 z, u64* steps) { return CarlsonRf(x, y, z, steps); }
 
+f64 EllipticKComplementary(f64 kc) {
+  if (rIsNAN(kc)) return kc;
+  return kc < 0 || kc > 1 ? ___NAN : EllipticKFromKc(kc);
+}
+
+f64 EllipticEComplementary(f64 kc) {
+  if (rIsNAN(kc)) return kc;
+  return kc < 0 || kc > 1 ? ___NAN : EllipticEFromKc(kc * kc, kc);
+}
+
 }  // namespace vo
 
 using namespace vo;
@@ -252,8 +268,8 @@ VO_API f64 rEllipticKm(f64 m) {
 VO_API f64 rEllipticE(f64 k) {
   if (rIsNAN(k)) return k;
   if (k < 0 || k > 1) return ___NAN;
-  if (k == 1) return 1.0;
-  return kHalfPi * rMeanMAGM(1, (1 - k) * (1 + k)) / rMeanAGM(1 - k, 1 + k);
+  const f64 kc2 = (1 - k) * (1 + k);
+  return EllipticEFromKc(kc2, rSqrt(kc2));
 }
 
 VO_API f64 rEllipticEm(f64 m) {

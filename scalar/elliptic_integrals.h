@@ -39,4 +39,9 @@ VO_API f64 rEllipticNomeQ1(f64 m);
 namespace vo {
 // R_F(x, y, z) with the number of duplications it took (the exported routine without the count).
 f64 CarlsonRfCounted(f64 x, f64 y, f64 z, u64* steps);
+// K and E from the complementary modulus k' = sqrt(1 - k^2), 0 <= k' <= 1, for callers that hold
+// k' to full precision where k itself would lose it (k next to 1): a pendulum swinging up to
+// nearly pi, a thin ellipse.
+f64 EllipticKComplementary(f64 kc);
+f64 EllipticEComplementary(f64 kc);
 }  // namespace vo

@@ -82,9 +82,23 @@ JacobiValues Bisection(f64 m, f64 u, f64 k, u64* steps) {
   return result;
 }
 
+// Above this parameter the midpoint formulas lose the digits of the small cn and dn next to K
+// (cn = Z/D - W/D cancels: about 20 eps at m = 0.999, 400 at 1 - 1e-6); up to it they hold
+// within a few eps.
+constexpr f64 kBisectionParameterLimit = 0.9;
+
+// sn, cn, dn at K - t from the Landen values at t: sn(K - t) = cd(t), cn(K - t) = k' sd(t),
+// dn(K - t) = k' nd(t), products only, so a small cn or dn keeps its relative digits.
+JacobiValues Reflected(f64 m, f64 t, u64* steps) {
+  const JacobiValues v = LandenValues(m, t, steps);
+  const f64 kc = std::sqrt(1 - m);
+  return {v.cn / v.dn, kc * v.sn / v.dn, kc / v.dn};
+}
+
 // 0 <= m < 1 and every finite u: the reduction to [0, K] with the signs of the quadrant, then
 // the bisection on [K/2, K] and the Landen transformation below K/2, where the bisection's
-// sn = sqrt(1 - cn^2) would lose the relative digits of a small sn.
+// sn = sqrt(1 - cn^2) would lose the relative digits of a small sn. For m near 1 the upper
+// half goes to the reflection instead (K - u is exact there, K/2 <= u <= K).
 JacobiValues JacobiNonnegative(f64 m, f64 u, u64* steps) {
   const f64 k = rEllipticKm(m);
   const f64 q = std::fmod(std::fabs(u), 4 * k);  // exact, in [0, 4K)
@@ -102,7 +116,9 @@ JacobiValues JacobiNonnegative(f64 m, f64 u, u64* steps) {
     snSign = -1;
   }
   if (u < 0) snSign = -snSign;  // sn is odd, cn and dn even
-  JacobiValues v = r < 0.5 * k ? LandenValues(m, r, steps) : Bisection(m, r, k, steps);
+  JacobiValues v = r < 0.5 * k                     ? LandenValues(m, r, steps)
+                   : m > kBisectionParameterLimit ? Reflected(m, k - r, steps)
+                                                  : Bisection(m, r, k, steps);
   v.sn *= snSign;
   v.cn *= cnSign;
   return v;

@@ -1,6 +1,6 @@
 #include "scalar/physics_mechanics.h"
 
-#include "scalar/means.h"
+#include "scalar/elliptic_integrals.h"
 #include "scalar/plane_geometry.h"
 #include "scalar/powers_roots.h"
 #include "scalar/safe_arith.h"
@@ -34,14 +34,13 @@ VO_API f64 rTimeFromDs(f64 d, f64 v) { return rSafeDiv(d, v); }
 VO_API f64 rAccelerationFromTvv(f64 t, f64 u, f64 v) { return rSafeDiv(v - u, t); }
 VO_API f64 rAccelerationFromTdv(f64 t, f64 d, f64 u) { return rSafeDiv(2.0 * (d - u * t), t * t); }
 
-// 4 sqrt(L/g) K(k) for the modulus k = sin(theta0/2), with
-// K(k) = (pi/2)/AGM(1 - k, 1 + k) = (pi/2)/AGM(1, k') and the complementary modulus
+// 4 sqrt(L/g) K(k) for the modulus k = sin(theta0/2), K taken from the complementary modulus
 // k' = |cos(theta0/2)|: next to theta0 = pi, 1 - sin(theta0/2) would keep only the rounding of
 // the sine, while the cosine keeps every digit.
 VO_API f64 rPendulumPeriod(f64 theta0, f64 L, f64 g) {
   const f64 k = rSin(0.5 * theta0);
   if (!(k >= 0)) return ___NAN;  // K of a negative modulus
-  return 4.0 * rSqrt(L / g) * (1.5707963267948966 / rMeanAGM(1.0, rAbs(rCos(0.5 * theta0))));
+  return 4.0 * rSqrt(L / g) * vo::EllipticKComplementary(rAbs(rCos(0.5 * theta0)));
 }
 
 VO_API f64 rHz2Lambda(f64 f, f64 v) { return v / f; }

@@ -18,7 +18,8 @@ arguments of every relative size, the complete integrals towards k = 1 (and m = 
 where the parameter forms keep k' to full precision), the characteristic n of Pi on both sides
 of 0, k^2 and 1, the Landen sequence of F and E up to k = 0.999 and Carlson's integrals above,
 the nome's series below m = 2^-25, and for the Jacobi functions the Landen transformation below
-K/2, the bisection on [K/2, K], every quadrant, negative u and negative m.
+K/2, the bisection on [K/2, K] up to m = 0.9 and the reflection from K above it (up to
+m = 1 - 1e-6), every quadrant, negative u and negative m.
 
 SciPy serves as a second, independent reference: every row that one of its routines covers
 (elliprc, elliprf, elliprj, ellipk, ellipe, ellipkinc, ellipeinc, ellipj) is recomputed with it
@@ -93,7 +94,8 @@ def complete():
         m = mpf(k) ** 2
         add("rEllipticK", "k<1" if k < 1 else "k=1", [k], mp.ellipk(m), mp.ellipk(m), TOL["complete"])
         add("rEllipticE", "k<1" if k < 1 else "k=1", [k], mp.ellipe(m), mp.ellipe(m), TOL["complete"])
-    ms = [0.0, 1e-12, 0.01, 0.25, 0.5, 0.9, 0.999, 1 - 1e-10, 1 - 2.0 ** -52, 1.0]
+    # 0.2375, 0.365, 0.445 and 1 - 2^-20: where the modified mean lost 25 to 80 eps of E
+    ms = [0.0, 1e-12, 0.01, 0.2375, 0.25, 0.365, 0.445, 0.5, 0.9, 0.999, 1 - 2.0 ** -20, 1 - 1e-10, 1 - 2.0 ** -52, 1.0]
     for m in ms:
         add("rEllipticKm", "m<1" if m < 1 else "m=1", [m], mp.ellipk(m), mp.ellipk(m), TOL["complete"])
         add("rEllipticEm", "m<1" if m < 1 else "m=1", [m], mp.ellipe(m), mp.ellipe(m), TOL["complete"])
@@ -160,10 +162,20 @@ def jacobi_value(name, u, m):
             "nc": 1 / cn, "nd": 1 / dn, "ns": 1 / sn, "sc": sn / cn, "sd": sn / dn}[name]
 
 
+def jacobi_region(m, u, k):
+    if m < 0:
+        return "m<0"
+    if m == 1:
+        return "m=1"
+    if abs(math.remainder(u, 2 * float(k))) < float(k) / 2:
+        return "|u|<K/2 mod 2K"
+    return "bisection m<=0.9" if m <= 0.9 else "reflection m>0.9"
+
+
 def jacobi():
     names = {"sn": "rSn", "cn": "rCn", "dn": "rDn", "cd": "rCd", "cs": "rCs", "dc": "rDc", "ds": "rDs", "nc": "rNc",
              "nd": "rNd", "ns": "rNs", "sc": "rSc", "sd": "rSd"}
-    for m in [-1.0, -0.4, 0.0, 0.3, 0.5, 0.9, 0.999, 1.0]:
+    for m in [-1.0, -0.4, 0.0, 0.3, 0.5, 0.9, 0.9000001, 0.999, 0.9999, 1 - 1e-6, 1.0]:
         k = mp.ellipk(m) if m < 1 else None
         if m < 1:
             fr = [1e-12, 1e-5, 0.1, 0.4999, 0.5001, 0.7, 0.99, 1.0, 1.3, 2.0, 2.7, 3.5, 4.0, 9.25, 1e3]
@@ -178,7 +190,7 @@ def jacobi():
                     continue  # next to a pole, where the rounding of K decides
                 deriv = mp.diff(lambda t: jacobi_value(short, t, m), mu)
                 sc = abs(want) + abs(mu * deriv)
-                r = "m<0" if m < 0 else ("m=1" if m == 1 else ("|u|<K/2 mod 2K" if abs(math.remainder(u, 2 * float(k))) < float(k) / 2 else "bisection"))
+                r = jacobi_region(m, u, k)
                 add(name, r, [m, u], want, sc, TOL["jacobi"])
                 if short in ("sn", "cn", "dn"):
                     add("rSnCnDn." + short, r, [m, u], want, sc, TOL["jacobi"])
@@ -227,6 +239,8 @@ def scipy_value(function, x, y, z, w):
     if function in ("rIncompleteEllipticE", "rIncompleteElliptics.E"):
         return special.ellipeinc(y, x * x)
     if function in jacobi and 0 <= x <= 1:
+        if jacobi[function] == 2 and x > 0.999:
+            return None  # SciPy's dn cancels ever more as m approaches 1, see SCIPY_AGREEMENT_DN
         return special.ellipj(y, x)[jacobi[function]]
     if function == "rSnInv":
         return special.ellipkinc(math.asin(y), x)
