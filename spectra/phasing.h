@@ -34,5 +34,9 @@ RotationStep MakeRotationStep(f64 theta);
 // SArrFdApplyPhases with the AVX2 kernel (when the processor has it) or the SSE2 baseline
 // kernel whatever the processor offers; the tests run both.
 ErrorCode ApplyPhases(u64 n, const f64* in, f64* out, f64 ph0, f64 ph1, bool avx2);
+// The score SArrFdPhaseObjective minimises, for the spectrum turned by (ph0, ph1): 100 times the
+// sum of the squared negative real parts less that of the others. The points are turned as
+// ApplyPhases turns them, bit for bit, but only summed, never stored.
+ErrorCode PhaseScore(u64 n, const f64* in, f64 ph0, f64 ph1, bool avx2, f64* score);
 
 }  // namespace vo

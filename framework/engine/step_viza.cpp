@@ -6,7 +6,9 @@
 // the gyromagnetic ratio of the set's nucleus, the gradient pulse length delta (LITDEL, s),
 // the diffusion delay Delta (BIGDEL, s) and the gradient strength g_i: from the set's
 // gradient list GRADLIST when it has one, else evenly spaced from BINI to BEND.
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "framework/data/data_kinds.h"
 #include "framework/engine/steps.h"
@@ -226,28 +228,56 @@ void GatherSignalColumns(const cVoData* set, u64 n, u64 m, const u32* flags, f64
 
 using NodePtr = std::unique_ptr<cVoData>;
 
-// What the new rows take over from the first gradient block, read before the blocks go.
-struct DisplayAxis {
+// The signal columns as runs of neighbouring columns: the kept columns of a spectrum lie in a
+// few wide regions, and a run is copied as one block instead of column by column.
+struct ColumnRun {
+  u64 first, count;
+};
+
+std::vector<ColumnRun> SignalRuns(u64 n, const u32* flags) {
+  std::vector<ColumnRun> runs;
+  for (u64 c = 0; c < n;) {
+    if (!flags[c]) {
+      ++c;
+      continue;
+    }
+    const u64 first = c;
+    while (c < n && flags[c]) ++c;
+    runs.push_back({first, c - first});
+  }
+  return runs;
+}
+
+// What every new row of the diffusion dimension shares: the point axis of the spectra, the
+// signal columns and the display transform taken over from the first gradient block.
+struct RowTemplate {
+  f64* pointAxis = nullptr;  // n values 0, 1, ..., n - 1
+  std::vector<ColumnRun> runs;
   f64 scale = 1.0, offset = 0.0;
   char* unit = nullptr;  // owned copy of the x-unit text
-  ~DisplayAxis() { Kill(unit); }
+  ~RowTemplate() {
+    Kill(pointAxis);
+    Kill(unit);
+  }
 };
 
 // One new row of the diffusion dimension: the transform's output at the kept columns, 0
 // elsewhere, on the point axis of the spectra. A new matrix is zero, so only the point axis
 // and the kept columns are written: the zero rows of 128 rows of a large spectrum are never
-// written (and, fresh from the system, never even take memory).
-ErrorCode NewDiffusionRow(const DisplayAxis& axis, u64 n, u64 m, const u32* flags, const f64* values, NodePtr* out) {
+// written (and, fresh from the system, never even take memory). The axis is the same in every
+// row and is copied, not computed again.
+ErrorCode NewDiffusionRow(const RowTemplate& shape, u64 n, const f64* values, NodePtr* out) {
   NodePtr row(new cVoData(0));
-  const f64 last = static_cast<f64>(n - 1);
-  if (ErrorCode status = row->Allocate(n, kSignalRows, GRID_LIN, 0.0, last)) return status;
-  RArrGridFill(GRID_LIN, 0.0, last, n, row->RowPointer(0));
+  if (ErrorCode status = row->Allocate(n, kSignalRows, GRID_LIN, 0.0, static_cast<f64>(n - 1))) return status;
+  std::memcpy(row->RowPointer(0), shape.pointAxis, n * sizeof(f64));
   f64* re = row->RowPointer(1);
-  for (u64 c = 0, k = 0; c < n && k < m; ++c)
-    if (flags[c]) re[c] = values[k++];
-  row->displayScale = axis.scale;
-  row->displayOffset = axis.offset;
-  StringReplaceA(&row->xUnit, axis.unit);
+  for (const ColumnRun& run : shape.runs) {
+    std::memcpy(re + run.first, values, run.count * sizeof(f64));
+    values += run.count;
+  }
+  row->displayScale = shape.scale;
+  row->displayOffset = shape.offset;
+  StringReplaceA(&row->xUnit, shape.unit);
   row->SetFlags(DATA_VIZA, false);
   *out = std::move(row);
   return 0;
@@ -327,10 +357,13 @@ ErrorCode vo::VizaStep(cVoData* set, Evp* task) {
   // Everything that can fail for another reason than memory is done before the set changes,
   // so such a failure leaves the set as it was.
   NodePtr reference = NewReferenceSpectrum(first, n, work.flags);
-  DisplayAxis axis;
-  axis.scale = first->displayScale;
-  axis.offset = first->displayOffset;
-  if (first->xUnit) axis.unit = vo::NewCopyStr<char>(first->xUnit);
+  RowTemplate shape;
+  shape.pointAxis = NewRArrGrid(&status, GRID_LIN, 0.0, static_cast<f64>(n - 1), n);
+  if (!shape.pointAxis) return status ? status : VO_ERR_ALLOC;
+  shape.runs = SignalRuns(n, work.flags);
+  shape.scale = first->displayScale;
+  shape.offset = first->displayOffset;
+  if (first->xUnit) shape.unit = vo::NewCopyStr<char>(first->xUnit);
   cVoAsciPars updated(owner->parameters);
   if (ErrorCode e = DiffusionAxisParameters(settings, &updated)) return e;
   char* unit = NewCopyStringA("cm^2/s", 0, 5);
@@ -350,7 +383,7 @@ ErrorCode vo::VizaStep(cVoData* set, Evp* task) {
   for (u64 d = 0; d < settings.trialCount; ++d) {
     NodePtr row;
     const f64* values = work.result ? work.result + d * m : nullptr;
-    if (ErrorCode e = NewDiffusionRow(axis, n, m, work.flags, values, &row)) return e;
+    if (ErrorCode e = NewDiffusionRow(shape, n, values, &row)) return e;
     set->AddChild(row.release());
   }
   cVoData* firstRow = set->FirstChild();
