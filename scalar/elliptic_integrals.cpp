@@ -15,6 +15,7 @@ namespace {
 
 constexpr f64 kHalfPi = 1.5707963267948966;
 constexpr f64 kQuarterPi = 0.7853981633974483;
+constexpr f64 kPi = 3.141592653589793;
 // The duplications stop when every argument lies within this relative distance of their mean;
 // the Taylor polynomials that follow then leave an error of order 0.001^6.
 constexpr f64 kDuplicationTolerance = 0.001;
@@ -228,6 +229,33 @@ void IncompleteByCarlson(f64 k, f64 phi, f64* F, f64* E, u64* steps) {
 // From here on the modulus goes to Carlson's integrals.
 constexpr f64 kLandenModulusLimit = 0.999;
 
+// F(phi, k) and E(phi, k) for |phi| <= pi/2, with the number of steps taken.
+void IncompleteInQuadrant(f64 k, f64 phi, f64* F, f64* E, u64* steps) {
+  if (k > kLandenModulusLimit) {
+    IncompleteByCarlson(k, phi, F, E, steps);
+    return;
+  }
+  // The descending Landen transformation: the AGM of 1 and k' with the amplitude doubled at
+  // each step, F = phi_N/(2^N a_N), E = F (1 - sum 2^(j-1) c_j^2) + sum c_j sin(phi_j).
+  f64 a = 1, b = rSqrt((1 - k) * (1 + k)), c = k, phiN = phi, kSum = 1 - 0.5 * k * k, eSum = 0, w = 1;
+  u64 count = 0;
+  while (rAbs(c) > k5Eps && count < kAgmCap) {
+    const f64 t = rTan(phiN);
+    phiN = 2 * phiN - rAtan((a - b) * t / (a + b * t * t));
+    const f64 aOld = a;
+    a = 0.5 * (a + b);
+    c = 0.5 * (aOld - b);
+    b = rSqrt(aOld * b);
+    kSum -= w * c * c;
+    eSum += c * rSin(phiN);
+    w *= 2;
+    ++count;
+  }
+  *steps = count;
+  *F = phiN / (rPow(2, static_cast<f64>(count)) * a);
+  *E = kSum * *F + eSum;
+}
+
 }  // namespace
 
 f64 CarlsonRfCounted(f64 x, f64 y, f64 z, u64* steps) { return CarlsonRf(x, y, z, steps); }
@@ -292,29 +320,20 @@ VO_API f64 rEllipticPm(f64 n, f64 m) {
 }
 
 VO_API ErrorCode rIncompleteElliptics(f64 k, f64 phi, f64* F, f64* E) {
-  if (!(k >= 0 && k <= 1) || !(rAbs(phi) <= kHalfPi)) return VO_ERR_ILLEGAL_ARGUMENT;
+  if (!(k >= 0 && k <= 1) || rIsNAN(phi) || phi > kHalfPi) return VO_ERR_ILLEGAL_ARGUMENT;
   u64 steps = 0;
   f64 f, e;
-  if (k > kLandenModulusLimit) {
-    IncompleteByCarlson(k, phi, &f, &e, &steps);
+  if (phi >= -kHalfPi) {
+    IncompleteInQuadrant(k, phi, &f, &e, &steps);
   } else {
-    // The descending Landen transformation: the AGM of 1 and k' with the amplitude doubled at
-    // each step, F = phi_N/(2^N a_N), E = F (1 - sum 2^(j-1) c_j^2) + sum c_j sin(phi_j).
-    f64 a = 1, b = rSqrt((1 - k) * (1 + k)), c = k, phiN = phi, kSum = 1 - 0.5 * k * k, eSum = 0, w = 1;
-    while (rAbs(c) > k5Eps && steps < kAgmCap) {
-      const f64 t = rTan(phiN);
-      phiN = 2 * phiN - rAtan((a - b) * t / (a + b * t * t));
-      const f64 aOld = a;
-      a = 0.5 * (a + b);
-      c = 0.5 * (aOld - b);
-      b = rSqrt(aOld * b);
-      kSum -= w * c * c;
-      eSum += c * rSin(phiN);
-      w *= 2;
-      ++steps;
-    }
-    f = phiN / (rPow(2, static_cast<f64>(steps)) * a);
-    e = kSum * f + eSum;
+    // Any negative amplitude (both integrals are odd): -phi = j pi + r with |r| <= pi/2, and
+    // F(j pi + r) = 2 j K + F(r), E(j pi + r) = 2 j E + E(r).
+    const f64 r = std::remainder(-phi, kPi);
+    const f64 periods = std::nearbyint((-phi - r) / kPi);
+    IncompleteInQuadrant(k, r, &f, &e, &steps);
+    const f64 kc2 = (1 - k) * (1 + k), kc = rSqrt(kc2);
+    f = -(2 * periods * EllipticKFromKc(kc) + f);
+    e = -(2 * periods * EllipticEFromKc(kc2, kc) + e);
   }
   CoutQword(u"\n Iterative steps= ", steps, nullptr, 10);
   if (F) *F = f;
@@ -345,12 +364,12 @@ VO_API f64 rEllipticNomeQ(f64 m) {
   if (m > 0.5) return rEllipticNomeQ1(1 - m);
   if (m < 2 * kSqrtEps) return m * (0.0625 + m * (0.03125 + 0.0205078125 * m));
   // K(1 - m) from k' = sqrt(m) itself: through 1 - m the low digits of a small m would be lost.
-  return rExp(-3.141592653589793 * EllipticKFromKc(rSqrt(m)) / EllipticKFromKc(rSqrt(1 - m)));
+  return rExp(-kPi * EllipticKFromKc(rSqrt(m)) / EllipticKFromKc(rSqrt(1 - m)));
 }
 
 VO_API f64 rEllipticNomeQ1(f64 m) {
   if (rIsNAN(m)) return m;
   if (m < 0 || m > 1) return ___NAN;
   if (m > 0.5) return rEllipticNomeQ(1 - m);
-  return rExp(-3.141592653589793 * EllipticKFromKc(rSqrt(1 - m)) / EllipticKFromKc(rSqrt(m)));
+  return rExp(-kPi * EllipticKFromKc(rSqrt(1 - m)) / EllipticKFromKc(rSqrt(m)));
 }

@@ -25,8 +25,9 @@ VO_API f64 rEllipticEm(f64 m);
 // Pi(n, k) for every n (the principal value for n > 1, ___PlsINF at n = 1) and 0 <= k <= 1.
 VO_API f64 rEllipticP(f64 n, f64 k);
 VO_API f64 rEllipticPm(f64 n, f64 m);
-// F(phi, k) and E(phi, k) for 0 <= k <= 1 and |phi| <= pi/2: 0, or VO_ERR_ILLEGAL_ARGUMENT (and
-// nothing written) for an argument outside that range or NaN.
+// F(phi, k) and E(phi, k) for 0 <= k <= 1 and phi <= pi/2 (every negative amplitude: both are
+// odd in phi): 0, or VO_ERR_ILLEGAL_ARGUMENT (and nothing written) for an argument outside that
+// range or NaN.
 VO_API ErrorCode rIncompleteElliptics(f64 k, f64 phi, f64* F, f64* E);
 VO_API f64 rIncompleteEllipticF(f64 k, f64 phi);
 VO_API f64 rIncompleteEllipticE(f64 k, f64 phi);

@@ -10,6 +10,7 @@
 #include "spectra/sarr.h"
 #include "spectra/sarr_arith.h"
 #include "spectra/spectral_filters.h"
+#include "spectra/vector_lanes.h"
 
 using namespace vo;
 
@@ -32,6 +33,98 @@ void AblationPass(u64 n, f64* b, f64* w, f64 alpha) {
   }
   for (u64 i = 0; i < n; ++i)
     if (w[i] < b[i]) b[i] = w[i];
+}
+
+
+// ---- Several arrays side by side --------------------------------------------------------------
+//
+// The chains of one array leave the processor waiting on each addition; G arrays of the same
+// length run as the lanes of vectors, each lane doing exactly the operations of the single
+// array's pass, so every array gets the same values bit for bit. The arrays are interleaved
+// (point i of array g at i G + g) in two copies, B for the forward chains and W for the
+// backward ones.
+//
+// A pass also takes the minimum on the way: from the middle step on, each chain reaches
+// points that the other chain has already left, and writes min(backward, forward) into both
+// copies there; until then each chain writes its raw values into its own copy, at points the
+// other chain reads no longer (the forward chain into B below the middle, the backward one
+// into W above it). After the pass both copies hold the minimum, the next pass's input, and
+// neither a copy nor a separate minimum sweep is needed.
+
+using vo::lanes::kLanes;
+using vo::lanes::Load;
+using vo::lanes::Splat;
+using vo::lanes::Store;
+
+constexpr u64 kGroup = 8;  // arrays side by side: four chains of vectors in AVX2
+
+template <class V>
+[[gnu::always_inline]] inline V Smoothed(V previous, V value, V alpha) {
+  return previous + alpha * (value - previous);
+}
+
+// The smaller of backward and forward, as `w < b ? w : b` chooses.
+template <class V>
+[[gnu::always_inline]] inline V Lower(V backward, V forward) {
+  return backward < forward ? backward : forward;
+}
+
+template <class V>
+[[gnu::always_inline]] inline void AblationPassesInterleaved(u64 n, f64* b, f64* w, f64 alpha, u64 passes) {
+  constexpr u64 L = kLanes<V>, K = kGroup / L, G = kGroup;
+  const V a = Splat<V>(alpha);
+  const u64 middle = n / 2;  // from step `middle` on, both chains meet points the other has left
+  for (u64 p = 0; p < passes && n > 1; ++p) {
+    V forward[K], backward[K];
+    for (u64 k = 0; k < K; ++k) {
+      forward[k] = Load<V>(b + k * L);
+      backward[k] = Load<V>(w + (n - 1) * G + k * L);
+    }
+    u64 t = 1;
+    for (; t < middle; ++t) {
+      f64* bi = b + t * G;
+      f64* wj = w + (n - 1 - t) * G;
+      for (u64 k = 0; k < K; ++k) {
+        forward[k] = Smoothed(forward[k], Load<V>(bi + k * L), a);
+        backward[k] = Smoothed(backward[k], Load<V>(wj + k * L), a);
+        Store<V>(bi + k * L, forward[k]);
+        Store<V>(wj + k * L, backward[k]);
+      }
+    }
+    if (n % 2 == 1) {  // the middle point of an odd length: both chains reach it at once
+      f64 *bm = b + t * G, *wm = w + t * G;
+      for (u64 k = 0; k < K; ++k) {
+        forward[k] = Smoothed(forward[k], Load<V>(bm + k * L), a);
+        backward[k] = Smoothed(backward[k], Load<V>(wm + k * L), a);
+        const V lower = Lower(backward[k], forward[k]);
+        Store<V>(bm + k * L, lower);
+        Store<V>(wm + k * L, lower);
+      }
+      ++t;
+    }
+    for (; t < n; ++t) {
+      const u64 i = t, j = n - 1 - t;
+      f64 *bi = b + i * G, *wi = w + i * G, *bj = b + j * G, *wj = w + j * G;
+      for (u64 k = 0; k < K; ++k) {
+        forward[k] = Smoothed(forward[k], Load<V>(bi + k * L), a);
+        backward[k] = Smoothed(backward[k], Load<V>(wj + k * L), a);
+        const V atI = Lower(Load<V>(wi + k * L), forward[k]);
+        const V atJ = Lower(backward[k], Load<V>(bj + k * L));
+        Store<V>(bi + k * L, atI);
+        Store<V>(wi + k * L, atI);
+        Store<V>(bj + k * L, atJ);
+        Store<V>(wj + k * L, atJ);
+      }
+    }
+  }
+}
+
+__attribute__((target("avx2"))) void AblationPassesAvx2(u64 n, f64* b, f64* w, f64 alpha, u64 passes) {
+  AblationPassesInterleaved<vo::lanes::V4>(n, b, w, alpha, passes);
+}
+
+void AblationPassesBaseline(u64 n, f64* b, f64* w, f64 alpha, u64 passes) {
+  AblationPassesInterleaved<vo::lanes::V2>(n, b, w, alpha, passes);
 }
 
 }  // namespace
@@ -59,6 +152,36 @@ VO_API ErrorCode RArrAblativeBc(u64 n, f64* data, f64* baseline, u64 width, u64 
   if (b != data) status = RArrSub2(n, b, data, 1.0);
   if (b != baseline) Kill(b);
   return status;
+}
+
+ErrorCode vo::AblativeBcOfArrays(u64 count, u64 n, f64* const* data, u64 width, u64 passes, bool avx2) {
+  if (count == 0) return VO_OK;
+  if (!data || n == 0) return VO_ERR_MISSING_INPUT;
+  for (u64 g = 0; g < count; ++g)
+    if (!data[g]) return VO_ERR_MISSING_INPUT;
+  if (width < 1) return VO_ERR_ILLEGAL_ARGUMENT;
+  if (!FitsInMemory(BytesOf(BytesOf(n, 2 * kGroup), sizeof(f64)))) return VO_ERR_ALLOC;
+  u32 status = 0;
+  f64* b = RArrNew(&status, 2 * kGroup * n);
+  if (!b) return status ? status : VO_ERR_ALLOC;
+  f64* w = b + kGroup * n;
+  const f64 alpha = 1.2345 / static_cast<f64>(width);
+  for (u64 first = 0; first < count; first += kGroup) {
+    const u64 lanes = count - first < kGroup ? count - first : kGroup;
+    // Lanes without an array of their own run on zeros, and their results are not used.
+    for (u64 i = 0; i < n; ++i)
+      for (u64 g = 0; g < kGroup; ++g) b[i * kGroup + g] = w[i * kGroup + g] = g < lanes ? data[first + g][i] : 0.0;
+    if (avx2)
+      AblationPassesAvx2(n, b, w, alpha, passes);
+    else
+      AblationPassesBaseline(n, b, w, alpha, passes);
+    for (u64 g = 0; g < lanes; ++g) {
+      f64* out = data[first + g];
+      for (u64 i = 0; i < n; ++i) out[i] -= b[i * kGroup + g];
+    }
+  }
+  Kill(b);
+  return VO_OK;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -38,6 +38,11 @@ struct PcBcState {
 
 namespace vo {
 
+// RArrAblativeBc on count arrays of n points, each corrected in place, with the same values
+// bit for bit as one call per array; the arrays run side by side (AVX2 kernel when avx2, else
+// the SSE2 one), which hides the latency of each array's chains of smoothing.
+ErrorCode AblativeBcOfArrays(u64 count, u64 n, f64* const* data, u64 width, u64 passes, bool avx2);
+
 // Parts of SArrPcBc, open to the tests. The minimiser's parameters are ph0, ph1, then m real
 // and m imaginary baseline coefficients in units of S.
 ErrorCode PcBcApply(PcBcState& state, f64 ph0, f64 ph1, f64* coefficients, u64 m);

@@ -1,5 +1,7 @@
 #include "spectra/phasing.h"
 
+#include <cstring>
+
 #include "runtime/memory.h"
 #include "scalar/elementary.h"
 #include "runtime/special_reals.h"
@@ -22,13 +24,6 @@ using vo::lanes::Load;
 using vo::lanes::Splat;
 using vo::lanes::Store;
 
-// Turns point i of in by the angle (C, S) into out; in and out may be the same block.
-inline void TurnPoint(u64 n, const f64* in, f64* out, u64 i, f64 c, f64 s) {
-  const f64 re = in[i], im = in[n + i];
-  out[i] = re * c - im * s;
-  out[n + i] = re * s + im * c;
-}
-
 // One step of the rotation recurrence, on a number or on every lane of a vector.
 template <class V>
 [[gnu::always_inline]] inline void Advance(V& c, V& s, V a, V b) {
@@ -44,24 +39,50 @@ template <class V>
 // Each chain takes a kChains-th of the steps, so the angles also gather less rounding.
 constexpr u64 kChains = 16;
 
-// Points [0, n) turned by chains whose angles at the first kChains points are (c[j], s[j]) and
-// which advance by the rotation (a, b) of kChains steps.
-template <class V>
-[[gnu::always_inline]] inline void TurnByChains(u64 n, const f64* in, f64* out, const f64* c0, const f64* s0,
-                                                vo::RotationStep far) {
+// The chains of a turn of n points by (ph0, ph1): their angles at the first kChains points, by
+// the one-step recurrence from the first point's angle, and the rotation of kChains steps.
+struct Chains {
+  f64 c[kChains], s[kChains];
+  vo::RotationStep far;
+};
+
+Chains StartChains(u64 n, f64 ph0, f64 ph1) {
+  const f64 count = static_cast<f64>(n);
+  const f64 start = ph0 - 0.5 * ph1;
+  const f64 theta = ph1 / count;
+  const vo::RotationStep step = vo::MakeRotationStep(theta);
+  Chains chains;
+  chains.c[0] = rCos(start);
+  chains.s[0] = rSin(start);
+  for (u64 j = 1; j < kChains; ++j) {
+    chains.c[j] = chains.c[j - 1];
+    chains.s[j] = chains.s[j - 1];
+    Advance(chains.c[j], chains.s[j], step.a, step.b);
+  }
+  chains.far = vo::MakeRotationStep(static_cast<f64>(kChains) * theta);
+  return chains;
+}
+
+// A turn by a first-order phase below the resolution of n points is a turn by ph0 alone.
+bool ZeroOrderOnly(u64 n, f64 ph1) { return static_cast<f64>(n) * ___EpsReal > rAbs(ph1); }
+
+// Points [0, n) turned by the chains. The turned points go to a visitor instead of memory:
+// visit.Vector(i, w, re, im, c, s) gets the L points from i, which chain vector w turns by
+// (c, s); visit.Point(i, re, im, c, s) one point of the tail that no full round of chains
+// reaches.
+template <class V, class Visitor>
+[[gnu::always_inline]] inline void TurnByChains(u64 n, const f64* in, const Chains& chains, Visitor& visit) {
   constexpr u64 L = kLanes<V>, kVectors = kChains / L;
   V c[kVectors], s[kVectors];
   for (u64 w = 0; w < kVectors; ++w) {
-    c[w] = Load<V>(c0 + w * L);
-    s[w] = Load<V>(s0 + w * L);
+    c[w] = Load<V>(chains.c + w * L);
+    s[w] = Load<V>(chains.s + w * L);
   }
-  const V a = Splat<V>(far.a), b = Splat<V>(far.b);
+  const V a = Splat<V>(chains.far.a), b = Splat<V>(chains.far.b);
   u64 i = 0;
   for (; i + kChains <= n; i += kChains) {
     for (u64 w = 0; w < kVectors; ++w) {
-      const V re = Load<V>(in + i + w * L), im = Load<V>(in + n + i + w * L);
-      Store<V>(out + i + w * L, re * c[w] - im * s[w]);
-      Store<V>(out + n + i + w * L, re * s[w] + im * c[w]);
+      visit.Vector(i + w * L, w, Load<V>(in + i + w * L), Load<V>(in + n + i + w * L), c[w], s[w]);
       Advance(c[w], s[w], a, b);
     }
   }
@@ -70,22 +91,29 @@ template <class V>
     Store<V>(cRest + w * L, c[w]);
     Store<V>(sRest + w * L, s[w]);
   }
-  for (u64 j = 0; i + j < n; ++j) TurnPoint(n, in, out, i + j, cRest[j], sRest[j]);
+  for (u64 j = 0; i + j < n; ++j) visit.Point(i + j, in[i + j], in[n + i + j], cRest[j], sRest[j]);
 }
 
-__attribute__((target("avx2"))) void TurnByChainsAvx2(u64 n, const f64* in, f64* out, const f64* c0,
-                                                      const f64* s0, vo::RotationStep far) {
-  TurnByChains<vo::lanes::V4>(n, in, out, c0, s0, far);
-}
+// Writes the turned points; out may be the block in (each point is read before it is written).
+template <class V>
+struct StoreTurned {
+  u64 n;
+  f64* out;
+  [[gnu::always_inline]] void Vector(u64 i, u64, V re, V im, V c, V s) {
+    Store<V>(out + i, re * c - im * s);
+    Store<V>(out + n + i, re * s + im * c);
+  }
+  void Point(u64 i, f64 re, f64 im, f64 c, f64 s) {
+    out[i] = re * c - im * s;
+    out[n + i] = re * s + im * c;
+  }
+};
 
-void TurnByChainsBaseline(u64 n, const f64* in, f64* out, const f64* c0, const f64* s0, vo::RotationStep far) {
-  TurnByChains<vo::lanes::V2>(n, in, out, c0, s0, far);
-}
-
-// The sums of re^2 over the points with re >= 0 and over the others (NaN among them). Point i
-// goes to running sum i mod kSums of its sign, and the running sums are added up at the end
-// in their order: one running sum would be a chain of dependent additions that takes longer
-// than turning the points did. Both kernels give the same sums.
+// The sums of re^2 over the turned points with re >= 0 and over the others (NaN among them).
+// Point i goes to running sum i mod kSums of its sign, and the running sums are added up at
+// the end in their order: one running sum would be a chain of dependent additions that takes
+// longer than turning the points does. Nothing is written to memory, and both kernels give
+// the same sums.
 struct SignedPowers {
   f64 positive, negative;
 };
@@ -93,78 +121,134 @@ struct SignedPowers {
 constexpr u64 kSums = 8;
 
 template <class V>
-[[gnu::always_inline]] inline SignedPowers SumSignedPowers(u64 n, const f64* re) {
-  constexpr u64 L = kLanes<V>, kVectors = kSums / L;
-  const V zero = Splat<V>(0.0);
-  V positive[kVectors], negative[kVectors];
-  for (u64 w = 0; w < kVectors; ++w) positive[w] = negative[w] = zero;
-  u64 i = 0;
-  for (; i + kSums <= n; i += kSums)
-    for (u64 w = 0; w < kVectors; ++w) {
-      const V v = Load<V>(re + i + w * L), power = v * v;
-      const auto atOrAbove = v >= zero;
-      positive[w] += atOrAbove ? power : zero;
-      negative[w] += atOrAbove ? zero : power;
+struct SumTurnedPowers {
+  static constexpr u64 L = kLanes<V>, kSumVectors = kSums / L;
+  V positive[kSumVectors], negative[kSumVectors];
+
+  SumTurnedPowers() {
+    for (u64 k = 0; k < kSumVectors; ++k) positive[k] = negative[k] = Splat<V>(0.0);
+  }
+  // Chain vector w of a round starts at a multiple of kChains, so its points go to the running
+  // sums of vector w mod kSumVectors, lane by lane.
+  [[gnu::always_inline]] void Vector(u64, u64 w, V re, V im, V c, V s) {
+    const V zero = Splat<V>(0.0);
+    const V v = re * c - im * s, power = v * v;
+    const auto atOrAbove = v >= zero;
+    positive[w % kSumVectors] += atOrAbove ? power : zero;
+    negative[w % kSumVectors] += atOrAbove ? zero : power;
+  }
+  // Adding 0 leaves a running sum as it is, so a tail point adds to its own sum only.
+  void Point(u64 i, f64 re, f64 im, f64 c, f64 s) {
+    const f64 v = re * c - im * s;
+    f64 running[kSums];
+    V* sums = v >= 0.0 ? positive : negative;
+    std::memcpy(running, sums, sizeof running);
+    running[i % kSums] += v * v;
+    std::memcpy(sums, running, sizeof running);
+  }
+  SignedPowers Total() const {
+    f64 p[kSums], q[kSums];
+    std::memcpy(p, positive, sizeof p);
+    std::memcpy(q, negative, sizeof q);
+    SignedPowers sums{0.0, 0.0};
+    for (u64 k = 0; k < kSums; ++k) {
+      sums.positive += p[k];
+      sums.negative += q[k];
     }
-  f64 p[kSums], q[kSums];
-  for (u64 w = 0; w < kVectors; ++w) {
-    Store<V>(p + w * L, positive[w]);
-    Store<V>(q + w * L, negative[w]);
+    return sums;
   }
-  for (u64 j = 0; i + j < n; ++j) {
-    const f64 v = re[i + j];
-    (v >= 0.0 ? p[j] : q[j]) += v * v;
-  }
-  SignedPowers sums{0.0, 0.0};
-  for (u64 j = 0; j < kSums; ++j) {
-    sums.positive += p[j];
-    sums.negative += q[j];
-  }
-  return sums;
+};
+
+// Each kernel compiled for its target; vectors wider than 16 bytes stay inside their target's
+// code.
+template <class V>
+[[gnu::always_inline]] inline void Turn(u64 n, const f64* in, f64* out, const Chains& chains) {
+  StoreTurned<V> store{n, out};
+  TurnByChains<V>(n, in, chains, store);
 }
 
-__attribute__((target("avx2"))) SignedPowers SumSignedPowersAvx2(u64 n, const f64* re) {
-  return SumSignedPowers<vo::lanes::V4>(n, re);
+template <class V>
+[[gnu::always_inline]] inline SignedPowers TurnedPowers(u64 n, const f64* in, const Chains& chains) {
+  SumTurnedPowers<V> sums;
+  TurnByChains<V>(n, in, chains, sums);
+  return sums.Total();
 }
 
-SignedPowers SumSignedPowersBaseline(u64 n, const f64* re) { return SumSignedPowers<vo::lanes::V2>(n, re); }
+__attribute__((target("avx512f"))) void TurnAvx512(u64 n, const f64* in, f64* out, const Chains& chains) {
+  Turn<vo::lanes::V8>(n, in, out, chains);
+}
+
+__attribute__((target("avx2"))) void TurnAvx2(u64 n, const f64* in, f64* out, const Chains& chains) {
+  Turn<vo::lanes::V4>(n, in, out, chains);
+}
+
+void TurnBaseline(u64 n, const f64* in, f64* out, const Chains& chains) { Turn<vo::lanes::V2>(n, in, out, chains); }
+
+__attribute__((target("avx512f"))) SignedPowers TurnedPowersAvx512(u64 n, const f64* in, const Chains& chains) {
+  return TurnedPowers<vo::lanes::V8>(n, in, chains);
+}
+
+__attribute__((target("avx2"))) SignedPowers TurnedPowersAvx2(u64 n, const f64* in, const Chains& chains) {
+  return TurnedPowers<vo::lanes::V4>(n, in, chains);
+}
+
+SignedPowers TurnedPowersBaseline(u64 n, const f64* in, const Chains& chains) {
+  return TurnedPowers<vo::lanes::V2>(n, in, chains);
+}
+
+// The turn by ph0 alone: one angle for every point.
+template <class Visitor>
+void TurnByOneAngle(u64 n, const f64* in, f64 ph0, Visitor& visit) {
+  const f64 c = rCos(ph0), s = rSin(ph0);
+  for (u64 i = 0; i < n; ++i) visit.Point(i, in[i], in[n + i], c, s);
+}
 
 }  // namespace
 
 VO_API ErrorCode SArrFdApplyPhases(u64 n, const f64* in, f64* out, f64 ph0, f64 ph1) {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  return vo::ApplyPhases(n, in, out, ph0, ph1, avx2);
+  return vo::ApplyPhases(n, in, out, ph0, ph1, vo::WidestKernel());
 }
 
-ErrorCode vo::ApplyPhases(u64 n, const f64* in, f64* out, f64 ph0, f64 ph1, bool avx2) {
+ErrorCode vo::ApplyPhases(u64 n, const f64* in, f64* out, f64 ph0, f64 ph1, Kernel kernel) {
   if (!in || n == 0) return VO_ERR_MISSING_INPUT;
   if (!out) return VO_ERR_MISSING_OUTPUT;
   if (rIsNAN(ph0) || rIsNAN(ph1)) return VO_ERR_ILLEGAL_ARGUMENT;
-  const f64 count = static_cast<f64>(n);
-  if (count * ___EpsReal > rAbs(ph1)) {
-    const f64 c = rCos(ph0), s = rSin(ph0);
-    for (u64 i = 0; i < n; ++i) TurnPoint(n, in, out, i, c, s);
+  if (ZeroOrderOnly(n, ph1)) {
+    StoreTurned<f64> store{n, out};
+    TurnByOneAngle(n, in, ph0, store);
     return VO_OK;
   }
-  const f64 start = ph0 - 0.5 * ph1;
-  const f64 theta = ph1 / count;
-  const RotationStep step = MakeRotationStep(theta);
-  // The angles of the first kChains points by the recurrence, one step at a time; they start
-  // the chains.
-  f64 c[kChains], s[kChains];
-  c[0] = rCos(start);
-  s[0] = rSin(start);
-  for (u64 j = 1; j < kChains; ++j) {
-    c[j] = c[j - 1];
-    s[j] = s[j - 1];
-    Advance(c[j], s[j], step.a, step.b);
+  const Chains chains = StartChains(n, ph0, ph1);
+  switch (kernel) {
+    case Kernel::kAvx512:
+      TurnAvx512(n, in, out, chains);
+      break;
+    case Kernel::kAvx2:
+      TurnAvx2(n, in, out, chains);
+      break;
+    case Kernel::kSse2:
+      TurnBaseline(n, in, out, chains);
+      break;
   }
-  const RotationStep far = MakeRotationStep(static_cast<f64>(kChains) * theta);
-  if (avx2) {
-    TurnByChainsAvx2(n, in, out, c, s, far);
+  return VO_OK;
+}
+
+ErrorCode vo::PhaseScore(u64 n, const f64* in, f64 ph0, f64 ph1, Kernel kernel, f64* score) {
+  if (!in || n == 0) return VO_ERR_MISSING_INPUT;
+  if (rIsNAN(ph0) || rIsNAN(ph1)) return VO_ERR_ILLEGAL_ARGUMENT;
+  SignedPowers sums;
+  if (ZeroOrderOnly(n, ph1)) {
+    SumTurnedPowers<f64> sum;
+    TurnByOneAngle(n, in, ph0, sum);
+    sums = sum.Total();
   } else {
-    TurnByChainsBaseline(n, in, out, c, s, far);
+    const Chains chains = StartChains(n, ph0, ph1);
+    sums = kernel == Kernel::kAvx512 ? TurnedPowersAvx512(n, in, chains)
+           : kernel == Kernel::kAvx2 ? TurnedPowersAvx2(n, in, chains)
+                                     : TurnedPowersBaseline(n, in, chains);
   }
+  // Negative absorption is penalised a hundred times more than positive absorption is rewarded.
+  *score = 100.0 * sums.negative - sums.positive;
   return VO_OK;
 }
 
@@ -200,28 +284,19 @@ VO_API u32 SArrFdPhaseObjective(FitEngine* record) {
   FitData& data = *static_cast<FitData*>(record->userData);
   const u64 n = vo::FitWord(data, 1);
   const f64* spectrum = vo::FitWordPointer<const f64>(data, 2);
-  f64* work = vo::FitWordPointer<f64>(data, 3);
   const f64 ph1 = *record->params[0], ph0 = *record->params[1];
-  const ErrorCode status = SArrFdApplyPhases(n, spectrum, work, -ph0, -ph1);
-  if (status) return status;
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  const SignedPowers sums = avx2 ? SumSignedPowersAvx2(n, work) : SumSignedPowersBaseline(n, work);
-  // Negative absorption is penalised a hundred times more than positive absorption is rewarded.
-  record->current = 100.0 * sums.negative - sums.positive;
-  return VO_OK;
+  return vo::PhaseScore(n, spectrum, -ph0, -ph1, vo::WidestKernel(), &record->current);
 }
 
 namespace {
 
+// The objective reads word 1 (n) and word 2 (the spectrum) of the record's data; it turns the
+// points without writing them anywhere.
 ErrorCode RefinePhases(u64 n, const f64* s, f64* ph0, f64* ph1) {
-  u32 status = 0;
-  f64* work = SArrNew(&status, n);
-  if (status) return status;
   FitData data;
   FitDataInit(&data);
   vo::FitWord(data, 1) = n;
   vo::FitWord(data, 2) = vo::AddressWord(s);
-  vo::FitWord(data, 3) = vo::AddressWord(work);
   FitEngine engine{};
   FitEngineInit(&engine, 0, nullptr, &data);
   engine.step = 1.0;
@@ -229,10 +304,9 @@ ErrorCode RefinePhases(u64 n, const f64* s, f64* ph0, f64* ph1) {
   engine.cap = 1000;
   f64* params[2] = {ph1, ph0};
   const u64 free[2] = {vo::AddressWord(ph1), vo::AddressWord(ph0)};
-  status = FitEngineSetup(&engine, 0, 2, params, free, &SArrFdPhaseObjective);
+  ErrorCode status = FitEngineSetup(&engine, 0, 2, params, free, &SArrFdPhaseObjective);
   if (!status) status = FitEngineRun(&engine, FIT_METHOD_SIMPLEX);
   FitEngineFree(&engine);
-  Kill(work);
   return status == VO_ERR_TOO_MANY_CALLS ? VO_OK : status;
 }
 

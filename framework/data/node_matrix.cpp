@@ -28,10 +28,14 @@ struct NodeArrays {
   f64* results = nullptr;
   u32* rowFlags = nullptr;
   u32* pointFlags = nullptr;
+  bool matrixBorrowed = false;  // the matrix belongs to an older snapshot and is not freed here
 };
 
 void KillArrays(NodeArrays* a) {
-  Kill(a->matrix);
+  if (a->matrixBorrowed)
+    a->matrix = nullptr;
+  else
+    Kill(a->matrix);
   Kill(a->results);
   Kill(a->rowFlags);
   Kill(a->pointFlags);
@@ -75,8 +79,9 @@ ErrorCode NewArrays(u64 rows, u64 points, NodeArrays* out) {
 }
 
 NodeArrays TakeArrays(cVoData* node) {
-  NodeArrays a{node->matrix, node->results, node->rowFlags, node->pointFlags};
+  NodeArrays a{node->matrix, node->results, node->rowFlags, node->pointFlags, node->matrixBorrowed};
   node->matrix = nullptr;
+  node->matrixBorrowed = false;
   node->results = nullptr;
   node->rowFlags = nullptr;
   node->pointFlags = nullptr;
@@ -85,6 +90,7 @@ NodeArrays TakeArrays(cVoData* node) {
 
 void GiveArrays(cVoData* node, const NodeArrays& a) {
   node->matrix = a.matrix;
+  node->matrixBorrowed = a.matrixBorrowed;
   node->results = a.results;
   node->rowFlags = a.rowFlags;
   node->pointFlags = a.pointFlags;

@@ -34,13 +34,14 @@ void TrimChain(cVoData* root) {
 
 cVoData* SetAt(const cVoData* root, u64 index) { return root ? root->ChildAt(index) : nullptr; }
 
-}  // namespace
+// The trim takes the snapshot just above the bottom, never the one directly behind the new root.
+static_assert(kMaxSnapshotDepth >= 2, "the trim would take the lender of a borrowing snapshot");
 
-cVoData* vo::PushDataSnapshot(cVoData** root) {
+cVoData* PushSnapshot(cVoData** root, bool borrowMatrices) {
   if (!root || !*root) return nullptr;
   cVoData* copy = nullptr;
   try {
-    copy = new cVoData(**root);
+    copy = borrowMatrices ? cVoData::NewBorrowingCopy(**root) : new cVoData(**root);
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
@@ -49,6 +50,12 @@ cVoData* vo::PushDataSnapshot(cVoData** root) {
   TrimChain(copy);
   return copy;
 }
+
+}  // namespace
+
+cVoData* vo::PushDataSnapshot(cVoData** root) { return PushSnapshot(root, false); }
+
+cVoData* vo::PushBorrowingSnapshot(cVoData** root) { return PushSnapshot(root, true); }
 
 cVoData* vo::PopDataSnapshot(cVoData** root) {
   if (!root || !*root || !(*root)->older) return nullptr;

@@ -18,6 +18,10 @@ namespace vo {
 // Copies the root, links the old root behind the copy and makes the copy the root; returns
 // the new root, null (the root unchanged) without a root or when memory runs out.
 cVoData* PushDataSnapshot(cVoData** root);
+// The same with a copy whose nodes borrow the old root's matrices (cVoData::NewBorrowingCopy),
+// for a script run, which owns them again before it ends: the old root lies directly behind
+// the copy, where the depth limit never takes it, so the lender outlives the run.
+cVoData* PushBorrowingSnapshot(cVoData** root);
 // Makes the older node the root and deletes the old root; returns the new root, null (nothing
 // changed) without a root or an older node.
 cVoData* PopDataSnapshot(cVoData** root);

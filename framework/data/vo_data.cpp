@@ -1,6 +1,7 @@
 #include "framework/data/vo_data.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "integer/int_arrays.h"
@@ -149,13 +150,19 @@ void cVoData::SetType(u64 code) {
   typeName = CopyText(DataTypeName(code));
 }
 
-void cVoData::CopyArraysFrom(const cVoData& source) {
+void cVoData::CopyArraysFrom(const cVoData& source, bool borrowMatrix) {
   FreeMatrix();
   rows = source.rows;
   points = source.points;
   if (!source.matrix) return;
   try {
-    matrix = CopyBlock(source.matrix, rows * points);
+    // A borrowed matrix is lent on only by its owner, which outlives the borrowers of its run.
+    if (borrowMatrix && !source.matrixBorrowed) {
+      matrix = source.matrix;
+      matrixBorrowed = true;
+    } else {
+      matrix = CopyBlock(source.matrix, rows * points);
+    }
     results = CopyBlock(source.results, rows * kResultSlots);
     rowFlags = CopyBlock(source.rowFlags, rows);
     pointFlags = CopyBlock(source.pointFlags, points);
@@ -165,7 +172,15 @@ void cVoData::CopyArraysFrom(const cVoData& source) {
   }
 }
 
-void cVoData::CopyFrom(const cVoData& source) {
+void cVoData::CopyFrom(const cVoData& source) { CopyFrom(source, false); }
+
+cVoData* cVoData::NewBorrowingCopy(const cVoData& source) {
+  std::unique_ptr<cVoData> copy(new cVoData(0));
+  copy->CopyFrom(source, true);
+  return copy.release();
+}
+
+void cVoData::CopyFrom(const cVoData& source, bool borrowMatrices) {
   if (&source == this) return;
   dataFlags = source.dataFlags;
   type = source.type;
@@ -193,18 +208,37 @@ void cVoData::CopyFrom(const cVoData& source) {
   displayOffset = source.displayOffset;
   Kill(xUnit);
   xUnit = CopyText(source.xUnit);
-  CopyArraysFrom(source);
+  CopyArraysFrom(source, borrowMatrices);
   std::memcpy(stepParameters, source.stepParameters, sizeof stepParameters);
 
-  for (cVoData* child = source.FirstChild(); child; child = child->NextSibling()) AddChild(new cVoData(*child));
+  for (cVoData* child = source.FirstChild(); child; child = child->NextSibling())
+    AddChild(borrowMatrices ? NewBorrowingCopy(*child) : new cVoData(*child));
 
   // A root's older link is its snapshot chain, which a copy never shares or duplicates: from
   // a root nothing is taken and this node keeps its own link. Any other node's older link is
   // its attached result node, which goes with the data.
   if (source.FindParent()) {
     DeleteAndNull(&older);
-    if (source.older) older = new cVoData(*source.older);
+    if (source.older) older = borrowMatrices ? NewBorrowingCopy(*source.older) : new cVoData(*source.older);
   }
+}
+
+ErrorCode cVoData::OwnMatrices() {
+  if (matrixBorrowed) {
+    const u64 bytes = rows * points * sizeof(f64);
+    auto* own = static_cast<f64*>(vo::TryAllocateBytes(bytes));
+    if (!own) return VO_ERR_ALLOC;
+    std::memcpy(own, matrix, bytes);
+    matrix = own;
+    matrixBorrowed = false;
+  }
+  // As in a copy: the older link of a node in a tree is its attached node; a root's is its
+  // snapshot chain, which is not this tree's.
+  if (older && FindParent())
+    if (ErrorCode status = older->OwnMatrices()) return status;
+  for (cVoData* child = FirstChild(); child; child = child->NextSibling())
+    if (ErrorCode status = child->OwnMatrices()) return status;
+  return 0;
 }
 
 // ---- Tree ------------------------------------------------------------------------------------

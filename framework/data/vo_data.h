@@ -65,6 +65,15 @@ class VO_CLASS cVoData : public cVoListItem, public cVoList {
   // too; a root's older chain is not. Raises std::bad_alloc when memory runs out, leaving
   // what was copied so far.
   void CopyFrom(const cVoData& source);
+  // A deep copy like the copy constructor's, except that every node of the copy borrows the
+  // matrix of its source node instead of copying it (matrixBorrowed). The snapshot before a
+  // script run is made this way: most steps overwrite the values anyway, and one that only
+  // reads its blocks before it replaces them (the VIZA step) never needs a copy of them.
+  // Raises std::bad_alloc as the copy does.
+  static cVoData* NewBorrowingCopy(const cVoData& source);
+  // Gives every node of this subtree (with the attached nodes) that borrows its matrix a copy
+  // of its own; 0x80001 when memory runs out, the nodes not yet copied still borrowing.
+  ErrorCode OwnMatrices();
 
   // The type code and an owned copy of its name.
   void SetType(u64 code);
@@ -131,6 +140,10 @@ class VO_CLASS cVoData : public cVoListItem, public cVoList {
   u64 rows = 0;
   u64 points = 0;
   f64* matrix = nullptr;     // rows x points, row r from r x points
+  // The matrix is the block of the corresponding node of an older snapshot, lent for a script
+  // run: it is read, never written or freed through this node. Steps that write their data
+  // run only after OwnMatrices, and a finished run owns all its matrices again.
+  bool matrixBorrowed = false;
   u32* pointFlags = nullptr;  // one word per point
   f64* results = nullptr;     // kResultSlots per row, NaN until computed
   u32* rowFlags = nullptr;    // one word per row
@@ -140,7 +153,8 @@ class VO_CLASS cVoData : public cVoListItem, public cVoList {
 
  private:
   void ClearFields();
-  void CopyArraysFrom(const cVoData& source);
+  void CopyFrom(const cVoData& source, bool borrowMatrices);
+  void CopyArraysFrom(const cVoData& source, bool borrowMatrix);
 };
 
 namespace vo {

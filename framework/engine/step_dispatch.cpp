@@ -13,12 +13,22 @@ using ContextStepBody = ErrorCode (*)(cVoData* node, Evp* task, AppContext* cont
 
 ErrorCode NothingToDo(cVoData*, Evp*) { return 0; }
 
+// What a step does with the values of the nodes it runs on.
+enum class DataUse {
+  Writes,             // changes them in place (or may)
+  ReadsThenReplaces,  // reads them, then puts new nodes or arrays in their place
+};
+
 // A main step that reports progress gets the context too (mainWithContext instead of main).
+// A step that can work on all children of a node at once has mainOnChildren: with a pre-pass
+// shared by the children it replaces the calls of main child by child, with the same result.
 struct StepRow {
   u64 id;
   StepBody prePass;
   StepBody main;
   ContextStepBody mainWithContext = nullptr;
+  DataUse dataUse = DataUse::Writes;
+  StepBody mainOnChildren = nullptr;
 };
 
 // One row per task id the dispatch knows.
@@ -40,8 +50,8 @@ constexpr StepRow kSteps[] = {
     {EVP_ZEROFILL, NothingToDo, ZeroFillStep},
     {EVP_FOURIER, NothingToDo, FourierStep},
     {EVP_PHASING, PhasingPrePass, PhasingStep},
-    {EVP_BASELINE, BaselinePrePass, BaselineStep},
-    {EVP_VIZA, NothingToDo, VizaStep},
+    {EVP_BASELINE, BaselinePrePass, BaselineStep, nullptr, DataUse::Writes, BaselineOnChildren},
+    {EVP_VIZA, NothingToDo, VizaStep, nullptr, DataUse::ReadsThenReplaces},
     {EVP_EXPORT, NothingToDo, NothingToDo},
     {EVP_REPORT, NothingToDo, NothingToDo},
 };
@@ -93,6 +103,8 @@ ErrorCode vo::RunEvpOnNode(cVoData* node, Evp* task, AppContext* context) {
   }
   if (reference)
     if (ErrorCode status = EvpPrePass(reference, task, context)) return status;
+  const StepRow* row = FindStep(task->id);
+  if (reference && row && row->mainOnChildren) return row->mainOnChildren(node, task);
 
   for (cVoData* child = node->FirstChild(); child; child = child->NextSibling()) {
     ErrorCode status = 0;
@@ -104,6 +116,11 @@ ErrorCode vo::RunEvpOnNode(cVoData* node, Evp* task, AppContext* context) {
 }
 
 ErrorCode vo::EvpExportStep(cVoData*, Evp*) { return VO_ERR_NOT_IMPLEMENTED; }
+
+bool vo::StepWritesItsData(u64 id) {
+  const StepRow* row = FindStep(id);
+  return !row || row->dataUse == DataUse::Writes;
+}
 
 ErrorCode vo::RequireSignalRows(const cVoData* node) {
   if (!node || !node->matrix || node->rows < kSignalRows || node->points == 0) return VO_ERR_MISSING_INPUT;

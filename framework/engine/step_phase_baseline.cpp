@@ -1,6 +1,8 @@
 // The steps that finish a spectrum: one phase correction computed on a reference block and
 // applied to every block (or the real part replaced by magnitude or power), and the removal
 // of a smooth baseline.
+#include <vector>
+
 #include "framework/engine/steps.h"
 #include "framework/engine/task_scripts.h"
 #include "framework/data/vo_data.h"
@@ -71,4 +73,32 @@ ErrorCode vo::BaselineStep(cVoData* node, Evp* task) {
     default:
       return 0;
   }
+}
+
+ErrorCode vo::BaselineOnChildren(cVoData* node, Evp* task) {
+  if (task->mode != BASELINE_ABLATIVE) {
+    for (cVoData* child = node->FirstChild(); child; child = child->NextSibling())
+      if (ErrorCode status = BaselineStep(child, task)) return status;
+    return 0;
+  }
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  // Real rows of one length wait to be corrected together; a child that cannot be corrected
+  // stops the step after the children before it are done, as one at a time would.
+  std::vector<f64*> waiting;
+  u64 points = 0;
+  auto correctWaiting = [&] {
+    const ErrorCode status =
+        AblativeBcOfArrays(waiting.size(), points, waiting.data(), kAblativeWidth, kAblativePasses, avx2);
+    waiting.clear();
+    return status;
+  };
+  for (cVoData* child = node->FirstChild(); child; child = child->NextSibling()) {
+    const ErrorCode status = RequireSignalRows(child);
+    if (status || child->points != points)
+      if (ErrorCode e = correctWaiting()) return e;
+    if (status) return status;
+    points = child->points;
+    waiting.push_back(child->RowPointer(1));
+  }
+  return correctWaiting();
 }

@@ -40,6 +40,9 @@ ErrorCode PhasingPrePass(cVoData* node, Evp* task);
 ErrorCode PhasingStep(cVoData* node, Evp* task);
 ErrorCode BaselinePrePass(cVoData* node, Evp* task);
 ErrorCode BaselineStep(cVoData* node, Evp* task);
+// BaselineStep on each child of the node in turn, stopping at the first failure; the ablative
+// correction runs on children of one length side by side.
+ErrorCode BaselineOnChildren(cVoData* node, Evp* task);
 
 // Diffusion dimension.
 ErrorCode VizaStep(cVoData* node, Evp* task);

@@ -223,10 +223,14 @@ ErrorCode vo::RunEvp(cVoData* root, Evp* record, AppContext* context) {
   record->resultRef = nullptr;
 
   ErrorCode status = 0;
-  if (record->id == EVP_EXPORT || record->id == EVP_REPORT)
+  if (record->id == EVP_EXPORT || record->id == EVP_REPORT) {
     status = EvpExportStep(root, record);
-  else if (record->id != EVP_NONE)
-    status = ApplyEvp(root, record, context);
+  } else if (record->id != EVP_NONE) {
+    // A step that writes its data gets matrices of its own: those of a script run's snapshot
+    // are borrowed from the tree behind it until then.
+    if (root && StepWritesItsData(record->id)) status = root->OwnMatrices();
+    if (status == 0) status = ApplyEvp(root, record, context);
+  }
 
   if (MayReport(context)) {
     char* report = NewEvpReport(record, status);
@@ -363,7 +367,10 @@ void RunProtected(AppContext* context, Run run) {
     return;
   }
   const bool protect = !(context->flags & CTX_NO_SNAPSHOT);
-  if (protect && !PushDataSnapshot(&context->dataRoot)) {
+  // The copy borrows the matrices of the tree it protects: each step that writes its data
+  // first copies what is still borrowed, and a step that replaces its blocks (VIZA) never
+  // copies them at all.
+  if (protect && !PushBorrowingSnapshot(&context->dataRoot)) {
     context->status = VO_ERR_ALLOC;
     return;
   }
@@ -373,6 +380,8 @@ void RunProtected(AppContext* context, Run run) {
   } catch (const std::bad_alloc&) {
     status = VO_ERR_ALLOC;
   }
+  // Outside a run every node owns its matrix: what no step copied is copied now.
+  if (status == 0 && protect) status = context->dataRoot->OwnMatrices();
   if (status && protect) PopDataSnapshot(&context->dataRoot);
   context->status = status;
 }

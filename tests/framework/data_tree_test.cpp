@@ -316,6 +316,61 @@ TEST(Snapshots, PushThenPopGivesTheFirstRootBack) {
   delete root;
 }
 
+// Walks two trees of one shape node by node, attached nodes included, and calls visit on
+// each pair.
+template <typename Visit>
+void ForEachPair(const cVoData& a, const cVoData& b, Visit visit) {
+  visit(a, b);
+  for (cVoData *x = a.FirstChild(), *y = b.FirstChild(); x && y; x = x->NextSibling(), y = y->NextSibling())
+    ForEachPair(*x, *y, visit);
+  if (a.FindParent() && a.older && b.older) ForEachPair(*a.older, *b.older, visit);
+}
+
+// The snapshot of a script run lends its matrices to the new root: every node of the root
+// reads its twin's matrix until it is given its own, and the lender is neither freed nor
+// written through the borrower, whether the borrower is kept (and owns its matrices) or
+// dropped again.
+TEST(Snapshots, BorrowingPushLendsTheMatricesUntilTheRootOwnsThem) {
+  cVoData* first = BuildTree();
+  const cVoData original(*first);
+  cVoData* root = first;
+  ASSERT_NE(PushBorrowingSnapshot(&root), nullptr);
+  EXPECT_EQ(root->older, first);
+  u64 borrowed = 0;
+  ForEachPair(*root, *first, [&](const cVoData& borrower, const cVoData& lender) {
+    EXPECT_EQ(borrower.matrix, lender.matrix);
+    EXPECT_EQ(borrower.matrixBorrowed, lender.matrix != nullptr);
+    EXPECT_FALSE(lender.matrixBorrowed);
+    if (lender.results) {
+      EXPECT_NE(borrower.results, lender.results) << "only the matrix is lent";
+    }
+    borrowed += borrower.matrixBorrowed;
+  });
+  EXPECT_EQ(borrowed, 7u) << "six blocks and the attached curve";
+
+  // A copy of a borrowing tree owns what it holds; it does not lend on.
+  {
+    const cVoData copy(*root);
+    ForEachPair(copy, *first, [](const cVoData& c, const cVoData&) { EXPECT_FALSE(c.matrixBorrowed); });
+    ExpectSameNode(copy, *first, false);
+  }
+
+  ASSERT_EQ(root->OwnMatrices(), 0u);
+  ForEachPair(*root, *first, [](const cVoData& own, const cVoData&) { EXPECT_FALSE(own.matrixBorrowed); });
+  ExpectSameNode(*root, *first, false);  // equal values, no block shared
+  root->FirstChild()->FirstChild()->RowPointer(1)[0] = -1.0;
+  root->FirstChild()->LastChild()->older->RowPointer(1)[0] = -1.0;
+  ExpectSameNode(*first, original, false);
+
+  // Dropped before it owns anything, the borrower leaves the lender whole.
+  ASSERT_EQ(PopDataSnapshot(&root), first);
+  ASSERT_NE(PushBorrowingSnapshot(&root), nullptr);
+  ASSERT_EQ(PopDataSnapshot(&root), first);
+  ExpectSameNode(*first, original, false);
+  EXPECT_EQ(PushBorrowingSnapshot(nullptr), nullptr);
+  delete first;
+}
+
 // The chain keeps kMaxSnapshotDepth older snapshots: each push beyond that drops the oldest
 // one above the bottom, so the data as loaded (state 0) can always be restored.
 TEST(Snapshots, ChainDepthIsBoundedByDroppingTheOldestAboveTheBottom) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "engine_fixture.h"
 #include "framework/commands/dataset_queries.h"
@@ -147,6 +149,40 @@ TEST_F(VizaRoad, UndoAfterVizaBringsBackTheFidResult) {
   EXPECT_EQ(context->result, 1u);
   EXPECT_EQ(State(), 1u);
   ExpectSameNode(&afterFid, Root(), "root");
+}
+
+// The VIZA step reads its blocks while they are still lent by the snapshot behind the root;
+// a later step of the same script that writes the other set's blocks must not reach the
+// snapshot through them, and after the run the root shares no matrix with it.
+TEST_F(VizaRoad, StepsAfterVizaNeverWriteTheSnapshotBehind) {
+  DiffusionSet d;
+  d.points = 512;
+  d.blocks = 4;
+  CloseData(context);
+  context->dataRoot = new cVoData(0);
+  context->dataRoot->AddChild(NewDiffusionSet(d));
+  context->dataRoot->AddChild(NewDiffusionSet(d));
+  ASSERT_EQ(RunScript((DefaultFidScript(0) + DefaultFidScript(1)).c_str()), 0u);
+  const cVoData before(*Root());
+  const std::string script = "#VIZA, 1, 0, 1z0, , 8, 2, 1e-08, 2.5e-05, 1, 0\r\n#NORMALIZE, 1, 9, 1z1, , 3.0\r\n";
+  ASSERT_EQ(RunScript(script.c_str()), 0u);
+  ASSERT_EQ(Set(0)->ChildCount(), 8u);
+  ASSERT_NE(Root()->older, nullptr);
+  ExpectSameNode(&before, Root()->older, "snapshot");
+  const cVoData* block = Set(1)->FirstChild();
+  const cVoData* lender = Root()->older->ChildAt(1)->FirstChild();
+  EXPECT_NE(block->matrix, lender->matrix);
+  EXPECT_NE(std::memcmp(block->RowPointer(1), lender->RowPointer(1), block->points * sizeof(f64)), 0)
+      << "the normalisation changed set 1";
+  std::vector<const cVoData*> pending = {Root()};
+  while (!pending.empty()) {
+    const cVoData* node = pending.back();
+    pending.pop_back();
+    EXPECT_FALSE(node->matrixBorrowed);
+    for (const cVoData* child = node->FirstChild(); child; child = child->NextSibling()) pending.push_back(child);
+  }
+  LibCommand(LC_UNDO, context);
+  ExpectSameNode(&before, Root(), "root");
 }
 
 TEST_F(VizaRoad, RunningVizaTwiceGivesTheResultOfOnce) {

@@ -17,7 +17,7 @@ The grids cross the switches of the methods: the duplication of Carlson's integr
 arguments of every relative size, the complete integrals towards k = 1 (and m = 1 from below,
 where the parameter forms keep k' to full precision), the characteristic n of Pi on both sides
 of 0, k^2 and 1, the Landen sequence of F and E up to k = 0.999 and Carlson's integrals above,
-the nome's series below m = 2^-25, and for the Jacobi functions the Landen transformation below
+amplitudes below -pi/2 (reduced by whole periods), the nome's series below m = 2^-25, and for the Jacobi functions the Landen transformation below
 K/2, the bisection on [K/2, K] up to m = 0.9 and the reflection from K above it (up to
 m = 1 - 1e-6), every quadrant, negative u and negative m.
 
@@ -124,11 +124,13 @@ def pi_scale(n, m, want, k=None):
 def incomplete():
     for k in [0.0, 1e-8, 0.2, 0.5, 0.8, 0.99, 0.999, 0.9991, 0.999999, 1.0]:
         m = mpf(k) ** 2
-        for phi in [1e-10, 0.1, 0.5, 1.0, 1.4, 1.57, HALF_PI, -0.7, -HALF_PI]:
-            if k == 1 and abs(phi) == HALF_PI:
+        for phi in [1e-10, 0.1, 0.5, 1.0, 1.4, 1.57, HALF_PI, -0.7, -HALF_PI, -1.6, -2.0, -4.0, -40.0]:
+            if k == 1 and abs(phi) >= HALF_PI:
                 continue
             f, e = mp.ellipf(phi, m), mp.ellipe(phi, m)
             r = "Landen k<=0.999" if k <= 0.999 else "Carlson k>0.999"
+            if phi < -HALF_PI:
+                r = "phi<-pi/2, k<=0.999" if k <= 0.999 else "phi<-pi/2, k>0.999"
             add("rIncompleteEllipticF", r, [k, phi], f, f, TOL["incomplete"])
             add("rIncompleteEllipticE", r, [k, phi], e, e, TOL["incomplete"])
             add("rIncompleteElliptics.F", r, [k, phi], f, f, TOL["incomplete"])

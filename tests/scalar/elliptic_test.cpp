@@ -68,6 +68,10 @@ TEST(EllipticIntegrals, ClosedFormsAndDomainEdges) {
   EXPECT_TRUE(WithinTolerance(rIncompleteEllipticF(0, 1.3), 1.3, 2));
   EXPECT_TRUE(WithinTolerance(rIncompleteEllipticE(0, 1.3), 1.3, 2));
   EXPECT_TRUE(WithinTolerance(rIncompleteEllipticF(0.4, -0.9), -rIncompleteEllipticF(0.4, 0.9), 2));
+  // every negative amplitude, by whole periods: F(-pi, k) = -2 K(k), E(-pi, k) = -2 E(k)
+  EXPECT_TRUE(WithinTolerance(rIncompleteEllipticF(0.6, -kPi), -2 * rEllipticK(0.6), 8));
+  EXPECT_TRUE(WithinTolerance(rIncompleteEllipticE(0.6, -kPi), -2 * rEllipticE(0.6), 8));
+  EXPECT_EQ(rIncompleteEllipticF(1, -2), -kInf);
   EXPECT_TRUE(WithinTolerance(rEllipticNomeQ(0.5), std::exp(-kPi), 8));
   EXPECT_EQ(rEllipticNomeQ(0.5), rEllipticNomeQ1(0.5));
   const struct {
@@ -94,7 +98,6 @@ TEST(EllipticIntegrals, ClosedFormsAndDomainEdges) {
       {"rEllipticP(NaN, 0.5): NaN, nothing uninitialised", rEllipticP(n, 0.5), n},
       {"rEllipticPm(0.3, 1.5)", rEllipticPm(0.3, 1.5), n},
       {"rIncompleteEllipticF(0.5, 1.6)", rIncompleteEllipticF(0.5, 1.6), n},
-      {"rIncompleteEllipticF(0.5, -1.6)", rIncompleteEllipticF(0.5, -1.6), n},
       {"rIncompleteEllipticE(1.2, 1)", rIncompleteEllipticE(1.2, 1), n},
       {"rIncompleteEllipticP(0.3, -0.1, 0.5)", rIncompleteEllipticP(0.3, -0.1, 0.5), n},
       {"rEllipticNomeQ(0)", rEllipticNomeQ(0), 0},

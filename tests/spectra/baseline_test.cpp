@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -98,6 +99,50 @@ TEST(RArrAblativeBc, RefusesBadArguments) {
   EXPECT_EQ(RArrAblativeBc(0, data.data(), nullptr, 10, 1), VO_ERR_MISSING_INPUT);
   EXPECT_EQ(RArrAblativeBc(3, data.data(), nullptr, 0, 1), VO_ERR_ILLEGAL_ARGUMENT);
   EXPECT_EQ(data, (Vec{1, 2, 3}));
+}
+
+
+// Several arrays side by side against one call per array: the same values bit for bit, with
+// both kernels, at lengths around the middle step and with fewer and more arrays than one
+// group holds. A NaN and an infinity in one array keep to their own lane.
+TEST(AblativeBcOfArrays, MatchesOneArrayAtATimeBitForBit) {
+  std::vector<bool> kernels = {false};
+  if (__builtin_cpu_supports("avx2")) kernels.push_back(true);
+  const u64 lengths[] = {1, 2, 3, 4, 5, 8, 33, 1000};
+  const u64 counts[] = {1, 3, 8, 9, 17};
+  Noise noise(777);
+  for (const bool avx2 : kernels)
+    for (const u64 n : lengths)
+      for (const u64 count : counts) {
+        SCOPED_TRACE(testing::Message() << "avx2 " << avx2 << " n " << n << " count " << count);
+        std::vector<Vec> arrays(count, Vec(n));
+        for (u64 g = 0; g < count; ++g)
+          for (u64 i = 0; i < n; ++i)
+            arrays[g][i] = 10 * std::sin(0.01 * static_cast<f64>(i * (g + 1))) + noise.Normal(1.0);
+        if (count > 2 && n > 4) {
+          arrays[1][n / 2] = std::nan("");
+          arrays[2][n - 2] = INFINITY;
+        }
+        std::vector<Vec> expected = arrays;
+        for (Vec& a : expected) ASSERT_EQ(RArrAblativeBc(n, a.data(), nullptr, 100, 4), 0u);
+        std::vector<f64*> pointers;
+        for (Vec& a : arrays) pointers.push_back(a.data());
+        ASSERT_EQ(vo::AblativeBcOfArrays(count, n, pointers.data(), 100, 4, avx2), 0u);
+        for (u64 g = 0; g < count; ++g)
+          EXPECT_EQ(std::memcmp(arrays[g].data(), expected[g].data(), n * sizeof(f64)), 0) << "array " << g;
+      }
+}
+
+TEST(AblativeBcOfArrays, RefusesBadArguments) {
+  Vec a = {1, 2, 3};
+  f64* one[] = {a.data()};
+  f64* missing[] = {a.data(), nullptr};
+  EXPECT_EQ(vo::AblativeBcOfArrays(0, 3, nullptr, 10, 1, false), 0u) << "nothing to do";
+  EXPECT_EQ(vo::AblativeBcOfArrays(1, 3, nullptr, 10, 1, false), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(vo::AblativeBcOfArrays(2, 3, missing, 10, 1, false), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(vo::AblativeBcOfArrays(1, 0, one, 10, 1, false), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(vo::AblativeBcOfArrays(1, 3, one, 0, 1, false), VO_ERR_ILLEGAL_ARGUMENT);
+  EXPECT_EQ(a, (Vec{1, 2, 3}));
 }
 
 }  // namespace
