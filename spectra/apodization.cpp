@@ -1,5 +1,7 @@
 #include "spectra/apodization.h"
 
+#include <cstring>
+
 #include "runtime/memory.h"
 #include "scalar/elementary.h"
 #include "runtime/integer_rounding.h"
@@ -194,6 +196,36 @@ VO_API ErrorCode RArrApodization(u32 type, u64 n, f64* data, f64 tStart, f64 tEn
   }
 }
 
+namespace {
+
+// Every window but the cut-offs of Cos2Tmax and Maxwell-Boltzmann, which set points to zero,
+// only multiplies.
+bool OnlyMultiplies(u32 type) { return type != APOD_COS2_TMAX && type != APOD_MAXWELL_BOLTZMANN; }
+
+// The window of a multiplying type on an array of ones; null with the status on failure.
+f64* NewWindow(u32 type, u64 n, f64 tStart, f64 tEnd, const f64* params, ErrorCode* status) {
+  u32 allocation = VO_OK;
+  const f64 one = 1.0;
+  f64* window = NewRealArray(&allocation, n, &one);
+  if (!window) {
+    *status = allocation != VO_OK ? allocation : VO_ERR_ALLOC;
+    return nullptr;
+  }
+  *status = RArrApodization(type, n, window, tStart, tEnd, params);
+  if (*status != VO_OK) Kill(window);
+  return window;
+}
+
+// Both halves of s times the window.
+void MultiplyHalves(u64 n, f64* s, const f64* window) {
+  for (u64 i = 0; i < n; ++i) {
+    s[i] *= window[i];
+    s[n + i] *= window[i];
+  }
+}
+
+}  // namespace
+
 // The window runs on a copy, half by half, and reaches s only when both halves succeeded.
 VO_API ErrorCode SArrTdApodize(u32 type, u64 n, f64* s, f64 tStart, f64 tEnd, const f64* params) {
   if (!s) return VO_ERR_MISSING_INPUT;
@@ -202,19 +234,13 @@ VO_API ErrorCode SArrTdApodize(u32 type, u64 n, f64* s, f64 tStart, f64 tEnd, co
   // halves: the same products as windowing each half, with half the window's arithmetic (a
   // cosine per point for Stanning) and no copy of the data. It fails, if at all, before any
   // point changes.
-  if (n != 0 && type != APOD_COS2_TMAX && type != APOD_MAXWELL_BOLTZMANN) {
-    u32 status = VO_OK;
-    const f64 one = 1.0;
-    f64* window = NewRealArray(&status, n, &one);
-    if (!window) return status != VO_OK ? status : VO_ERR_ALLOC;
-    const ErrorCode e = RArrApodization(type, n, window, tStart, tEnd, params);
-    if (e == VO_OK)
-      for (u64 i = 0; i < n; ++i) {
-        s[i] *= window[i];
-        s[n + i] *= window[i];
-      }
+  if (n != 0 && OnlyMultiplies(type)) {
+    ErrorCode e = VO_OK;
+    f64* window = NewWindow(type, n, tStart, tEnd, params, &e);
+    if (!window) return e;
+    MultiplyHalves(n, s, window);
     Kill(window);
-    return e;
+    return VO_OK;
   }
   u32 status = VO_OK;
   f64* copy = SArrNewCopy(&status, n, s);
@@ -224,4 +250,33 @@ VO_API ErrorCode SArrTdApodize(u32 type, u64 n, f64* s, f64 tStart, f64 tEnd, co
   if (e == VO_OK) e = SArrCopy(n, copy, s);
   Kill(copy);
   return e;
+}
+
+vo::ApodizationWindows::~ApodizationWindows() { Kill(window_); }
+
+// The same bits of every argument: a window made with -0 or a NaN parameter serves only
+// calls with the same bits.
+bool vo::ApodizationWindows::Holds(u32 type, u64 n, f64 tStart, f64 tEnd, const f64* params) const {
+  const f64 asked[4] = {tStart, tEnd, params[0], params[1]};
+  return window_ && type == type_ && n == n_ && std::memcmp(asked, made_, sizeof asked) == 0;
+}
+
+ErrorCode vo::ApodizationWindows::Apply(u32 type, u64 n, f64* s, f64 tStart, f64 tEnd, const f64* params) {
+  if (!s) return VO_ERR_MISSING_INPUT;
+  // Windows that are not made on their own, and the checks RArrApodization makes before it
+  // reads the parameters, go the single spectrum's way.
+  if (n < 2 || !OnlyMultiplies(type) || type < APOD_EXPONENTIAL || type > APOD_SMOOTHSTEP || !params)
+    return SArrTdApodize(type, n, s, tStart, tEnd, params);
+  if (!Holds(type, n, tStart, tEnd, params)) {
+    Kill(window_);
+    ErrorCode status = VO_OK;
+    window_ = NewWindow(type, n, tStart, tEnd, params, &status);
+    if (!window_) return status;
+    type_ = type;
+    n_ = n;
+    const f64 made[4] = {tStart, tEnd, params[0], params[1]};
+    std::memcpy(made_, made, sizeof made);
+  }
+  MultiplyHalves(n, s, window_);
+  return VO_OK;
 }

@@ -28,4 +28,24 @@ namespace vo {
 // "Exponential", "Stanning", ... for types 1 to 8; null for any other type.
 const char* ApodizationWindowName(u32 type);
 
+// SArrTdApodize for spectra one after the other, with the same statuses and the same values:
+// the window of a type that only multiplies is made once and serves every following call
+// with the same type, length, time range and parameters (the blocks of one data set share
+// them), instead of being made again for each spectrum.
+class ApodizationWindows {
+ public:
+  ApodizationWindows() = default;
+  ApodizationWindows(const ApodizationWindows&) = delete;
+  ApodizationWindows& operator=(const ApodizationWindows&) = delete;
+  ~ApodizationWindows();
+  ErrorCode Apply(u32 type, u64 n, f64* s, f64 tStart, f64 tEnd, const f64* params);
+
+ private:
+  bool Holds(u32 type, u64 n, f64 tStart, f64 tEnd, const f64* params) const;
+  f64* window_ = nullptr;
+  u32 type_ = 0;
+  u64 n_ = 0;
+  f64 made_[4] = {};  // tStart, tEnd and the two parameters the window was made with
+};
+
 }  // namespace vo

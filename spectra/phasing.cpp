@@ -159,26 +159,41 @@ struct SumTurnedPowers {
   }
 };
 
-__attribute__((target("avx2"))) void TurnAvx2(u64 n, const f64* in, f64* out, const Chains& chains) {
-  StoreTurned<vo::lanes::V4> store{n, out};
-  TurnByChains<vo::lanes::V4>(n, in, chains, store);
+// Each kernel compiled for its target; vectors wider than 16 bytes stay inside their target's
+// code.
+template <class V>
+[[gnu::always_inline]] inline void Turn(u64 n, const f64* in, f64* out, const Chains& chains) {
+  StoreTurned<V> store{n, out};
+  TurnByChains<V>(n, in, chains, store);
 }
 
-void TurnBaseline(u64 n, const f64* in, f64* out, const Chains& chains) {
-  StoreTurned<vo::lanes::V2> store{n, out};
-  TurnByChains<vo::lanes::V2>(n, in, chains, store);
+template <class V>
+[[gnu::always_inline]] inline SignedPowers TurnedPowers(u64 n, const f64* in, const Chains& chains) {
+  SumTurnedPowers<V> sums;
+  TurnByChains<V>(n, in, chains, sums);
+  return sums.Total();
+}
+
+__attribute__((target("avx512f"))) void TurnAvx512(u64 n, const f64* in, f64* out, const Chains& chains) {
+  Turn<vo::lanes::V8>(n, in, out, chains);
+}
+
+__attribute__((target("avx2"))) void TurnAvx2(u64 n, const f64* in, f64* out, const Chains& chains) {
+  Turn<vo::lanes::V4>(n, in, out, chains);
+}
+
+void TurnBaseline(u64 n, const f64* in, f64* out, const Chains& chains) { Turn<vo::lanes::V2>(n, in, out, chains); }
+
+__attribute__((target("avx512f"))) SignedPowers TurnedPowersAvx512(u64 n, const f64* in, const Chains& chains) {
+  return TurnedPowers<vo::lanes::V8>(n, in, chains);
 }
 
 __attribute__((target("avx2"))) SignedPowers TurnedPowersAvx2(u64 n, const f64* in, const Chains& chains) {
-  SumTurnedPowers<vo::lanes::V4> sums;
-  TurnByChains<vo::lanes::V4>(n, in, chains, sums);
-  return sums.Total();
+  return TurnedPowers<vo::lanes::V4>(n, in, chains);
 }
 
 SignedPowers TurnedPowersBaseline(u64 n, const f64* in, const Chains& chains) {
-  SumTurnedPowers<vo::lanes::V2> sums;
-  TurnByChains<vo::lanes::V2>(n, in, chains, sums);
-  return sums.Total();
+  return TurnedPowers<vo::lanes::V2>(n, in, chains);
 }
 
 // The turn by ph0 alone: one angle for every point.
@@ -188,18 +203,13 @@ void TurnByOneAngle(u64 n, const f64* in, f64 ph0, Visitor& visit) {
   for (u64 i = 0; i < n; ++i) visit.Point(i, in[i], in[n + i], c, s);
 }
 
-bool HasAvx2() {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2;
-}
-
 }  // namespace
 
 VO_API ErrorCode SArrFdApplyPhases(u64 n, const f64* in, f64* out, f64 ph0, f64 ph1) {
-  return vo::ApplyPhases(n, in, out, ph0, ph1, HasAvx2());
+  return vo::ApplyPhases(n, in, out, ph0, ph1, vo::WidestKernel());
 }
 
-ErrorCode vo::ApplyPhases(u64 n, const f64* in, f64* out, f64 ph0, f64 ph1, bool avx2) {
+ErrorCode vo::ApplyPhases(u64 n, const f64* in, f64* out, f64 ph0, f64 ph1, Kernel kernel) {
   if (!in || n == 0) return VO_ERR_MISSING_INPUT;
   if (!out) return VO_ERR_MISSING_OUTPUT;
   if (rIsNAN(ph0) || rIsNAN(ph1)) return VO_ERR_ILLEGAL_ARGUMENT;
@@ -209,15 +219,21 @@ ErrorCode vo::ApplyPhases(u64 n, const f64* in, f64* out, f64 ph0, f64 ph1, bool
     return VO_OK;
   }
   const Chains chains = StartChains(n, ph0, ph1);
-  if (avx2) {
-    TurnAvx2(n, in, out, chains);
-  } else {
-    TurnBaseline(n, in, out, chains);
+  switch (kernel) {
+    case Kernel::kAvx512:
+      TurnAvx512(n, in, out, chains);
+      break;
+    case Kernel::kAvx2:
+      TurnAvx2(n, in, out, chains);
+      break;
+    case Kernel::kSse2:
+      TurnBaseline(n, in, out, chains);
+      break;
   }
   return VO_OK;
 }
 
-ErrorCode vo::PhaseScore(u64 n, const f64* in, f64 ph0, f64 ph1, bool avx2, f64* score) {
+ErrorCode vo::PhaseScore(u64 n, const f64* in, f64 ph0, f64 ph1, Kernel kernel, f64* score) {
   if (!in || n == 0) return VO_ERR_MISSING_INPUT;
   if (rIsNAN(ph0) || rIsNAN(ph1)) return VO_ERR_ILLEGAL_ARGUMENT;
   SignedPowers sums;
@@ -227,7 +243,9 @@ ErrorCode vo::PhaseScore(u64 n, const f64* in, f64 ph0, f64 ph1, bool avx2, f64*
     sums = sum.Total();
   } else {
     const Chains chains = StartChains(n, ph0, ph1);
-    sums = avx2 ? TurnedPowersAvx2(n, in, chains) : TurnedPowersBaseline(n, in, chains);
+    sums = kernel == Kernel::kAvx512 ? TurnedPowersAvx512(n, in, chains)
+           : kernel == Kernel::kAvx2 ? TurnedPowersAvx2(n, in, chains)
+                                     : TurnedPowersBaseline(n, in, chains);
   }
   // Negative absorption is penalised a hundred times more than positive absorption is rewarded.
   *score = 100.0 * sums.negative - sums.positive;
@@ -267,7 +285,7 @@ VO_API u32 SArrFdPhaseObjective(FitEngine* record) {
   const u64 n = vo::FitWord(data, 1);
   const f64* spectrum = vo::FitWordPointer<const f64>(data, 2);
   const f64 ph1 = *record->params[0], ph0 = *record->params[1];
-  return vo::PhaseScore(n, spectrum, -ph0, -ph1, HasAvx2(), &record->current);
+  return vo::PhaseScore(n, spectrum, -ph0, -ph1, vo::WidestKernel(), &record->current);
 }
 
 namespace {

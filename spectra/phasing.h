@@ -9,6 +9,7 @@
 
 #include "runtime/vo_types.h"
 #include "spectra/fit_engine.h"
+#include "spectra/simd_kernel.h"
 
 enum : u32 {
   FD_PHASE_LOCAL = 1,    // the phase of the strongest point only
@@ -31,12 +32,12 @@ struct RotationStep {
 };
 RotationStep MakeRotationStep(f64 theta);
 
-// SArrFdApplyPhases with the AVX2 kernel (when the processor has it) or the SSE2 baseline
-// kernel whatever the processor offers; the tests run both.
-ErrorCode ApplyPhases(u64 n, const f64* in, f64* out, f64 ph0, f64 ph1, bool avx2);
+// SArrFdApplyPhases with the given form of its kernel (one the processor runs); the tests run
+// every form.
+ErrorCode ApplyPhases(u64 n, const f64* in, f64* out, f64 ph0, f64 ph1, Kernel kernel);
 // The score SArrFdPhaseObjective minimises, for the spectrum turned by (ph0, ph1): 100 times the
 // sum of the squared negative real parts less that of the others. The points are turned as
 // ApplyPhases turns them, bit for bit, but only summed, never stored.
-ErrorCode PhaseScore(u64 n, const f64* in, f64 ph0, f64 ph1, bool avx2, f64* score);
+ErrorCode PhaseScore(u64 n, const f64* in, f64 ph0, f64 ph1, Kernel kernel, f64* score);
 
 }  // namespace vo

@@ -1,12 +1,14 @@
 // Small vectors of doubles for the kernels that are written once and compiled twice: for AVX2
 // (V4, four lanes, inside functions marked target("avx2")) and for the SSE2 baseline every
-// x86-64 machine has (V2). Vectors of 32 bytes cross no function boundary outside the AVX2
-// code, so GCC's note on their ABI is noise for the files that include this one.
+// x86-64 machine has (V2); a few kernels also for AVX-512 (V8, inside target("avx512f")).
+// Vectors wider than 16 bytes cross no function boundary outside the code of their target,
+// so GCC's note on their ABI is noise for the files that include this one.
 #pragma once
 
 #include <cstring>
 
 #include "runtime/vo_types.h"
+#include "spectra/simd_kernel.h"
 
 #pragma GCC diagnostic ignored "-Wpsabi"
 
@@ -14,6 +16,7 @@ namespace vo::lanes {
 
 using V2 = f64 __attribute__((vector_size(16)));
 using V4 = f64 __attribute__((vector_size(32)));
+using V8 = f64 __attribute__((vector_size(64)));
 
 // Lanes of a vector type; a plain f64 counts as a vector of one lane, so that the tail of a
 // kernel can run the same code.

@@ -93,11 +93,12 @@ void FillTrialModels(u32 mode, const f64* b, u64 steps, u64 nD, const f64* D, f6
 }
 
 // Residuals of kTrials trials (from row e, sums sumEE) for kVectors vectors of columns
-// starting at data column y; out points at the first trial's first column. A trial whose model
-// vanished at every step gets kVanishedDecay (its amplitude would be 0/0).
+// starting at data column y; out points at the first trial's first column, and the trials'
+// rows of out lie outStride apart. A trial whose model vanished at every step gets
+// kVanishedDecay (its amplitude would be 0/0).
 template <class V, u64 kTrials, u64 kVectors>
 [[gnu::always_inline]] inline void ResidualBlock(const f64* y, u64 columns, u64 steps, const f64* e,
-                                                 const f64* sumEE, f64* out) {
+                                                 const f64* sumEE, f64* out, u64 outStride) {
   constexpr u64 L = kLanes<V>;
   V sum[kTrials][kVectors];
   for (u64 t = 0; t < kTrials; ++t)
@@ -129,37 +130,43 @@ template <class V, u64 kTrials, u64 kVectors>
   }
   for (u64 t = 0; t < kTrials; ++t)
     for (u64 w = 0; w < kVectors; ++w)
-      Store<V>(out + t * columns + w * L, sumEE[t] == 0.0 ? Splat<V>(kVanishedDecay) : sum[t][w]);
+      Store<V>(out + t * outStride + w * L, sumEE[t] == 0.0 ? Splat<V>(kVanishedDecay) : sum[t][w]);
 }
 
-// Residuals of every trial for the columns [first, last) of the data.
+// Residuals of every trial for the columns [first, last) of the data, into the tile: column
+// first + j of trial d goes to tile[d x stride + j].
 template <class V, u64 kTrials, u64 kVectors>
 [[gnu::always_inline]] inline void ResidualsOfColumns(u64 first, u64 last, u64 columns, u64 steps, const f64* data,
-                                                      u64 nD, const f64* e, const f64* sumEE, f64* out) {
+                                                      u64 nD, const f64* e, const f64* sumEE, f64* tile,
+                                                      u64 stride) {
   constexpr u64 width = kVectors * kLanes<V>;
   u64 c = first;
   for (; c + width <= last; c += width) {
     u64 d = 0;
     for (; d + kTrials <= nD; d += kTrials)
-      ResidualBlock<V, kTrials, kVectors>(data + c, columns, steps, e + d * steps, sumEE + d, out + d * columns + c);
+      ResidualBlock<V, kTrials, kVectors>(data + c, columns, steps, e + d * steps, sumEE + d,
+                                          tile + d * stride + (c - first), stride);
     for (; d < nD; ++d)
-      ResidualBlock<V, 1, kVectors>(data + c, columns, steps, e + d * steps, sumEE + d, out + d * columns + c);
+      ResidualBlock<V, 1, kVectors>(data + c, columns, steps, e + d * steps, sumEE + d,
+                                    tile + d * stride + (c - first), stride);
   }
   for (; c < last; ++c)
     for (u64 d = 0; d < nD; ++d)
-      ResidualBlock<f64, 1, 1>(data + c, columns, steps, e + d * steps, sumEE + d, out + d * columns + c);
+      ResidualBlock<f64, 1, 1>(data + c, columns, steps, e + d * steps, sumEE + d, tile + d * stride + (c - first),
+                               stride);
 }
 
 // ---- Distribution ---------------------------------------------------------------------------
 
 // Columns handled together: their data (steps x 256 values) stay in cache while every trial
 // goes by, and their residuals while they turn into weights.
-constexpr u64 kTileColumns = 256;
+constexpr u64 kTileColumns = vo::kVizaTileColumns;
 
-// Replaces the residuals of the columns [first, last) by the weighted first-step intensity
-// (heights[c]): the best trial of a column gets the full height, the others fall off with
-// their residual's distance from the column's smallest one.
-void Distribution(u64 first, u64 last, u64 columns, u64 nD, f64* out, const f64* heights, f64 k) {
+// Replaces the residuals of the columns [first, last) in the tile (as ResidualsOfColumns
+// left them) by the weighted first-step intensity (heights[c]): the best trial of a column
+// gets the full height, the others fall off with their residual's distance from the column's
+// smallest one.
+void Distribution(u64 first, u64 last, u64 nD, f64* tile, u64 stride, const f64* heights, f64 k) {
   f64 rmin[kTileColumns], scale[kTileColumns];
   f64 rmax[kTileColumns];
   const u64 width = last - first;
@@ -168,7 +175,7 @@ void Distribution(u64 first, u64 last, u64 columns, u64 nD, f64* out, const f64*
     rmax[j] = -___MaxReal;
   }
   for (u64 d = 0; d < nD; ++d) {
-    const f64* r = out + d * columns + first;
+    const f64* r = tile + d * stride;
     for (u64 j = 0; j < width; ++j) {
       if (r[j] == kVanishedDecay) continue;
       if (r[j] < rmin[j]) rmin[j] = r[j];
@@ -177,7 +184,7 @@ void Distribution(u64 first, u64 last, u64 columns, u64 nD, f64* out, const f64*
   }
   for (u64 j = 0; j < width; ++j) scale[j] = rmax[j] != rmin[j] ? 1.0 / (rmax[j] - rmin[j]) : 1.0;
   for (u64 d = 0; d < nD; ++d) {
-    f64* slot = out + d * columns + first;
+    f64* slot = tile + d * stride;
     for (u64 j = 0; j < width; ++j) {
       if (slot[j] == kVanishedDecay) {
         slot[j] = 0.0;
@@ -192,25 +199,29 @@ void Distribution(u64 first, u64 last, u64 columns, u64 nD, f64* out, const f64*
 }
 
 template <class V>
-[[gnu::always_inline]] inline void Transform(u64 columns, u64 steps, const f64* data, u64 nD, f64* out,
-                                             const f64* e, const f64* sumEE, f64 k) {
+[[gnu::always_inline]] inline void Transform(u64 columns, u64 steps, const f64* data, u64 nD,
+                                             const vo::VizaOutput& output, const f64* e, const f64* sumEE, f64 k) {
   for (u64 first = 0; first < columns; first += kTileColumns) {
     const u64 last = columns - first > kTileColumns ? first + kTileColumns : columns;
-    ResidualsOfColumns<V, 4, 2>(first, last, columns, steps, data, nD, e, sumEE, out);
-    Distribution(first, last, columns, nD, out, data, k);
+    f64* tile = output.tile ? output.tile : output.out + first;
+    const u64 stride = output.tile ? kTileColumns : columns;
+    ResidualsOfColumns<V, 4, 2>(first, last, columns, steps, data, nD, e, sumEE, tile, stride);
+    Distribution(first, last, nD, tile, stride, data, k);
+    if (output.tile) output.take(output.context, first, last, tile, stride);
   }
 }
 
 // The same arithmetic compiled twice: for AVX2 and for the SSE2 baseline of every x86-64
 // machine; vectors of 32 bytes cross no function boundary outside the AVX2 code.
-__attribute__((target("avx2"))) void TransformAvx2(u64 columns, u64 steps, const f64* data, u64 nD, f64* out,
-                                                   const f64* e, const f64* sumEE, f64 k) {
-  Transform<V4>(columns, steps, data, nD, out, e, sumEE, k);
+__attribute__((target("avx2"))) void TransformAvx2(u64 columns, u64 steps, const f64* data, u64 nD,
+                                                   const vo::VizaOutput& output, const f64* e, const f64* sumEE,
+                                                   f64 k) {
+  Transform<V4>(columns, steps, data, nD, output, e, sumEE, k);
 }
 
-void TransformBaseline(u64 columns, u64 steps, const f64* data, u64 nD, f64* out, const f64* e, const f64* sumEE,
-                       f64 k) {
-  Transform<V2>(columns, steps, data, nD, out, e, sumEE, k);
+void TransformBaseline(u64 columns, u64 steps, const f64* data, u64 nD, const vo::VizaOutput& output, const f64* e,
+                       const f64* sumEE, f64 k) {
+  Transform<V2>(columns, steps, data, nD, output, e, sumEE, k);
 }
 
 
@@ -219,10 +230,10 @@ bool Addressable(u64 rows, u64 cols) {
   return !__builtin_mul_overflow(rows, cols, &count) && count <= ~u64{0} / sizeof(f64);
 }
 
-ErrorCode CheckArguments(u64 columns, u64 steps, const f64* data, u32 mode, const f64* b, f64* out,
+ErrorCode CheckArguments(u64 columns, u64 steps, const f64* data, u32 mode, const f64* b, bool hasOutput,
                          const f64* D, u64 nD) {
   if (!data || !b || !D) return VO_ERR_MISSING_INPUT;
-  if (!out) return VO_ERR_MISSING_OUTPUT;
+  if (!hasOutput) return VO_ERR_MISSING_OUTPUT;
   if (steps == 0) return VO_ERR_ILLEGAL_ARGUMENT;
   // The step width of the two spaced modes divides by steps - 1.
   if ((mode == VIZA_B_LINEAR || mode == VIZA_B_SQRT_SPACED) && steps < 2) return VO_ERR_ILLEGAL_ARGUMENT;
@@ -241,10 +252,18 @@ VO_API ErrorCode RArrBayesianVizaTransform(u64 columns, u64 steps, const f64* da
 
 ErrorCode vo::BayesianVizaTransform(u64 columns, u64 steps, const f64* data, u32 mode, const f64* b, u64 nD, f64* out,
                                     const f64* D, f64 k, bool avx2) {
+  VizaOutput output;
+  output.out = out;
+  return BayesianVizaTransform(columns, steps, data, mode, b, nD, D, k, avx2, output);
+}
+
+ErrorCode vo::BayesianVizaTransform(u64 columns, u64 steps, const f64* data, u32 mode, const f64* b, u64 nD,
+                                    const f64* D, f64 k, bool avx2, const VizaOutput& output) {
   // No kept column or no trial: an empty result, whatever the arrays (a caller with no
   // signal column passes no data block).
   if (columns == 0 || nD == 0) return VO_OK;
-  const ErrorCode status = CheckArguments(columns, steps, data, mode, b, out, D, nD);
+  const bool hasOutput = output.out || (output.tile && output.take);
+  const ErrorCode status = CheckArguments(columns, steps, data, mode, b, hasOutput, D, nD);
   if (status != VO_OK) return status;
   u32 allocation = VO_OK;
   f64* models = NewRealArray(&allocation, nD * (steps + 1), nullptr);
@@ -252,9 +271,9 @@ ErrorCode vo::BayesianVizaTransform(u64 columns, u64 steps, const f64* data, u32
   f64* sumEE = models + nD * steps;
   FillTrialModels(mode, b, steps, nD, D, models, sumEE);
   if (avx2) {
-    TransformAvx2(columns, steps, data, nD, out, models, sumEE, k);
+    TransformAvx2(columns, steps, data, nD, output, models, sumEE, k);
   } else {
-    TransformBaseline(columns, steps, data, nD, out, models, sumEE, k);
+    TransformBaseline(columns, steps, data, nD, output, models, sumEE, k);
   }
   Kill(models);
   return VO_OK;

@@ -28,8 +28,24 @@ VO_API ErrorCode RArrBayesianVizaTransform(u64 columns, u64 steps, const f64* da
                                            f64* out, const f64* D, f64 k);
 
 namespace vo {
+
+// Where the transform puts its result: into out (nD x columns, as the exported routine does),
+// or tile by tile into a buffer of nD x kVizaTileColumns values, each finished tile of the
+// columns [first, last) handed to take (column first + j of trial d at tile[d x stride + j]),
+// so that a caller can put the values in place without a whole nD x columns array.
+constexpr u64 kVizaTileColumns = 256;
+struct VizaOutput {
+  f64* out = nullptr;
+  f64* tile = nullptr;
+  void (*take)(void* context, u64 first, u64 last, const f64* tile, u64 stride) = nullptr;
+  void* context = nullptr;
+};
+
 // The transform with the AVX2 kernel (when the processor has it) or the SSE2 baseline kernel
-// whatever the processor offers; the tests run both.
+// whatever the processor offers; the tests run both. Both outputs get the same bits.
 ErrorCode BayesianVizaTransform(u64 columns, u64 steps, const f64* data, u32 mode, const f64* b, u64 nD, f64* out,
                                 const f64* D, f64 k, bool avx2);
+ErrorCode BayesianVizaTransform(u64 columns, u64 steps, const f64* data, u32 mode, const f64* b, u64 nD,
+                                const f64* D, f64 k, bool avx2, const VizaOutput& output);
+
 }  // namespace vo

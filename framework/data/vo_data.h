@@ -141,8 +141,9 @@ class VO_CLASS cVoData : public cVoListItem, public cVoList {
   u64 points = 0;
   f64* matrix = nullptr;     // rows x points, row r from r x points
   // The matrix is the block of the corresponding node of an older snapshot, lent for a script
-  // run: it is read, never written or freed through this node. Steps that write their data
-  // run only after OwnMatrices, and a finished run owns all its matrices again.
+  // run: it is read, never written or freed through this node. Steps that write their data in
+  // place run only after OwnMatrices; one that writes a new matrix from the borrowed one (the
+  // normalisation) puts its own in its place. A finished run owns all its matrices again.
   bool matrixBorrowed = false;
   u32* pointFlags = nullptr;  // one word per point
   f64* results = nullptr;     // kResultSlots per row, NaN until computed

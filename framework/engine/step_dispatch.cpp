@@ -15,8 +15,9 @@ ErrorCode NothingToDo(cVoData*, Evp*) { return 0; }
 
 // What a step does with the values of the nodes it runs on.
 enum class DataUse {
-  Writes,             // changes them in place (or may)
-  ReadsThenReplaces,  // reads them, then puts new nodes or arrays in their place
+  Writes,              // changes them in place (or may)
+  ReadsThenReplaces,   // reads them, then puts new nodes or arrays in their place
+  CopiesWhatItWrites,  // gives a node that borrows its matrix a new one, written from the old
 };
 
 // A main step that reports progress gets the context too (mainWithContext instead of main).
@@ -44,8 +45,8 @@ constexpr StepRow kSteps[] = {
     {EVP_FFCPROFILE, NothingToDo, nullptr, FfcProfileStep},
     {EVP_DENOISING, NothingToDo, DenoisingStep},
     {EVP_DERIVATIVE, NothingToDo, DerivativeStep},
-    {EVP_APODIZE, ApodizePrePass, ApodizeStep},
-    {EVP_NORMALIZE, NormalizePrePass, NormalizeStep},
+    {EVP_APODIZE, ApodizePrePass, ApodizeStep, nullptr, DataUse::Writes, ApodizeOnChildren},
+    {EVP_NORMALIZE, NormalizePrePass, NormalizeStep, nullptr, DataUse::CopiesWhatItWrites},
     {EVP_GROUPDELAY, NothingToDo, GroupDelayStep},
     {EVP_ZEROFILL, NothingToDo, ZeroFillStep},
     {EVP_FOURIER, NothingToDo, FourierStep},

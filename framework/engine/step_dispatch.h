@@ -16,9 +16,10 @@ ErrorCode EvpPrePass(cVoData* node, Evp* task, AppContext* context);
 ErrorCode EvpMainStep(cVoData* node, Evp* task, AppContext* context);
 // The export and report tasks (ids 100 and 101): not offered, status 9.
 ErrorCode EvpExportStep(cVoData* root, Evp* task);
-// Whether the step may write the matrices of the data it runs on. Only such a step needs them
-// as its own: one that reads its blocks and then replaces them may run while they are still
-// borrowed from the snapshot behind the tree (cVoData::matrixBorrowed).
+// Whether the step may write the matrices of the data it runs on in place. Only such a step
+// needs them as its own: one that reads its blocks and then replaces them, or one that gives a
+// node whose matrix is borrowed a new matrix written from the old, may run while they are
+// still borrowed from the snapshot behind the tree (cVoData::matrixBorrowed).
 bool StepWritesItsData(u64 id);
 
 }  // namespace vo

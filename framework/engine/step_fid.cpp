@@ -1,9 +1,12 @@
 // Preparation of the time-domain blocks before the Fourier transform: one common amplitude
 // scale, removal of the digital filter's delay, apodization and zero filling.
+#include <cstring>
+
 #include "framework/engine/steps.h"
 #include "framework/engine/task_scripts.h"
 #include "framework/data/vo_data.h"
 #include "realarray/rarr.h"
+#include "realarray/rarr_elementwise.h"
 #include "runtime/format_engine.h"
 #include "runtime/memory.h"
 #include "runtime/number_text.h"
@@ -27,6 +30,25 @@ f64& ResultSlot(cVoData* node, u64 row, u32 slot) { return node->results[row * c
 u64 DoubledCount(u64 n, u64 e) {
   if (e >= 64) return 0;
   return n << e;
+}
+
+// A block whose matrix a script run borrows from the snapshot behind it (the first step of a
+// run) gets a matrix of its own, written from the borrowed one: row 0 as it is, the other rows
+// scaled on the way, with the products an in-place scaling makes; the borrowed matrix is only
+// read. Nothing changes when memory runs out.
+ErrorCode ScaleIntoOwnMatrix(cVoData* node, f64 scale) {
+  const u64 n = node->points;
+  auto* own = static_cast<f64*>(vo::TryAllocateBytes(vo::BytesOf(vo::BytesOf(node->rows, n), sizeof(f64))));
+  if (!own) return VO_ERR_ALLOC;
+  std::memcpy(own, node->RowPointer(0), n * sizeof(f64));
+  for (u64 r = 1; r < node->rows; ++r)
+    if (ErrorCode status = RArrMulConst(n, node->RowPointer(r), own + r * n, scale)) {
+      Kill(own);
+      return status;
+    }
+  node->matrix = own;
+  node->matrixBorrowed = false;
+  return 0;
 }
 
 ErrorCode WriteRealParameter(cVoData* owner, const char* key, f64 value) {
@@ -59,8 +81,12 @@ ErrorCode vo::NormalizeStep(cVoData* node, Evp* task) {
   if (task->mode == 0) return 0;
   if (task->mode != 1) return VO_ERR_UNKNOWN_TASK_MODE;
   if (ErrorCode status = RequireSignalRows(node)) return status;
-  for (u64 r = 1; r < node->rows; ++r)
-    if (ErrorCode status = RArrIpMulConst(node->points, node->RowPointer(r), task->scale)) return status;
+  if (node->matrixBorrowed) {
+    if (ErrorCode status = ScaleIntoOwnMatrix(node, task->scale)) return status;
+  } else {
+    for (u64 r = 1; r < node->rows; ++r)
+      if (ErrorCode status = RArrIpMulConst(node->points, node->RowPointer(r), task->scale)) return status;
+  }
   // The stored values times slot 9 still give the amplitudes from before the step.
   for (u64 r = 1; r <= 2; ++r) {
     const f64 previous = node->GetResult(r, SLOT_AMPLITUDE_SCALE);
@@ -118,7 +144,12 @@ ErrorCode vo::ApodizePrePass(cVoData* node, Evp* task) {
   return 0;
 }
 
-ErrorCode vo::ApodizeStep(cVoData* node, Evp* task) {
+namespace vo {
+namespace {
+
+// One block's window; windows, when given, keeps a window for the next block with the same time
+// axis.
+ErrorCode Apodize(cVoData* node, Evp* task, ApodizationWindows* windows) {
   if (task->mode == 0) return 0;
   if (ErrorCode status = RequireSignalRows(node)) return status;
   u64 first = 0, last = 0;
@@ -139,7 +170,8 @@ ErrorCode vo::ApodizeStep(cVoData* node, Evp* task) {
   // A whole block is windowed where it stands: its real and imaginary rows lie back to back,
   // one spectral array, and the window fails, if at all, before any point changes.
   if (length == node->points) {
-    const ErrorCode status = SArrTdApodize(type, length, node->RowPointer(1), x[first], x[last], params);
+    const ErrorCode status = windows ? windows->Apply(type, length, node->RowPointer(1), x[first], x[last], params)
+                                     : SArrTdApodize(type, length, node->RowPointer(1), x[first], x[last], params);
     if (status == 0) SetEvpFlags(task, EVP_CHANGED);
     return status;
   }
@@ -158,6 +190,18 @@ ErrorCode vo::ApodizeStep(cVoData* node, Evp* task) {
   }
   Kill(window);
   return status;
+}
+
+}  // namespace
+}  // namespace vo
+
+ErrorCode vo::ApodizeStep(cVoData* node, Evp* task) { return Apodize(node, task, nullptr); }
+
+ErrorCode vo::ApodizeOnChildren(cVoData* node, Evp* task) {
+  ApodizationWindows windows;
+  for (cVoData* child = node->FirstChild(); child; child = child->NextSibling())
+    if (ErrorCode status = Apodize(child, task, &windows)) return status;
+  return 0;
 }
 
 // ---- ZEROFILL ------------------------------------------------------------------------------

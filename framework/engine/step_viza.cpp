@@ -48,7 +48,7 @@ struct Work {
   f64* gradients = nullptr;
   f64* factors = nullptr;
   f64* data = nullptr;
-  f64* result = nullptr;
+  f64* tile = nullptr;  // the transform's output, a tile of columns at a time
   u32 factorMode = kExplicitGradientFactors;
   ~Work() {
     Kill(flags);
@@ -56,7 +56,7 @@ struct Work {
     Kill(gradients);
     Kill(factors);
     Kill(data);
-    Kill(result);
+    Kill(tile);
   }
 };
 
@@ -229,13 +229,15 @@ void GatherSignalColumns(const cVoData* set, u64 n, u64 m, const u32* flags, f64
 using NodePtr = std::unique_ptr<cVoData>;
 
 // The signal columns as runs of neighbouring columns: the kept columns of a spectrum lie in a
-// few wide regions, and a run is copied as one block instead of column by column.
+// few wide regions, and a run is copied as one block instead of column by column. A run starts
+// at kept column `kept` (counting the kept columns from 0) and at spectrum column `first`.
 struct ColumnRun {
-  u64 first, count;
+  u64 kept, first, count;
 };
 
 std::vector<ColumnRun> SignalRuns(u64 n, const u32* flags) {
   std::vector<ColumnRun> runs;
+  u64 kept = 0;
   for (u64 c = 0; c < n;) {
     if (!flags[c]) {
       ++c;
@@ -243,7 +245,8 @@ std::vector<ColumnRun> SignalRuns(u64 n, const u32* flags) {
     }
     const u64 first = c;
     while (c < n && flags[c]) ++c;
-    runs.push_back({first, c - first});
+    runs.push_back({kept, first, c - first});
+    kept += c - first;
   }
   return runs;
 }
@@ -261,20 +264,15 @@ struct RowTemplate {
   }
 };
 
-// One new row of the diffusion dimension: the transform's output at the kept columns, 0
-// elsewhere, on the point axis of the spectra. A new matrix is zero, so only the point axis
-// and the kept columns are written: the zero rows of 128 rows of a large spectrum are never
-// written (and, fresh from the system, never even take memory). The axis is the same in every
-// row and is copied, not computed again.
-ErrorCode NewDiffusionRow(const RowTemplate& shape, u64 n, const f64* values, NodePtr* out) {
+// One new row of the diffusion dimension, on the point axis of the spectra, all 0 in its real
+// and imaginary rows until the transform puts its values at the kept columns. A new matrix is
+// zero, so only the point axis is written here: the zero rows of 128 rows of a large spectrum
+// are never written (and, fresh from the system, never even take memory). The axis is the same
+// in every row and is copied, not computed again.
+ErrorCode NewDiffusionRow(const RowTemplate& shape, u64 n, NodePtr* out) {
   NodePtr row(new cVoData(0));
   if (ErrorCode status = row->Allocate(n, kSignalRows, GRID_LIN, 0.0, static_cast<f64>(n - 1))) return status;
   std::memcpy(row->RowPointer(0), shape.pointAxis, n * sizeof(f64));
-  f64* re = row->RowPointer(1);
-  for (const ColumnRun& run : shape.runs) {
-    std::memcpy(re + run.first, values, run.count * sizeof(f64));
-    values += run.count;
-  }
   row->displayScale = shape.scale;
   row->displayOffset = shape.offset;
   StringReplaceA(&row->xUnit, shape.unit);
@@ -282,6 +280,25 @@ ErrorCode NewDiffusionRow(const RowTemplate& shape, u64 n, const f64* values, No
   *out = std::move(row);
   return 0;
 }
+
+// Puts each finished tile of the transform's output in place: kept column k of trial d goes to
+// the real row of the new row d at the spectrum column of k, run by run.
+struct RowsSink {
+  const std::vector<ColumnRun>* runs;
+  std::vector<f64*> realRows;  // row 1 of every new row, in trial order
+
+  static void Take(void* context, u64 first, u64 last, const f64* tile, u64 stride) {
+    const RowsSink& sink = *static_cast<const RowsSink*>(context);
+    for (const ColumnRun& run : *sink.runs) {
+      const u64 from = run.kept > first ? run.kept : first;
+      const u64 to = run.kept + run.count < last ? run.kept + run.count : last;
+      if (from >= to) continue;
+      const u64 column = run.first + (from - run.kept);
+      for (u64 d = 0; d < sink.realRows.size(); ++d)
+        std::memcpy(sink.realRows[d] + column, tile + d * stride + (from - first), (to - from) * sizeof(f64));
+    }
+  }
+};
 
 // The first gradient block with its real part kept at the signal columns only.
 NodePtr NewReferenceSpectrum(const cVoData* first, u64 n, const u32* flags) {
@@ -346,16 +363,14 @@ ErrorCode vo::VizaStep(cVoData* set, Evp* task) {
   if (m > 0) {
     work.data = RMatNew(&status, m, steps);
     if (!work.data) return status ? status : VO_ERR_ALLOC;
-    work.result = RMatNew(&status, m, settings.trialCount);  // the transform writes every element
-    if (!work.result) return status ? status : VO_ERR_ALLOC;
+    work.tile = RMatNew(&status, kVizaTileColumns, settings.trialCount);
+    if (!work.tile) return status ? status : VO_ERR_ALLOC;
     GatherSignalColumns(set, n, m, work.flags, work.data);
-    status = RArrBayesianVizaTransform(m, steps, work.data, work.factorMode, work.factors,
-                                       settings.trialCount, work.result, work.trials, settings.sharpness);
-    if (status) return status;
   }
 
   // Everything that can fail for another reason than memory is done before the set changes,
-  // so such a failure leaves the set as it was.
+  // so such a failure leaves the set as it was: the transform that runs once the rows are
+  // made checks only what has been checked here (a ramp of one step takes the explicit mode).
   NodePtr reference = NewReferenceSpectrum(first, n, work.flags);
   RowTemplate shape;
   shape.pointAxis = NewRArrGrid(&status, GRID_LIN, 0.0, static_cast<f64>(n - 1), n);
@@ -377,14 +392,27 @@ ErrorCode vo::VizaStep(cVoData* set, Evp* task) {
   // both at once a data set of 32 x 32768 points would need a quarter more memory. Only memory
   // can fail from here on; the set then holds the rows made so far, and the snapshot of the
   // script run brings it back as it was.
-  Kill(work.data);
   set->DeleteAll(true);
   set->FreeMatrix();
+  RowsSink sink{&shape.runs, {}};
+  sink.realRows.reserve(settings.trialCount);
   for (u64 d = 0; d < settings.trialCount; ++d) {
     NodePtr row;
-    const f64* values = work.result ? work.result + d * m : nullptr;
-    if (ErrorCode e = NewDiffusionRow(shape, n, values, &row)) return e;
+    if (ErrorCode e = NewDiffusionRow(shape, n, &row)) return e;
+    sink.realRows.push_back(row->RowPointer(1));
     set->AddChild(row.release());
+  }
+  // The transform's values go straight from each tile of columns into the rows, without a
+  // table of every trial at every kept column.
+  if (m > 0) {
+    VizaOutput output;
+    output.tile = work.tile;
+    output.take = &RowsSink::Take;
+    output.context = &sink;
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (ErrorCode e = BayesianVizaTransform(m, steps, work.data, work.factorMode, work.factors, settings.trialCount,
+                                            work.trials, settings.sharpness, avx2, output))
+      return e;
   }
   cVoData* firstRow = set->FirstChild();
   DeleteAndNull(&firstRow->older);

@@ -30,6 +30,9 @@ ErrorCode NormalizeStep(cVoData* node, Evp* task);
 ErrorCode GroupDelayStep(cVoData* node, Evp* task);
 ErrorCode ApodizePrePass(cVoData* node, Evp* task);
 ErrorCode ApodizeStep(cVoData* node, Evp* task);
+// ApodizeStep on each child of the node in turn, stopping at the first failure; children with
+// the same time axis share one window.
+ErrorCode ApodizeOnChildren(cVoData* node, Evp* task);
 ErrorCode ZeroFillStep(cVoData* node, Evp* task);
 
 // Fourier transform between FID and spectrum.

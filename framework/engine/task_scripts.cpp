@@ -176,7 +176,7 @@ ErrorCode vo::ParseEvpLine(cVoData* root, const char* line, AppContext* context)
   Evp record;
   InitEvp(&record);
   FieldReader fields{work};
-  const char *begin, *end;
+  const char *begin = work, *end = work;  // the first field always exists
   fields.Next(&begin, &end);
   char* name = NewCleanField(begin, end);
   if (!name) {

@@ -344,6 +344,37 @@ TEST_F(Targets, WithoutSnapshotTheLinesBeforeAFailureStay) {
   EXPECT_EQ(SnapshotDepthOf(), 0u);
 }
 
+// The normalisation is the first step of the program's script: it writes the run's blocks
+// while their matrices are still borrowed from the snapshot behind the tree, and must leave
+// the snapshot's values as they were, whether the run succeeds or fails after it.
+TEST_F(Targets, NormalisingBorrowedBlocksLeavesTheSnapshotAsItWas) {
+  const cVoData before(*Root());
+  EXPECT_EQ(RunScript("#NORMALIZE, 1, 9, 1z0, , 1.0\r\n#QUANTIFY, 9, 0, 0z1"), VO_ERR_ILLEGAL_MODE);
+  ExpectSameNode(&before, Root(), "after a failed run");
+  EXPECT_EQ(SnapshotDepthOf(), 0u);
+
+  ASSERT_EQ(RunScript("#NORMALIZE, 1, 9, 1z0, , 1.0"), 0u);
+  ASSERT_EQ(SnapshotDepthOf(), 1u);
+  ExpectSameNode(&before, Root()->older, "snapshot");
+  const cVoData* block = Set(0)->FirstChild();
+  const cVoData* lender = Root()->older->FirstChild()->FirstChild();
+  EXPECT_FALSE(block->matrixBorrowed);
+  EXPECT_NE(block->matrix, lender->matrix);
+  // The strongest block of set 0 (3 + i) peaks at 6: the real and imaginary rows are scaled by
+  // 1/6, as in place; row 0 stays.
+  const f64 scale = 1.0 / 6.0;
+  for (u64 i = 0; i < 4; ++i) {
+    EXPECT_EQ(block->RowPointer(0)[i], lender->RowPointer(0)[i]);
+    EXPECT_EQ(block->RowPointer(1)[i], lender->RowPointer(1)[i] * scale);
+    EXPECT_EQ(block->RowPointer(2)[i], lender->RowPointer(2)[i] * scale);
+  }
+  // Set 1 was not a target: it still borrows until the run ends, and owns its blocks now.
+  EXPECT_FALSE(Set(1)->FirstChild()->matrixBorrowed);
+  EXPECT_NE(Set(1)->FirstChild()->matrix, Root()->older->ChildAt(1)->FirstChild()->matrix);
+  LibCommand(LC_UNDO, context);
+  ExpectSameNode(&before, Root(), "after undo");
+}
+
 }  // namespace
 
 namespace {

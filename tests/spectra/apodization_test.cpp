@@ -288,6 +288,41 @@ TEST(LineBroadening, GaussianGivesGaussianOfWidthLB) {
   }
 }
 
+// Spectra windowed one after the other with a kept window: each gets exactly what
+// SArrTdApodize gives it alone, and the same status, while the type, the length, the time range
+// or a parameter changes between calls, for cut-off windows, a NaN parameter, a refused
+// parameter and an unknown type too.
+TEST(ApodizationWindows, EachSpectrumAsSArrTdApodizeMakesIt) {
+  struct Call {
+    u32 type;
+    u64 n;
+    f64 tStart, tEnd, p0, p1;
+  };
+  const f64 nan = std::numeric_limits<f64>::quiet_NaN();
+  const Call calls[] = {
+      {APOD_STANNING, 300, 0.0, 0.3, 4.0, 0.05},  {APOD_STANNING, 300, 0.0, 0.3, 4.0, 0.05},
+      {APOD_STANNING, 300, 0.0, 0.3, 4.0, 0.06},  {APOD_STANNING, 301, 0.0, 0.3, 4.0, 0.06},
+      {APOD_GAUSS, 301, 0.0, 0.3, 2.0, 0.0},      {APOD_GAUSS, 301, 0.001, 0.3, 2.0, 0.0},
+      {APOD_GAUSS, 301, 0.001, 0.3, 2.0, nan},    {APOD_GAUSS, 301, 0.001, 0.3, 2.0, nan},
+      {APOD_COS2_TMAX, 301, 0.0, 0.3, 0.1, 0.0},  {APOD_MAXWELL_BOLTZMANN, 301, 0.0, 0.3, 0.1, 0.0},
+      {APOD_EXPONENTIAL, 1, 0.0, 0.3, 2.0, 0.0},  {APOD_EXPONENTIAL, 301, 0.0, 0.3, 2.0, 0.0},
+      {APOD_SMOOTHSTEP, 301, 0.0, 0.3, 0.0, 2.0}, {99, 301, 0.0, 0.3, 2.0, 0.0},
+      {APOD_EXPONENTIAL, 301, 0.0, 0.3, 2.0, 0.0},
+  };
+  ApodizationWindows windows;
+  u64 index = 0;
+  for (const Call& c : calls) {
+    SCOPED_TRACE(testing::Message() << "call " << index++ << " type " << c.type << " n " << c.n);
+    Block kept(2 * c.n), alone(2 * c.n);
+    for (u64 i = 0; i < 2 * c.n; ++i) kept[i] = alone[i] = std::sin(0.37 * static_cast<f64>(i)) + 0.5;
+    const f64 params[2] = {c.p0, c.p1};
+    const ErrorCode expected = SArrTdApodize(c.type, c.n, alone.data(), c.tStart, c.tEnd, params);
+    EXPECT_EQ(windows.Apply(c.type, c.n, kept.data(), c.tStart, c.tEnd, params), expected);
+    EXPECT_EQ(std::memcmp(kept.data(), alone.data(), kept.size() * sizeof(f64)), 0);
+  }
+  EXPECT_EQ(windows.Apply(APOD_GAUSS, 4, nullptr, 0.0, 1.0, nullptr), VO_ERR_MISSING_INPUT);
+}
+
 TEST(ApodizationWindowName, Names) {
   EXPECT_STREQ(ApodizationWindowName(1), "Exponential");
   EXPECT_STREQ(ApodizationWindowName(5), "Gauss-Lorentz");

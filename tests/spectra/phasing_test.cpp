@@ -57,6 +57,14 @@ Spectrum Lorentzians(u64 n, const std::vector<std::array<f64, 3>>& lines) {
   return s;
 }
 
+// The kernels above the baseline that this processor runs.
+std::vector<vo::Kernel> WiderKernels() {
+  std::vector<vo::Kernel> kernels;
+  for (const vo::Kernel k : {vo::Kernel::kAvx2, vo::Kernel::kAvx512})
+    if (vo::Runs(k)) kernels.push_back(k);
+  return kernels;
+}
+
 TEST(SArrFdApplyPhases, MatchesTheDirectAngles) {
   struct Case {
     u64 n;
@@ -91,11 +99,14 @@ TEST(SArrFdApplyPhases, KernelsAgreeWithTheDirectAnglesAtEveryLength) {
   for (const auto& c : cases) {
     Spectrum in(2 * c.n);
     for (u64 i = 0; i < 2 * c.n; ++i) in[i] = std::sin(0.37 * static_cast<f64>(i) + 1.0);
-    Spectrum avx2(2 * c.n), baseline(2 * c.n);
-    ASSERT_EQ(vo::ApplyPhases(c.n, in.data(), avx2.data(), c.ph0, c.ph1, __builtin_cpu_supports("avx2")), 0u);
-    ASSERT_EQ(vo::ApplyPhases(c.n, in.data(), baseline.data(), c.ph0, c.ph1, false), 0u);
-    EXPECT_LT(MaxDifference(avx2, TurnedDirectly(in, c.ph0, c.ph1)), 1e-11) << c.n << " " << c.ph1;
-    EXPECT_EQ(avx2, baseline) << c.n << " " << c.ph1;
+    Spectrum baseline(2 * c.n);
+    ASSERT_EQ(vo::ApplyPhases(c.n, in.data(), baseline.data(), c.ph0, c.ph1, vo::Kernel::kSse2), 0u);
+    EXPECT_LT(MaxDifference(baseline, TurnedDirectly(in, c.ph0, c.ph1)), 1e-11) << c.n << " " << c.ph1;
+    for (const vo::Kernel kernel : WiderKernels()) {
+      Spectrum wide(2 * c.n);
+      ASSERT_EQ(vo::ApplyPhases(c.n, in.data(), wide.data(), c.ph0, c.ph1, kernel), 0u);
+      EXPECT_EQ(wide, baseline) << c.n << " " << c.ph1 << " kernel " << static_cast<int>(kernel);
+    }
   }
 }
 
@@ -232,9 +243,9 @@ TEST(SArrFdCalcPhases, RefinedModeOnThreeLines) {
 // The score of the spectrum turned by ApplyPhases: 100 x the squares of the negative real
 // parts less those of the others, point i added to running sum i mod 8 of its sign and the
 // running sums added up in order at the end.
-f64 ScoreOfTurned(u64 n, const f64* in, f64 ph0, f64 ph1, bool avx2) {
+f64 ScoreOfTurned(u64 n, const f64* in, f64 ph0, f64 ph1, vo::Kernel kernel) {
   Spectrum turned(2 * n);
-  EXPECT_EQ(vo::ApplyPhases(n, in, turned.data(), ph0, ph1, avx2), 0u);
+  EXPECT_EQ(vo::ApplyPhases(n, in, turned.data(), ph0, ph1, kernel), 0u);
   f64 positive[8] = {}, negative[8] = {};
   for (u64 i = 0; i < n; ++i) {
     const f64 v = turned[i];
@@ -253,28 +264,28 @@ f64 ScoreOfTurned(u64 n, const f64* in, f64 ph0, f64 ph1, bool avx2) {
 // turned spectrum bit for bit, at lengths around the rounds of the chains and of the running
 // sums, with a first-order phase and with the zero-order one alone, and with a NaN point.
 TEST(PhaseScore, EqualsTheScoreOfTheTurnedSpectrumBitForBit) {
-  std::vector<bool> kernels = {false};
-  if (__builtin_cpu_supports("avx2")) kernels.push_back(true);
+  std::vector<vo::Kernel> kernels = WiderKernels();
+  kernels.push_back(vo::Kernel::kSse2);
   const u64 lengths[] = {1, 2, 7, 8, 15, 16, 17, 31, 33, 100, 1027};
   const f64 phases[][2] = {{0.7, 1.5}, {-2.0, 0.0}, {0.3, -40.0}};
-  for (const bool avx2 : kernels)
+  for (const vo::Kernel kernel : kernels)
     for (const u64 n : lengths)
       for (const auto& ph : phases)
         for (const bool withNaN : {false, true}) {
-          SCOPED_TRACE(testing::Message() << "avx2 " << avx2 << " n " << n << " ph0 " << ph[0] << " ph1 " << ph[1]
+          SCOPED_TRACE(testing::Message() << "kernel " << static_cast<int>(kernel) << " n " << n << " ph0 " << ph[0] << " ph1 " << ph[1]
                                           << " NaN " << withNaN);
           Spectrum s = TurnedDirectly(Lorentzians(n, {{{n / 3.0, 2, 1.0}, {n * 0.8, 1, 0.5}}}), 0.4, 1.1);
           if (withNaN) s[n / 2] = std::nan("");
           f64 score = 0;
-          ASSERT_EQ(vo::PhaseScore(n, s.data(), ph[0], ph[1], avx2, &score), 0u);
-          const f64 expected = ScoreOfTurned(n, s.data(), ph[0], ph[1], avx2);
+          ASSERT_EQ(vo::PhaseScore(n, s.data(), ph[0], ph[1], kernel, &score), 0u);
+          const f64 expected = ScoreOfTurned(n, s.data(), ph[0], ph[1], kernel);
           EXPECT_EQ(std::memcmp(&score, &expected, sizeof score), 0) << score << " vs " << expected;
         }
   f64 score = 0;
   const Spectrum s = Constant(4, 1, 0);
-  EXPECT_EQ(vo::PhaseScore(0, s.data(), 0, 0, false, &score), VO_ERR_MISSING_INPUT);
-  EXPECT_EQ(vo::PhaseScore(4, nullptr, 0, 0, false, &score), VO_ERR_MISSING_INPUT);
-  EXPECT_EQ(vo::PhaseScore(4, s.data(), std::nan(""), 0, false, &score), VO_ERR_ILLEGAL_ARGUMENT);
+  EXPECT_EQ(vo::PhaseScore(0, s.data(), 0, 0, vo::Kernel::kSse2, &score), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(vo::PhaseScore(4, nullptr, 0, 0, vo::Kernel::kSse2, &score), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(vo::PhaseScore(4, s.data(), std::nan(""), 0, vo::Kernel::kSse2, &score), VO_ERR_ILLEGAL_ARGUMENT);
 }
 
 TEST(SArrFdPhaseObjective, ChecksItsRecord) {

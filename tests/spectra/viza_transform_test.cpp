@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "realarray/grids.h"
@@ -227,6 +228,60 @@ TEST(VizaTransform, ArgumentChecks) {
       for (f64 v : out) EXPECT_EQ(v, -7.0) << "nothing is written";
     }
   }
+}
+
+// The output tile by tile: every column reaches the caller once, in a tile of at most
+// kVizaTileColumns columns, with the bits of the whole-table output, at column counts around
+// the tile width and trial counts that do not fill the kernel's groups of trials.
+TEST(VizaTransform, TilesCarryTheBitsOfTheWholeTable) {
+  struct Collected {
+    u64 columns;
+    std::vector<f64> table;  // nD x columns, from the tiles
+    std::vector<u64> seen;   // how often each column came
+    static void Take(void* context, u64 first, u64 last, const f64* tile, u64 stride) {
+      auto& c = *static_cast<Collected*>(context);
+      EXPECT_LE(last - first, vo::kVizaTileColumns);
+      const u64 nD = c.table.size() / c.columns;
+      for (u64 j = first; j < last; ++j) {
+        ++c.seen[j];
+        for (u64 d = 0; d < nD; ++d) c.table[d * c.columns + j] = tile[d * stride + (j - first)];
+      }
+    }
+  };
+  const std::vector<f64> D = DefaultDiffusionGrid();
+  for (const u64 columns : {1, 255, 256, 257, 1000})
+    for (const u64 nD : {1, 7, 128})
+      for (const bool avx2 : {false, true}) {
+        if (avx2 && !__builtin_cpu_supports("avx2")) continue;
+        SCOPED_TRACE(testing::Message() << columns << " columns, " << nD << " trials, avx2 " << avx2);
+        std::vector<f64> I0(columns), Dtrue(columns);
+        for (u64 c = 0; c < columns; ++c) {
+          I0[c] = 50.0 + static_cast<f64>(c % 17);
+          Dtrue[c] = 1e-7 * static_cast<f64>(1 + c % 90);
+        }
+        const DecaySet set = MakeDecays(SqrtRamp(20.0, 2e5, 16), I0, Dtrue);
+        std::vector<f64> whole(nD * columns);
+        ASSERT_EQ(vo::BayesianVizaTransform(columns, set.steps, set.data.data(), kExplicit, set.b.data(), nD,
+                                            whole.data(), D.data(), 1.0, avx2),
+                  0u);
+        Collected collected{columns, std::vector<f64>(nD * columns, -7.0), std::vector<u64>(columns, 0)};
+        std::vector<f64> tile(nD * vo::kVizaTileColumns);
+        vo::VizaOutput output;
+        output.tile = tile.data();
+        output.take = &Collected::Take;
+        output.context = &collected;
+        ASSERT_EQ(vo::BayesianVizaTransform(columns, set.steps, set.data.data(), kExplicit, set.b.data(), nD,
+                                            D.data(), 1.0, avx2, output),
+                  0u);
+        EXPECT_EQ(collected.seen, std::vector<u64>(columns, 1));
+        EXPECT_EQ(std::memcmp(collected.table.data(), whole.data(), whole.size() * sizeof(f64)), 0);
+      }
+  // Without a place for the output the transform refuses, as without out.
+  vo::VizaOutput none;
+  const DecaySet set = MakeDecays(SqrtRamp(20.0, 2e5, 4), {1.0}, {1e-6});
+  EXPECT_EQ(vo::BayesianVizaTransform(1, set.steps, set.data.data(), kExplicit, set.b.data(), D.size(), D.data(), 1.0,
+                                      false, none),
+            VO_ERR_MISSING_OUTPUT);
 }
 
 }  // namespace
