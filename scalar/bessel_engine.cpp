@@ -380,12 +380,17 @@ bool HankelJY(f64 nu, f64 x, f64* j, f64* y) {
 bool CylinderBessel(f64 nu, f64 x, f64* j, f64* y) {
   *j = *y = kNaN;
   if (x >= kHankelFrom && HankelJY(nu, x, j, y)) return true;
-  // J below the smallest subnormal: |J_nu(x)| <= (x/2)^nu/Gamma(nu + 1) <= (e x/(2 nu))^nu, and
-  // |Y_nu| is then about 1/(pi nu |J_nu|), far beyond the largest double.
-  if (nu > x && nu * std::log(2 * nu / (2.718281828459045 * x)) > 800) {
-    *j = 0;
-    *y = kMnsInf;
-    return true;
+  // Beyond the turning point 0 <= J_nu(x) <= e^-E with E = nu acosh(nu/x) - sqrt(nu^2 - x^2)
+  // (Kapteyn's bound), and |Y_nu| is about e^E/(pi sqrt(nu^2 - x^2)): both outside the doubles
+  // here, whatever the order, so orders beyond the step cap get their answer too.
+  if (nu > x) {
+    const f64 root = std::sqrt((nu - x) * (nu + x));
+    const f64 e = nu * std::acosh(nu / x) - root;
+    if (e > 746 && e - std::log(kPi * root) > 720) {
+      *j = 0;
+      *y = kMnsInf;
+      return true;
+    }
   }
   const f64 nFloor = std::floor(nu + 0.5);
   if (nFloor > static_cast<f64>(kBesselStepCap)) return false;
@@ -430,6 +435,16 @@ bool ModifiedBessel(f64 nu, f64 x, f64* i, f64* k) {
   if (nu > x && nu * std::log(2 * nu / (2.718281828459045 * x)) - 0.25 * x * x / (nu + 1) > 800) {
     *i = 0;
     *k = kPlsInf;
+    return true;
+  }
+  // I beyond the largest double and K below the smallest subnormal, by the leading term of the
+  // uniform expansion (ln I ~ eta - ln(2 pi w)/2, ln K ~ -eta + ln(pi/(2w))/2, w = sqrt(nu^2 +
+  // x^2), eta = w - nu asinh(nu/x)), with a margin far above its O(1/w) correction.
+  const f64 w = std::hypot(nu, x);
+  const f64 eta = w - nu * std::asinh(nu / x);
+  if (eta - 0.5 * std::log(2 * kPi * w) > 720 && -eta + 0.5 * std::log(kPi / (2 * w)) < -760) {
+    *i = kPlsInf;
+    *k = 0;
     return true;
   }
   const f64 nFloor = std::floor(nu + 0.5);

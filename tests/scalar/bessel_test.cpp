@@ -197,13 +197,18 @@ TEST(BesselConventions, SymmetriesHoldExactly) {
 
 // Work grows with the order and the argument only up to a cap: beyond it the answer is NaN
 // at once, never a loop of billions of steps.
+// Values beyond the doubles are known without the work: 0 and infinities.
 TEST(BesselConventions, WorkIsBounded) {
   EXPECT_TRUE(std::isnan(rBesselJnu(1e12, 1e9)));
   EXPECT_TRUE(std::isnan(rBesselYnuDefinitive(1e12, 1e9)));
   EXPECT_TRUE(std::isfinite(rBesselJn(1e300, 7)));
   EXPECT_TRUE(std::isfinite(rBesselJn(1e15, 20000)));
-  EXPECT_TRUE(std::isfinite(rBesselInuDefinitive(1e9, 1e9)) || rBesselInuDefinitive(1e9, 1e9) == kInf ||
-              std::isnan(rBesselInuDefinitive(1e9, 1e9)));
+  EXPECT_EQ(rBesselJnu(5e8, 1e9), 0.0);
+  EXPECT_EQ(rBesselYnuDefinitive(5e8, 1e9), -kInf);
+  EXPECT_EQ(rBesselInuDefinitive(1e9, 1e9), kInf);
+  EXPECT_EQ(rBesselKnuDefinitive(1e9, 1e9), 0.0);
+  EXPECT_EQ(rBesselKnuDefinitive(1e-3, 1e9), kInf);
+  EXPECT_EQ(rBesselInuDefinitive(1e-3, 1e9), 0.0);
 }
 
 // A console line per call for the routines that report their work; the counts are written by
