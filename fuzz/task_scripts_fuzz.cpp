@@ -4,6 +4,7 @@
 // (sizes a script asks for beyond the memory ceiling are refused before anything is
 // allocated); a script that fails leaves the tree exactly as it was.
 #include <cmath>
+#include <ctime>
 #include <cstring>
 #include <string>
 
@@ -54,7 +55,21 @@ cVoData* NewFidSet() {
   return set;
 }
 
-u64 Quiet(u32, AppContext*) { return 0; }
+// The application's answers: none, except that a fit still running after a second of
+// processor time is stopped, as a person stops it in the program. A fit's own cap of
+// evaluations bounds its work, but on the long curves a zero fill makes (an ILT over 16384
+// points of every curve) that work takes hours under the coverage instrumentation.
+constexpr double kFitSeconds = 1.0;
+
+u64 Answer(u32 event, AppContext* context) {
+  static std::clock_t fitStart = 0;
+  if (event == EV_FIT_START) {
+    fitStart = std::clock();
+    context->result = 0;
+  }
+  if (event == EV_FIT_PROGRESS && double(std::clock() - fitStart) > kFitSeconds * CLOCKS_PER_SEC) context->result = 1;
+  return 0;
+}
 
 // Everything a script may change, node by node (snapshot links of the root aside).
 void Fingerprint(const cVoData* node, bool root, std::string* out) {
@@ -92,7 +107,7 @@ struct Engine {
   vo::os::ScriptedUiResponder ui;
   Engine() {
     context = LibCommand(LC_CREATE, nullptr);
-    context->callback = Quiet;
+    context->callback = Answer;
     pattern = new cVoData(0);
     pattern->AddChild(NewFidSet());
     pattern->AddChild(NewFidSet());
