@@ -57,26 +57,39 @@ JacobiValues HalfSum(const JacobiValues& p, const JacobiValues& q, f64 m) {
   return v;
 }
 
-// sn, cn, dn at u in [K/2, K] by bisection of [0, K]: the states at 0 and K are known and each
-// midpoint follows from the two ends of its interval.
-JacobiValues Bisection(f64 m, f64 u, f64 k, u64* steps) {
+// Bisection of [0, K]: the states at 0 and K are known and each midpoint state follows from the
+// two ends of its interval. `above`(mid, state) says whether the wanted point lies above mid;
+// the halving stops when `met`(mid, state) holds, or after 1000 steps. Returns the last
+// midpoint state, its point in *at and the number of halvings in *steps.
+template <typename Above, typename Met>
+JacobiValues Bisect(f64 m, f64 k, Above above, Met met, f64* at, u64* steps) {
   f64 lo = 0, hi = k, mid = 0.5 * k;
   JacobiValues low{0, 1, 1}, high{1, 0, std::sqrt(1 - m)};
-  JacobiValues result = HalfSum(low, high, m);
+  JacobiValues state = HalfSum(low, high, m);
   u64 count = 0;
-  while (std::fabs(mid - u) > k5Eps && count < 1000) {
-    if (u > mid) {
+  while (!met(mid, state) && count < 1000) {
+    if (above(mid, state)) {
       lo = mid;
-      low = result;
+      low = state;
     } else {
       hi = mid;
-      high = result;
+      high = state;
     }
     mid = 0.5 * (lo + hi);
-    result = HalfSum(low, high, m);
+    state = HalfSum(low, high, m);
     ++count;
   }
+  *at = mid;
   *steps = count;
+  return state;
+}
+
+// sn, cn, dn at u in [K/2, K] by bisection towards u.
+JacobiValues Bisection(f64 m, f64 u, f64 k, u64* steps) {
+  f64 at;
+  JacobiValues result = Bisect(
+      m, k, [u](f64 mid, const JacobiValues&) { return u > mid; },
+      [u](f64 mid, const JacobiValues&) { return std::fabs(mid - u) <= k5Eps; }, &at, steps);
   // dn from cn: the kernel's difference X/D - Y/D loses the digits of a small dn (m near 1).
   result.dn = std::sqrt((1 - m) + m * result.cn * result.cn);
   return result;
@@ -165,6 +178,37 @@ f64 InverseByCarlson(f64 m, f64 s, f64 c2) {
 
 bool ParameterValid(f64 m) { return m >= 0 && m <= 1; }
 
+enum class Jacobi { kSn, kCn, kDn };
+
+f64 Component(const JacobiValues& v, Jacobi which) {
+  return which == Jacobi::kSn ? v.sn : which == Jacobi::kCn ? v.cn : v.dn;
+}
+
+// The u in [0, K] where sn, cn or dn meets the target, by bisection until the function value is
+// within 5 eps of it. Sound only where that value carries its digits and u follows from it (see
+// the callers); writes its step count.
+f64 InverseByBisection(f64 m, f64 target, Jacobi which) {
+  f64 at;
+  u64 steps;
+  Bisect(
+      m, rEllipticKm(m),
+      [=](f64, const JacobiValues& v) {  // sn grows along [0, K], cn and dn fall
+        const f64 value = Component(v, which);
+        return which == Jacobi::kSn ? target > value : target < value;
+      },
+      [=](f64, const JacobiValues& v) { return std::fabs(Component(v, which) - target) <= k5Eps; }, &at, &steps);
+  CoutQword(u"\n Iterative steps= ", steps, nullptr, 10);
+  return at;
+}
+
+// Where the bisection keeps its digits (measured against 40-digit references: within about 7
+// eps of the target's condition). Outside, F(phi | m) through R_F takes over: the midpoint sn =
+// sqrt(1 - cn^2) loses the relative digits of a falling sn (13 eps at 0.5, 43 at 0.2, 1e6 at
+// 1e-3), the midpoint cn and dn cancel next to K for m near 1, and the ends (u = 0 or u = K
+// exactly, m = 1 with no finite K) are never met by halving.
+constexpr f64 kSnBisectionFloor = 0.6;
+constexpr f64 kDnBisectionParameterLimit = 0.5;
+
 }  // namespace
 }  // namespace vo
 
@@ -196,11 +240,13 @@ VO_API f64 rSd(f64 m, f64 u) { return Single(m, u, [](f64 s, f64, f64 d) { retur
 
 VO_API f64 rSnInv(f64 m, f64 s) {
   if (!ParameterValid(m) || !(s >= 0 && s <= 1)) return ___NAN;
+  if (m <= kBisectionParameterLimit && s >= kSnBisectionFloor && s < 1) return InverseByBisection(m, s, Jacobi::kSn);
   return InverseByCarlson(m, s, (1 - s) * (1 + s));
 }
 
 VO_API f64 rCnInv(f64 m, f64 c) {
   if (!ParameterValid(m) || !(c >= 0 && c <= 1)) return ___NAN;
+  if (m <= kBisectionParameterLimit && c > 0 && c < 1) return InverseByBisection(m, c, Jacobi::kCn);
   return InverseByCarlson(m, std::sqrt((1 - c) * (1 + c)), c * c);
 }
 
@@ -212,6 +258,7 @@ VO_API f64 rDnInv(f64 m, f64 d) {
     CoutQword(u"\n Iterative steps= ", 0, nullptr, 10);
     return 0.25 * 3.141592653589793;
   }
+  if (m <= kDnBisectionParameterLimit && d > kc && d < 1) return InverseByBisection(m, d, Jacobi::kDn);
   // m sn^2 = 1 - d^2 and m cn^2 = d^2 - k'^2
   return InverseByCarlson(m, std::sqrt((1 - d) * (1 + d) / m), (d - kc) * (d + kc) / m);
 }

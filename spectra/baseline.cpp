@@ -127,6 +127,20 @@ void AblationPassesBaseline(u64 n, f64* b, f64* w, f64 alpha, u64 passes) {
   AblationPassesInterleaved<vo::lanes::V2>(n, b, w, alpha, passes);
 }
 
+// data[g][i] -= b[i kGroup + g] for the arrays of one group: point by point through all the
+// arrays, so that the interleaved baseline is read in order, a cache line at a time.
+void SubtractInterleaved(u64 n, f64* const* data, u64 lanes, const f64* b) {
+  f64* out[kGroup];
+  for (u64 g = 0; g < lanes; ++g) out[g] = data[g];
+  if (lanes == kGroup) {
+    for (u64 i = 0; i < n; ++i)
+      for (u64 g = 0; g < kGroup; ++g) out[g][i] -= b[i * kGroup + g];
+    return;
+  }
+  for (u64 i = 0; i < n; ++i)
+    for (u64 g = 0; g < lanes; ++g) out[g][i] -= b[i * kGroup + g];
+}
+
 }  // namespace
 
 VO_API ErrorCode RArrAblativeBc(u64 n, f64* data, f64* baseline, u64 width, u64 passes) {
@@ -175,10 +189,7 @@ ErrorCode vo::AblativeBcOfArrays(u64 count, u64 n, f64* const* data, u64 width, 
       AblationPassesAvx2(n, b, w, alpha, passes);
     else
       AblationPassesBaseline(n, b, w, alpha, passes);
-    for (u64 g = 0; g < lanes; ++g) {
-      f64* out = data[first + g];
-      for (u64 i = 0; i < n; ++i) out[i] -= b[i * kGroup + g];
-    }
+    SubtractInterleaved(n, data + first, lanes, b);
   }
   Kill(b);
   return VO_OK;

@@ -381,6 +381,26 @@ ErrorCode cVoData::StoreAttachedCurve(const f64* x, const f64* y, u64 n) {
   return 0;
 }
 
+namespace {
+
+// Row 0 continues the x grid from point `from` on: x start + k (x end - x start) / (points - 1),
+// in this order of operations; a single point has no step to continue with. Counting in 32 bits
+// where the count allows it lets the compiler divide a vector of points at a time, with the
+// same quotients.
+void ContinueGrid(f64* x, u64 from, u64 to, f64 start, f64 span, u64 points) {
+  const f64 intervals = points > 1 ? static_cast<f64>(points - 1) : 0.0;
+  if (!(intervals > 0.0)) {
+    for (u64 k = from; k < to; ++k) x[k] = start;
+  } else if (to <= 0x7fffffff) {
+    for (i32 k = static_cast<i32>(from); k < static_cast<i32>(to); ++k)
+      x[k] = start + static_cast<f64>(k) * span / intervals;
+  } else {
+    for (u64 k = from; k < to; ++k) x[k] = start + static_cast<f64>(k) * span / intervals;
+  }
+}
+
+}  // namespace
+
 ErrorCode cVoData::ResizePoints(u32 doublings, u64 newPoints) {
   if (!matrix) return kNoMatrix;
   if (doublings == 0 && newPoints == points) return 0;
@@ -394,12 +414,7 @@ ErrorCode cVoData::ResizePoints(u32 doublings, u64 newPoints) {
   if (ErrorCode status = NewArrays(rows, newPoints, &fresh)) return status;
   const u64 kept = points < newPoints ? points : newPoints;
   for (u64 r = 0; r < rows; ++r) CopyReals(fresh.matrix + r * newPoints, RowPointer(r), kept);
-  // Row 0 continues the x grid, x start + k (x end - x start) / (points - 1) in this order of
-  // operations; a single point has no step to continue with.
-  const f64 span = xEnd - xStart;
-  const f64 intervals = points > 1 ? static_cast<f64>(points - 1) : 0.0;
-  for (u64 k = kept; k < newPoints; ++k)
-    fresh.matrix[k] = intervals > 0.0 ? xStart + static_cast<f64>(k) * span / intervals : xStart;
+  ContinueGrid(fresh.matrix, kept, newPoints, xStart, xEnd - xStart, points);
 
   NodeArrays old = TakeArrays(this);
   KillArrays(&old);

@@ -196,20 +196,24 @@ def jacobi():
                 add(name, r, [m, u], want, sc, TOL["jacobi"])
                 if short in ("sn", "cn", "dn"):
                     add("rSnCnDn." + short, r, [m, u], want, sc, TOL["jacobi"])
-    for m in [0.0, 0.3, 0.9, 0.999, 1.0]:
-        for t in [0.0, 1e-12, 1e-4, 0.3, 0.7, 0.99, 0.999999, 1.0]:
+    # the inverses bisect for m <= 0.9 (dn: m <= 0.5) and sn targets from 0.6 on, strictly inside
+    # the range; elsewhere they go through R_F
+    for m in [0.0, 0.3, 0.5, 0.5000001, 0.9, 0.9000001, 0.999, 1.0]:
+        bisects = m <= 0.9
+        for t in [0.0, 1e-12, 1e-4, 0.3, 0.5999, 0.6, 0.7, 0.99, 0.999999, 1.0]:
             if m == 1 and t == 1:
                 continue
             phi = mp.asin(t)
             u = mp.ellipf(phi, m)
             sc = abs(u) + abs(t / (mp.sqrt(1 - t * t) * mp.sqrt(1 - m * t * t))) if t < 1 else abs(u)
-            add("rSnInv", "all", [m, t], u, sc, TOL["inverse"])
-            add("rIncompleteEllipticFm", "all", [t, m], u, sc, TOL["inverse"])
+            r = "bisection" if bisects and 0.6 <= t < 1 else "Carlson"
+            add("rSnInv", r, [m, t], u, sc, TOL["inverse"])
+            add("rIncompleteEllipticFm", r, [t, m], u, sc, TOL["inverse"])
             if m == 1 and t == 0:
                 continue  # cn reaches 0 only at the infinite quarter period
             uc = mp.ellipf(mp.acos(t), m)
             scc = abs(uc) + (abs(t / (mp.sqrt(1 - t * t) * mp.sqrt(1 - m + m * t * t))) if t < 1 else 0)
-            add("rCnInv", "all", [m, t], uc, scc, TOL["inverse"])
+            add("rCnInv", "bisection" if bisects and 0 < t < 1 else "Carlson", [m, t], uc, scc, TOL["inverse"])
         if m > 0:
             kc = mp.sqrt(1 - mpf(m))
             for f in [0.0, 1e-9, 0.3, 0.9, 1.0]:
@@ -218,7 +222,8 @@ def jacobi():
                 ud = mp.ellipf(mp.asin(mp.sqrt(s2)), m) if s2 < 1 else mp.ellipk(m)
                 # du/dd = -d/(m sn cn dn)... the rounding of d counts |d du/dd| = d/(m sn cn)
                 cond = d / (m * mp.sqrt(s2) * mp.sqrt(1 - s2)) if 0 < s2 < 1 else 0
-                add("rDnInv", "all", [m, d], ud, abs(ud) + abs(cond), TOL["inverse"])
+                r = "bisection" if m <= 0.5 and 0 < f < 1 else "Carlson"
+                add("rDnInv", r, [m, d], ud, abs(ud) + abs(cond), TOL["inverse"])
 
 
 def scipy_value(function, x, y, z, w):

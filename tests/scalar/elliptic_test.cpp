@@ -239,11 +239,15 @@ TEST(JacobiElliptic, ValuesQuadrantsAndRefusals) {
 TEST(JacobiElliptic, InversesAndTheirDomains) {
   vo_test::PipeConsole console;
   EXPECT_TRUE(WithinTolerance(rSnInv(0, std::sin(0.25 * kPi)), 0.25 * kPi, 4));
-  for (f64 m : {0.2, 0.9}) {
+  // Round trips, each allowed 16 eps of u plus what one rounding of the function value moves u:
+  // |t du/dt| = sn/(cn dn) for sn, cn/(sn dn) for cn, the targets' condition.
+  for (f64 m : {0.2, 0.9, 0.99}) {
     for (f64 u : {1e-9, 0.4, 1.1}) {
-      EXPECT_TRUE(WithinTolerance(rSnInv(m, rSn(m, u)), u, 16)) << m << " " << u;
-      EXPECT_TRUE(WithinTolerance(rCnInv(m, rCn(m, u)), u, 16, u < 1e-6 ? 1e-8 : 0)) << m << " " << u;
-      EXPECT_TRUE(WithinTolerance(rIncompleteEllipticFm(rSn(m, u), m), u, 16)) << m << " " << u;
+      const f64 s = rSn(m, u), c = rCn(m, u), d = rDn(m, u);
+      const f64 snSlack = 16 * kEpsilon * s / (c * d), cnSlack = 16 * kEpsilon * c / (s * d);
+      EXPECT_TRUE(WithinTolerance(rSnInv(m, s), u, 16, snSlack)) << m << " " << u;
+      EXPECT_TRUE(WithinTolerance(rCnInv(m, c), u, 16, cnSlack)) << m << " " << u;
+      EXPECT_TRUE(WithinTolerance(rIncompleteEllipticFm(s, m), u, 16, snSlack)) << m << " " << u;
     }
   }
   const f64 n = kNaN;
@@ -267,6 +271,11 @@ TEST(JacobiElliptic, EveryEvaluationWritesItsStepCount) {
     rSn(0.5, 1.0);
     const std::string text = console.Output();
     EXPECT_GT(CountLine(text, "\n Iterative steps= "), 0) << text;
+  }
+  {
+    vo_test::PipeConsole console;  // the first midpoint of [0, K] already meets the target
+    EXPECT_TRUE(WithinTolerance(rSnInv(0, std::sin(0.25 * kPi)), 0.25 * kPi, 4));
+    EXPECT_EQ(console.Output(), "\n Iterative steps= 0");
   }
   {
     vo_test::PipeConsole console;
