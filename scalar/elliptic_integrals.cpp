@@ -213,8 +213,9 @@ f64 DeltaSquared(f64 k, f64 s, f64 c2) {
   return (c2 / (1 + a) + a * (1 - k)) * (1 + a * k);
 }
 
-// F and E by Carlson's integrals, for moduli next to 1 where the Landen sequence would need
-// too many steps (and at 1 itself, where it has no limit). cos(phi) of a double phi is never 0,
+// F and E by Carlson's integrals, for moduli next to 1, where the Landen sequence slowly loses
+// digits (17 eps at k = 1 - 2^-40, phi = 1.57), and at 1 itself, where it has no limit (its mean
+// halves for ever and F came out as phi). cos(phi) of a double phi is never 0,
 // so F stays finite.
 void IncompleteByCarlson(f64 k, f64 phi, f64* F, f64* E, u64* steps) {
   const f64 s = rSin(phi), c = rCos(phi);

@@ -58,8 +58,10 @@ T* NewZeroed(u64 n) {
 
 // All four arrays for rows x points (matrix zero, results NaN, flags zero), or none of them:
 // 0x80001 when memory runs out, or at once, before anything is allocated, when the arrays
-// would not fit the machine's memory (the sizes may come from a file or a script).
-ErrorCode NewArrays(u64 rows, u64 points, NodeArrays* out) {
+// would not fit the machine's memory (the sizes may come from a file or a script). A caller
+// that writes every element of the matrix itself asks for it unset: zeroing memory that was
+// used before costs a pass over it.
+ErrorCode NewArrays(u64 rows, u64 points, NodeArrays* out, bool zeroMatrix = true) {
   *out = NodeArrays{};
   const u64 cells = vo::BytesOf(rows, points);
   const u64 slots = vo::BytesOf(rows, kSlots);
@@ -67,7 +69,7 @@ ErrorCode NewArrays(u64 rows, u64 points, NodeArrays* out) {
                                  vo::BytesOf(vo::AddBytes(rows, points), sizeof(u32)));
   if (!vo::FitsInMemory(bytes)) return VO_ERR_ALLOC;
   try {
-    out->matrix = NewZeroed<f64>(cells);
+    out->matrix = zeroMatrix ? NewZeroed<f64>(cells) : static_cast<f64*>(vo::AllocateBytes(cells * sizeof(f64)));
     out->results = NewFilled<f64>(slots, ___NAN);
     out->rowFlags = NewZeroed<u32>(rows);
     out->pointFlags = NewZeroed<u32>(points);
@@ -410,10 +412,16 @@ ErrorCode cVoData::ResizePoints(u32 doublings, u64 newPoints) {
   }
   if (newPoints == 0) return 0;
 
+  // Every element is written here: the kept points, the grid's continuation in row 0 and
+  // zeros after the kept points of the other rows.
   NodeArrays fresh;
-  if (ErrorCode status = NewArrays(rows, newPoints, &fresh)) return status;
+  if (ErrorCode status = NewArrays(rows, newPoints, &fresh, false)) return status;
   const u64 kept = points < newPoints ? points : newPoints;
-  for (u64 r = 0; r < rows; ++r) CopyReals(fresh.matrix + r * newPoints, RowPointer(r), kept);
+  for (u64 r = 0; r < rows; ++r) {
+    f64* row = fresh.matrix + r * newPoints;
+    CopyReals(row, RowPointer(r), kept);
+    if (r > 0) std::memset(row + kept, 0, (newPoints - kept) * sizeof(f64));
+  }
   ContinueGrid(fresh.matrix, kept, newPoints, xStart, xEnd - xStart, points);
 
   NodeArrays old = TakeArrays(this);

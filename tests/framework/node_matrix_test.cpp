@@ -400,6 +400,21 @@ TEST(NodeMatrix, ResizePointsDoublingContinuesTheGrid) {
   EXPECT_TRUE(rIsNAN(node.results[4]));  // results start afresh
 }
 
+// The new matrix is not zeroed as a whole: every row but the grid must get its zeros after the
+// kept points. Small enough that the sanitizer's allocator fills the fresh block with garbage,
+// so a zero that is not written shows.
+TEST(NodeMatrix, ResizePointsWritesTheZerosOfEveryRowButTheGrid) {
+  for (const u64 rows : {2, 3, 5}) {
+    cVoData node;
+    MakeNode(&node, rows, 8);
+    ASSERT_EQ(node.ResizePoints(2, 0), 0u);
+    ASSERT_EQ(node.points, 32u);
+    for (u64 k = 0; k < 32; ++k) ASSERT_EQ(node.RowPointer(0)[k], static_cast<f64>(k)) << k;
+    for (u64 r = 1; r < rows; ++r)
+      for (u64 k = 0; k < 32; ++k) ASSERT_EQ(node.RowPointer(r)[k], k < 8 ? 10.0 * r + k : 0.0) << r << " " << k;
+  }
+}
+
 TEST(NodeMatrix, ResizePointsToFewerKeepsTheFirstValues) {
   cVoData node;
   MakeNode(&node, 3, 512);

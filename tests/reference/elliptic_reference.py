@@ -16,7 +16,7 @@ inverses the value plus |t du/dt| for the target t.
 The grids cross the switches of the methods: the duplication of Carlson's integrals from
 arguments of every relative size, the complete integrals towards k = 1 (and m = 1 from below,
 where the parameter forms keep k' to full precision), the characteristic n of Pi on both sides
-of 0, k^2 and 1, the Landen sequence of F and E up to k = 0.999 and Carlson's integrals above,
+of 0, k^2 and 1, the Landen sequence of F and E up to k = 0.999 and Carlson's integrals above (to k = 1),
 amplitudes below -pi/2 (reduced by whole periods), the nome's series below m = 2^-25, and for the Jacobi functions the Landen transformation below
 K/2, the bisection on [K/2, K] up to m = 0.9 and the reflection from K above it (up to
 m = 1 - 1e-6), every quadrant, negative u and negative m.
@@ -122,7 +122,7 @@ def pi_scale(n, m, want, k=None):
 
 
 def incomplete():
-    for k in [0.0, 1e-8, 0.2, 0.5, 0.8, 0.99, 0.999, 0.9991, 0.999999, 1.0]:
+    for k in [0.0, 1e-8, 0.2, 0.5, 0.8, 0.99, 0.999, 0.9991, 0.999999, 1 - 2.0 ** -40, 1 - 2.0 ** -53, 1.0]:
         m = mpf(k) ** 2
         for phi in [1e-10, 0.1, 0.5, 1.0, 1.4, 1.57, HALF_PI, -0.7, -HALF_PI, -1.6, -2.0, -4.0, -40.0]:
             if k == 1 and abs(phi) >= HALF_PI:
@@ -241,6 +241,8 @@ def scipy_value(function, x, y, z, w):
         return special.ellipe(x * x)
     if function in ("rEllipticKm", "rEllipticEm"):
         return (special.ellipk if function == "rEllipticKm" else special.ellipe)(x)
+    if function.startswith("rIncompleteElliptic") and function != "rIncompleteEllipticP" and x > 1 - 1e-6:
+        return None  # SciPy's ellipkinc loses digits next to m = 1 (27000 eps at k = 1 - 2^-40)
     if function in ("rIncompleteEllipticF", "rIncompleteElliptics.F"):
         return special.ellipkinc(y, x * x)
     if function in ("rIncompleteEllipticE", "rIncompleteElliptics.E"):
