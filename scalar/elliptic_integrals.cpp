@@ -355,8 +355,10 @@ VO_API f64 rIncompleteEllipticE(f64 k, f64 phi) {
 VO_API f64 rIncompleteEllipticP(f64 n, f64 phi, f64 k) {
   if (k < 0 || k > 1 || phi < 0 || phi > kHalfPi) return ___NAN;
   const f64 s = rSin(phi), c = rCos(phi);
-  const f64 c2 = c * c, q = DeltaSquared(k, s, c2);
-  return s * (CarlsonRf(c2, q, 1, nullptr) + n * s * s / 3 * CarlsonRj(c2, q, 1, 1 - n * s * s));
+  const f64 c2 = c * c, q = DeltaSquared(k, s, c2), p = 1 - n * s * s;
+  // n sin^2(phi) = 1: 1/(1 - n sin^2 t) is positive below phi and not integrable up to it
+  if (p == 0) return ___PlsINF;
+  return s * (CarlsonRf(c2, q, 1, nullptr) + n * s * s / 3 * CarlsonRj(c2, q, 1, p));
 }
 
 VO_API f64 rEllipticNomeQ(f64 m) {

@@ -100,6 +100,8 @@ TEST(EllipticIntegrals, ClosedFormsAndDomainEdges) {
       {"rIncompleteEllipticF(0.5, 1.6)", rIncompleteEllipticF(0.5, 1.6), n},
       {"rIncompleteEllipticE(1.2, 1)", rIncompleteEllipticE(1.2, 1), n},
       {"rIncompleteEllipticP(0.3, -0.1, 0.5)", rIncompleteEllipticP(0.3, -0.1, 0.5), n},
+      {"rIncompleteEllipticP(1, pi/2, 0.5): divergent", rIncompleteEllipticP(1, kHalfPi, 0.5), kInf},
+      {"rIncompleteEllipticP(4, pi/6, 0.5): divergent", rIncompleteEllipticP(4, std::asin(0.5), 0.5), kInf},
       {"rEllipticNomeQ(0)", rEllipticNomeQ(0), 0},
       {"rEllipticNomeQ(1)", rEllipticNomeQ(1), 1},
       {"rEllipticNomeQ1(0)", rEllipticNomeQ1(0), 1},
