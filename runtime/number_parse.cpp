@@ -257,7 +257,8 @@ static i32 LongStrict(const C* text, u32* flags, u64* consumed) {
 }
 
 // The range tests: the value goes to *value in every case; the limits are only compared when
-// the conversion reported none of the bits in `skip`.
+// the conversion reported none of the bits in `skip`. A real NaN ("nan" is a number to the
+// parser) lies in no range: it counts as below it, as the integer conversions count it.
 template <typename T, typename C>
 static u32 TestRange(const C* text, T min, T max, T* value, T (*convert)(const C*, u32*, u64*, u32), u32 skip) {
   u32 flags = 0;
@@ -265,7 +266,7 @@ static u32 TestRange(const C* text, T min, T max, T* value, T (*convert)(const C
   if (value) *value = v;
   if (!(flags & skip)) {
     if (v > max) flags |= NUM_ABOVELIMIT;
-    else if (v < min) flags |= NUM_BELOWLIMIT;
+    else if (!(v >= min)) flags |= NUM_BELOWLIMIT;
   }
   return flags;
 }

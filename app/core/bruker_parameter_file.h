@@ -45,8 +45,8 @@ class BrukerParameterFile {
 namespace bruker {
 
 // A parameter file or gradient list longer than this is refused unread: real ones hold some
-// tens of kilobytes, and the whole text is kept in memory.
-inline constexpr u64 kMaxParameterFileBytes = u64{16} << 20;
+// tens of kilobytes, and the whole text is kept in memory with an index of its lines.
+inline constexpr u64 kMaxParameterFileBytes = u64{4} << 20;
 
 // The text without blanks (the bytes 1 to 32: spaces, tabs, control characters) at either end.
 std::string Trimmed(const std::string& text);

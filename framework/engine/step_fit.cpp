@@ -40,6 +40,12 @@ enum : u64 {
 constexpr u64 kStepParameters = cVoData::kStepParameters;
 constexpr u64 kAutomaticComponents = 10;    // the most components the automatic count finds
 constexpr u64 kStoredRates = 18;            // step parameters 2 .. 19
+// The most components a sum of exponentials may be given. The minimiser's evaluation cap
+// grows as the cube of its 2K + 1 parameters and every evaluation with K, so a count a few
+// digits too long would keep a script busy for days; 20 lies above the rates the step
+// stores (a relaxation profile reads its rows beyond them as NaN) and far above what any
+// decay can resolve.
+constexpr u64 kMostPresetComponents = 20;
 constexpr u64 kStoredCoefficients = 19;     // step parameters 1 .. 19
 constexpr u32 kExponentialFlags = 0x80060002u;  // best-vertex reports, start values, scaling, squares
 
@@ -148,6 +154,10 @@ ErrorCode FitExponentials(FitWork& w) {
   if (w.length < 4) return VO_ERR_EVAL_WINDOW_TOO_SMALL;
   const u64 given = GetEvpParameterAsQword(w.task, 2);
   const bool automatic = given == VO_ALL;
+  if (!automatic && given > kMostPresetComponents) {
+    OsMessageA(MSG_ERROR, "Too many components", nullptr);
+    return VO_ERR_ILLEGAL_PARAMETERS;
+  }
   u64 count = automatic ? kAutomaticComponents : given;
   u32 status = 0;
   w.amplitudes = NewRealArray(&status, count ? count : 1, nullptr);

@@ -269,11 +269,16 @@ TEST_F(FitStepTest, FailuresLeaveTheCurveAlone) {
       {"too many BPP components", 6, "0, -1, 12", VO_ERR_ILLEGAL_PARAMETERS},
       {"window of three points", 3, "1, 3", VO_ERR_EVAL_WINDOW_TOO_SMALL},
       {"Gaussian on two points", 4, "4, 5", VO_ERR_ILLEGAL_ARGUMENT},
+      // A preset count of exponentials beyond 20 would run the minimiser for days.
+      {"21 exponentials", 3, "0, -1, 21", VO_ERR_ILLEGAL_PARAMETERS},
+      {"161 exponentials", 3, "0, -1, 161", VO_ERR_ILLEGAL_PARAMETERS},
+      {"2^40 exponentials", 3, "0, -1, 1099511627776", VO_ERR_ILLEGAL_PARAMETERS},
   };
   for (const Case& tc : cases) {
     EXPECT_EQ(Fit(tc.mode, tc.parameters), tc.status) << tc.name;
     ExpectSameNode(Curve(), before.get(), tc.name);
   }
+  EXPECT_EQ(LastMessage(), "Too many components");
 
   // A node with one row has no curve to fit.
   auto* flat = new cVoData(0);

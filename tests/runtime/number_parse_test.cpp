@@ -319,6 +319,14 @@ TEST_P(ParserTables, RangeTests) {
   EXPECT_EQ(r, 1.0);
   EXPECT_EQ(StringTestForRealA("1.5", 0, 2, &r), 0u);
   EXPECT_EQ(r, 1.5);
+  // A NaN read from the text is in no range, whatever the case of its letters.
+  for (const char* nan : {"nan", "nAn", "-NaN", " nan(1) "}) {
+    SCOPED_TRACE(nan);
+    const u32 flags = StringTestForRealA(nan, -1e3, 1e3, &r);
+    EXPECT_NE(flags, 0u);
+    EXPECT_TRUE(std::isnan(r));
+  }
+  EXPECT_EQ(StringTestForReal(u"nan", -1e3, 1e3, &r), u32{NUM_BELOWLIMIT});
 }
 
 }  // namespace

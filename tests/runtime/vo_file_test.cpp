@@ -523,6 +523,50 @@ TEST(VoFileEdit, EditKeepsTheIdentityOfTheFile) {
   EXPECT_EQ(after.st_gid, before.st_gid);
 }
 
+// Every name the temporary file of an edit or a copy may take, held by a planted link: to a
+// file outside the folder, or to a name outside that does not exist yet. No link is ever
+// followed: with one name left free the edit and the copy go through that one; with none
+// they are refused and nothing changes, inside the folder or outside it.
+TEST(VoFileEdit, LinksPlantedAtTheTemporaryNamesAreNeverFollowed) {
+  namespace fs = std::filesystem;
+  TempFolder dir, outside;
+  const std::string precious = outside.At("precious"), absent = outside.At("absent"), source = outside.At("source");
+  WriteWhole(precious, "keep me");
+  WriteWhole(source, "copied");
+  for (u32 number = 1; number <= 0xFFFF; ++number) {
+    char name[16];
+    std::snprintf(name, sizeof name, "~VO%X.TMP", number);
+    fs::create_symlink(number % 2 ? precious : absent, dir.At(name));
+  }
+  const std::string path = dir.At("e.txt"), copy = dir.At("copy");
+  WriteWhole(path, "original");
+  for (const bool oneFree : {false, true}) {
+    SCOPED_TRACE(oneFree ? "one name left free" : "every name taken");
+    if (oneFree) fs::remove(dir.At("~VO1234.TMP"));
+    cVoFile f(ToUtf16(path).c_str(), nullptr, nullptr);
+    ASSERT_TRUE(f.OpenExisting(FILE_READWRITE, false));
+    EXPECT_EQ(f.ReplaceRange(0, 8, "edited", 6), oneFree);
+    if (!oneFree) {
+      EXPECT_NE(f.errorWord, 0u);
+    }
+    f.Close();
+    EXPECT_EQ(ReadWhole(path), oneFree ? "edited" : "original");
+    EXPECT_EQ(FileCopyA(source.c_str(), copy.c_str(), false), oneFree);
+    EXPECT_EQ(fs::exists(copy), oneFree);
+    if (oneFree) {
+      EXPECT_EQ(ReadWhole(copy), "copied");
+    }
+
+    EXPECT_EQ(ReadWhole(precious), "keep me");
+    EXPECT_EQ(ReadWhole(source), "copied");
+    EXPECT_FALSE(fs::exists(absent));
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside.path), {}), 2);
+    u64 links = 0;
+    for (const auto& entry : fs::directory_iterator(dir.path)) links += entry.is_symlink();
+    EXPECT_EQ(links, oneFree ? 0xFFFEu : 0xFFFFu);
+  }
+}
+
 }  // namespace
 
 namespace {
