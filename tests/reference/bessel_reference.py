@@ -24,8 +24,9 @@ it reaches full precision), the recurrences across the turning point x = nu, and
 limits of the original design (x = 10, 14, 17, 18, 90, 181; the order limits L17, L14, S, Sneg,
 L2, T, M1, LK of each x).
 
-Tolerances per region are in TOL below, in units of eps; they are about twice the worst error
-measured, so that a regression of a few units shows.
+Tolerances per region are in TOL below, in units of eps: a few times the worst error measured
+(the test prints the worst of every function and region), so that a method that loses digits
+shows at once while the rounding of other compilers and libraries does not.
 """
 
 import math
