@@ -272,7 +272,8 @@ ErrorCode GradientList(const std::u16string& folder, u64 nblk, ParameterWriter& 
   for (u64 i = 0; i < nblk; ++i) {
     f64 g = 0.0;
     if (!ParseReal(lines[i], &g)) return VO_ERR_WRONG_INPUT_FORMAT;
-    list += (i ? " " : "") + bruker::Trimmed(lines[i]);
+    if (i) list += ' ';
+    list += bruker::Trimmed(lines[i]);
   }
   PUT("BINI", lines[0]);
   PUT("BEND", lines[nblk - 1]);
