@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "runtime/os/pages.h"
 #include "runtime/os/process.h"
 
 void* vo::AllocateBytes(u64 bytes) {
@@ -15,9 +16,23 @@ void* vo::AllocateBytes(u64 bytes) {
 
 void* vo::TryAllocateBytes(u64 bytes) { return std::malloc(bytes != 0 ? bytes : 1); }
 
+// The allocator's own zeroing writes every byte of a large block that it hands out again
+// (after one of that size was freed, large blocks come from its reused heap instead of fresh
+// from the system), which takes the pages of zero rows nobody writes. Large blocks are
+// cleared by giving their pages back instead.
 void* vo::AllocateZeroedBytes(u64 count, u64 size) {
-  void* block = std::calloc(count != 0 ? count : 1, size != 0 ? size : 1);
+  count = count != 0 ? count : 1;
+  size = size != 0 ? size : 1;
+  if (count > ~u64{0} / size) throw std::bad_alloc();
+  const u64 bytes = count * size;
+  if (bytes < os::kSmallestReleasedBlock) {
+    void* block = std::calloc(count, size);
+    if (!block) throw std::bad_alloc();
+    return block;
+  }
+  void* block = std::malloc(bytes);
   if (!block) throw std::bad_alloc();
+  os::ClearBlock(block, bytes);
   return block;
 }
 

@@ -4,6 +4,7 @@
 #include "realarray/rarr.h"
 #include "realarray/rarr_elementwise.h"
 #include "runtime/memory.h"
+#include "runtime/os/pages.h"
 #include "scalar/elementary.h"
 #include "runtime/special_reals.h"
 #include "spectra/phasing.h"
@@ -178,6 +179,7 @@ ErrorCode vo::AblativeBcOfArrays(u64 count, u64 n, f64* const* data, u64 width, 
   u32 status = 0;
   f64* b = RArrNew(&status, 2 * kGroup * n);
   if (!b) return status ? status : VO_ERR_ALLOC;
+  os::TakePagesForWriting(b, 2 * kGroup * n * sizeof(f64));
   f64* w = b + kGroup * n;
   const f64 alpha = 1.2345 / static_cast<f64>(width);
   for (u64 first = 0; first < count; first += kGroup) {

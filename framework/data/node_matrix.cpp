@@ -9,6 +9,7 @@
 #include "realarray/rarr_sums.h"
 #include "realarray/savitzky_golay.h"
 #include "runtime/memory.h"
+#include "runtime/os/pages.h"
 #include "runtime/special_reals.h"
 #include "spectra/sarr.h"
 #include "spectra/sarr_arith.h"
@@ -69,7 +70,12 @@ ErrorCode NewArrays(u64 rows, u64 points, NodeArrays* out, bool zeroMatrix = tru
                                  vo::BytesOf(vo::AddBytes(rows, points), sizeof(u32)));
   if (!vo::FitsInMemory(bytes)) return VO_ERR_ALLOC;
   try {
-    out->matrix = zeroMatrix ? NewZeroed<f64>(cells) : static_cast<f64*>(vo::AllocateBytes(cells * sizeof(f64)));
+    if (zeroMatrix) {
+      out->matrix = NewZeroed<f64>(cells);
+    } else {
+      out->matrix = static_cast<f64*>(vo::AllocateBytes(cells * sizeof(f64)));
+      vo::os::TakePagesForWriting(out->matrix, cells * sizeof(f64));
+    }
     out->results = NewFilled<f64>(slots, ___NAN);
     out->rowFlags = NewZeroed<u32>(rows);
     out->pointFlags = NewZeroed<u32>(points);

@@ -6,6 +6,7 @@
 
 #include "integer/int_arrays.h"
 #include "runtime/memory.h"
+#include "runtime/os/pages.h"
 #include "runtime/strings.h"
 #include "runtime/special_reals.h"
 
@@ -40,6 +41,7 @@ T* CopyBlock(const T* source, u64 n) {
   if (!source || n == 0) return nullptr;
   if (AllBytesZero(source, n * sizeof(T))) return static_cast<T*>(vo::AllocateZeroedBytes(n, sizeof(T)));
   T* block = static_cast<T*>(vo::AllocateBytes(n * sizeof(T)));
+  vo::os::TakePagesForWriting(block, n * sizeof(T));
   std::memcpy(block, source, n * sizeof(T));
   return block;
 }

@@ -9,6 +9,7 @@
 #include "realarray/rarr_elementwise.h"
 #include "runtime/format_engine.h"
 #include "runtime/memory.h"
+#include "runtime/os/pages.h"
 #include "runtime/number_text.h"
 #include "scalar/elementary.h"
 #include "runtime/integer_rounding.h"
@@ -40,6 +41,7 @@ ErrorCode ScaleIntoOwnMatrix(cVoData* node, f64 scale) {
   const u64 n = node->points;
   auto* own = static_cast<f64*>(vo::TryAllocateBytes(vo::BytesOf(vo::BytesOf(node->rows, n), sizeof(f64))));
   if (!own) return VO_ERR_ALLOC;
+  vo::os::TakePagesForWriting(own, node->rows * n * sizeof(f64));
   std::memcpy(own, node->RowPointer(0), n * sizeof(f64));
   for (u64 r = 1; r < node->rows; ++r)
     if (ErrorCode status = RArrMulConst(n, node->RowPointer(r), own + r * n, scale)) {

@@ -22,6 +22,7 @@
 #include "realarray/rmat.h"
 #include "runtime/format_engine.h"
 #include "runtime/memory.h"
+#include "runtime/os/pages.h"
 #include "runtime/number_parse.h"
 #include "runtime/number_text.h"
 #include "runtime/strings.h"
@@ -272,6 +273,7 @@ struct RowTemplate {
 ErrorCode NewDiffusionRow(const RowTemplate& shape, u64 n, NodePtr* out) {
   NodePtr row(new cVoData(0));
   if (ErrorCode status = row->Allocate(n, kSignalRows, GRID_LIN, 0.0, static_cast<f64>(n - 1))) return status;
+  vo::os::TakePagesForWriting(row->RowPointer(0), n * sizeof(f64));
   std::memcpy(row->RowPointer(0), shape.pointAxis, n * sizeof(f64));
   row->displayScale = shape.scale;
   row->displayOffset = shape.offset;

@@ -1,0 +1,87 @@
+// The page services: a cleared block reads as zero at every byte, whatever it held and however
+// it sits on the pages, and asking for the pages of a block never changes what it holds.
+#include "runtime/os/pages.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "runtime/memory.h"
+
+namespace {
+
+bool AllZero(const u8* p, u64 n) {
+  for (u64 i = 0; i < n; ++i)
+    if (p[i] != 0) return false;
+  return true;
+}
+
+// Sizes below, at and above the size from which pages are given back, at offsets that put
+// the block's ends inside pages and on their boundaries; the bytes just outside the block
+// keep their values.
+TEST(ClearBlock, ZeroesEveryByteAndNothingOutside) {
+  const u64 big = vo::os::kSmallestReleasedBlock;
+  const u64 sizes[] = {1, 4095, 4096, big - 1, big, big + 1, 3 * big + 12345};
+  const u64 offsets[] = {0, 1, 8, 4095, 4096, 4100};
+  std::vector<u8> area(3 * big + 12345 + 2 * 8192 + 2);
+  for (u64 size : sizes)
+    for (u64 offset : offsets) {
+      std::memset(area.data(), 0xA5, area.size());
+      u8* block = area.data() + 1 + offset;
+      vo::os::ClearBlock(block, size);
+      EXPECT_TRUE(AllZero(block, size)) << size << " at " << offset;
+      EXPECT_EQ(block[-1], 0xA5) << size << " at " << offset;
+      EXPECT_EQ(block[size], 0xA5) << size << " at " << offset;
+    }
+  vo::os::ClearBlock(nullptr, big);  // nothing to clear
+}
+
+TEST(TakePagesForWriting, KeepsTheContents) {
+  const u64 n = 3 * 1024 * 1024 + 5;
+  std::vector<u8> block(n);
+  for (u64 i = 0; i < n; ++i) block[i] = static_cast<u8>(i * 7 + 3);
+  vo::os::TakePagesForWriting(block.data() + 3, n - 3);
+  vo::os::TakePagesForWriting(nullptr, n);
+  for (u64 i = 0; i < n; ++i) ASSERT_EQ(block[i], static_cast<u8>(i * 7 + 3)) << i;
+}
+
+// A large zeroed block handed out again after one of its size held other bytes is zero: the
+// allocator then gives used memory, not memory fresh from the system.
+TEST(AllocateZeroedBytes, LargeBlocksAreZeroAlsoWhenTheMemoryWasUsed) {
+  for (u64 bytes : {u64{300} * 1024, u64{2} * 1024 * 1024 + 24}) {
+    for (int round = 0; round < 3; ++round) {
+      void* used = vo::AllocateBytes(bytes);
+      std::memset(used, 0xFF, bytes);
+      KillString(&used);
+      auto* block = static_cast<u8*>(vo::AllocateZeroedBytes(bytes / 8, 8));
+      EXPECT_TRUE(AllZero(block, bytes / 8 * 8)) << bytes << " round " << round;
+      Kill(block);
+    }
+  }
+}
+
+// The pages of a large zeroed block that nobody writes take no memory: 256 MiB of them add
+// far less than that to the process's resident memory.
+TEST(AllocateZeroedBytes, UnwrittenPagesOfALargeBlockTakeNoMemory) {
+  auto peak = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<u64>(usage.ru_maxrss) * 1024;
+  };
+  const u64 bytes = u64{256} << 20;
+  const u64 before = peak();
+  auto* block = static_cast<u8*>(vo::AllocateZeroedBytes(bytes, 1));
+  block[0] = 1;
+  block[bytes - 1] = 1;
+  block[bytes / 2] = 1;
+  EXPECT_LT(peak(), before + bytes / 4);
+  EXPECT_EQ(block[1], 0);
+  EXPECT_EQ(block[bytes / 2 + 4096], 0);
+  Kill(block);
+}
+
+}  // namespace
