@@ -10,6 +10,7 @@
 #include "runtime/special_reals.h"
 #include "spectra/fid_correction.h"
 #include "spectra/sarr.h"
+#include "spectra/vector_lanes.h"
 
 namespace {
 
@@ -136,16 +137,36 @@ VO_API ErrorCode SArrIpReplaceRealByPower(u64 n, f64* s) { return SArrReplaceRea
 
 // The first of equal maxima wins. Points whose power is NaN never win; when no point has a
 // power to compare, the result is ___NAN with the index left at all ones.
+// Two passes: the largest power first, in vector lanes without an index to carry (a NaN never
+// passes the comparison, so no lane takes one), then the first point whose power equals it,
+// computed the same way. A spectrum's or an FID's largest point lies early as often as not.
 VO_API f64 SArrMaxPower(u64 n, const f64* s, u64* index) {
+  using vo::lanes::V2;
   if (index) *index = VO_ALL;
   if (!s || n == 0) return ___NAN;
+  const f64* re = s;
+  const f64* im = s + n;
+  constexpr u64 kChains = 4;
+  V2 lane[kChains];
+  for (V2& l : lane) l = vo::lanes::Splat<V2>(-___MaxReal);
+  u64 i = 0;
+  for (; i + 2 * kChains <= n; i += 2 * kChains)
+    for (u64 c = 0; c < kChains; ++c) {
+      const V2 x = vo::lanes::Load<V2>(re + i + 2 * c), y = vo::lanes::Load<V2>(im + i + 2 * c);
+      const V2 p = x * x + y * y;
+      lane[c] = p > lane[c] ? p : lane[c];
+    }
   f64 best = -___MaxReal;
-  u64 at = VO_ALL;
-  for (u64 i = 0; i < n; ++i) {
-    const f64 p = Power(s[i], s[n + i]);
-    if (p > best) best = p, at = i;
+  for (const V2& l : lane)
+    for (u64 k = 0; k < 2; ++k)
+      if (l[k] > best) best = l[k];
+  for (; i < n; ++i) {
+    const f64 p = Power(re[i], im[i]);
+    if (p > best) best = p;
   }
-  if (at == VO_ALL) return ___NAN;
+  if (!(best > -___MaxReal)) return ___NAN;
+  u64 at = 0;
+  while (Power(re[at], im[at]) != best) ++at;
   if (index) *index = at;
   return best;
 }

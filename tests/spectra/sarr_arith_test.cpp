@@ -100,6 +100,29 @@ TEST(SArrMeasures, MaximaAndMeans) {
   EXPECT_EQ(SArrMaxPower(2, oneNan.data(), &index), 2.0);
   EXPECT_EQ(index, 1u);
 
+  // Lengths past the vector lanes, with the maximum (tied, after NaNs, infinite) in every
+  // position modulo the lanes: the first point of largest power, as a plain scan finds it.
+  for (u64 n : {9u, 16u, 17u, 37u}) {
+    for (u64 peak = 0; peak < n; ++peak) {
+      for (int variant = 0; variant < 3; ++variant) {
+        Block s(2 * n);
+        for (u64 i = 0; i < n; ++i) s[i] = 0.25 * static_cast<f64>(i % 5), s[n + i] = -0.5 * static_cast<f64>(i % 3);
+        for (u64 i = 0; i < peak; i += 3) s[i] = nan;
+        const f64 top = variant == 2 ? std::numeric_limits<f64>::infinity() : 100.0;
+        s[peak] = top;
+        if (variant == 1 && peak + 2 < n) s[peak + 2] = top, s[n + peak + 2] = s[n + peak];
+        u64 expected = VO_ALL;
+        f64 largest = -1;
+        for (u64 i = 0; i < n; ++i) {
+          const f64 p = s[i] * s[i] + s[n + i] * s[n + i];
+          if (p > largest) largest = p, expected = i;
+        }
+        EXPECT_EQ(SArrMaxPower(n, s.data(), &index), largest) << n << " " << peak << " " << variant;
+        EXPECT_EQ(index, expected) << n << " " << peak << " " << variant;
+      }
+    }
+  }
+
   const Block rms = {3, 0, 4, 0};  // 3 + 4i and 0: sqrt(12.5), not 2.5
   EXPECT_DOUBLE_EQ(SArrMeanMagnitude(2, rms.data()), std::sqrt(12.5));
   EXPECT_EQ(SArrMeanPower(2, rms.data()), 12.5);
