@@ -98,8 +98,8 @@ VO_API ErrorCode SArrCorrectBrukerFid(u64 n, const f64* in, f64* out, u64 d) {
   if (!out) return VO_ERR_MISSING_OUTPUT;
   if (d == 0) return VO_OK;
   if (d >= n / 2) return VO_ERR_ILLEGAL_ARGUMENT;
-  const ErrorCode status = SArrCopy(n, in, out);
-  if (status != VO_OK) return status;
+  if (in != out)
+    if (const ErrorCode status = SArrCopy(n, in, out)) return status;
   f64* re = out;
   f64* im = out + n;
   // The first d points mirror the filter's leading response that overlaps the next d points.

@@ -7,8 +7,9 @@
 
 // Removes a group delay of d points: the first d points mirror the filter's leading response,
 // which is subtracted from the d points after it before everything moves d points to the
-// left; the last d points become 0. d = 0 writes nothing. 14 for a missing in or n < 2, 18 for
-// a missing out, 26 when d >= n/2.
+// left; the last d points become 0. d = 0 writes nothing. out may be in: the FID is then
+// corrected where it stands. 14 for a missing in or n < 2, 18 for a missing out, 26 when
+// d >= n/2.
 VO_API ErrorCode SArrCorrectBrukerFid(u64 n, const f64* in, f64* out, u64 d);
 
 // Fits the phase of the points first..last as a polynomial of ncoef coefficients in the offset

@@ -115,12 +115,8 @@ ErrorCode vo::GroupDelayStep(cVoData* node, Evp* task) {
   if (task->mode != 1) return VO_ERR_UNKNOWN_TASK_MODE;
   if (ErrorCode status = RequireSignalRows(node)) return status;
 
-  f64* scratch = nullptr;
-  u64 n = 0;
-  if (ErrorCode status = node->RowsToSArr(&scratch, &n, 1, 1.0)) return status;
-  const ErrorCode status = SArrCorrectBrukerFid(n, scratch, node->RowPointer(1), d);
-  Kill(scratch);
-  if (status) return status;
+  // Rows 1 and 2 lie back to back: they are the FID, corrected where it stands.
+  if (ErrorCode status = SArrCorrectBrukerFid(node->points, node->RowPointer(1), node->RowPointer(1), d)) return status;
   node->RowPointer(1)[0] *= kFirstPointFactor;
   node->RowPointer(2)[0] *= kFirstPointFactor;
 
