@@ -83,8 +83,13 @@ VO_API void RArrGridFill(u64 type, f64 lo, f64 hi, u64 n, f64* out) {
       if (WholeNumberSums(lo, step, n)) {
         // Every sum is exact, so each point is written directly, with the same value and
         // without a chain of n - 1 dependent additions (a point axis 0, 1, ..., n - 1).
+        // A 32-bit counter converts to a double in vector lanes; a 64-bit one only point by point.
         out[0] = lo;
-        for (u64 i = 1; i < n; ++i) out[i] = lo + static_cast<f64>(i) * step;
+        if (n <= 0x7fffffff) {
+          for (i32 i = 1; i < static_cast<i32>(n); ++i) out[i] = lo + static_cast<f64>(i) * step;
+        } else {
+          for (u64 i = 1; i < n; ++i) out[i] = lo + static_cast<f64>(i) * step;
+        }
         return;
       }
       out[0] = lo;

@@ -1,5 +1,7 @@
 #include "spectra/baseline.h"
 
+#include <cstring>
+
 #include "integer/int_arrays.h"
 #include "realarray/rarr.h"
 #include "realarray/rarr_elementwise.h"
@@ -130,6 +132,21 @@ void AblationPassesBaseline(u64 n, f64* b, f64* w, f64 alpha, u64 passes) {
 
 // data[g][i] -= b[i kGroup + g] for the arrays of one group: point by point through all the
 // arrays, so that the interleaved baseline is read in order, a cache line at a time.
+// Puts point i of array g at i G + g in both copies; lanes without an array of their own run
+// on zeros, and their results are not used.
+void Interleave(u64 n, f64* const* data, u64 lanes, f64* b, f64* w) {
+  const f64* in[kGroup];
+  for (u64 g = 0; g < lanes; ++g) in[g] = data[g];
+  if (lanes == kGroup) {
+    for (u64 i = 0; i < n; ++i)
+      for (u64 g = 0; g < kGroup; ++g) b[i * kGroup + g] = in[g][i];
+  } else {
+    for (u64 i = 0; i < n; ++i)
+      for (u64 g = 0; g < kGroup; ++g) b[i * kGroup + g] = g < lanes ? in[g][i] : 0.0;
+  }
+  std::memcpy(w, b, n * kGroup * sizeof(f64));
+}
+
 void SubtractInterleaved(u64 n, f64* const* data, u64 lanes, const f64* b) {
   f64* out[kGroup];
   for (u64 g = 0; g < lanes; ++g) out[g] = data[g];
@@ -184,9 +201,7 @@ ErrorCode vo::AblativeBcOfArrays(u64 count, u64 n, f64* const* data, u64 width, 
   const f64 alpha = 1.2345 / static_cast<f64>(width);
   for (u64 first = 0; first < count; first += kGroup) {
     const u64 lanes = count - first < kGroup ? count - first : kGroup;
-    // Lanes without an array of their own run on zeros, and their results are not used.
-    for (u64 i = 0; i < n; ++i)
-      for (u64 g = 0; g < kGroup; ++g) b[i * kGroup + g] = w[i * kGroup + g] = g < lanes ? data[first + g][i] : 0.0;
+    Interleave(n, data + first, lanes, b, w);
     if (avx2)
       AblationPassesAvx2(n, b, w, alpha, passes);
     else

@@ -216,19 +216,6 @@ bool TrialRowsFit(u64 trials, u64 n, u64 m) {
   return vo::FitsInMemory(vo::BytesOf(trials, perTrial));
 }
 
-// The real parts of the kept columns of every block: data[s x m + k].
-void GatherSignalColumns(const cVoData* set, u64 n, u64 m, const u32* flags, f64* data) {
-  u64 s = 0;
-  for (const cVoData* block = set->FirstChild(); block; block = block->NextSibling(), ++s) {
-    const f64* re = block->RowPointer(1);
-    u64 k = 0;
-    for (u64 c = 0; c < n; ++c)
-      if (flags[c]) data[s * m + k++] = re[c];
-  }
-}
-
-using NodePtr = std::unique_ptr<cVoData>;
-
 // The signal columns as runs of neighbouring columns: the kept columns of a spectrum lie in a
 // few wide regions, and a run is copied as one block instead of column by column. A run starts
 // at kept column `kept` (counting the kept columns from 0) and at spectrum column `first`.
@@ -251,6 +238,17 @@ std::vector<ColumnRun> SignalRuns(u64 n, const u32* flags) {
   }
   return runs;
 }
+
+// The real parts of the kept columns of every block, run by run: data[s x m + k].
+void GatherSignalColumns(const cVoData* set, u64 m, const std::vector<ColumnRun>& runs, f64* data) {
+  u64 s = 0;
+  for (const cVoData* block = set->FirstChild(); block; block = block->NextSibling(), ++s) {
+    const f64* re = block->RowPointer(1);
+    for (const ColumnRun& run : runs) std::memcpy(data + s * m + run.kept, re + run.first, run.count * sizeof(f64));
+  }
+}
+
+using NodePtr = std::unique_ptr<cVoData>;
 
 // What every new row of the diffusion dimension shares: the point axis of the spectra, the
 // signal columns and the display transform taken over from the first gradient block.
@@ -367,17 +365,17 @@ ErrorCode vo::VizaStep(cVoData* set, Evp* task) {
     if (!work.data) return status ? status : VO_ERR_ALLOC;
     work.tile = RMatNew(&status, kVizaTileColumns, settings.trialCount);
     if (!work.tile) return status ? status : VO_ERR_ALLOC;
-    GatherSignalColumns(set, n, m, work.flags, work.data);
   }
+  RowTemplate shape;
+  shape.runs = SignalRuns(n, work.flags);
+  if (m > 0) GatherSignalColumns(set, m, shape.runs, work.data);
 
   // Everything that can fail for another reason than memory is done before the set changes,
   // so such a failure leaves the set as it was: the transform that runs once the rows are
   // made checks only what has been checked here (a ramp of one step takes the explicit mode).
   NodePtr reference = NewReferenceSpectrum(first, n, work.flags);
-  RowTemplate shape;
   shape.pointAxis = NewRArrGrid(&status, GRID_LIN, 0.0, static_cast<f64>(n - 1), n);
   if (!shape.pointAxis) return status ? status : VO_ERR_ALLOC;
-  shape.runs = SignalRuns(n, work.flags);
   shape.scale = first->displayScale;
   shape.offset = first->displayOffset;
   if (first->xUnit) shape.unit = vo::NewCopyStr<char>(first->xUnit);
