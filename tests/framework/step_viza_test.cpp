@@ -151,6 +151,42 @@ TEST_F(VizaRoad, UndoAfterVizaBringsBackTheFidResult) {
   ExpectSameNode(&afterFid, Root(), "root");
 }
 
+// Every value of the road, bit for bit: a 64-bit FNV-1a hash of the whole data tree (each
+// node's rows, points, axis and display transform and every value of its matrix, the undo
+// snapshots behind the root included) after the FID lines and after the VIZA line, in both
+// gradient modes, as recorded before the road was made faster. A change that only moves
+// memory keeps them; one that changes the order of any arithmetic on the road does not. The
+// data are made with the C library's exp, sin and cos, so the record holds for this system's
+// library.
+u64 TreeHash(const cVoData* node, u64 h = 1469598103934665603ull) {
+  auto mix = [&h](const void* p, u64 n) {
+    for (u64 i = 0; i < n; ++i) h = (h ^ static_cast<const u8*>(p)[i]) * 1099511628211ull;
+  };
+  mix(&node->rows, sizeof node->rows);
+  mix(&node->points, sizeof node->points);
+  for (const f64* v : {&node->xStart, &node->xEnd, &node->displayScale, &node->displayOffset}) mix(v, sizeof *v);
+  if (node->matrix) mix(node->matrix, node->rows * node->points * sizeof(f64));
+  if (node->older) h = TreeHash(node->older, h);
+  for (const cVoData* child = node->FirstChild(); child; child = child->NextSibling()) h = TreeHash(child, h);
+  return h;
+}
+
+TEST_F(VizaRoad, EveryValueOfTheRoadIsAsRecorded) {
+  const struct {
+    bool squareRamp;
+    u64 afterFid, afterViza;
+  } cases[] = {{false, 0x4093a8236ff6bd3bull, 0x93e961348de79489ull}, {true, 0x43a0f47c82c8af1eull, 0xc54cfd8e2aabf1edull}};
+  for (const auto& c : cases) {
+    DiffusionSet d;
+    d.squareRamp = c.squareRamp;
+    Load(d);
+    ProcessFids(d);
+    EXPECT_EQ(TreeHash(context->dataRoot), c.afterFid) << std::hex << TreeHash(context->dataRoot);
+    RunViza();
+    EXPECT_EQ(TreeHash(context->dataRoot), c.afterViza) << std::hex << TreeHash(context->dataRoot);
+  }
+}
+
 // The VIZA step reads its blocks while they are still lent by the snapshot behind the root;
 // a later step of the same script that writes the other set's blocks must not reach the
 // snapshot through them, and after the run the root shares no matrix with it.
