@@ -14,7 +14,7 @@ namespace vo::os {
 void TakePagesForWriting(void* block, u64 bytes);
 
 // From this size on ClearBlock gives the pages back; a smaller block is written.
-inline constexpr u64 kSmallestReleasedBlock = 256 * 1024;
+inline constexpr u64 kSmallestReleasedBlock = 128 * 1024;
 
 // Sets every byte of [block, block + bytes) to 0. The whole pages inside a large block are
 // given back to the system, which hands out a zero page on the next touch of each: a block
