@@ -162,39 +162,68 @@ template <class V, u64 kTrials, u64 kVectors>
 // goes by, and their residuals while they turn into weights.
 constexpr u64 kTileColumns = vo::kVizaTileColumns;
 
+// The weight of one residual: 0 for a trial whose model vanished and below the cutoff, else
+// the column's first-step intensity times e^x, never negative.
+[[gnu::always_inline]] inline f64 Weight(f64 residual, f64 rmin, f64 scale, f64 height, f64 k) {
+  if (residual == kVanishedDecay) return 0.0;
+  const f64 x = kExponentScale * k * scale * (rmin - residual);
+  f64 result = x < kExponentCutoff ? 0.0 : height * rExp(x);
+  if (result < 0.0) result = 0.0;
+  return result;
+}
+
 // Replaces the residuals of the columns [first, last) in the tile (as ResidualsOfColumns
 // left them) by the weighted first-step intensity (heights[c]): the best trial of a column
 // gets the full height, the others fall off with their residual's distance from the column's
-// smallest one.
-void Distribution(u64 first, u64 last, u64 nD, f64* tile, u64 stride, const f64* heights, f64 k) {
-  f64 rmin[kTileColumns], scale[kTileColumns];
-  f64 rmax[kTileColumns];
+// smallest one. A vector of columns whose weights are all cut to 0 (most of them: only trials
+// near a column's best one pass the cutoff) is written as zeros at once; the others go column
+// by column, with the same operations.
+template <class V>
+[[gnu::always_inline]] inline void Distribution(u64 first, u64 last, u64 nD, f64* tile, u64 stride,
+                                                const f64* heights, f64 k) {
+  constexpr u64 L = kLanes<V>;
+  f64 rmin[kTileColumns], rmax[kTileColumns], scale[kTileColumns];
   const u64 width = last - first;
+  const u64 vectorWidth = width / L * L;
   for (u64 j = 0; j < width; ++j) {
     rmin[j] = ___MaxReal;
     rmax[j] = -___MaxReal;
   }
+  const V vanished = Splat<V>(kVanishedDecay);
   for (u64 d = 0; d < nD; ++d) {
     const f64* r = tile + d * stride;
-    for (u64 j = 0; j < width; ++j) {
+    u64 j = 0;
+    for (; j < vectorWidth; j += L) {
+      const V value = Load<V>(r + j), low = Load<V>(rmin + j), high = Load<V>(rmax + j);
+      const auto counts = value != vanished;
+      Store<V>(rmin + j, (counts & (value < low)) ? value : low);
+      Store<V>(rmax + j, (counts & (value > high)) ? value : high);
+    }
+    for (; j < width; ++j) {
       if (r[j] == kVanishedDecay) continue;
       if (r[j] < rmin[j]) rmin[j] = r[j];
       if (r[j] > rmax[j]) rmax[j] = r[j];
     }
   }
   for (u64 j = 0; j < width; ++j) scale[j] = rmax[j] != rmin[j] ? 1.0 / (rmax[j] - rmin[j]) : 1.0;
+  const V factor = Splat<V>(kExponentScale * k), cutoff = Splat<V>(kExponentCutoff), zero = Splat<V>(0.0);
   for (u64 d = 0; d < nD; ++d) {
     f64* slot = tile + d * stride;
-    for (u64 j = 0; j < width; ++j) {
-      if (slot[j] == kVanishedDecay) {
-        slot[j] = 0.0;
+    u64 j = 0;
+    for (; j < vectorWidth; j += L) {
+      const V residual = Load<V>(slot + j);
+      const V x = factor * Load<V>(scale + j) * (Load<V>(rmin + j) - residual);
+      const auto weighed = (residual != vanished) & !(x < cutoff);
+      bool any = false;
+      for (u64 l = 0; l < L; ++l) any |= weighed[l] != 0;
+      if (!any) {
+        Store<V>(slot + j, zero);
         continue;
       }
-      const f64 x = kExponentScale * k * scale[j] * (rmin[j] - slot[j]);
-      f64 result = x < kExponentCutoff ? 0.0 : heights[first + j] * rExp(x);
-      if (result < 0.0) result = 0.0;
-      slot[j] = result;
+      for (u64 l = 0; l < L; ++l)
+        slot[j + l] = Weight(slot[j + l], rmin[j + l], scale[j + l], heights[first + j + l], k);
     }
+    for (; j < width; ++j) slot[j] = Weight(slot[j], rmin[j], scale[j], heights[first + j], k);
   }
 }
 
@@ -206,7 +235,7 @@ template <class V>
     f64* tile = output.tile ? output.tile : output.out + first;
     const u64 stride = output.tile ? kTileColumns : columns;
     ResidualsOfColumns<V, 4, 2>(first, last, columns, steps, data, nD, e, sumEE, tile, stride);
-    Distribution(first, last, nD, tile, stride, data, k);
+    Distribution<V>(first, last, nD, tile, stride, data, k);
     if (output.tile) output.take(output.context, first, last, tile, stride);
   }
 }
