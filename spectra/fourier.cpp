@@ -289,38 +289,78 @@ u64 ReverseBits(u64 v, u32 bits) {
   return r;
 }
 
+// An L x L block of doubles, one row per vector, transposed in the registers.
+[[gnu::always_inline]] inline void TransposeBlock(f64*) {}
+
+[[gnu::always_inline]] inline void TransposeBlock(V2* r) {
+  using Mask = i64 __attribute__((vector_size(16)));
+  const V2 a = r[0], b = r[1];
+  r[0] = __builtin_shuffle(a, b, Mask{0, 2});
+  r[1] = __builtin_shuffle(a, b, Mask{1, 3});
+}
+
+[[gnu::always_inline]] inline void TransposeBlock(V4* r) {
+  using Mask = i64 __attribute__((vector_size(32)));
+  const V4 t0 = __builtin_shuffle(r[0], r[1], Mask{0, 4, 2, 6});
+  const V4 t1 = __builtin_shuffle(r[0], r[1], Mask{1, 5, 3, 7});
+  const V4 t2 = __builtin_shuffle(r[2], r[3], Mask{0, 4, 2, 6});
+  const V4 t3 = __builtin_shuffle(r[2], r[3], Mask{1, 5, 3, 7});
+  r[0] = __builtin_shuffle(t0, t2, Mask{0, 1, 4, 5});
+  r[1] = __builtin_shuffle(t1, t3, Mask{0, 1, 4, 5});
+  r[2] = __builtin_shuffle(t0, t2, Mask{2, 3, 6, 7});
+  r[3] = __builtin_shuffle(t1, t3, Mask{2, 3, 6, 7});
+}
+
+// to = the transpose of the kTile x kTile tile `from` (both row by row), block by block.
+template <class V>
+[[gnu::always_inline]] inline void TransposeTile(const f64* from, f64* to) {
+  constexpr u64 L = kLanes<V>;
+  for (u64 i = 0; i < kTile; i += L)
+    for (u64 j = 0; j < kTile; j += L) {
+      V rows[L];
+      for (u64 l = 0; l < L; ++l) rows[l] = Load<V>(from + (i + l) * kTile + j);
+      TransposeBlock(rows);
+      for (u64 l = 0; l < L; ++l) Store<V>(to + (j + l) * kTile + i, rows[l]);
+    }
+}
+
 // Large sizes, cache-friendly: an index splits into (high, middle, low) with kTileBits bits at
 // each end; its reversal is (rev low, rev middle, rev high). All points of one middle value
 // form a tile of kTile runs of kTile neighbours, and the tile of `middle` trades places with
-// the tile of rev(middle) as a whole, through two small buffers, so that every cache line is
-// read once and written once.
-template <bool Inverse>
+// the tile of rev(middle) as a whole, through small buffers, so that every cache line is read
+// once and written once. Within a tile the reversal is a transpose between two reorderings
+// of whole runs: run c of the buffer takes the run with high = rev c, and after the transpose
+// run rev r of it goes out as run r. Every copy moves whole runs in vector lanes.
+template <class V, bool Inverse>
 [[gnu::always_inline]] inline void ReorderTiled(f64* re, f64* im, u32 bits, f64 scale) {
+  constexpr u64 L = kLanes<V>;
   const u32 middleBits = bits - 2 * kTileBits;
   const u32 highShift = bits - kTileBits;
   u64 revTile[kTile];
   for (u64 t = 0; t < kTile; ++t) revTile[t] = ReverseBits(t, kTileBits);
-  f64 bufferA[2][kTile * kTile], bufferB[2][kTile * kTile];
+  f64 factor[kTile];
+  for (u64 col = 0; col < kTile; ++col) factor[col] = (Inverse && (col & 1)) ? -scale : scale;
+  constexpr u64 kArea = kTile * kTile;
+  alignas(64) f64 bufferA[2][kArea], bufferB[2][kArea], turned[kArea];
 
-  auto gather = [&](u64 middle, f64 (*buffer)[kTile * kTile]) {
-    for (u64 high = 0; high < kTile; ++high) {
-      const u64 base = (high << highShift) | (middle << kTileBits);
-      for (u64 low = 0; low < kTile; ++low) {
-        buffer[0][high * kTile + low] = re[base + low];
-        buffer[1][high * kTile + low] = im[base + low];
+  auto gather = [&](u64 middle, f64 (*buffer)[kArea]) {
+    for (u64 c = 0; c < kTile; ++c) {
+      const u64 base = (revTile[c] << highShift) | (middle << kTileBits);
+      for (u64 low = 0; low < kTile; low += L) {
+        Store<V>(buffer[0] + c * kTile + low, Load<V>(re + base + low));
+        Store<V>(buffer[1] + c * kTile + low, Load<V>(im + base + low));
       }
     }
   };
-  // Point (high, from, low) of the buffer goes to (rev low, to, rev high).
-  auto scatter = [&](u64 to, f64 (*buffer)[kTile * kTile]) {
-    for (u64 row = 0; row < kTile; ++row) {
-      const u64 base = (row << highShift) | (to << kTileBits);
-      const u64 low = revTile[row];
-      for (u64 col = 0; col < kTile; ++col) {
-        const f64 f = (Inverse && (col & 1)) ? -scale : scale;
-        const u64 from = revTile[col] * kTile + low;
-        re[base + col] = buffer[0][from] * f;
-        im[base + col] = buffer[1][from] * f;
+  auto scatter = [&](u64 to, f64 (*buffer)[kArea]) {
+    for (u64 part = 0; part < 2; ++part) {
+      f64* out = part == 0 ? re : im;
+      TransposeTile<V>(buffer[part], turned);
+      for (u64 row = 0; row < kTile; ++row) {
+        const u64 base = (row << highShift) | (to << kTileBits);
+        const f64* run = turned + revTile[row] * kTile;
+        for (u64 col = 0; col < kTile; col += L)
+          Store<V>(out + base + col, Load<V>(run + col) * Load<V>(factor + col));
       }
     }
   };
@@ -338,14 +378,14 @@ template <bool Inverse>
   }
 }
 
-template <bool Inverse>
+template <class V, bool Inverse>
 [[gnu::always_inline]] inline void ReorderAndScale(f64* re, f64* im, u64 n, f64 scale) {
   u32 bits = 0;
   while ((u64{1} << bits) < n) ++bits;
   if (bits < 2 * kTileBits + 2) {
     ReorderSmall<Inverse>(re, im, n, scale);
   } else {
-    ReorderTiled<Inverse>(re, im, bits, scale);
+    ReorderTiled<V, Inverse>(re, im, bits, scale);
   }
 }
 
@@ -376,7 +416,7 @@ template <class V, bool Inverse>
                     : Radix4LastPass<Inverse, false>(re + base, im + base, block);
     }
   }
-  ReorderAndScale<Inverse>(re, im, n, p.scale);
+  ReorderAndScale<V, Inverse>(re, im, n, p.scale);
 }
 
 __attribute__((target("avx2"))) void RunAvx2(const Plan& p, f64* re, f64* im, bool inverse) {
