@@ -290,8 +290,6 @@ u64 ReverseBits(u64 v, u32 bits) {
 }
 
 // An L x L block of doubles, one row per vector, transposed in the registers.
-[[gnu::always_inline]] inline void TransposeBlock(f64*) {}
-
 [[gnu::always_inline]] inline void TransposeBlock(V2* r) {
   using Mask = i64 __attribute__((vector_size(16)));
   const V2 a = r[0], b = r[1];

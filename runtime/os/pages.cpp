@@ -16,27 +16,30 @@ constexpr int MADV_POPULATE_WRITE = 23;
 // Below this a request costs more than the faults it saves.
 constexpr u64 kSmallestBlock = 256 * 1024;
 
-uintptr_t PageSize() {
+// The whole pages inside [block, block + bytes): [start, end), empty when end <= start.
+struct WholePages {
+  uintptr_t start, end;
+};
+
+WholePages Inside(const void* block, u64 bytes) {
   static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  return page;
+  const uintptr_t first = reinterpret_cast<uintptr_t>(block);
+  return {(first + page - 1) & ~(page - 1), (first + bytes) & ~(page - 1)};
 }
 
 }  // namespace
 
 void vo::os::TakePagesForWriting(void* block, u64 bytes) {
   if (!block || bytes < kSmallestBlock) return;
-  const uintptr_t page = PageSize();
-  const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(page - 1);
-  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+  const WholePages pages = Inside(block, bytes);
+  if (pages.end > pages.start)
+    madvise(reinterpret_cast<void*>(pages.start), pages.end - pages.start, MADV_POPULATE_WRITE);
 }
 
 void vo::os::ClearBlock(void* block, u64 bytes) {
   if (!block || bytes == 0) return;
   auto* first = static_cast<u8*>(block);
-  const uintptr_t page = PageSize();
-  const uintptr_t start = (reinterpret_cast<uintptr_t>(first) + page - 1) & ~(page - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(first) + bytes) & ~(page - 1);
+  const auto [start, end] = Inside(block, bytes);
   // A private anonymous page given back with MADV_DONTNEED reads as zero afterwards. The
   // pages lie wholly inside the block, so nothing of the allocator's around it is touched.
   if (bytes < kSmallestReleasedBlock || end <= start ||

@@ -24,7 +24,7 @@ using vo::os::UiRequest;
 using vo_test::PipeConsole;
 
 // A zone of the data root: its id and, when it should have none, no parameters at all.
-struct ZoneSpec {
+struct ZonePlan {
   u64 id;
   bool selected = false;
   bool parameters = true;
@@ -43,22 +43,22 @@ class FrontEnd : public testing::Test {
   }
 
   // A root read from "sample.sdf" whose zones carry ZONE, BS and BRLX and two blocks each.
-  void MakeZones(const std::vector<ZoneSpec>& zones) {
+  void MakeZones(const std::vector<ZonePlan>& zones) {
     cVoData* root = new cVoData(0);
     root->fileName = NewCopyStringEx(u"sample.sdf", 0);
     root->path = NewCopyStringEx(u"/data/sample.sdf", 0);
     root->SetType(DATA_TYPE_STELAR);
-    for (const ZoneSpec& spec : zones) {
+    for (const ZonePlan& plan : zones) {
       auto* zone = new cVoData(0);
       root->AddChild(zone);
-      if (spec.parameters) {
-        const std::string id = std::to_string(spec.id);
+      if (plan.parameters) {
+        const std::string id = std::to_string(plan.id);
         zone->parameters.AppendKey("ZONE", id.c_str(), nullptr);
         zone->parameters.AppendKey("BS", "64", nullptr);
         zone->parameters.AppendKey("BRLX", "0.5", nullptr);
       }
       for (int b = 0; b < 2; ++b) zone->AddChild(new cVoData(0));
-      if (spec.selected) zone->SetFlags(kZoneSelected, true);
+      if (plan.selected) zone->SetFlags(kZoneSelected, true);
     }
     context->dataRoot = root;
   }
@@ -94,7 +94,7 @@ std::string TitleOf(const std::string& output) {
 
 TEST_F(FrontEnd, TitleCountsTheSelectedZones) {
   struct Case {
-    std::vector<ZoneSpec> zones;
+    std::vector<ZonePlan> zones;
     const char* title;
   } cases[] = {
       {{{1, true}, {2}, {3}}, " sample.sdf [3] Selected: 1"},

@@ -163,7 +163,7 @@ TEST_F(RelaxationSteps, IltRefusals) {
 // ---- FFCPROFILE ------------------------------------------------------------------------------
 
 // A zone's relaxation curve at field brlx: two components whose rates fall with the field.
-struct ZoneSpec {
+struct ZonePlan {
   f64 brlx;
   const char* experiment;
   bool withBlock;  // a raw block below the zone, as the loaders leave it
@@ -172,7 +172,7 @@ struct ZoneSpec {
 f64 FastRate(f64 brlx) { return 8.0 / (1.0 + 0.1 * brlx); }
 f64 SlowRate(f64 brlx) { return 0.8 / (1.0 + 0.05 * brlx); }
 
-cVoData* NewZone(const ZoneSpec& z) {
+cVoData* NewZone(const ZonePlan& z) {
   std::vector<f64> t, y;
   for (u64 i = 0; i < 60; ++i) t.push_back(0.1 * static_cast<f64>(i));
   vo::SeedUniformGenerator(static_cast<u64>(100 * z.brlx));
@@ -192,12 +192,12 @@ cVoData* NewZone(const ZoneSpec& z) {
 
 class ProfileStep : public RelaxationSteps {
  protected:
-  cVoData* LoadZones(const std::vector<ZoneSpec>& zones) {
+  cVoData* LoadZones(const std::vector<ZonePlan>& zones) {
     vo::CloseData(context);
     context->dataRoot = new cVoData(0);
     auto* set = new cVoData(0);
     context->dataRoot->AddChild(set);
-    for (const ZoneSpec& z : zones) set->AddChild(NewZone(z));
+    for (const ZonePlan& z : zones) set->AddChild(NewZone(z));
     return set;
   }
   // FFCPROFILE on set 0, whatever the height of its zones.
