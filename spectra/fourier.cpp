@@ -291,22 +291,20 @@ u64 ReverseBits(u64 v, u32 bits) {
 
 // An L x L block of doubles, one row per vector, transposed in the registers.
 [[gnu::always_inline]] inline void TransposeBlock(V2* r) {
-  using Mask = i64 __attribute__((vector_size(16)));
   const V2 a = r[0], b = r[1];
-  r[0] = __builtin_shuffle(a, b, Mask{0, 2});
-  r[1] = __builtin_shuffle(a, b, Mask{1, 3});
+  r[0] = __builtin_shufflevector(a, b, 0, 2);
+  r[1] = __builtin_shufflevector(a, b, 1, 3);
 }
 
 [[gnu::always_inline]] inline void TransposeBlock(V4* r) {
-  using Mask = i64 __attribute__((vector_size(32)));
-  const V4 t0 = __builtin_shuffle(r[0], r[1], Mask{0, 4, 2, 6});
-  const V4 t1 = __builtin_shuffle(r[0], r[1], Mask{1, 5, 3, 7});
-  const V4 t2 = __builtin_shuffle(r[2], r[3], Mask{0, 4, 2, 6});
-  const V4 t3 = __builtin_shuffle(r[2], r[3], Mask{1, 5, 3, 7});
-  r[0] = __builtin_shuffle(t0, t2, Mask{0, 1, 4, 5});
-  r[1] = __builtin_shuffle(t1, t3, Mask{0, 1, 4, 5});
-  r[2] = __builtin_shuffle(t0, t2, Mask{2, 3, 6, 7});
-  r[3] = __builtin_shuffle(t1, t3, Mask{2, 3, 6, 7});
+  const V4 t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 2, 6);
+  const V4 t1 = __builtin_shufflevector(r[0], r[1], 1, 5, 3, 7);
+  const V4 t2 = __builtin_shufflevector(r[2], r[3], 0, 4, 2, 6);
+  const V4 t3 = __builtin_shufflevector(r[2], r[3], 1, 5, 3, 7);
+  r[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+  r[1] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+  r[2] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+  r[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 
 // to = the transpose of the kTile x kTile tile `from` (both row by row), block by block.
