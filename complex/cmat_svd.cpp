@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "complex/carr.h"
 #include "complex/complex_elementary.h"
@@ -52,6 +53,9 @@ void Rotation(f64* a, f64* b, f64* c, f64* s) {
 // Indexes in the member functions count from 1 as in the textbook formulation: X(i, j) is row
 // i, column j of the matrix being reduced; S(k) and E(k) are the diagonal and the
 // super-diagonal of the bidiagonal form.
+// Lifts the smallest subnormal number to about 1e-143, exactly.
+constexpr int kSubnormalShift = 600;
+
 class ComplexSvd {
  public:
   ComplexSvd(COMPLEX* x, u64 n, u64 p, COMPLEX* U, COMPLEX* S, COMPLEX* V, u32 job, COMPLEX* e, COMPLEX* work,
@@ -86,6 +90,21 @@ class ComplexSvd {
   static u32 Len(u64 count) { return static_cast<u32>(count); }
 
   static void Scale(u64 count, COMPLEX* x, COMPLEX a) { CArrMulConst(Len(count), x, x, &a); }
+  // The norm of x (count values). A column of subnormal numbers (the rounding left of a
+  // rank-deficient matrix) has few digits and a norm whose reciprocal overflows: it is first
+  // lifted by an exact power of two, whose exponent goes to *shift, so that its reflector is as
+  // unitary as any other.
+  static f64 LiftedNorm(u64 count, COMPLEX* x, int* shift) {
+    *shift = 0;
+    f64 r = CArrNorm(Len(count), x);
+    if (r != 0.0 && r < std::numeric_limits<f64>::min()) {
+      *shift = kSubnormalShift;
+      Scale(count, x, COMPLEX(std::ldexp(1.0, *shift), 0.0));
+      r = CArrNorm(Len(count), x);
+    }
+    return r;
+  }
+  static COMPLEX Unlift(COMPLEX z, int shift) { return COMPLEX(std::ldexp(z.re, -shift), std::ldexp(z.im, -shift)); }
   static void AddScaled(u64 count, COMPLEX t, const COMPLEX* x, COMPLEX* y) { CArrAdd(Len(count), x, y, &t); }
   static COMPLEX Dot(u64 count, const COMPLEX* x, const COMPLEX* y) {
     COMPLEX d;
@@ -106,13 +125,14 @@ class ComplexSvd {
     for (u64 l = 1; l <= lu; ++l) {
       const u64 len = n_ - l + 1;
       if (l <= nct_) {
-        S(l) = COMPLEX(CArrNorm(Len(len), &X(l, l)), 0.0);
+        int shift;
+        S(l) = COMPLEX(LiftedNorm(len, &X(l, l), &shift), 0.0);
         if (Abs1(S(l)) != 0.0) {
           if (Abs1(X(l, l)) != 0.0) S(l) = WithDirectionOf(S(l), X(l, l));
           Scale(len, &X(l, l), vo::ComplexReciprocal(S(l)));
           X(l, l) = 1.0 + X(l, l);
         }
-        S(l) = -S(l);
+        S(l) = -Unlift(S(l), shift);
       }
       for (u64 j = l + 1; j <= p_; ++j) {
         if (l <= nct_ && Abs1(S(l)) != 0.0) {
@@ -128,13 +148,14 @@ class ComplexSvd {
 
   void RowTransformation(u64 l) {
     const u64 len = p_ - l;
-    E(l) = COMPLEX(CArrNorm(Len(len), &E(l + 1)), 0.0);
+    int shift;
+    E(l) = COMPLEX(LiftedNorm(len, &E(l + 1), &shift), 0.0);
     if (Abs1(E(l)) != 0.0) {
       if (Abs1(E(l + 1)) != 0.0) E(l) = WithDirectionOf(E(l), E(l + 1));
       Scale(len, &E(l + 1), vo::ComplexReciprocal(E(l)));
       E(l + 1) = 1.0 + E(l + 1);
     }
-    E(l) = -Conj(E(l));
+    E(l) = -Conj(Unlift(E(l), shift));
     if (l + 1 <= n_ && Abs1(E(l)) != 0.0) {
       const u64 rows = n_ - l;
       std::fill(&W(l + 1), &W(l + 1) + rows, ComplexZero);
@@ -268,6 +289,10 @@ VO_API ErrorCode CMatSVD(const COMPLEX* X, u32 n, u32 p, COMPLEX* U, COMPLEX* S,
   gLastSweepCount = 0;
   if (!X || n == 0 || p == 0) return VO_ERR_MISSING_ARGUMENT;
   if (!U || !S || !V) return VO_ERR_MISSING_OUTPUT;
+  // A NaN or an infinity would keep the iteration from converging: refused at once with the
+  // status of an iteration that does not converge.
+  if (!std::all_of(X, X + u64{n} * p, [](const COMPLEX& z) { return std::isfinite(z.re) && std::isfinite(z.im); }))
+    return VO_ERR_SOLUTION_NOT_FOUND;
   u32 status = VO_OK;
   COMPLEX* copy = nullptr;
   COMPLEX* e = nullptr;

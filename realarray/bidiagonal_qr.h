@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "runtime/vo_types.h"
@@ -25,12 +26,17 @@ class BidiagonalQr {
   BidiagonalQr(f64* s, f64* e, u64 n, Vectors& vectors) : s_(s), e_(e), n_(n), vectors_(vectors) {}
 
   // Iterates on the bidiagonal of order m until every value has converged, sorted in
-  // decreasing order; failure when sweepLimit sweeps pass without a value converging.
+  // decreasing order; failure when sweepLimit sweeps pass without a value converging. A split
+  // or a deflation puts an exact zero into the bidiagonal, so at most mm of them can come
+  // between two sweeps; the passes since the last converged value are bounded by that too, so
+  // that the loop ends even where rounding (or a value that is not finite) keeps those zeros
+  // from taking effect.
   ErrorCode Run(u64 m, u64 sweepLimit, ErrorCode failure) {
     const u64 mm = m;
-    u64 iter = 0;
+    const u64 passLimit = (sweepLimit + 1) * (mm + 1);
+    u64 iter = 0, passes = 0;
     while (m > 0) {
-      if (iter >= sweepLimit) return failure;
+      if (iter >= sweepLimit || passes++ >= passLimit) return failure;
       u64 l = NegligibleSuperDiagonal(m);
       int kase;
       if (l == m - 1) {
@@ -58,6 +64,7 @@ class BidiagonalQr {
         default:
           Converged(l, mm);
           iter = 0;
+          passes = 0;
           --m;
           break;
       }
@@ -71,11 +78,17 @@ class BidiagonalQr {
   f64& S(u64 k) { return s_[k - 1]; }
   f64& E(u64 k) { return e_[k - 1]; }
 
+  // A subnormal number has lost the digits that the relative tests below compare, and a sweep
+  // through subnormal numbers loses them again, so such an element may never pass its test:
+  // it counts as negligible in any case, a change of the matrix below the smallest normal
+  // number.
+  static bool Subnormal(f64 x) { return std::fabs(x) < std::numeric_limits<f64>::min(); }
+
   // The largest l < m whose E(l) is negligible beside its diagonal neighbours (set to 0), or 0.
   u64 NegligibleSuperDiagonal(u64 m) {
     for (u64 l = m - 1; l >= 1; --l) {
       const f64 test = std::fabs(S(l)) + std::fabs(S(l + 1));
-      if (test + std::fabs(E(l)) == test) {
+      if (test + std::fabs(E(l)) == test || Subnormal(E(l))) {
         E(l) = 0.0;
         return l;
       }
@@ -89,7 +102,7 @@ class BidiagonalQr {
       f64 test = 0.0;
       if (ls != m) test += std::fabs(E(ls));
       if (ls != l + 1) test += std::fabs(E(ls - 1));
-      if (test + std::fabs(S(ls)) == test) {
+      if (test + std::fabs(S(ls)) == test || Subnormal(S(ls))) {
         S(ls) = 0.0;
         return ls;
       }

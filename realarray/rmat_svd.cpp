@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "realarray/bidiagonal_qr.h"
 #include "realarray/rarr.h"
@@ -17,6 +18,9 @@ thread_local u64 gLastSweepCount = 0;
 
 // More sweeps than this since the last converged singular value end the iteration.
 constexpr u64 kMaxSweeps = 100;
+
+// Lifts the smallest subnormal number to about 1e-143, exactly.
+constexpr int kSubnormalShift = 600;
 
 // ---- Vector kernels ----------------------------------------------------------------------
 // Eight doubles at a time, as two vector values of four; loads and stores go through memcpy
@@ -73,15 +77,22 @@ void Scale(u64 n, f64 t, f64* x) {
 // Turns v (len values) into the vector of the reflector that maps it onto a multiple of the
 // first unit vector: v / r with 1 added to its first element, r being the norm of v with the
 // sign of v's first element. Returns -r, the element the reflection leaves (0 for v = 0,
-// which stays as it is).
+// which stays as it is). A vector of subnormal numbers (the rounding left of a rank-deficient
+// matrix) has few digits and a norm whose reciprocal overflows: it is first scaled by an exact
+// power of two, so that its reflector is as orthogonal as any other.
 f64 HouseholderVector(u64 len, f64* v) {
   f64 r = RArrNormL2(len, v);
-  if (r != 0.0) {
-    if (v[0] != 0.0) r = std::copysign(r, v[0] < 0.0 ? -1.0 : 1.0);
-    Scale(len, 1.0 / r, v);
-    v[0] += 1.0;
+  if (r == 0.0) return -r;
+  int shift = 0;
+  if (r < std::numeric_limits<f64>::min()) {
+    shift = kSubnormalShift;
+    Scale(len, std::ldexp(1.0, shift), v);
+    r = RArrNormL2(len, v);
   }
-  return -r;
+  if (v[0] != 0.0) r = std::copysign(r, v[0] < 0.0 ? -1.0 : 1.0);
+  Scale(len, 1.0 / r, v);
+  v[0] += 1.0;
+  return -std::ldexp(r, -shift);
 }
 
 void UnitVector(u64 n, u64 j, f64* x) {
@@ -323,6 +334,9 @@ VO_API ErrorCode RMatSVD(f64* A, u64 n, u64 p, f64* U, f64* s, f64* V, u32 job) 
   if (!s || (wantu && !U) || (wantv && !V)) return VO_ERR_MISSING_OUTPUT;
   u64 elements = 0;
   if (__builtin_mul_overflow(n, p, &elements)) return VO_ERR_ALLOC;
+  // A NaN or an infinity would keep the iteration from converging: refused at once with the
+  // status of an iteration that does not converge.
+  if (!std::all_of(A, A + elements, [](f64 a) { return std::isfinite(a); })) return VO_ERR_TOO_MANY_ITERATIONS;
   u32 status = VO_OK;
   f64* work = RArrNew(&status, Svd::WorkSize(n, p));
   if (!work) return status;

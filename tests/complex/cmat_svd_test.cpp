@@ -236,6 +236,22 @@ TEST(CMatSVD, WilkinsonShiftFinishesTwoByTwoInOneSweep) {
   }
 }
 
+// Equal columns: rank one, the rest of every column down to subnormal numbers whose reciprocal
+// overflows; the decomposition ends with the one value.
+TEST(CMatSVD, RankOneMatricesWithSubnormalRemaindersConverge) {
+  for (const u64 n : {40, 80}) {
+    Block X(n * n);
+    for (u64 j = 0; j < n; ++j)
+      for (u64 i = 0; i < n; ++i) X[j * n + i] = COMPLEX(std::exp(-1.0 * static_cast<f64>(i)), 0.0);
+    Block U(n * n), S(n + 1), V(n * n);
+    ASSERT_EQ(CMatSVD(X.data(), static_cast<u32>(n), static_cast<u32>(n), U.data(), S.data(), V.data(), 11), 0u) << n;
+    f64 norm = 0.0;
+    for (const COMPLEX& z : X) norm += z.re * z.re;
+    EXPECT_NEAR(S[0].re, std::sqrt(norm), 1e-13 * std::sqrt(norm));
+    EXPECT_LE(std::fabs(S[1].re), 1e-13 * S[0].re);
+  }
+}
+
 TEST(CMatSVD, Statuses) {
   const Block X(6, COMPLEX(1, 1));
   Block U(9), S(3), V(4);
@@ -245,13 +261,18 @@ TEST(CMatSVD, Statuses) {
   EXPECT_EQ(CMatSVD(X.data(), 3, 2, U.data(), nullptr, V.data(), 11), VO_ERR_MISSING_OUTPUT);
   EXPECT_EQ(CMatSVD(X.data(), 3, 2, nullptr, S.data(), V.data(), 11), VO_ERR_MISSING_OUTPUT);
   EXPECT_EQ(CMatSVD(X.data(), 3, 2, U.data(), S.data(), nullptr, 0), VO_ERR_MISSING_OUTPUT);
-  // A NaN never converges: the sweeps give up with a status and print nothing.
-  const Block bad = {{1, 0}, {2, 0}, {std::numeric_limits<f64>::quiet_NaN(), 0}, {4, 0}};
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(CMatSVD(bad.data(), 2, 2, U.data(), S.data(), V.data(), 11), VO_ERR_SOLUTION_NOT_FOUND);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  // A NaN or an infinity in either part never converges: refused at once with a status, and
+  // nothing printed.
+  const f64 nan = std::numeric_limits<f64>::quiet_NaN(), inf = std::numeric_limits<f64>::infinity();
+  for (const COMPLEX& poison : {COMPLEX(nan, 0), COMPLEX(0, nan), COMPLEX(inf, 1), COMPLEX(1, -inf)}) {
+    Block bad = RandomMatrix(4, 4, 3), U4(16), S4(4), V4(16);
+    bad[6] = poison;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CMatSVD(bad.data(), 4, 4, U4.data(), S4.data(), V4.data(), 11), VO_ERR_SOLUTION_NOT_FOUND);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  }
 }
 
 }  // namespace

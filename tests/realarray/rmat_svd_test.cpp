@@ -203,11 +203,34 @@ TEST(RMatSVD, Statuses) {
   EXPECT_EQ(RMatSVD(A.data(), 3, 2, U.data(), s.data(), nullptr, 1), VO_ERR_MISSING_OUTPUT);
   // Vectors that are not asked for may be missing; hundreds count as nothing.
   EXPECT_EQ(RMatSVD(A.data(), 3, 2, nullptr, s.data(), nullptr, 100), 0u);
-  // A NaN never converges: the sweeps give up with "Too many iterations".
-  Block bad = {1, 2, std::numeric_limits<f64>::quiet_NaN(), 4};
-  EXPECT_EQ(RMatSVD(bad.data(), 2, 2, U.data(), s.data(), V.data(), 11), VO_ERR_TOO_MANY_ITERATIONS);
+  // A NaN or an infinity anywhere never converges: refused at once with "Too many iterations".
+  for (const f64 poison : {std::numeric_limits<f64>::quiet_NaN(), std::numeric_limits<f64>::infinity(),
+                           -std::numeric_limits<f64>::infinity()})
+    for (u64 at = 0; at < 16; at += 5) {
+      Block bad = RandomMatrix(4, 4, 3), U4(16), s4(4), V4(16);
+      bad[at] = poison;
+      EXPECT_EQ(RMatSVD(bad.data(), 4, 4, U4.data(), s4.data(), V4.data(), 11), VO_ERR_TOO_MANY_ITERATIONS) << at;
+    }
   // A size whose element count overflows is refused before anything is touched.
   EXPECT_EQ(RMatSVD(A.data(), u64{1} << 33, u64{1} << 33, U.data(), s.data(), V.data(), 0), VO_ERR_ALLOC);
+}
+
+// Equal columns (the kernel of an inverse Laplace transform whose rates are all equal): rank
+// one, the rest of every column the rounding of a cancellation, down to subnormal numbers,
+// whose reciprocal overflows. The decomposition ends with the one value and A back.
+TEST(RMatSVD, RankOneMatricesWithSubnormalRemaindersConverge) {
+  for (const u64 n : {40, 80, 100})
+    for (const f64 rate : {0.01, 0.1, 1.0}) {
+      Block A(n * n);
+      for (u64 j = 0; j < n; ++j)
+        for (u64 i = 0; i < n; ++i) A[j * n + i] = std::exp(-rate * static_cast<f64>(i));
+      Block work = A, U(n * n), s(n), V(n * n);
+      ASSERT_EQ(RMatSVD(work.data(), n, n, U.data(), s.data(), V.data(), 11), 0u) << n << " " << rate;
+      EXPECT_NEAR(s[0], Frobenius(A), 1e-13 * Frobenius(A));
+      EXPECT_LE(s[1], 1e-13 * s[0]);
+      EXPECT_LE(ReconstructionError(A, n, n, U, s, V, n), 1e-13 * Frobenius(A));
+      EXPECT_LE(OrthogonalityError(U, n, n), 1e-12);
+    }
 }
 
 TEST(RMatThinSVD, ThinLeftVectorsAndFullRight) {
