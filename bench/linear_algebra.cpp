@@ -1,5 +1,6 @@
-// Inversion and symmetric eigen-decomposition against the machine's reference LAPACK
-// (dgetrf + dgetri, dsyev) at 64, 128 and 256; prints our time over LAPACK's for each size.
+// Inversion and symmetric eigen-decomposition against the LAPACKs installed (the reference
+// LAPACK and OpenBLAS, each on one thread; bench/lapack_references.h): dgetrf + dgetri and
+// dsyev at 64, 128 and 256; prints our time over each reference's for each size.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -7,17 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/lapack_references.h"
 #include "bench/ratio_reporter.h"
 #include "realarray/rmat_eigen.h"
 
-extern "C" {
-void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
-void dgetri_(const int* n, double* a, const int* lda, const int* ipiv, double* work, const int* lwork, int* info);
-void dsyev_(const char* jobz, const char* uplo, const int* n, double* a, const int* lda, double* w, double* work,
-            const int* lwork, int* info, size_t jobzLen, size_t uploLen);
-}
-
 namespace {
+
+constexpr int kSizes[] = {64, 128, 256};
 
 // Deterministic entries in [-1, 1).
 std::vector<double> RandomMatrix(int n, bool symmetric, unsigned long long seed) {
@@ -46,20 +43,20 @@ void OursInvert(benchmark::State& state) {
   }
 }
 
-void LapackInvert(benchmark::State& state) {
+void ReferenceInvert(benchmark::State& state, const bench::LapackReference& lapack) {
   const int n = static_cast<int>(state.range(0));
   const auto source = RandomMatrix(n, false, 1);
   std::vector<double> a(source.size());
   std::vector<int> pivots(n);
   int info = 0, query = -1;
   double size = 0;
-  dgetri_(&n, a.data(), &n, pivots.data(), &size, &query, &info);
+  lapack.getri(&n, a.data(), &n, pivots.data(), &size, &query, &info);
   const int lwork = static_cast<int>(size);
   std::vector<double> work(lwork);
   for (auto _ : state) {
     std::copy(source.begin(), source.end(), a.begin());
-    dgetrf_(&n, &n, a.data(), &n, pivots.data(), &info);
-    dgetri_(&n, a.data(), &n, pivots.data(), work.data(), &lwork, &info);
+    lapack.getrf(&n, &n, a.data(), &n, pivots.data(), &info);
+    lapack.getri(&n, a.data(), &n, pivots.data(), work.data(), &lwork, &info);
     if (info != 0) state.SkipWithError("singular");
     benchmark::DoNotOptimize(a.data());
   }
@@ -76,36 +73,46 @@ void OursDiagonalize(benchmark::State& state) {
   }
 }
 
-void LapackDiagonalize(benchmark::State& state) {
+void ReferenceDiagonalize(benchmark::State& state, const bench::LapackReference& lapack) {
   const int n = static_cast<int>(state.range(0));
   const auto source = RandomMatrix(n, true, 2);
   std::vector<double> a(source.size()), values(n);
   int info = 0, query = -1;
   double size = 0;
-  dsyev_("V", "L", &n, a.data(), &n, values.data(), &size, &query, &info, 1, 1);
+  lapack.syev("V", "L", &n, a.data(), &n, values.data(), &size, &query, &info, 1, 1);
   const int lwork = static_cast<int>(size);
   std::vector<double> work(lwork);
   for (auto _ : state) {
     std::copy(source.begin(), source.end(), a.begin());
-    dsyev_("V", "L", &n, a.data(), &n, values.data(), work.data(), &lwork, &info, 1, 1);
+    lapack.syev("V", "L", &n, a.data(), &n, values.data(), work.data(), &lwork, &info, 1, 1);
     if (info != 0) state.SkipWithError("no convergence");
     benchmark::DoNotOptimize(a.data());
   }
 }
 
-BENCHMARK(OursInvert)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMicrosecond);
-BENCHMARK(LapackInvert)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMicrosecond);
-BENCHMARK(OursDiagonalize)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMicrosecond);
-BENCHMARK(LapackDiagonalize)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMicrosecond);
+void Register(const std::vector<bench::LapackReference>& references) {
+  for (int n : kSizes) {
+    benchmark::RegisterBenchmark("Invert/ours", OursInvert)->Arg(n)->Unit(benchmark::kMicrosecond);
+    for (const auto& r : references)
+      benchmark::RegisterBenchmark(("Invert/" + r.name).c_str(), ReferenceInvert, r)
+          ->Arg(n)
+          ->Unit(benchmark::kMicrosecond);
+  }
+  for (int n : kSizes) {
+    benchmark::RegisterBenchmark("Diagonalize/ours", OursDiagonalize)->Arg(n)->Unit(benchmark::kMicrosecond);
+    for (const auto& r : references)
+      benchmark::RegisterBenchmark(("Diagonalize/" + r.name).c_str(), ReferenceDiagonalize, r)
+          ->Arg(n)
+          ->Unit(benchmark::kMicrosecond);
+  }
+}
 
-void PrintRatios(const RatioReporter& reporter) {
-  std::printf("\n%-14s %6s %16s %16s %8s\n", "operation", "n", "ours (us CPU)", "LAPACK (us CPU)", "ratio");
+void PrintRatios(const RatioReporter& reporter, const std::vector<std::string>& references) {
   for (const char* op : {"Invert", "Diagonalize"}) {
-    for (int n : {64, 128, 256}) {
-      const double* ours = reporter.Seconds(std::string("Ours") + op + "/" + std::to_string(n));
-      const double* ref = reporter.Seconds(std::string("Lapack") + op + "/" + std::to_string(n));
-      if (!ours || !ref) continue;
-      std::printf("%-14s %6d %16.1f %16.1f %8.2f\n", op, n, *ours, *ref, *ours / *ref);
+    RatioReporter::PrintHeader(op, "us CPU", references);
+    for (int n : kSizes) {
+      const std::string size = ArgSuffix(n);
+      reporter.PrintRow(std::to_string(n), op + std::string("/ours") + size, op + std::string("/"), references, size);
     }
   }
 }
@@ -113,10 +120,12 @@ void PrintRatios(const RatioReporter& reporter) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const auto references = bench::LoadLapackReferences();
   benchmark::Initialize(&argc, argv);
+  Register(references);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintRatios(reporter);
+  PrintRatios(reporter, bench::Names(references));
   benchmark::Shutdown();
   return 0;
 }

@@ -23,6 +23,13 @@ if ((${#missing[@]})); then
   echo "bench/run.sh needs: apt-get install -y ${missing[*]}" >&2
   exit 2
 fi
+# The matrix benchmarks (inversion, eigen-decomposition, SVD, spin simulation) compare with the
+# reference LAPACK and with OpenBLAS on one thread, each loaded from its own folder; without
+# OpenBLAS they compare with the reference LAPACK alone.
+if ! dpkg-query -W -f='${Status}' libopenblas0-serial libopenblas0-pthread 2>/dev/null | grep -q "install ok installed"; then
+  echo "bench/run.sh: OpenBLAS not installed, the matrix benchmarks compare with LAPACK only" \
+    "(apt-get install -y libopenblas0-serial)" >&2
+fi
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVELMORA_BENCH=ON -DVELMORA_TESTS=OFF -DVELMORA_SANITIZE=OFF
 cmake --build build-bench -j "$jobs"

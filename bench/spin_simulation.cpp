@@ -1,7 +1,9 @@
 // Spin-system simulation time against the number of spins (4 to 12 coupled spin-1/2, simulated
-// whole), and the machine's reference LAPACK (dsyev) diagonalising the same manifold
-// Hamiltonians: the eigen-decompositions are the part of a run that grows fastest, so the
-// ratio shows what the rest of the run (basis, operator, transitions) adds to them.
+// whole), and dsyev of the LAPACKs installed (the reference LAPACK and OpenBLAS, each on one
+// thread; bench/lapack_references.h) diagonalising the same manifold Hamiltonians: the
+// eigen-decompositions are the part of a run that grows fastest, so the ratio shows what the
+// rest of the run (basis, Hamiltonian, transitions, binning) adds to them. Our own
+// diagonalisation of the same matrices is timed too, to split the run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -9,15 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/lapack_references.h"
 #include "bench/ratio_reporter.h"
+#include "realarray/rmat_eigen.h"
 #include "spinsim/spin_interface.h"
 #include "spinsim/spin_manifold.h"
 #include "spinsim/spin_system.h"
-
-extern "C" {
-void dsyev_(const char* jobz, const char* uplo, const int* n, double* a, const int* lda, double* w, double* work,
-            const int* lwork, int* info, size_t jobzLen, size_t uploLen);
-}
 
 namespace {
 
@@ -80,9 +79,9 @@ void Simulate(benchmark::State& state) {
   ssCloseInstance(&instance, &request);
 }
 
-// The same manifold Hamiltonians, built by the engine once, diagonalised by dsyev.
-void LapackManifolds(benchmark::State& state) {
-  Chain chain(static_cast<u32>(state.range(0)));
+// The manifold Hamiltonians of an n-spin chain, as the engine builds them.
+std::vector<std::vector<double>> ManifoldHamiltonians(u32 spins) {
+  Chain chain(spins);
   cSpinForest* instance = OpenWith(chain);
   cSpinSystem* node = vo::spin::FindSystem(instance, 1, 0);
   std::vector<std::vector<double>> matrices;
@@ -92,49 +91,81 @@ void LapackManifolds(benchmark::State& state) {
     vo::spin::BuildHamiltonian(node, &manifold);
     matrices.emplace_back(manifold.eigenvectors, manifold.eigenvectors + size_t{manifold.dimension} * manifold.dimension);
   }
+  ssCloseInstance(&instance, nullptr);
+  return matrices;
+}
+
+int Order(const std::vector<double>& h) { return static_cast<int>(std::lround(std::sqrt(static_cast<double>(h.size())))); }
+
+// The same manifold Hamiltonians, diagonalised by a reference's dsyev.
+void ReferenceManifolds(benchmark::State& state, const bench::LapackReference& lapack) {
+  const auto matrices = ManifoldHamiltonians(static_cast<u32>(state.range(0)));
   std::vector<double> a, values, work;
   for (auto _ : state) {
     for (const auto& h : matrices) {
-      const int n = static_cast<int>(std::lround(std::sqrt(static_cast<double>(h.size()))));
+      const int n = Order(h);
       a = h;
       values.resize(n);
       int info = 0, query = -1;
       double size = 0;
-      dsyev_("V", "L", &n, a.data(), &n, values.data(), &size, &query, &info, 1, 1);
+      lapack.syev("V", "L", &n, a.data(), &n, values.data(), &size, &query, &info, 1, 1);
       const int lwork = static_cast<int>(size);
       work.resize(lwork);
-      dsyev_("V", "L", &n, a.data(), &n, values.data(), work.data(), &lwork, &info, 1, 1);
+      lapack.syev("V", "L", &n, a.data(), &n, values.data(), work.data(), &lwork, &info, 1, 1);
       if (info != 0) state.SkipWithError("no convergence");
       benchmark::DoNotOptimize(a.data());
     }
   }
-  ssCloseInstance(&instance, nullptr);
 }
 
-BENCHMARK(Simulate)->DenseRange(4, 12)->Unit(benchmark::kMillisecond);
-BENCHMARK(LapackManifolds)->DenseRange(4, 12)->Unit(benchmark::kMillisecond);
-
-void PrintRatios(const RatioReporter& reporter) {
-  std::printf("\n%6s %16s %16s %12s %10s\n", "spins", "run (ms CPU)", "dsyev (ms CPU)", "run/dsyev", "growth");
-  const double* previous = nullptr;
-  for (int n = 4; n <= 12; ++n) {
-    const double* ours = reporter.Seconds("Simulate/" + std::to_string(n));
-    const double* ref = reporter.Seconds("LapackManifolds/" + std::to_string(n));
-    if (!ours || !ref) continue;
-    std::printf("%6d %16.3f %16.3f %12.2f", n, *ours, *ref, *ours / *ref);
-    if (previous) std::printf(" %10.2f", *ours / *previous);
-    std::printf("\n");
-    previous = ours;
+// The same manifold Hamiltonians, diagonalised by our own routine, as the run does.
+void OursManifolds(benchmark::State& state) {
+  const auto matrices = ManifoldHamiltonians(static_cast<u32>(state.range(0)));
+  std::vector<double> a, values;
+  for (auto _ : state) {
+    for (const auto& h : matrices) {
+      const int n = Order(h);
+      a = h;
+      values.resize(n);
+      if (RMatDiagonalize(a.data(), n, values.data()) != 0) state.SkipWithError("no convergence");
+      benchmark::DoNotOptimize(a.data());
+    }
   }
+}
+
+constexpr int kFewest = 4, kMost = 12;
+
+void Register(const std::vector<bench::LapackReference>& references) {
+  for (int n = kFewest; n <= kMost; ++n) {
+    benchmark::RegisterBenchmark("Simulate", Simulate)->Arg(n)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Manifolds/ours", OursManifolds)->Arg(n)->Unit(benchmark::kMillisecond);
+    for (const auto& r : references)
+      benchmark::RegisterBenchmark(("Manifolds/" + r.name).c_str(), ReferenceManifolds, r)
+          ->Arg(n)
+          ->Unit(benchmark::kMillisecond);
+  }
+}
+
+// The whole run over the diagonalisation of its manifolds alone: by each reference's dsyev,
+// and by our own routine (which shows what the rest of the run adds).
+void PrintRatios(const RatioReporter& reporter, const std::vector<std::string>& references) {
+  std::vector<std::string> all = references;
+  all.insert(all.begin(), "ours");
+  std::printf("\nwhole run over the diagonalisation of its manifolds");
+  RatioReporter::PrintHeader("spins", "ms CPU", all);
+  for (int n = kFewest; n <= kMost; ++n)
+    reporter.PrintRow(std::to_string(n), "Simulate" + ArgSuffix(n), "Manifolds/", all, ArgSuffix(n));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const auto references = bench::LoadLapackReferences();
   benchmark::Initialize(&argc, argv);
+  Register(references);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintRatios(reporter);
+  PrintRatios(reporter, bench::Names(references));
   benchmark::Shutdown();
   return 0;
 }

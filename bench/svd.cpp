@@ -1,24 +1,17 @@
-// Singular-value decomposition with all singular vectors (RMatSVD job 11) against LAPACK's
-// dgesdd (jobz 'A') at 64 x 64, 256 x 256 and 32 x 1024; prints our CPU time over LAPACK's.
-// Built twice: bench_svd links the machine's reference LAPACK, bench_svd_openblas OpenBLAS's
-// (each by its own folder, whatever the system's default LAPACK is). Run on one core with one
-// thread: OPENBLAS_NUM_THREADS=1 taskset -c 2 bench_svd --benchmark_repetitions=9
+// Singular-value decomposition with all singular vectors (RMatSVD job 11) against dgesdd
+// (jobz 'A') of the LAPACKs installed (the reference LAPACK and OpenBLAS, each on one thread;
+// bench/lapack_references.h) at 64 x 64, 256 x 256 and 32 x 1024; prints our CPU time over
+// each reference's.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "bench/lapack_references.h"
 #include "bench/ratio_reporter.h"
 #include "realarray/rmat_svd.h"
-
-#ifndef SVD_REFERENCE_NAME
-#define SVD_REFERENCE_NAME "reference LAPACK"
-#endif
-
-extern "C" void dgesdd_(const char* jobz, const int* m, const int* n, double* a, const int* lda, double* s, double* u,
-                        const int* ldu, double* vt, const int* ldvt, double* work, const int* lwork, int* iwork,
-                        int* info, size_t jobzLen);
 
 namespace {
 
@@ -26,6 +19,7 @@ struct Shape {
   int rows, cols;
 };
 constexpr Shape kShapes[] = {{64, 64}, {256, 256}, {32, 1024}};
+constexpr int kShapeCount = 3;
 
 // Deterministic entries in [-1, 1).
 std::vector<double> RandomMatrix(const Shape& shape) {
@@ -50,7 +44,7 @@ void Ours(benchmark::State& state) {
   }
 }
 
-void Lapack(benchmark::State& state) {
+void Reference(benchmark::State& state, const bench::LapackReference& lapack) {
   const Shape shape = kShapes[state.range(0)];
   const auto source = RandomMatrix(shape);
   const int m = shape.rows, n = shape.cols, k = std::min(m, n);
@@ -58,40 +52,45 @@ void Lapack(benchmark::State& state) {
   std::vector<int> iwork(8 * k);
   int info = 0, query = -1;
   double size = 0;
-  dgesdd_("A", &m, &n, a.data(), &m, s.data(), u.data(), &m, vt.data(), &n, &size, &query, iwork.data(), &info, 1);
+  lapack.gesdd("A", &m, &n, a.data(), &m, s.data(), u.data(), &m, vt.data(), &n, &size, &query, iwork.data(), &info,
+               1);
   const int lwork = static_cast<int>(size);
   std::vector<double> work(lwork);
   for (auto _ : state) {
     std::copy(source.begin(), source.end(), a.begin());
-    dgesdd_("A", &m, &n, a.data(), &m, s.data(), u.data(), &m, vt.data(), &n, work.data(), &lwork, iwork.data(), &info,
-            1);
+    lapack.gesdd("A", &m, &n, a.data(), &m, s.data(), u.data(), &m, vt.data(), &n, work.data(), &lwork, iwork.data(),
+                 &info, 1);
     if (info != 0) state.SkipWithError("no convergence");
     benchmark::DoNotOptimize(vt.data());
   }
 }
 
-BENCHMARK(Ours)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(Lapack)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+std::string ShapeName(int i) { return std::to_string(kShapes[i].rows) + " x " + std::to_string(kShapes[i].cols); }
 
-void PrintRatios(const RatioReporter& reporter) {
-  std::printf("\nRMatSVD (job 11) over dgesdd (jobz A) of %s\n%12s %14s %14s %8s\n", SVD_REFERENCE_NAME, "shape",
-              "ours (ms CPU)", "LAPACK (ms CPU)", "ratio");
-  for (int i = 0; i < 3; ++i) {
-    const double* ours = reporter.Seconds("Ours/" + std::to_string(i));
-    const double* ref = reporter.Seconds("Lapack/" + std::to_string(i));
-    if (!ours || !ref) continue;
-    const std::string shape = std::to_string(kShapes[i].rows) + " x " + std::to_string(kShapes[i].cols);
-    std::printf("%12s %14.2f %14.2f %8.2f\n", shape.c_str(), *ours, *ref, *ours / *ref);
+void Register(const std::vector<bench::LapackReference>& references) {
+  for (int i = 0; i < kShapeCount; ++i) {
+    benchmark::RegisterBenchmark("SVD/ours", Ours)->Arg(i)->Unit(benchmark::kMillisecond);
+    for (const auto& r : references)
+      benchmark::RegisterBenchmark(("SVD/" + r.name).c_str(), Reference, r)->Arg(i)->Unit(benchmark::kMillisecond);
   }
+}
+
+void PrintRatios(const RatioReporter& reporter, const std::vector<std::string>& references) {
+  std::printf("\nRMatSVD (job 11) over dgesdd (jobz A)");
+  RatioReporter::PrintHeader("shape", "ms CPU", references);
+  for (int i = 0; i < kShapeCount; ++i)
+    reporter.PrintRow(ShapeName(i), "SVD/ours" + ArgSuffix(i), "SVD/", references, ArgSuffix(i));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const auto references = bench::LoadLapackReferences();
   benchmark::Initialize(&argc, argv);
+  Register(references);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintRatios(reporter);
+  PrintRatios(reporter, bench::Names(references));
   benchmark::Shutdown();
   return 0;
 }
