@@ -1,7 +1,7 @@
 // Dense solvers working in place on column-major matrices: the eigen-decomposition of a real
 // symmetric matrix (Householder reduction to tridiagonal form, then QL iteration with implicit
-// shifts) and the inversion of a square matrix by Gauss-Jordan elimination with full pivoting,
-// which also solves a block of right-hand sides.
+// shifts; rmat_eigen.cpp) and the inversion of a square matrix with the full pivoting of
+// Gauss-Jordan elimination, which also solves a block of right-hand sides (rmat_invert.cpp).
 #pragma once
 
 #include "runtime/vo_types.h"

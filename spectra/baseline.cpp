@@ -13,7 +13,7 @@
 #include "spectra/sarr.h"
 #include "spectra/sarr_arith.h"
 #include "spectra/spectral_filters.h"
-#include "spectra/vector_lanes.h"
+#include "realarray/vector_lanes.h"
 
 using namespace vo;
 

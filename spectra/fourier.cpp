@@ -9,7 +9,7 @@
 
 #include "scalar/elementary.h"
 #include "runtime/special_reals.h"
-#include "spectra/vector_lanes.h"
+#include "realarray/vector_lanes.h"
 
 // The kernels are written once over a small vector type and compiled twice: for AVX2 and for
 // the SSE2 baseline every x86-64 machine has; the choice is made once per process.

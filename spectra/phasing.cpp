@@ -6,7 +6,7 @@
 #include "scalar/elementary.h"
 #include "runtime/special_reals.h"
 #include "spectra/sarr.h"
-#include "spectra/vector_lanes.h"
+#include "realarray/vector_lanes.h"
 
 namespace vo {
 

@@ -9,7 +9,7 @@
 
 #include "runtime/vo_types.h"
 #include "spectra/fit_engine.h"
-#include "spectra/simd_kernel.h"
+#include "realarray/simd_kernel.h"
 
 enum : u32 {
   FD_PHASE_LOCAL = 1,    // the phase of the strongest point only

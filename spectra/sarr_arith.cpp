@@ -10,7 +10,7 @@
 #include "runtime/special_reals.h"
 #include "spectra/fid_correction.h"
 #include "spectra/sarr.h"
-#include "spectra/vector_lanes.h"
+#include "realarray/vector_lanes.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "scalar/exp_log.h"
 #include "scalar/powers_roots.h"
 #include "runtime/special_reals.h"
-#include "spectra/vector_lanes.h"
+#include "realarray/vector_lanes.h"
 
 namespace {
 

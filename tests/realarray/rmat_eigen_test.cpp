@@ -1,4 +1,5 @@
-// Symmetric eigen-decomposition and Gauss-Jordan inversion.
+// Symmetric eigen-decomposition and the inversion with the full pivoting of Gauss-Jordan
+// elimination.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -254,6 +255,7 @@ TEST(RMatInvert, SmallExactCases) {
       {{0, 0, 0, 0}, VO_ERR_ILLEGAL_ARGUMENT, {}},     // all zero: no pivot at all
       {{0}, VO_ERR_ILLEGAL_ARGUMENT, {}},
       {{kNaN, kNaN, kNaN, kNaN}, VO_ERR_ILLEGAL_ARGUMENT, {}},
+      {{1, kNaN, kNaN, kNaN}, VO_ERR_ILLEGAL_ARGUMENT, {}},  // only NaN left after the first step
       {{-4}, 0, {-0.25}},
   };
   for (const Case& c : cases) {
@@ -270,7 +272,8 @@ TEST(RMatInvert, SmallExactCases) {
 }
 
 TEST(RMatInvert, WellConditionedRandom) {
-  for (u32 n : {3u, 10u, 50u, 150u}) {
+  // Orders around the block, leaf and vector sizes of the blocked inverse.
+  for (u32 n : {3u, 10u, 31u, 33u, 49u, 50u, 97u, 129u, 150u, 260u}) {
     Lcg lcg(77 + n);
     Block A(n * n);
     for (auto& v : A) v = lcg.Next();
@@ -301,6 +304,82 @@ TEST(RMatInvert, SolvesRightHandSides) {
   ASSERT_EQ(RMatInvert(A2.data(), n, I.data(), n), 0u);
   EXPECT_EQ(A2, I);
   EXPECT_EQ(A2, inverse);
+}
+
+// Gauss-Jordan elimination with full pivoting, step by step as the routine is specified: the
+// pivots and the singularity test that the blocked inverse must reproduce.
+u32 GaussJordanReference(Block& A, u32 n) {
+  std::vector<int> used(n, 0), pivotRow(n), pivotCol(n);
+  f64 bigMax = 0.0;
+  for (u32 step = 0; step < n; ++step) {
+    f64 big = 0.0;
+    int row = -1, col = -1;
+    for (u32 j = 0; j < n; ++j) {
+      if (used[j]) continue;
+      for (u32 k = 0; k < n; ++k) {
+        if (used[k]) continue;
+        if (std::fabs(A[k * n + j]) >= big) big = std::fabs(A[k * n + j]), row = j, col = k;
+      }
+    }
+    bigMax = std::max(bigMax, big);
+    if (row < 0) return VO_ERR_ILLEGAL_ARGUMENT;
+    used[col] = 1;
+    if (row != col)
+      for (u32 k = 0; k < n; ++k) std::swap(A[k * n + row], A[k * n + col]);
+    pivotRow[step] = row;
+    pivotCol[step] = col;
+    const f64 pivot = A[col * n + col];
+    if (bigMax * 5.0 * 0x1p-52 > std::fabs(pivot) || pivot == 0.0) return VO_ERR_ILLEGAL_ARGUMENT;
+    const f64 pivinv = 1.0 / pivot;
+    A[col * n + col] = 1.0;
+    for (u32 k = 0; k < n; ++k) A[k * n + col] *= pivinv;
+    for (u32 r = 0; r < n; ++r) {
+      if (r == static_cast<u32>(col)) continue;
+      const f64 dum = A[col * n + r];
+      A[col * n + r] = 0.0;
+      for (u32 k = 0; k < n; ++k) A[k * n + r] -= dum * A[k * n + col];
+    }
+  }
+  for (u32 step = n; step-- > 0;)
+    if (pivotRow[step] != pivotCol[step])
+      for (u32 i = 0; i < n; ++i) std::swap(A[pivotRow[step] * n + i], A[pivotCol[step] * n + i]);
+  return VO_OK;
+}
+
+// Small matrices of thirds, with many ties among the magnitudes, whose last row nearly repeats
+// the sum of two others: their last pivot is rounding of the size of the singularity
+// threshold, and which rounding depends on every earlier pivot, so the status tells whether
+// the pivots (ties included) are those of Gauss-Jordan elimination. A few hold a NaN.
+TEST(RMatInvert, PivotsAndSingularityAsGaussJordan) {
+  Lcg lcg(2024);
+  u32 singular = 0, compared = 0;
+  for (u32 trial = 0; trial < 6000; ++trial) {
+    const u32 n = 3 + trial % 5;
+    Block A(n * n);
+    for (f64& v : A) {
+      const f64 draw = lcg.Next();
+      v = draw > 0.998 ? kNaN : std::round(3.5 * draw) / 3.0;
+    }
+    for (u32 k = 0; k < n; ++k)
+      A[k * n + n - 1] = A[k * n] + A[k * n + 1] + std::ldexp(lcg.Next(), -46 - static_cast<int>(trial % 4));
+    Block ours = A, reference = A;
+    const u32 status = RMatInvert(ours.data(), n, nullptr, 0);
+    ASSERT_EQ(status, GaussJordanReference(reference, n)) << "trial " << trial;
+    ++(status == VO_OK ? compared : singular);
+  }
+  RecordProperty("singular", static_cast<int>(singular));
+  RecordProperty("inverted", static_cast<int>(compared));
+  EXPECT_GT(singular, 1000u);
+  EXPECT_GT(compared, 1000u);
+}
+
+TEST(RMatInvert, RankDeficiencyFoundLate) {
+  const u32 n = 100;
+  Lcg lcg(9);
+  Block A(n * n);
+  for (f64& v : A) v = lcg.Next();
+  for (u32 i = 0; i < n; ++i) A[99 * n + i] = A[3 * n + i] - 2.0 * A[7 * n + i];
+  EXPECT_EQ(RMatInvert(A.data(), n, nullptr, 0), VO_ERR_ILLEGAL_ARGUMENT);
 }
 
 // Hilbert matrices grow ill-conditioned by about a factor 30 per order: the relative pivot test
