@@ -368,6 +368,31 @@ TEST(SpinRun, CloseReleasesAndNullsTheHandle) {
   EXPECT_EQ(ssRunSimulation(nullptr, &r), VO_ERR_MISSING_ARGUMENT);
 }
 
+// Eleven strongly coupled spin-1/2 simulated whole, every pair of eigenstates listed: the
+// intensities add up to the squared norm of the raising operator (its eigenvector bases are
+// orthonormal), n 2^(n-1) entries of 1 weighted by 2 / 2^n, so n. The middle manifolds hold
+// 462 states, more than one run of the amplitudes' products.
+TEST(SpinRun, IntensitiesOfEveryPairSumToTheOperatorNorm) {
+  const u32 n = 11;
+  SpinSystem chain(5);
+  for (u32 g = 0; g < n; ++g) chain.Group(1, 1, 7.0 * g + 0.9 * (g % 3));
+  for (u32 g = 1; g < n; ++g) chain.Couple(g, g - 1, 6.5 + 0.2 * g);
+  for (u32 g = 2; g < n; ++g) chain.Couple(g, g - 2, -1.1 + 0.05 * g);
+  Instance instance;
+  instance.configuration().FragmentIfEqvSizeExceeds = 100;
+  instance.configuration().MaxExecutionTime = 1e300;
+  instance.configuration().MaxNumberOfTransitions = 1e7;
+  const SpinForestProfile* profile = instance.Add(chain);
+  ASSERT_NE(profile, nullptr);
+  EXPECT_EQ(profile->LargestManifoldDimension, 462.0);
+  ASSERT_EQ(instance.Run(SPIN_RUN_ALL_TRANSITIONS, -1.0), VO_OK);
+  const SpinRunRequest& r = instance.request();
+  EXPECT_EQ(r.TransitionCount, profile->AllTransitions);
+  f64 total = 0.0;
+  for (u32 i = 0; i < r.TransitionCount; ++i) total += r.Transitions[i].Intensity;
+  EXPECT_NEAR(total, n, 1e-9);
+}
+
 // The calculator's demonstration: three coupled spin-1/2, every transition listed in order of
 // decreasing frequency, and the spectrum of the run.
 TEST(SpinRun, DemonstrationSystem) {
