@@ -1,10 +1,15 @@
 // The forward transform of a spectral array against FFTW's measured plan for the same length,
 // n = 2^10 ... 2^18, with the time ratio per length printed at the end. FFTW runs out of place
 // on interleaved points, its fastest form; ours runs in place on the split layout and includes
-// the scaling and the half exchange. Ratios are of CPU time, which a busy machine disturbs less.
+// the scaling and the half exchange. Both run on blocks that start on a 64-byte line, FFTW's in
+// its own allocation (fftw_alloc), ours as the library allocates its arrays; ours is timed a
+// second time 16 bytes off a line, where a plain malloc block may start, since the widest
+// vector loads then straddle two lines. Ratios are of CPU time, which a busy machine disturbs
+// less.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -24,15 +29,23 @@ std::vector<f64> Data(u64 n) {
   return s;
 }
 
-void BM_SArrFT(benchmark::State& state) {
+// Our transform on the data placed `offset` doubles after a 64-byte boundary.
+void Ours(benchmark::State& state, u64 offset) {
   const u64 n = static_cast<u64>(state.range(0));
-  std::vector<f64> s = Data(n);
+  const std::vector<f64> data = Data(n);
+  f64* block = fftw_alloc_real(2 * n + offset);
+  f64* s = block + offset;
+  std::copy(data.begin(), data.end(), s);
   for (auto _ : state) {
-    SArrFT(n, s.data(), 0);  // unitary, so repeated transforms stay bounded
-    benchmark::DoNotOptimize(s.data());
+    SArrFT(n, s, 0);  // unitary, so repeated transforms stay bounded
+    benchmark::DoNotOptimize(s);
     benchmark::ClobberMemory();
   }
+  fftw_free(block);
 }
+
+void BM_SArrFT(benchmark::State& state) { Ours(state, 0); }
+void BM_SArrFTOffLine(benchmark::State& state) { Ours(state, 2); }
 
 void BM_Fftw(benchmark::State& state) {
   const u64 n = static_cast<u64>(state.range(0));
@@ -53,6 +66,7 @@ void BM_Fftw(benchmark::State& state) {
 
 BENCHMARK(BM_SArrFT)->RangeMultiplier(2)->Range(1 << 10, 1 << 18);
 BENCHMARK(BM_Fftw)->RangeMultiplier(2)->Range(1 << 10, 1 << 18);
+BENCHMARK(BM_SArrFTOffLine)->RangeMultiplier(2)->Range(1 << 10, 1 << 18);
 
 }  // namespace
 
@@ -62,12 +76,16 @@ int main(int argc, char** argv) {
   // repetitions when they repeat, never one of the other aggregates).
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n%10s %14s %14s %8s\n", "n", "SArrFT", "FFTW", "ratio");
+  std::printf("\n%10s %14s %14s %8s %18s %8s\n", "n", "SArrFT (ns)", "FFTW (ns)", "ratio", "16 B off line (ns)",
+              "ratio");
   for (i64 n = 1 << 10; n <= 1 << 18; n *= 2) {
-    const double* ours = reporter.Seconds("BM_SArrFT/" + std::to_string(n));
-    const double* fftw = reporter.Seconds("BM_Fftw/" + std::to_string(n));
+    const double* ours = reporter.Seconds("BM_SArrFT" + ArgSuffix(n));
+    const double* fftw = reporter.Seconds("BM_Fftw" + ArgSuffix(n));
+    const double* off = reporter.Seconds("BM_SArrFTOffLine" + ArgSuffix(n));
     if (!ours || !fftw) continue;
-    std::printf("%10lld %14.1f %14.1f %8.2f\n", static_cast<long long>(n), *ours, *fftw, *ours / *fftw);
+    std::printf("%10lld %14.1f %14.1f %8.2f", static_cast<long long>(n), *ours, *fftw, *ours / *fftw);
+    if (off) std::printf(" %18.1f %8.2f", *off, *off / *fftw);
+    std::printf("\n");
   }
   benchmark::Shutdown();
   return 0;

@@ -1,5 +1,6 @@
 #include "spectra/fourier.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -11,19 +12,23 @@
 #include "runtime/special_reals.h"
 #include "realarray/vector_lanes.h"
 
-// The kernels are written once over a small vector type and compiled twice: for AVX2 and for
-// the SSE2 baseline every x86-64 machine has; the choice is made once per process.
+// The kernels are written once over a small vector type and compiled three times: for
+// AVX-512, for AVX2 and for the SSE2 baseline every x86-64 machine has; the choice is made
+// once per process. Every form does the same operations lane by lane, so all give the same
+// values.
 namespace vo::fourier {
 namespace {
 
 using lanes::kLanes;
 using lanes::Load;
 using lanes::Store;
+using lanes::Splat;
 using lanes::V2;
 using lanes::V4;
+using lanes::V8;
 
 // Points per block below which every remaining pass runs on one block while it sits in cache.
-constexpr u64 kCacheBlock = u64{1} << 12;
+constexpr u64 kCacheBlock = u64{1} << 11;
 
 // ---- Twiddle tables ----
 
@@ -147,6 +152,14 @@ const Plan& PlanFor(u64 n) {
 
 // ---- Kernels ----
 
+// The real and the imaginary parts of the points a pass reads or writes. A pass reads from
+// one Split and writes to another (often the same: in place), at the same offsets.
+struct Split {
+  f64* re;
+  f64* im;
+  Split At(u64 offset) const { return {re + offset, im + offset}; }
+};
+
 // (-1)^lane for a run that starts at an even index.
 template <class V>
 [[gnu::always_inline]] inline V AlternatingSigns() {
@@ -185,36 +198,60 @@ template <bool Inverse, class V>
   i3 = d0i - d1i;
 }
 
-// A radix-4 pass over `length` points split into blocks of 4q (q a multiple of the lanes).
+// The twiddles w^j, w^2j, w^3j of one position j of a radix-4 pass, for a vector of positions.
+template <class V>
+struct Twiddles {
+  V w1r, w1i, w2r, w2i, w3r, w3i;
+};
+
+template <class V>
+[[gnu::always_inline]] inline Twiddles<V> TwiddlesAt(const Radix4Table& t, u64 j) {
+  const f64* w = t.w.data() + j;
+  const u64 q = t.q;
+  return {Load<V>(w), Load<V>(w + q), Load<V>(w + 2 * q), Load<V>(w + 3 * q), Load<V>(w + 4 * q), Load<V>(w + 5 * q)};
+}
+
+// The butterfly of the four points r, r + q, r + 2q, r + 3q (and of i alike), in place.
 // Alternate multiplies the input by (-1)^index first (q is even here, so one lane pattern
 // serves all four inputs).
 template <class V, bool Inverse, bool Alternate>
-[[gnu::always_inline]] inline void Radix4Pass(f64* re, f64* im, u64 length, const Radix4Table& t) {
-  const u64 q = t.q;
-  const f64* w = t.w.data();
-  const V sign = AlternatingSigns<V>();
-  for (u64 base = 0; base < length; base += 4 * q) {
-    f64* r = re + base;
-    f64* i = im + base;
-    for (u64 j = 0; j < q; j += kLanes<V>) {
-      V r0 = Load<V>(r + j), i0 = Load<V>(i + j);
-      V r1 = Load<V>(r + j + q), i1 = Load<V>(i + j + q);
-      V r2 = Load<V>(r + j + 2 * q), i2 = Load<V>(i + j + 2 * q);
-      V r3 = Load<V>(r + j + 3 * q), i3 = Load<V>(i + j + 3 * q);
-      if constexpr (Alternate) {
-        r0 *= sign, i0 *= sign, r1 *= sign, i1 *= sign;
-        r2 *= sign, i2 *= sign, r3 *= sign, i3 *= sign;
-      }
-      Butterfly4<Inverse>(r0, i0, r1, i1, r2, i2, r3, i3);
-      Rotate<Inverse>(r1, i1, Load<V>(w + 2 * q + j), Load<V>(w + 3 * q + j));
-      Rotate<Inverse>(r2, i2, Load<V>(w + j), Load<V>(w + q + j));
-      Rotate<Inverse>(r3, i3, Load<V>(w + 4 * q + j), Load<V>(w + 5 * q + j));
-      Store(r + j, r0), Store(i + j, i0);
-      Store(r + j + q, r1), Store(i + j + q, i1);
-      Store(r + j + 2 * q, r2), Store(i + j + 2 * q, i2);
-      Store(r + j + 3 * q, r3), Store(i + j + 3 * q, i3);
-    }
+[[gnu::always_inline]] inline void Radix4Butterfly(Split from, Split to, u64 q, const Twiddles<V>& w) {
+  V r0 = Load<V>(from.re), i0 = Load<V>(from.im);
+  V r1 = Load<V>(from.re + q), i1 = Load<V>(from.im + q);
+  V r2 = Load<V>(from.re + 2 * q), i2 = Load<V>(from.im + 2 * q);
+  V r3 = Load<V>(from.re + 3 * q), i3 = Load<V>(from.im + 3 * q);
+  if constexpr (Alternate) {
+    const V sign = AlternatingSigns<V>();
+    r0 *= sign, i0 *= sign, r1 *= sign, i1 *= sign;
+    r2 *= sign, i2 *= sign, r3 *= sign, i3 *= sign;
   }
+  Butterfly4<Inverse>(r0, i0, r1, i1, r2, i2, r3, i3);
+  Rotate<Inverse>(r1, i1, w.w2r, w.w2i);
+  Rotate<Inverse>(r2, i2, w.w1r, w.w1i);
+  Rotate<Inverse>(r3, i3, w.w3r, w.w3i);
+  Store(to.re, r0), Store(to.im, i0);
+  Store(to.re + q, r1), Store(to.im + q, i1);
+  Store(to.re + 2 * q, r2), Store(to.im + 2 * q, i2);
+  Store(to.re + 3 * q, r3), Store(to.im + 3 * q, i3);
+}
+
+// A radix-4 pass over `length` points split into blocks of 4q (q a multiple of the lanes).
+// Small quarters go position by position, each position's twiddles loaded once for all
+// blocks (the blocks are near one another); larger ones block by block.
+template <class V, bool Inverse, bool Alternate>
+[[gnu::always_inline]] inline void Radix4Pass(Split from, Split to, u64 length, const Radix4Table& t) {
+  const u64 q = t.q;
+  if (q <= 16) {
+    for (u64 j = 0; j < q; j += kLanes<V>) {
+      const Twiddles<V> w = TwiddlesAt<V>(t, j);
+      for (u64 base = j; base < length; base += 4 * q)
+        Radix4Butterfly<V, Inverse, Alternate>(from.At(base), to.At(base), q, w);
+    }
+    return;
+  }
+  for (u64 base = 0; base < length; base += 4 * q)
+    for (u64 j = 0; j < q; j += kLanes<V>)
+      Radix4Butterfly<V, Inverse, Alternate>(from.At(base + j), to.At(base + j), q, TwiddlesAt<V>(t, j));
 }
 
 // The last radix-4 pass, on blocks of four neighbouring points, needs no twiddles. Alternate
@@ -231,28 +268,68 @@ template <bool Inverse, bool Alternate>
   }
 }
 
-// The leading radix-2 pass of a size with odd log2: a_j + a_{j+n/2} and (a_j - a_{j+n/2}) w^j.
+// The radix-2 butterfly of the leading pass of a size with odd log2, for the points j and
+// j + n/2 held in (r0, i0) and (r1, i1): a_j + a_{j+n/2} and (a_j - a_{j+n/2}) w^j, w read at j
+// from the table (cosines, then the sines n/2 further).
 template <class V, bool Inverse, bool Alternate>
-[[gnu::always_inline]] inline void Radix2Pass(f64* re, f64* im, u64 n, const f64* w) {
+[[gnu::always_inline]] inline void Butterfly2(V& r0, V& i0, V& r1, V& i1, const f64* w, u64 half, u64 j) {
+  if constexpr (Alternate) {
+    const V sign = AlternatingSigns<V>();
+    r0 *= sign, i0 *= sign, r1 *= sign, i1 *= sign;
+  }
+  V dr = r0 - r1, di = i0 - i1;
+  Rotate<Inverse>(dr, di, Load<V>(w + j), Load<V>(w + half + j));
+  r0 = r0 + r1, i0 = i0 + i1;
+  r1 = dr, i1 = di;
+}
+
+// The leading radix-2 pass of a size with odd log2 on its own.
+template <class V, bool Inverse, bool Alternate>
+[[gnu::always_inline]] inline void Radix2Pass(Split from, Split to, u64 n, const f64* w) {
   const u64 half = n / 2;
-  const V sign = AlternatingSigns<V>();
+  if constexpr (kLanes<V> > 4) {
+    if (half < kLanes<V>) return Radix2Pass<V4, Inverse, Alternate>(from, to, n, w);
+  }
   for (u64 j = 0; j < half; j += kLanes<V>) {
-    V r0 = Load<V>(re + j), i0 = Load<V>(im + j);
-    V r1 = Load<V>(re + j + half), i1 = Load<V>(im + j + half);
-    if constexpr (Alternate) r0 *= sign, i0 *= sign, r1 *= sign, i1 *= sign;
-    V dr = r0 - r1, di = i0 - i1;
-    Rotate<Inverse>(dr, di, Load<V>(w + j), Load<V>(w + half + j));
-    Store(re + j, r0 + r1), Store(im + j, i0 + i1);
-    Store(re + j + half, dr), Store(im + j + half, di);
+    V r0 = Load<V>(from.re + j), i0 = Load<V>(from.im + j);
+    V r1 = Load<V>(from.re + j + half), i1 = Load<V>(from.im + j + half);
+    Butterfly2<V, Inverse, Alternate>(r0, i0, r1, i1, w, half, j);
+    Store(to.re + j, r0), Store(to.im + j, i0);
+    Store(to.re + j + half, r1), Store(to.im + j + half, i1);
+  }
+}
+
+// The leading radix-2 pass and the first radix-4 pass (quarter q = n/8, on both halves) at
+// once: the eight points j + a q of a position held in registers between the two, the same
+// operations as the passes one after the other.
+template <class V, bool Inverse, bool Alternate>
+[[gnu::always_inline]] inline void Radix2And4Pass(Split from, Split to, u64 n, const f64* w2, const Radix4Table& t) {
+  const u64 half = n / 2, q = t.q;
+  for (u64 j = 0; j < q; j += kLanes<V>) {
+    V r[8], i[8];
+    for (u64 a = 0; a < 8; ++a) r[a] = Load<V>(from.re + j + a * q), i[a] = Load<V>(from.im + j + a * q);
+    for (u64 a = 0; a < 4; ++a) Butterfly2<V, Inverse, Alternate>(r[a], i[a], r[a + 4], i[a + 4], w2, half, j + a * q);
+    const Twiddles<V> w = TwiddlesAt<V>(t, j);
+    for (u64 h = 0; h < 8; h += 4) {
+      Butterfly4<Inverse>(r[h], i[h], r[h + 1], i[h + 1], r[h + 2], i[h + 2], r[h + 3], i[h + 3]);
+      Rotate<Inverse>(r[h + 1], i[h + 1], w.w2r, w.w2i);
+      Rotate<Inverse>(r[h + 2], i[h + 2], w.w1r, w.w1i);
+      Rotate<Inverse>(r[h + 3], i[h + 3], w.w3r, w.w3i);
+    }
+    for (u64 a = 0; a < 8; ++a) Store(to.re + j + a * q, r[a]), Store(to.im + j + a * q, i[a]);
   }
 }
 
 template <class V, bool Inverse>
-[[gnu::always_inline]] inline void RunRadix4Pass(f64* re, f64* im, u64 length, const Radix4Table& t, bool alternate) {
+[[gnu::always_inline]] inline void RunRadix4Pass(Split from, Split to, u64 length, const Radix4Table& t,
+                                                 bool alternate) {
+  if constexpr (kLanes<V> > 4) {
+    if (t.q < kLanes<V>) return RunRadix4Pass<V4, Inverse>(from, to, length, t, alternate);
+  }
   if (alternate) {
-    Radix4Pass<V, Inverse, true>(re, im, length, t);
+    Radix4Pass<V, Inverse, true>(from, to, length, t);
   } else {
-    Radix4Pass<V, Inverse, false>(re, im, length, t);
+    Radix4Pass<V, Inverse, false>(from, to, length, t);
   }
 }
 
@@ -307,112 +384,208 @@ u64 ReverseBits(u64 v, u32 bits) {
   r[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 
-// to = the transpose of the kTile x kTile tile `from` (both row by row), block by block.
+[[gnu::always_inline]] inline void TransposeBlock(V8* r) {
+  V8 t[8], u[8];
+  for (u64 k = 0; k < 8; k += 2) {
+    t[k] = __builtin_shufflevector(r[k], r[k + 1], 0, 8, 2, 10, 4, 12, 6, 14);
+    t[k + 1] = __builtin_shufflevector(r[k], r[k + 1], 1, 9, 3, 11, 5, 13, 7, 15);
+  }
+  for (u64 k = 0; k < 8; k += 4) {
+    u[k] = __builtin_shufflevector(t[k], t[k + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+    u[k + 1] = __builtin_shufflevector(t[k], t[k + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+    u[k + 2] = __builtin_shufflevector(t[k + 1], t[k + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+    u[k + 3] = __builtin_shufflevector(t[k + 1], t[k + 3], 2, 3, 10, 11, 6, 7, 14, 15);
+  }
+  // u[0..3] hold rows (0, 2, 1, 3) and (4, 6, 5, 7) of the first four inputs' columns, u[4..7]
+  // the same of the last four.
+  constexpr u64 kRow[4] = {0, 2, 1, 3};
+  for (u64 k = 0; k < 4; ++k) {
+    r[kRow[k]] = __builtin_shufflevector(u[k], u[k + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+    r[kRow[k] + 4] = __builtin_shufflevector(u[k], u[k + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+  }
+}
+
+// Sizes of at least kTiledBits bits end in tiles: an index splits into (high, middle, low)
+// with kTileBits bits at each end, and its reversal is (rev low, rev middle, rev high). The
+// points of one middle value form a tile of kTile runs of kTile neighbours; every run is one
+// block of the last two radix-4 passes (a 16-point transform). A tile is read run by run into
+// a buffer transposed, so that a row holds one position of every run and each run's transform
+// works lane by lane down a column; those two passes run there, and the tile leaves scaled
+// and in natural order: the tile of `middle` goes where the tile of rev(middle) was, which is
+// read before, so that every cache line is read once and written once.
+constexpr u32 kTiledBits = 2 * kTileBits;
+constexpr u64 kArea = kTile * kTile;
+
+// buffer[position * kTile + c] = position of the run with high bits rev c, middle `middle`.
 template <class V>
-[[gnu::always_inline]] inline void TransposeTile(const f64* from, f64* to) {
+[[gnu::always_inline]] inline void ReadTile(const f64* from, u64 middle, u32 highShift, const u64* revTile,
+                                            f64* buffer) {
   constexpr u64 L = kLanes<V>;
-  for (u64 i = 0; i < kTile; i += L)
-    for (u64 j = 0; j < kTile; j += L) {
+  for (u64 c = 0; c < kTile; c += L)
+    for (u64 position = 0; position < kTile; position += L) {
       V rows[L];
-      for (u64 l = 0; l < L; ++l) rows[l] = Load<V>(from + (i + l) * kTile + j);
+      for (u64 l = 0; l < L; ++l)
+        rows[l] = Load<V>(from + ((revTile[c + l] << highShift) | (middle << kTileBits)) + position);
       TransposeBlock(rows);
-      for (u64 l = 0; l < L; ++l) Store<V>(to + (j + l) * kTile + i, rows[l]);
+      for (u64 l = 0; l < L; ++l) Store<V>(buffer + (position + l) * kTile + c, rows[l]);
     }
 }
 
-// Large sizes, cache-friendly: an index splits into (high, middle, low) with kTileBits bits at
-// each end; its reversal is (rev low, rev middle, rev high). All points of one middle value
-// form a tile of kTile runs of kTile neighbours, and the tile of `middle` trades places with
-// the tile of rev(middle) as a whole, through small buffers, so that every cache line is read
-// once and written once. Within a tile the reversal is a transpose between two reorderings
-// of whole runs: run c of the buffer takes the run with high = rev c, and after the transpose
-// run rev r of it goes out as run r. Every copy moves whole runs in vector lanes.
-template <class V, bool Inverse>
-[[gnu::always_inline]] inline void ReorderTiled(f64* re, f64* im, u32 bits, f64 scale) {
-  constexpr u64 L = kLanes<V>;
-  const u32 middleBits = bits - 2 * kTileBits;
-  const u32 highShift = bits - kTileBits;
+// Position `position` of the runs from c on in a buffered tile.
+[[gnu::always_inline]] inline f64* Row(f64* part, u64 position, u64 c) { return part + position * kTile + c; }
+
+// (The kernels here are whole functions, not lambdas: a lambda is a function of its own,
+// compiled for the baseline target unless it happens to be inlined.)
+//
+// What a tile's last two passes need besides the data: the twiddles of the quarter-4 pass,
+// each in every lane of a vector (w^j, w^2j, w^3j as in its table, for j < 4), the scale of
+// each lane of an output run, and where the runs are.
+struct TileConstants {
+  alignas(64) f64 twiddle[24][8];
+  alignas(64) f64 factor[kTile];
   u64 revTile[kTile];
-  for (u64 t = 0; t < kTile; ++t) revTile[t] = ReverseBits(t, kTileBits);
-  f64 factor[kTile];
-  for (u64 col = 0; col < kTile; ++col) factor[col] = (Inverse && (col & 1)) ? -scale : scale;
-  constexpr u64 kArea = kTile * kTile;
-  alignas(64) f64 bufferA[2][kArea], bufferB[2][kArea], turned[kArea];
+  u32 highShift;
+};
 
-  auto gather = [&](u64 middle, f64 (*buffer)[kArea]) {
-    for (u64 c = 0; c < kTile; ++c) {
-      const u64 base = (revTile[c] << highShift) | (middle << kTileBits);
-      for (u64 low = 0; low < kTile; low += L) {
-        Store<V>(buffer[0] + c * kTile + low, Load<V>(re + base + low));
-        Store<V>(buffer[1] + c * kTile + low, Load<V>(im + base + low));
+// The last two radix-4 passes of every run (column) of a buffered tile, lane by lane, with the
+// operations and twiddles of Radix4Pass and Radix4LastPass on the same values; the second
+// pass writes the run's frequencies straight out, scaled and in natural order: position rev f
+// of a run is frequency f, and goes to the run with high bits f and middle `to`.
+template <class V, bool Inverse>
+[[gnu::always_inline]] inline void FinishTile(f64* tre, f64* tim, Split out, u64 to, const TileConstants& k) {
+  constexpr u64 L = kLanes<V>;
+  constexpr u64 q = 4;
+  for (u64 c = 0; c < kTile; c += L) {
+    for (u64 j = 0; j < q; ++j) {
+      V r0 = Load<V>(Row(tre, j, c)), i0 = Load<V>(Row(tim, j, c));
+      V r1 = Load<V>(Row(tre, j + q, c)), i1 = Load<V>(Row(tim, j + q, c));
+      V r2 = Load<V>(Row(tre, j + 2 * q, c)), i2 = Load<V>(Row(tim, j + 2 * q, c));
+      V r3 = Load<V>(Row(tre, j + 3 * q, c)), i3 = Load<V>(Row(tim, j + 3 * q, c));
+      Butterfly4<Inverse>(r0, i0, r1, i1, r2, i2, r3, i3);
+      Rotate<Inverse>(r1, i1, Load<V>(k.twiddle[2 * q + j]), Load<V>(k.twiddle[3 * q + j]));
+      Rotate<Inverse>(r2, i2, Load<V>(k.twiddle[j]), Load<V>(k.twiddle[q + j]));
+      Rotate<Inverse>(r3, i3, Load<V>(k.twiddle[4 * q + j]), Load<V>(k.twiddle[5 * q + j]));
+      Store(Row(tre, j, c), r0), Store(Row(tim, j, c), i0);
+      Store(Row(tre, j + q, c), r1), Store(Row(tim, j + q, c), i1);
+      Store(Row(tre, j + 2 * q, c), r2), Store(Row(tim, j + 2 * q, c), i2);
+      Store(Row(tre, j + 3 * q, c), r3), Store(Row(tim, j + 3 * q, c), i3);
+    }
+    const V factor = Load<V>(k.factor + c);
+    for (u64 g = 0; g < kTile; g += 4) {
+      V r[4], i[4];
+      for (u64 e = 0; e < 4; ++e) r[e] = Load<V>(Row(tre, g + e, c)), i[e] = Load<V>(Row(tim, g + e, c));
+      Butterfly4<Inverse>(r[0], i[0], r[1], i[1], r[2], i[2], r[3], i[3]);
+      for (u64 e = 0; e < 4; ++e) {
+        const u64 run = (k.revTile[g + e] << k.highShift) | (to << kTileBits);
+        Store(out.re + run + c, r[e] * factor);
+        Store(out.im + run + c, i[e] * factor);
       }
     }
-  };
-  auto scatter = [&](u64 to, f64 (*buffer)[kArea]) {
-    for (u64 part = 0; part < 2; ++part) {
-      f64* out = part == 0 ? re : im;
-      TransposeTile<V>(buffer[part], turned);
-      for (u64 row = 0; row < kTile; ++row) {
-        const u64 base = (row << highShift) | (to << kTileBits);
-        const f64* run = turned + revTile[row] * kTile;
-        for (u64 col = 0; col < kTile; col += L)
-          Store<V>(out + base + col, Load<V>(run + col) * Load<V>(factor + col));
-      }
-    }
-  };
+  }
+}
 
+template <class V, bool Inverse>
+[[gnu::always_inline]] inline void FinishTiles(Split from, Split out, u32 bits, f64 scale, const Radix4Table& t4) {
+  const u32 middleBits = bits - kTiledBits;
+  TileConstants k;
+  k.highShift = bits - kTileBits;
+  for (u64 t = 0; t < kTile; ++t) k.revTile[t] = ReverseBits(t, kTileBits);
+  for (u64 c = 0; c < kTile; ++c) k.factor[c] = (Inverse && (c & 1)) ? -scale : scale;
+  for (u64 e = 0; e < 24; ++e) std::fill(k.twiddle[e], k.twiddle[e] + 8, t4.w[e]);
+  alignas(64) f64 tileA[2][kArea], tileB[2][kArea];
   const u64 middles = u64{1} << middleBits;
   for (u64 middle = 0; middle < middles; ++middle) {
     const u64 mirror = ReverseBits(middle, middleBits);
     if (mirror < middle) continue;  // done with its partner
-    gather(middle, bufferA);
+    ReadTile<V>(from.re, middle, k.highShift, k.revTile, tileA[0]);
+    ReadTile<V>(from.im, middle, k.highShift, k.revTile, tileA[1]);
     if (mirror != middle) {
-      gather(mirror, bufferB);
-      scatter(middle, bufferB);
+      ReadTile<V>(from.re, mirror, k.highShift, k.revTile, tileB[0]);
+      ReadTile<V>(from.im, mirror, k.highShift, k.revTile, tileB[1]);
+      FinishTile<V, Inverse>(tileB[0], tileB[1], out, middle, k);
     }
-    scatter(mirror, bufferA);
+    FinishTile<V, Inverse>(tileA[0], tileA[1], out, mirror, k);
   }
 }
 
-template <class V, bool Inverse>
-[[gnu::always_inline]] inline void ReorderAndScale(f64* re, f64* im, u64 n, f64 scale) {
-  u32 bits = 0;
-  while ((u64{1} << bits) < n) ++bits;
-  if (bits < 2 * kTileBits + 2) {
-    ReorderSmall<Inverse>(re, im, n, scale);
-  } else {
-    ReorderTiled<V, Inverse>(re, im, bits, scale);
+// The working copy of a transform whose points are not aligned to the vector width: every
+// load and store of a pass would straddle two cache lines. The first pass then writes into
+// this aligned block of the thread, the others work there, and the tiles write the result
+// back. It grows to the largest such transform of the thread and is kept for the next one.
+Split AlignedWork(u64 n) {
+  thread_local std::unique_ptr<f64[]> block;
+  thread_local u64 capacity = 0;
+  constexpr u64 kAlignment = 64 / sizeof(f64);
+  if (capacity < 2 * n) {
+    block.reset(new f64[2 * n + kAlignment]);
+    capacity = 2 * n;
   }
+  f64* first = block.get();
+  while (reinterpret_cast<uintptr_t>(first) % 64 != 0) ++first;
+  return {first, first + n};
+}
+
+template <class V>
+bool Aligned(const f64* p) {
+  return reinterpret_cast<uintptr_t>(p) % sizeof(V) == 0;
 }
 
 template <class V, bool Inverse>
 [[gnu::always_inline]] inline void Run(const Plan& p, f64* re, f64* im) {
   const u64 n = p.n;
+  u32 bits = 0;
+  while ((u64{1} << bits) < n) ++bits;
+  const bool tiled = bits >= kTiledBits;
+  const Split data{re, im};
+  const Split work = tiled && !(Aligned<V>(re) && Aligned<V>(im)) ? AlignedWork(n) : data;
+  // The points each pass reads: the data for the first pass, the work after that.
+  Split from = data;
   bool alternate = !Inverse;  // the forward transform's half exchange, as (-1)^j on the input
-  if (!p.radix2.empty()) {
-    alternate ? Radix2Pass<V, Inverse, true>(re, im, n, p.radix2.data())
-              : Radix2Pass<V, Inverse, false>(re, im, n, p.radix2.data());
-    alternate = false;
-  }
-  const u64 passes = p.radix4.size();
+  // Tiled sizes leave the last radix-4 pass with twiddles (quarter blocks of 4) to the tiles.
+  const u64 passes = p.radix4.size() - (tiled ? 1 : 0);
   u64 k = 0;
-  for (; k < passes && 4 * p.radix4[k]->q > kCacheBlock; ++k) {
-    RunRadix4Pass<V, Inverse>(re, im, n, *p.radix4[k], alternate);
+  if (!p.radix2.empty()) {
+    // Fused while its eight streams of each part fall into different sets of the first-level
+    // cache (quarters of 4 KiB or more put them all into one).
+    if (passes > 0 && p.radix4[0]->q >= kLanes<V> && p.radix4[0]->q * sizeof(f64) < 4096) {
+      alternate ? Radix2And4Pass<V, Inverse, true>(from, work, n, p.radix2.data(), *p.radix4[0])
+                : Radix2And4Pass<V, Inverse, false>(from, work, n, p.radix2.data(), *p.radix4[0]);
+      k = 1;
+    } else {
+      alternate ? Radix2Pass<V, Inverse, true>(from, work, n, p.radix2.data())
+                : Radix2Pass<V, Inverse, false>(from, work, n, p.radix2.data());
+    }
     alternate = false;
+    from = work;
+  }
+  for (; k < passes && 4 * p.radix4[k]->q > kCacheBlock; ++k) {
+    RunRadix4Pass<V, Inverse>(from, work, n, *p.radix4[k], alternate);
+    alternate = false;
+    from = work;
   }
   const u64 block = k < passes ? 4 * p.radix4[k]->q : n;
   for (u64 base = 0; base < n; base += block) {
     bool alternateHere = alternate;
+    Split fromHere = from.At(base);
     for (u64 m = k; m < passes; ++m) {
-      RunRadix4Pass<V, Inverse>(re + base, im + base, block, *p.radix4[m], alternateHere);
+      RunRadix4Pass<V, Inverse>(fromHere, work.At(base), block, *p.radix4[m], alternateHere);
       alternateHere = false;
+      fromHere = work.At(base);
     }
-    if (block >= 4) {
+    if (!tiled && block >= 4) {
       alternateHere ? Radix4LastPass<Inverse, true>(re + base, im + base, block)
                     : Radix4LastPass<Inverse, false>(re + base, im + base, block);
     }
   }
-  ReorderAndScale<V, Inverse>(re, im, n, p.scale);
+  if (tiled) {
+    FinishTiles<V, Inverse>(work, data, bits, p.scale, *p.radix4.back());
+  } else {
+    ReorderSmall<Inverse>(re, im, n, p.scale);
+  }
+}
+
+__attribute__((target("avx512f"))) void RunAvx512(const Plan& p, f64* re, f64* im, bool inverse) {
+  inverse ? Run<V8, true>(p, re, im) : Run<V8, false>(p, re, im);
 }
 
 __attribute__((target("avx2"))) void RunAvx2(const Plan& p, f64* re, f64* im, bool inverse) {
@@ -421,11 +594,6 @@ __attribute__((target("avx2"))) void RunAvx2(const Plan& p, f64* re, f64* im, bo
 
 void RunBaseline(const Plan& p, f64* re, f64* im, bool inverse) {
   inverse ? Run<V2, true>(p, re, im) : Run<V2, false>(p, re, im);
-}
-
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
 }
 
 // Two points, written out: forward (x0 - x1, x0 + x1), inverse (X0 + X1, X1 - X0), over sqrt 2.
@@ -443,21 +611,17 @@ void TransformTwo(f64* re, f64* im, bool inverse) {
 
 }  // namespace
 
-void Transform(u64 n, f64* re, f64* im, bool inverse) {
+void Transform(u64 n, f64* re, f64* im, bool inverse) { Transform(n, re, im, inverse, WidestKernel()); }
+
+void Transform(u64 n, f64* re, f64* im, bool inverse, Kernel kernel) {
   if (n < 2) return;  // one point: the transform is the identity
   if (n == 2) return TransformTwo(re, im, inverse);
   const Plan& p = PlanFor(n);
-  if (HasAvx2()) {
-    RunAvx2(p, re, im, inverse);
-  } else {
-    RunBaseline(p, re, im, inverse);
+  switch (kernel) {
+    case Kernel::kAvx512: return RunAvx512(p, re, im, inverse);
+    case Kernel::kAvx2: return RunAvx2(p, re, im, inverse);
+    default: return RunBaseline(p, re, im, inverse);
   }
-}
-
-void TransformBaseline(u64 n, f64* re, f64* im, bool inverse) {
-  if (n < 2) return;
-  if (n == 2) return TransformTwo(re, im, inverse);
-  RunBaseline(PlanFor(n), re, im, inverse);
 }
 
 }  // namespace vo::fourier

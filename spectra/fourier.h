@@ -8,11 +8,12 @@
 //
 // The kernel is a radix-4 decimation in frequency (with one radix-2 pass when log2 n is odd),
 // twiddle factors from tables that are built once per size and kept for the life of the
-// process, cache-sized blocks handled depth first, and a final bit-reversal pass that also
-// applies the scaling. The half exchange of the output is folded into the arithmetic: for the
+// process, cache-sized blocks handled depth first, and a final pass over tiles that does the
+// last two radix-4 passes, the bit reversal and the scaling at once. The half exchange of the output is folded into the arithmetic: for the
 // forward transform the input is multiplied by (-1)^j, for the inverse the output by (-1)^k.
 #pragma once
 
+#include "realarray/simd_kernel.h"
 #include "runtime/vo_types.h"
 
 namespace vo::fourier {
@@ -20,8 +21,8 @@ namespace vo::fourier {
 // n must be a power of two (1 included); re and im hold n values each and may not overlap.
 void Transform(u64 n, f64* re, f64* im, bool inverse);
 
-// The same with the SSE2 kernel whatever the processor offers (the tests compare the two).
-void TransformBaseline(u64 n, f64* re, f64* im, bool inverse);
+// The same with the given vector form, which the processor must run (the tests compare them).
+void Transform(u64 n, f64* re, f64* im, bool inverse, Kernel kernel);
 
 // True for 1, 2, 4, 8, ...
 constexpr bool IsPowerOfTwo(u64 n) { return n != 0 && (n & (n - 1)) == 0; }

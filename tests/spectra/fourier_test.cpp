@@ -2,7 +2,9 @@
 // round trip, where a tone lands, and the refused lengths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <complex>
 #include <vector>
 
@@ -249,16 +251,29 @@ INSTANTIATE_TEST_SUITE_P(Lengths, SArrFTStatus,
                                            StatusCase{1000, true, VO_ERR_ILLEGAL_ARGUMENT}, StatusCase{(u64{1} << 12) + 1, true, VO_ERR_ILLEGAL_ARGUMENT},
                                            StatusCase{0, true, VO_ERR_MISSING_INPUT}, StatusCase{8, false, VO_ERR_MISSING_INPUT}));
 
-// The SSE2 kernel, which machines without AVX2 run, agrees with the one this machine runs.
-TEST(SArrFT, BaselineKernelAgrees) {
+// Every vector form the processor runs gives the same values, bit for bit: they do the same
+// operations lane by lane. So does a block that does not start on a cache line (the larger
+// transforms then work in an aligned copy), at every offset a double can have.
+TEST(SArrFT, EveryVectorFormAndPlacementAgree) {
+  std::vector<vo::Kernel> kernels;
+  for (vo::Kernel k : {vo::Kernel::kSse2, vo::Kernel::kAvx2, vo::Kernel::kAvx512})
+    if (vo::Runs(k)) kernels.push_back(k);
   for (u64 n = 1; n <= (u64{1} << 14); n *= 2) {
     for (u32 inverse = 0; inverse < 2; ++inverse) {
-      const std::vector<f64> s = Transformed(n, inverse);
-      std::vector<f64> b = ReferenceData(n);
-      vo::fourier::TransformBaseline(n, b.data(), b.data() + n, inverse != 0);
-      f64 worst = 0;
-      for (u64 i = 0; i < 2 * n; ++i) worst = std::max(worst, std::abs(s[i] - b[i]));
-      EXPECT_LE(worst, kRoundTripTolerance * MaxMagnitude(s)) << "n=" << n << " inverse=" << inverse;
+      const std::vector<f64> expected = Transformed(n, inverse);
+      for (vo::Kernel kernel : kernels) {
+        for (u64 offset = 0; offset < 8; offset += n >= 256 ? 1 : 8) {
+          std::vector<f64> block(2 * n + 16);
+          f64* s = block.data();
+          while (reinterpret_cast<uintptr_t>(s) % 64 != 0) ++s;
+          s += offset;
+          const std::vector<f64> data = ReferenceData(n);
+          std::copy(data.begin(), data.end(), s);
+          vo::fourier::Transform(n, s, s + n, inverse != 0, kernel);
+          EXPECT_TRUE(std::equal(expected.begin(), expected.end(), s))
+              << "n=" << n << " inverse=" << inverse << " kernel=" << static_cast<u32>(kernel) << " offset=" << offset;
+        }
+      }
     }
   }
 }
