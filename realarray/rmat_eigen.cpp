@@ -159,13 +159,13 @@ u64 SplitPoint(const f64* d, const f64* e, u64 l, u64 n) {
 // to be abandoned.
 bool QlSweep(f64* Z, u64 n, f64* d, f64* e, u64 l, u64 m) {
   f64 g = (d[l + 1] - d[l]) / (2.0 * e[l]);
-  f64 r = rHypot(g, 1.0);
+  f64 r = vo::Hypot(g, 1.0);
   g = d[m] - d[l] + e[l] / (g + (g < 0.0 ? -std::fabs(r) : std::fabs(r)));
   f64 s = 1.0, c = 1.0, p = 0.0;
   for (u64 i = m; i-- > l;) {
     const f64 f = s * e[i];
     const f64 b = c * e[i];
-    r = rHypot(f, g);
+    r = vo::Hypot(f, g);
     e[i + 1] = r;
     if (r == 0.0) {
       d[i + 1] -= p;

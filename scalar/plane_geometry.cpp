@@ -7,19 +7,7 @@
 
 using namespace vo;
 
-VO_API f64 rHypot(f64 a, f64 b) {
-  const f64 ua = rAbs(a), ub = rAbs(b);
-  // A NaN beside a 0 would otherwise pass as the larger magnitude 0 and give a clean 0.
-  if (ua != ua || ub != ub) return (ua == kPlsInf || ub == kPlsInf) ? kPlsInf : kNaN;
-  const f64 u = ua > ub ? ua : ub;
-  const f64 v = ua > ub ? ub : ua;
-  if (u == 0) return 0.0;
-  if (u == kPlsInf) return kPlsInf;  // inf/inf below would make an infinite norm NaN
-  const f64 r = v / u;
-  const f64 r2 = r * r;
-  if (r < 0.001) return u * (1 + r2 * (0.5 + r2 * (-0.125 + 0.0625 * r2)));
-  return u * c_Sqrt(1 + r2);
-}
+VO_API f64 rHypot(f64 a, f64 b) { return vo::Hypot(a, b); }
 
 VO_API f64 rNorm2D(f64 a, f64 b) { return rHypot(a, b); }
 
@@ -36,28 +24,7 @@ VO_API f64 rNorm3D(f64 a, f64 b, f64 c) {
 VO_API f64 rSqrNorm2D(f64 a, f64 b) { return a * a + b * b; }
 VO_API f64 rSqrNorm3D(f64 a, f64 b, f64 c) { return a * a + b * b + c * c; }
 
-// Scaling by the larger magnitude first keeps the hypotenuse free of overflow. A NaN input
-// gives a NaN rotation and a NaN norm, so a corrupt element cannot turn into a clean zero.
-VO_API void rGivensRotation(f64* a, f64* b, f64* c, f64* s) {
-  const f64 ua = rAbs(*a), ub = rAbs(*b);
-  if (ua != ua || ub != ub) {
-    *a = *c = *s = kNaN;
-  } else {
-    const f64 m = ua > ub ? ua : ub;
-    if (m > 0) {
-      const f64 x = *a / m, y = *b / m;
-      const f64 r = rHypot(x, y);
-      *c = x / r;
-      *s = y / r;
-      *a = m * r;
-    } else {
-      *c = 1.0;
-      *s = 0.0;
-      *a = 0.0;
-    }
-  }
-  *b = 0.0;
-}
+VO_API void rGivensRotation(f64* a, f64* b, f64* c, f64* s) { vo::GivensRotation(a, b, c, s); }
 
 // R = [c, s; -s, c] diagonalises the symmetric block [app, apq; apq, aqq]: R A R^T has the
 // new app and aqq on its diagonal and zero off it. t = s/c is the smaller root of

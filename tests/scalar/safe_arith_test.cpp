@@ -2,6 +2,8 @@
 
 #include <cfenv>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "runtime/numflags.h"
 #include "scalar/intervals.h"
@@ -335,6 +337,43 @@ TEST(Rotations, GivensMapsTheVectorOntoTheFirstAxis) {
   EXPECT_TRUE(std::isnan(c));
   EXPECT_TRUE(std::isnan(s));
   EXPECT_EQ(b, 0.0);
+}
+
+// The rotation takes its shortcuts (the exact +-1 of the larger scaled element, the division
+// of the hypotenuse by 1) only where they give the values of the defining steps: bit for bit
+// against those steps, over ties, signed zeros, subnormal and huge elements, infinities, NaN
+// and a spread of ordinary ratios.
+TEST(Rotations, GivensEqualsItsDefiningStepsBitForBit) {
+  auto defining = [](f64 a, f64 b, f64* c, f64* s) {
+    const f64 ua = std::fabs(a), ub = std::fabs(b);
+    if (std::isnan(ua) || std::isnan(ub)) {
+      *c = *s = kNaN;
+      return kNaN;
+    }
+    const f64 m = ua > ub ? ua : ub;
+    if (!(m > 0)) {
+      *c = 1.0, *s = 0.0;
+      return 0.0;
+    }
+    const f64 x = a / m, y = b / m, r = rHypot(x, y);
+    *c = x / r, *s = y / r;
+    return m * r;
+  };
+  auto same = [](f64 x, f64 y) { return std::memcmp(&x, &y, sizeof x) == 0 || (std::isnan(x) && std::isnan(y)); };
+  std::vector<f64> values = {0.0, -0.0, 1.0, -1.0, 3.0, -4.0, 1e-320, -4.9e-324, 1e300, -1e308, kInf, -kInf, kNaN};
+  u64 state = 12345;
+  for (int k = 0; k < 400; ++k) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    const f64 mantissa = static_cast<f64>(state >> 11) * 0x1p-53 * 2.0 - 1.0;
+    values.push_back(std::ldexp(mantissa, static_cast<int>(state % 40) - 20));
+  }
+  for (f64 a : values)
+    for (f64 b : values) {
+      f64 ra = a, rb = b, c = 7, s = 7, dc = 7, ds = 7;
+      rGivensRotation(&ra, &rb, &c, &s);
+      const f64 da = defining(a, b, &dc, &ds);
+      EXPECT_TRUE(same(ra, da) && same(c, dc) && same(s, ds) && rb == 0.0) << a << " " << b;
+    }
 }
 
 // R = [c, s; -s, c] must carry the block A onto R A R^T = diag(app', aqq').
