@@ -8,50 +8,32 @@
 #include "runtime/os/pages.h"
 #include "runtime/os/process.h"
 
-namespace {
-
-// Blocks from this size on start on a cache line: the vector kernels read and write them in
-// loads of up to 64 bytes, each of which costs about twice as much when it straddles two lines
-// (the allocator itself only promises 16 bytes).
-constexpr u64 kLineAlignedFrom = 256;
-constexpr u64 kLine = 64;
-
-void* RawAllocate(u64 bytes) {
-  if (bytes < kLineAlignedFrom) return std::malloc(bytes != 0 ? bytes : 1);
-  if (bytes > ~u64{0} - kLine) return nullptr;
-  return std::aligned_alloc(kLine, (bytes + kLine - 1) / kLine * kLine);
-}
-
-}  // namespace
-
 void* vo::AllocateBytes(u64 bytes) {
-  void* block = RawAllocate(bytes);
+  void* block = std::malloc(bytes != 0 ? bytes : 1);
   if (!block) throw std::bad_alloc();
   return block;
 }
 
-void* vo::TryAllocateBytes(u64 bytes) { return RawAllocate(bytes); }
+void* vo::TryAllocateBytes(u64 bytes) { return std::malloc(bytes != 0 ? bytes : 1); }
 
 // The allocator's own zeroing writes every byte of a large block that it hands out again
 // (after one of that size was freed, large blocks come from its reused heap instead of fresh
 // from the system), which takes the pages of zero rows nobody writes. Large blocks are
 // cleared by giving their pages back instead.
-void* vo::AllocateZeroedBytes(u64 count, u64 size) {
+void* vo::TryAllocateZeroedBytes(u64 count, u64 size) {
   count = count != 0 ? count : 1;
   size = size != 0 ? size : 1;
-  if (count > ~u64{0} / size) throw std::bad_alloc();
+  if (count > ~u64{0} / size) return nullptr;
   const u64 bytes = count * size;
-  if (bytes < kLineAlignedFrom) {
-    void* block = std::calloc(count, size);
-    if (!block) throw std::bad_alloc();
-    return block;
-  }
-  void* block = AllocateBytes(bytes);
-  if (bytes < os::kSmallestReleasedBlock) {
-    std::memset(block, 0, bytes);
-  } else {
-    os::ClearBlock(block, bytes);
-  }
+  if (bytes < os::kSmallestReleasedBlock) return std::calloc(count, size);
+  void* block = std::malloc(bytes);
+  if (block) os::ClearBlock(block, bytes);
+  return block;
+}
+
+void* vo::AllocateZeroedBytes(u64 count, u64 size) {
+  void* block = TryAllocateZeroedBytes(count, size);
+  if (!block) throw std::bad_alloc();
   return block;
 }
 

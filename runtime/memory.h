@@ -45,10 +45,12 @@ namespace vo {
 // Raw storage that KillString gives back: AllocateBytes throws std::bad_alloc when there is
 // none, TryAllocateBytes answers null. AllocateZeroedBytes gives count elements of size bytes
 // with every bit zero without writing them where the system's fresh memory is zero already,
-// so the pages of a large block that nobody writes are never taken.
+// so the pages of a large block that nobody writes are never taken; TryAllocateZeroedBytes
+// answers null instead of throwing.
 void* AllocateBytes(u64 bytes);
 void* TryAllocateBytes(u64 bytes);
 void* AllocateZeroedBytes(u64 count, u64 size);
+void* TryAllocateZeroedBytes(u64 count, u64 size);
 
 // The memory ceiling: the most bytes that one request sized by outside data may take. Sizes
 // that files and task scripts state (the blocks of a data file, a zero-filled length, a grid

@@ -211,8 +211,8 @@ template <class V>
   return {Load<V>(w), Load<V>(w + q), Load<V>(w + 2 * q), Load<V>(w + 3 * q), Load<V>(w + 4 * q), Load<V>(w + 5 * q)};
 }
 
-// The butterfly of the four points r, r + q, r + 2q, r + 3q (and of i alike), in place.
-// Alternate multiplies the input by (-1)^index first (q is even here, so one lane pattern
+// The butterfly of the four points at offsets 0, q, 2q, 3q, read at `from` and written at
+// `to`. Alternate multiplies the input by (-1)^index first (q is even here, so one lane pattern
 // serves all four inputs).
 template <class V, bool Inverse, bool Alternate>
 [[gnu::always_inline]] inline void Radix4Butterfly(Split from, Split to, u64 q, const Twiddles<V>& w) {

@@ -428,6 +428,7 @@ ErrorCode SimulateManifolds(cSpinSystem* node, SpinRunContext* context) {
       return VO_ERR_TOO_MANY_ITEMS;
     manifold.dimension = static_cast<u32>(manifold.exactDimension);
   }
+  TransitionAmplitudes amplitudes;
   for (u32 m = 0; m < top; ++m) {
     cSpinManifold& lower = manifolds[m];
     cSpinManifold& upper = manifolds[m + 1];
@@ -436,7 +437,7 @@ ErrorCode SimulateManifolds(cSpinSystem* node, SpinRunContext* context) {
     if (const ErrorCode e = BuildRaisingOperator(node, &lower, &upper)) return e;
     if (const ErrorCode e = PrepareManifold(node, &lower)) return e;
     if (const ErrorCode e = PrepareManifold(node, &upper)) return e;
-    if (const ErrorCode e = CollectTransitions(node, lower, upper, context)) return e;
+    if (const ErrorCode e = CollectTransitions(node, lower, upper, context, amplitudes)) return e;
     lower.Release(context->releaseMask);
   }
   manifolds[top].Release(context->releaseMask);

@@ -14,17 +14,19 @@ namespace vo::spin {
 
 // n elements (zeroed on request), or null when n is 0, when the size is beyond the memory
 // ceiling or when there is no memory; *status is 0x80001 for the last two.
+// A zeroed block comes from the zeroing allocator: the pages of a large list that a run
+// never fills are not even taken.
 template <typename T>
 T* NewBlock(ErrorCode* status, u64 n, bool zeroed) {
   if (n == 0) return nullptr;
   const u64 bytes = vo::BytesOf(n, sizeof(T));
-  T* block = vo::FitsInMemory(bytes) ? static_cast<T*>(vo::TryAllocateBytes(bytes)) : nullptr;
-  if (!block) {
+  void* raw = nullptr;
+  if (vo::FitsInMemory(bytes)) raw = zeroed ? vo::TryAllocateZeroedBytes(n, sizeof(T)) : vo::TryAllocateBytes(bytes);
+  if (!raw) {
     if (status) *status = VO_ERR_ALLOC;
     return nullptr;
   }
-  if (zeroed) std::memset(static_cast<void*>(block), 0, bytes);
-  return block;
+  return static_cast<T*>(raw);
 }
 
 // A copy of n elements, null for a null source or n = 0.

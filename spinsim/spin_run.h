@@ -39,9 +39,35 @@ namespace spin {
 ErrorCode AllocateRunResults(const SpinForestProfile& profile, SpinRunContext* context);
 // Frees every result array of the request, nulls the pointers and zeroes the counts.
 void ReleaseRunResults(SpinRunRequest* request);
+// The amplitudes <b| R |a> of the eigenstates a of a lower manifold, a run of them at a time,
+// with every eigenstate b of the upper one, R the raising operator: Y = R^T Ea (the sparse
+// operator applied to the run's eigenvectors), then Eb^T Y as one dense product. Its blocks
+// serve one pair of manifolds after the other, growing when a pair needs more.
+class TransitionAmplitudes {
+ public:
+  static constexpr u64 kRun = 64;
+
+  TransitionAmplitudes() = default;
+  TransitionAmplitudes(const TransitionAmplitudes&) = delete;
+  TransitionAmplitudes& operator=(const TransitionAmplitudes&) = delete;
+  ~TransitionAmplitudes();
+
+  // Room for a run of the pair's lower eigenstates; 0x80001 when there is none.
+  ErrorCode Reserve(const cSpinManifold& lower, const cSpinManifold& upper);
+  // The amplitudes of lower eigenstates first .. first + count - 1 (count <= kRun).
+  void Compute(const cSpinManifold& lower, const cSpinManifold& upper, u64 first, u64 count);
+  // <b| R |a> for the a-th eigenstate of the run computed last.
+  f64 At(u64 a, u64 b) const { return amplitudes_[a * du_ + b]; }
+
+ private:
+  f64* y_ = nullptr;
+  f64* amplitudes_ = nullptr;
+  u64 capacity_ = 0, du_ = 0;
+};
+
 // Transitions between manifolds m and m + 1 of an executable fragment.
 ErrorCode CollectTransitions(const cSpinSystem* node, const cSpinManifold& lower, const cSpinManifold& upper,
-                             SpinRunContext* context);
+                             SpinRunContext* context, TransitionAmplitudes& amplitudes);
 // Lists the transition (while the list has room) and bins its intensity.
 void StoreTransition(const SpinTransition& transition, SpinRunContext* context);
 // The heap sort the request's sort bits ask for.

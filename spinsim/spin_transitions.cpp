@@ -63,59 +63,42 @@ void StoreTransition(const SpinTransition& transition, SpinRunContext* context) 
       if (record->Sticks) record->Sticks[i] += transition.Intensity;
 }
 
-namespace {
+TransitionAmplitudes::~TransitionAmplitudes() {
+  Kill(y_);
+  Kill(amplitudes_);
+}
 
-// The amplitudes <b| R |a> of the eigenstates a of the lower manifold, a run of them at a
-// time, with every eigenstate b of the upper one, R the raising operator: Y = R^T Ea (the
-// sparse operator applied to the run's eigenvectors), then Eb^T Y as one dense product.
-class Amplitudes {
- public:
-  static constexpr u64 kRun = 256;
+ErrorCode TransitionAmplitudes::Reserve(const cSpinManifold& lower, const cSpinManifold& upper) {
+  const u64 size = u64{upper.dimension} * std::min<u64>(lower.dimension, kRun);
+  if (size <= capacity_) return VO_OK;
+  Kill(y_);
+  Kill(amplitudes_);
+  capacity_ = 0;
+  ErrorCode status = VO_OK;
+  y_ = NewBlock<f64>(&status, size, false);
+  amplitudes_ = y_ ? NewBlock<f64>(&status, size, false) : nullptr;
+  if (amplitudes_) capacity_ = size;
+  return status;
+}
 
-  ~Amplitudes() {
-    Kill(y_);
-    Kill(amplitudes_);
-  }
-
-  // Room for a run of lower eigenstates.
-  ErrorCode Allocate(const cSpinManifold& lower, const cSpinManifold& upper) {
-    ErrorCode status = VO_OK;
-    const u64 size = u64{upper.dimension} * std::min<u64>(lower.dimension, kRun);
-    y_ = NewBlock<f64>(&status, size, false);
-    amplitudes_ = y_ ? NewBlock<f64>(&status, size, false) : nullptr;
-    return status;
-  }
-
-  // The amplitudes of lower eigenstates first .. first + count - 1 (count <= kRun).
-  void Compute(const cSpinManifold& lower, const cSpinManifold& upper, u64 first, u64 count) {
-    const u64 dl = lower.dimension, du = upper.dimension;
-    std::fill(y_, y_ + du * count, 0.0);
-    std::fill(amplitudes_, amplitudes_ + du * count, 0.0);
-    for (u64 a = 0; a < count; ++a) {
-      const f64* ea = lower.eigenvectors + (first + a) * dl;
-      f64* y = y_ + a * du;
-      for (u32 e = 0; e < lower.operatorCount; ++e) {
-        const u32 pair = lower.operatorPairs[e];
-        y[pair >> 16] += lower.operatorValues[e] * ea[pair & 0xFFFFu];
-      }
+void TransitionAmplitudes::Compute(const cSpinManifold& lower, const cSpinManifold& upper, u64 first, u64 count) {
+  const u64 dl = lower.dimension, du = upper.dimension;
+  std::fill(y_, y_ + du * count, 0.0);
+  std::fill(amplitudes_, amplitudes_ + du * count, 0.0);
+  for (u64 a = 0; a < count; ++a) {
+    const f64* ea = lower.eigenvectors + (first + a) * dl;
+    f64* y = y_ + a * du;
+    for (u32 e = 0; e < lower.operatorCount; ++e) {
+      const u32 pair = lower.operatorPairs[e];
+      y[pair >> 16] += lower.operatorValues[e] * ea[pair & 0xFFFFu];
     }
-    MatrixMultiplyAdd(du, count, du, {upper.eigenvectors, du, true}, {y_, du}, amplitudes_, du, Accumulate::kAdd);
-    du_ = du;
   }
-
-  // <b| R |a> for the a-th eigenstate of the run computed last.
-  f64 At(u64 a, u64 b) const { return amplitudes_[a * du_ + b]; }
-
- private:
-  f64* y_ = nullptr;
-  f64* amplitudes_ = nullptr;
-  u64 du_ = 0;
-};
-
-}  // namespace
+  MatrixMultiplyAdd(du, count, du, {upper.eigenvectors, du, true}, {y_, du}, amplitudes_, du, Accumulate::kAdd);
+  du_ = du;
+}
 
 ErrorCode CollectTransitions(const cSpinSystem* node, const cSpinManifold& lower, const cSpinManifold& upper,
-                             SpinRunContext* context) {
+                             SpinRunContext* context, TransitionAmplitudes& amplitudes) {
   const SpinSystemDescription& d = node->description;
   const SpinRunRequest& request = *context->request;
   const u32 n = d.GroupCount;
@@ -123,11 +106,10 @@ ErrorCode CollectTransitions(const cSpinSystem* node, const cSpinManifold& lower
   const f64 scale = d.IntensityScale ? *d.IntensityScale : 1.0;
   const f64 weight = node->profile.WeightFactor * scale;
   const u32 userId = node->root->description.UserId;
-  Amplitudes amplitudes;
-  if (const ErrorCode status = amplitudes.Allocate(lower, upper)) return status;
+  if (const ErrorCode status = amplitudes.Reserve(lower, upper)) return status;
+  constexpr u64 kRun = TransitionAmplitudes::kRun;
   for (u32 a = 0; a < lower.dimension; ++a) {
-    if (a % Amplitudes::kRun == 0)
-      amplitudes.Compute(lower, upper, a, std::min<u64>(Amplitudes::kRun, lower.dimension - a));
+    if (a % kRun == 0) amplitudes.Compute(lower, upper, a, std::min<u64>(kRun, lower.dimension - a));
     const f64* pa = lower.projections + u64{a} * n;
     for (u32 b = 0; b < upper.dimension; ++b) {
       const f64* pb = upper.projections + u64{b} * n;
@@ -150,7 +132,7 @@ ErrorCode CollectTransitions(const cSpinSystem* node, const cSpinManifold& lower
         }
       }
       if (rejected || (d.GroupFlags[main] & kNotReported)) continue;
-      const f64 amplitude = amplitudes.At(a % Amplitudes::kRun, b);
+      const f64 amplitude = amplitudes.At(a % kRun, b);
       const f64 intensity = amplitude * amplitude * weight;
       if (!(intensity > request.IntensityThreshold)) continue;
       SpinTransition transition;
