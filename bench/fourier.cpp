@@ -1,11 +1,11 @@
 // The forward transform of a spectral array against FFTW's measured plan for the same length,
 // n = 2^10 ... 2^18, with the time ratio per length printed at the end. FFTW runs out of place
 // on interleaved points, its fastest form; ours runs in place on the split layout and includes
-// the scaling and the half exchange. Both run on blocks that start on a 64-byte line, FFTW's in
-// its own allocation (fftw_alloc), ours as the library allocates its arrays; ours is timed a
-// second time 16 bytes off a line, where a plain malloc block may start, since the widest
-// vector loads then straddle two lines. Ratios are of CPU time, which a busy machine disturbs
-// less.
+// the scaling and the half exchange. Both run on blocks that start on a 64-byte line (FFTW's
+// own allocation, fftw_alloc, for both); ours is timed a second time 16 bytes off a line,
+// where a malloc block, and so a spectral array of the library, usually starts: its widest
+// vector loads would straddle two lines there, and it works in an aligned copy instead. Ratios
+// are of CPU time, which a busy machine disturbs less.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
