@@ -152,8 +152,7 @@ const Plan& PlanFor(u64 n) {
 
 // ---- Kernels ----
 
-// The real and the imaginary parts of the points a pass reads or writes. A pass reads from
-// one Split and writes to another (often the same: in place), at the same offsets.
+// The real and the imaginary parts of the points a pass works on, in place.
 struct Split {
   f64* re;
   f64* im;
@@ -211,15 +210,14 @@ template <class V>
   return {Load<V>(w), Load<V>(w + q), Load<V>(w + 2 * q), Load<V>(w + 3 * q), Load<V>(w + 4 * q), Load<V>(w + 5 * q)};
 }
 
-// The butterfly of the four points at offsets 0, q, 2q, 3q, read at `from` and written at
-// `to`. Alternate multiplies the input by (-1)^index first (q is even here, so one lane pattern
+// The butterfly of the four points at offsets 0, q, 2q, 3q of x, in place. Alternate multiplies the input by (-1)^index first (q is even here, so one lane pattern
 // serves all four inputs).
 template <class V, bool Inverse, bool Alternate>
-[[gnu::always_inline]] inline void Radix4Butterfly(Split from, Split to, u64 q, const Twiddles<V>& w) {
-  V r0 = Load<V>(from.re), i0 = Load<V>(from.im);
-  V r1 = Load<V>(from.re + q), i1 = Load<V>(from.im + q);
-  V r2 = Load<V>(from.re + 2 * q), i2 = Load<V>(from.im + 2 * q);
-  V r3 = Load<V>(from.re + 3 * q), i3 = Load<V>(from.im + 3 * q);
+[[gnu::always_inline]] inline void Radix4Butterfly(Split x, u64 q, const Twiddles<V>& w) {
+  V r0 = Load<V>(x.re), i0 = Load<V>(x.im);
+  V r1 = Load<V>(x.re + q), i1 = Load<V>(x.im + q);
+  V r2 = Load<V>(x.re + 2 * q), i2 = Load<V>(x.im + 2 * q);
+  V r3 = Load<V>(x.re + 3 * q), i3 = Load<V>(x.im + 3 * q);
   if constexpr (Alternate) {
     const V sign = AlternatingSigns<V>();
     r0 *= sign, i0 *= sign, r1 *= sign, i1 *= sign;
@@ -229,29 +227,28 @@ template <class V, bool Inverse, bool Alternate>
   Rotate<Inverse>(r1, i1, w.w2r, w.w2i);
   Rotate<Inverse>(r2, i2, w.w1r, w.w1i);
   Rotate<Inverse>(r3, i3, w.w3r, w.w3i);
-  Store(to.re, r0), Store(to.im, i0);
-  Store(to.re + q, r1), Store(to.im + q, i1);
-  Store(to.re + 2 * q, r2), Store(to.im + 2 * q, i2);
-  Store(to.re + 3 * q, r3), Store(to.im + 3 * q, i3);
+  Store(x.re, r0), Store(x.im, i0);
+  Store(x.re + q, r1), Store(x.im + q, i1);
+  Store(x.re + 2 * q, r2), Store(x.im + 2 * q, i2);
+  Store(x.re + 3 * q, r3), Store(x.im + 3 * q, i3);
 }
 
 // A radix-4 pass over `length` points split into blocks of 4q (q a multiple of the lanes).
 // Small quarters go position by position, each position's twiddles loaded once for all
 // blocks (the blocks are near one another); larger ones block by block.
 template <class V, bool Inverse, bool Alternate>
-[[gnu::always_inline]] inline void Radix4Pass(Split from, Split to, u64 length, const Radix4Table& t) {
+[[gnu::always_inline]] inline void Radix4Pass(Split x, u64 length, const Radix4Table& t) {
   const u64 q = t.q;
   if (q <= 16) {
     for (u64 j = 0; j < q; j += kLanes<V>) {
       const Twiddles<V> w = TwiddlesAt<V>(t, j);
-      for (u64 base = j; base < length; base += 4 * q)
-        Radix4Butterfly<V, Inverse, Alternate>(from.At(base), to.At(base), q, w);
+      for (u64 base = j; base < length; base += 4 * q) Radix4Butterfly<V, Inverse, Alternate>(x.At(base), q, w);
     }
     return;
   }
   for (u64 base = 0; base < length; base += 4 * q)
     for (u64 j = 0; j < q; j += kLanes<V>)
-      Radix4Butterfly<V, Inverse, Alternate>(from.At(base + j), to.At(base + j), q, TwiddlesAt<V>(t, j));
+      Radix4Butterfly<V, Inverse, Alternate>(x.At(base + j), q, TwiddlesAt<V>(t, j));
 }
 
 // The last radix-4 pass, on blocks of four neighbouring points, needs no twiddles. Alternate
@@ -285,17 +282,17 @@ template <class V, bool Inverse, bool Alternate>
 
 // The leading radix-2 pass of a size with odd log2 on its own.
 template <class V, bool Inverse, bool Alternate>
-[[gnu::always_inline]] inline void Radix2Pass(Split from, Split to, u64 n, const f64* w) {
+[[gnu::always_inline]] inline void Radix2Pass(Split x, u64 n, const f64* w) {
   const u64 half = n / 2;
   if constexpr (kLanes<V> > 4) {
-    if (half < kLanes<V>) return Radix2Pass<V4, Inverse, Alternate>(from, to, n, w);
+    if (half < kLanes<V>) return Radix2Pass<V4, Inverse, Alternate>(x, n, w);
   }
   for (u64 j = 0; j < half; j += kLanes<V>) {
-    V r0 = Load<V>(from.re + j), i0 = Load<V>(from.im + j);
-    V r1 = Load<V>(from.re + j + half), i1 = Load<V>(from.im + j + half);
+    V r0 = Load<V>(x.re + j), i0 = Load<V>(x.im + j);
+    V r1 = Load<V>(x.re + j + half), i1 = Load<V>(x.im + j + half);
     Butterfly2<V, Inverse, Alternate>(r0, i0, r1, i1, w, half, j);
-    Store(to.re + j, r0), Store(to.im + j, i0);
-    Store(to.re + j + half, r1), Store(to.im + j + half, i1);
+    Store(x.re + j, r0), Store(x.im + j, i0);
+    Store(x.re + j + half, r1), Store(x.im + j + half, i1);
   }
 }
 
@@ -303,11 +300,11 @@ template <class V, bool Inverse, bool Alternate>
 // once: the eight points j + a q of a position held in registers between the two, the same
 // operations as the passes one after the other.
 template <class V, bool Inverse, bool Alternate>
-[[gnu::always_inline]] inline void Radix2And4Pass(Split from, Split to, u64 n, const f64* w2, const Radix4Table& t) {
+[[gnu::always_inline]] inline void Radix2And4Pass(Split x, u64 n, const f64* w2, const Radix4Table& t) {
   const u64 half = n / 2, q = t.q;
   for (u64 j = 0; j < q; j += kLanes<V>) {
     V r[8], i[8];
-    for (u64 a = 0; a < 8; ++a) r[a] = Load<V>(from.re + j + a * q), i[a] = Load<V>(from.im + j + a * q);
+    for (u64 a = 0; a < 8; ++a) r[a] = Load<V>(x.re + j + a * q), i[a] = Load<V>(x.im + j + a * q);
     for (u64 a = 0; a < 4; ++a) Butterfly2<V, Inverse, Alternate>(r[a], i[a], r[a + 4], i[a + 4], w2, half, j + a * q);
     const Twiddles<V> w = TwiddlesAt<V>(t, j);
     for (u64 h = 0; h < 8; h += 4) {
@@ -316,20 +313,19 @@ template <class V, bool Inverse, bool Alternate>
       Rotate<Inverse>(r[h + 2], i[h + 2], w.w1r, w.w1i);
       Rotate<Inverse>(r[h + 3], i[h + 3], w.w3r, w.w3i);
     }
-    for (u64 a = 0; a < 8; ++a) Store(to.re + j + a * q, r[a]), Store(to.im + j + a * q, i[a]);
+    for (u64 a = 0; a < 8; ++a) Store(x.re + j + a * q, r[a]), Store(x.im + j + a * q, i[a]);
   }
 }
 
 template <class V, bool Inverse>
-[[gnu::always_inline]] inline void RunRadix4Pass(Split from, Split to, u64 length, const Radix4Table& t,
-                                                 bool alternate) {
+[[gnu::always_inline]] inline void RunRadix4Pass(Split x, u64 length, const Radix4Table& t, bool alternate) {
   if constexpr (kLanes<V> > 4) {
-    if (t.q < kLanes<V>) return RunRadix4Pass<V4, Inverse>(from, to, length, t, alternate);
+    if (t.q < kLanes<V>) return RunRadix4Pass<V4, Inverse>(x, length, t, alternate);
   }
   if (alternate) {
-    Radix4Pass<V, Inverse, true>(from, to, length, t);
+    Radix4Pass<V, Inverse, true>(x, length, t);
   } else {
-    Radix4Pass<V, Inverse, false>(from, to, length, t);
+    Radix4Pass<V, Inverse, false>(x, length, t);
   }
 }
 
@@ -485,7 +481,7 @@ template <class V, bool Inverse>
 }
 
 template <class V, bool Inverse>
-[[gnu::always_inline]] inline void FinishTiles(Split from, Split out, u32 bits, f64 scale, const Radix4Table& t4) {
+[[gnu::always_inline]] inline void FinishTiles(Split x, u32 bits, f64 scale, const Radix4Table& t4) {
   const u32 middleBits = bits - kTiledBits;
   TileConstants k;
   k.highShift = bits - kTileBits;
@@ -497,21 +493,22 @@ template <class V, bool Inverse>
   for (u64 middle = 0; middle < middles; ++middle) {
     const u64 mirror = ReverseBits(middle, middleBits);
     if (mirror < middle) continue;  // done with its partner
-    ReadTile<V>(from.re, middle, k.highShift, k.revTile, tileA[0]);
-    ReadTile<V>(from.im, middle, k.highShift, k.revTile, tileA[1]);
+    ReadTile<V>(x.re, middle, k.highShift, k.revTile, tileA[0]);
+    ReadTile<V>(x.im, middle, k.highShift, k.revTile, tileA[1]);
     if (mirror != middle) {
-      ReadTile<V>(from.re, mirror, k.highShift, k.revTile, tileB[0]);
-      ReadTile<V>(from.im, mirror, k.highShift, k.revTile, tileB[1]);
-      FinishTile<V, Inverse>(tileB[0], tileB[1], out, middle, k);
+      ReadTile<V>(x.re, mirror, k.highShift, k.revTile, tileB[0]);
+      ReadTile<V>(x.im, mirror, k.highShift, k.revTile, tileB[1]);
+      FinishTile<V, Inverse>(tileB[0], tileB[1], x, middle, k);
     }
-    FinishTile<V, Inverse>(tileA[0], tileA[1], out, mirror, k);
+    FinishTile<V, Inverse>(tileA[0], tileA[1], x, mirror, k);
   }
 }
 
-// The working copy of a transform whose points are not aligned to the vector width: every
-// load and store of a pass would straddle two cache lines. The first pass then writes into
-// this aligned block of the thread, the others work there, and the tiles write the result
-// back. It grows to the largest such transform of the thread and is kept for the next one.
+// The aligned copy of the thread in which a transform whose points do not start on a line of
+// the vector width works: in place, every load and store of its passes would straddle two
+// cache lines and its tiles would write runs that straddle three (a transform of 16384 points
+// takes about three quarters of that time in the copy, copies included). It grows to the
+// largest such transform of the thread and is kept for the next one.
 Split AlignedWork(u64 n) {
   thread_local std::unique_ptr<f64[]> block;
   thread_local u64 capacity = 0;
@@ -531,15 +528,8 @@ bool Aligned(const f64* p) {
 }
 
 template <class V, bool Inverse>
-[[gnu::always_inline]] inline void Run(const Plan& p, f64* re, f64* im) {
+[[gnu::always_inline]] inline void RunInPlace(const Plan& p, Split x, bool tiled, u32 bits) {
   const u64 n = p.n;
-  u32 bits = 0;
-  while ((u64{1} << bits) < n) ++bits;
-  const bool tiled = bits >= kTiledBits;
-  const Split data{re, im};
-  const Split work = tiled && !(Aligned<V>(re) && Aligned<V>(im)) ? AlignedWork(n) : data;
-  // The points each pass reads: the data for the first pass, the work after that.
-  Split from = data;
   bool alternate = !Inverse;  // the forward transform's half exchange, as (-1)^j on the input
   // Tiled sizes leave the last radix-4 pass with twiddles (quarter blocks of 4) to the tiles.
   const u64 passes = p.radix4.size() - (tiled ? 1 : 0);
@@ -548,40 +538,51 @@ template <class V, bool Inverse>
     // Fused while its eight streams of each part fall into different sets of the first-level
     // cache (quarters of 4 KiB or more put them all into one).
     if (passes > 0 && p.radix4[0]->q >= kLanes<V> && p.radix4[0]->q * sizeof(f64) < 4096) {
-      alternate ? Radix2And4Pass<V, Inverse, true>(from, work, n, p.radix2.data(), *p.radix4[0])
-                : Radix2And4Pass<V, Inverse, false>(from, work, n, p.radix2.data(), *p.radix4[0]);
+      alternate ? Radix2And4Pass<V, Inverse, true>(x, n, p.radix2.data(), *p.radix4[0])
+                : Radix2And4Pass<V, Inverse, false>(x, n, p.radix2.data(), *p.radix4[0]);
       k = 1;
     } else {
-      alternate ? Radix2Pass<V, Inverse, true>(from, work, n, p.radix2.data())
-                : Radix2Pass<V, Inverse, false>(from, work, n, p.radix2.data());
+      alternate ? Radix2Pass<V, Inverse, true>(x, n, p.radix2.data())
+                : Radix2Pass<V, Inverse, false>(x, n, p.radix2.data());
     }
     alternate = false;
-    from = work;
   }
   for (; k < passes && 4 * p.radix4[k]->q > kCacheBlock; ++k) {
-    RunRadix4Pass<V, Inverse>(from, work, n, *p.radix4[k], alternate);
+    RunRadix4Pass<V, Inverse>(x, n, *p.radix4[k], alternate);
     alternate = false;
-    from = work;
   }
   const u64 block = k < passes ? 4 * p.radix4[k]->q : n;
   for (u64 base = 0; base < n; base += block) {
     bool alternateHere = alternate;
-    Split fromHere = from.At(base);
     for (u64 m = k; m < passes; ++m) {
-      RunRadix4Pass<V, Inverse>(fromHere, work.At(base), block, *p.radix4[m], alternateHere);
+      RunRadix4Pass<V, Inverse>(x.At(base), block, *p.radix4[m], alternateHere);
       alternateHere = false;
-      fromHere = work.At(base);
     }
     if (!tiled && block >= 4) {
-      alternateHere ? Radix4LastPass<Inverse, true>(re + base, im + base, block)
-                    : Radix4LastPass<Inverse, false>(re + base, im + base, block);
+      alternateHere ? Radix4LastPass<Inverse, true>(x.re + base, x.im + base, block)
+                    : Radix4LastPass<Inverse, false>(x.re + base, x.im + base, block);
     }
   }
   if (tiled) {
-    FinishTiles<V, Inverse>(work, data, bits, p.scale, *p.radix4.back());
+    FinishTiles<V, Inverse>(x, bits, p.scale, *p.radix4.back());
   } else {
-    ReorderSmall<Inverse>(re, im, n, p.scale);
+    ReorderSmall<Inverse>(x.re, x.im, n, p.scale);
   }
+}
+
+template <class V, bool Inverse>
+[[gnu::always_inline]] inline void Run(const Plan& p, f64* re, f64* im) {
+  const u64 n = p.n;
+  u32 bits = 0;
+  while ((u64{1} << bits) < n) ++bits;
+  const bool tiled = bits >= kTiledBits;
+  if (!tiled || (Aligned<V>(re) && Aligned<V>(im))) return RunInPlace<V, Inverse>(p, {re, im}, tiled, bits);
+  const Split work = AlignedWork(n);
+  std::copy(re, re + n, work.re);
+  std::copy(im, im + n, work.im);
+  RunInPlace<V, Inverse>(p, work, tiled, bits);
+  std::copy(work.re, work.re + n, re);
+  std::copy(work.im, work.im + n, im);
 }
 
 __attribute__((target("avx512f"))) void RunAvx512(const Plan& p, f64* re, f64* im, bool inverse) {
