@@ -10,7 +10,6 @@ namespace {
 
 using lanes::kLanes;
 using lanes::Load;
-using lanes::Splat;
 using lanes::Store;
 using lanes::V2;
 using lanes::V4;
