@@ -94,6 +94,13 @@ f64 ErfInvFastPositive(f64 x) {
 
 f64 ErfInvPositive(f64 x) { return ErfInvPolished(x, ErfInvSingle(x)); }
 
+// The inverse on (-1, 1) from its positive half; NaN and |x| >= 1 give ___NAN.
+template <f64 (*kPositive)(f64)>
+f64 OddInverse(f64 x) {
+  if (std::isnan(x) || x >= 1.0 || x <= -1.0) return ___NAN;
+  return x < 0.0 ? -kPositive(-x) : kPositive(x);
+}
+
 f64 OverflowToNaN(f64 v) { return std::isfinite(v) ? v : ___NAN; }
 
 }  // namespace
@@ -130,17 +137,8 @@ VO_API f64 rErfc(f64 x) { return c_Erfc(x); }
 VO_API f64 rErfFast(f64 x) { return x >= 0.0 ? 1.0 - FastErfc(x) : -(1.0 - FastErfc(-x)); }
 VO_API f64 rErfcFast(f64 x) { return x >= 0.0 ? FastErfc(x) : 2.0 - FastErfc(-x); }
 
-VO_API f64 rErfInv(f64 x) {
-  if (std::isnan(x) || x >= 1.0) return ___NAN;
-  if (x < 0.0) return x <= -1.0 ? ___NAN : -ErfInvPositive(-x);
-  return ErfInvPositive(x);
-}
-
-VO_API f64 rErfInvFast(f64 x) {
-  if (std::isnan(x) || x >= 1.0) return ___NAN;
-  if (x < 0.0) return x <= -1.0 ? ___NAN : -ErfInvFastPositive(-x);
-  return ErfInvFastPositive(x);
-}
+VO_API f64 rErfInv(f64 x) { return OddInverse<ErfInvPositive>(x); }
+VO_API f64 rErfInvFast(f64 x) { return OddInverse<ErfInvFastPositive>(x); }
 
 VO_API f64 rErfA(f64 x) { return vo::ExpMinusSquareTimes(x, k1DivSqrtPi) + x * std::erf(x); }
 
