@@ -8,7 +8,7 @@ sine and cosine integrals, on dense grids over each routine's domain, computed w
 writes tests/scalar/special_gamma_reference.inc, special_incomplete_reference.inc,
 special_factorial_reference.inc and special_error_reference.inc.
 
-A name with a suffix after a dot ("rErfInv.tail") marks a part of a routine's domain whose
+A name with a suffix after a dot ("rErfInv.near1") marks a part of a routine's domain whose
 figures are reported apart. Every row is {function, x, y, z, expected, relative tolerance in eps, absolute tolerance,
 condition number} (the four-argument Beta differences go to a table of their own). Inputs are exact doubles, written
 as hexadecimal literals; the expected value is the exact result rounded once.
@@ -503,15 +503,44 @@ def error_functions():
     for x in lin(-8, 8, 161) + [1e3, -1e3]:
         E.add("rErfFast", [x], None, [], 0, abs_tol=1.5e-7, want=mp.erf(x))  # its documented bound
         E.add("rErfcFast", [x], None, [], 0, abs_tol=1.5e-7, want=mp.erfc(x))
-    # The single-precision range, and the tail beyond 1 - 1e-7 where the root is polished.
+    # rErfInvFast: the single-precision polynomial, and the tail beyond 1 - 1e-7 where the root
+    # is polished.
     for x in lin(-0.99, 0.99, 120) + [1 - 1e-7, -(1 - 1e-7)]:
         # the single-precision polynomial: 3e-7 relative
-        E.add("rErfInv", [x], None, [], 3e-7 / 2.0 ** -52, want=mp.erfinv(x))
+        E.add("rErfInvFast", [x], None, [], 3e-7 / 2.0 ** -52, want=mp.erfinv(x))
     for q in geo(2.0 ** -53, 0.99e-7, 60):
         x = 1 - q
         if x < 1:
-            E.add("rErfInv.tail", [x], mp.erfinv, [0], 4)
-            E.add("rErfInv.tail", [-x], mp.erfinv, [0], 4)
+            E.add("rErfInvFast.tail", [x], mp.erfinv, [0], 4)
+            E.add("rErfInvFast.tail", [-x], mp.erfinv, [0], 4)
+    # rErfInv to double precision over (-1, 1); ".near1" holds the points within 1e-12 of +-1.
+    # From |x| = 1/2 on, q = 1 - |x| is exact and the routine solves erfc(y) = q, so the
+    # condition that counts there is that of y(q), q y'(q)/y = q (sqrt(pi)/2) e^(y^2)/y (about
+    # 1/(2 y^2) in the tail), not that of y(x), which grows without bound towards 1.
+    def erfinv_of_q(x):
+        q = 1 - abs(mpf(x))
+        y = mp.erfinv(abs(mpf(x)))
+        return q * mp.sqrt(mp.pi) / 2 * mp.exp(y * y) / y
+
+    def add_erfinv(name, x):
+        want = mp.erfinv(mpf(x))
+        if abs(x) < 0.5:
+            _, k = kappa(mp.erfinv, [x], [0])
+        else:
+            k = float(erfinv_of_q(x))
+        # 4 eps: one Halley step from the polynomial, erf or erfc of 1 ulp and one exponential
+        E.add(name, [x], None, [], 4, want=want, cond=k)
+
+    inner = lin(-0.999999, 0.999999, 241) + geo(1e-300, 0.5, 40) + [1 - q for q in geo(1e-12, 0.5, 40)]
+    for x in inner:
+        add_erfinv("rErfInv", x)
+        if x > 0:
+            add_erfinv("rErfInv", -x)
+    for q in geo(2.0 ** -53, 1e-12, 40):
+        x = 1 - q
+        if x < 1:
+            add_erfinv("rErfInv.near1", x)
+            add_erfinv("rErfInv.near1", -x)
     for x in lin(-8, 8, 161) + geo(8, 1e6, 20):
         y = mpf(x) ** 2
         n = 1 + y * (mpf("0.10499349466048") + y * (mpf("0.04240606039766") + y * (mpf("0.00726441824394") + y * (
