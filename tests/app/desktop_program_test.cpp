@@ -120,14 +120,39 @@ TEST_F(DesktopProgram, RefusalsAreShownAndLeaveTheDataAsTheyWere) {
   EXPECT_EQ(Root(), loaded);
   EXPECT_EQ(Root()->ChildCount(), 1u);
 
-  // A cancelled dialog is the load's own failure, reported once with its text.
-  ui.PlanFileCancel();
+  // A dialog that fails is the load's own failure, reported once with its text.
+  ui.PlanFileCancel(0x3002);
   OpenVizaData(kBrukerDataType, 1);
   EXPECT_EQ(Root(), loaded);
   const auto alerts = Alerts();
   ASSERT_EQ(alerts.size(), 4u);
   EXPECT_EQ(alerts[3], "Undefined file");
   EXPECT_EQ(ui.Of(UiRequest::kMessageBeep).size(), 1u);  // the error report beeps
+}
+
+// Cancelling File > Open is the user's choice: the load ends with its status, the data open
+// before stay, and nothing is said. A failure after it is reported as ever.
+TEST_F(DesktopProgram, ACancelledOpenEndsTheLoadWithoutAWord) {
+  PlanFolder(Series("good"));
+  OpenVizaData(kBrukerDataType, 1);
+  const cVoData* loaded = Root();
+  ui.PlanFileCancel();
+  OpenVizaData(kBrukerDataType, 2);
+  EXPECT_EQ(Root(), loaded);
+  ui.PlanFileCancel();
+  LoadRequest request{kBrukerDataType, nullptr, 0, nullptr};
+  EXPECT_EQ(Issue(LC_LOAD, &request), BRUKER_CANCELLED);
+  EXPECT_EQ(Alerts(), std::vector<std::string>{});
+  EXPECT_TRUE(ui.Of(UiRequest::kMessageBeep).empty());
+  Issue(LC_CLOSE_DATA);
+
+  vizagen::Options noList = Series("nolist");
+  noList.writeDifflist = false;
+  PlanFolder(noList);
+  OpenVizaData(kBrukerDataType, 1);
+  ui.PlanFile((scratch / "missing" / "ser").string());
+  OpenVizaData(kBrukerDataType, 1);
+  EXPECT_EQ(Alerts(), (std::vector<std::string>{kNotVizaData, "Missing file"}));
 }
 
 TEST_F(DesktopProgram, BrokenSettingsInTheConfigurationFileGiveAnAlertAndTheDefaults) {
