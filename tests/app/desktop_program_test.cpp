@@ -155,6 +155,19 @@ TEST_F(DesktopProgram, ACancelledOpenEndsTheLoadWithoutAWord) {
   EXPECT_EQ(Alerts(), (std::vector<std::string>{kNotVizaData, "Missing file"}));
 }
 
+// A one-FID folder of a plain pulse program opens without "Unknown experiment": the import
+// stores the set, and the program says why it cannot use it (no gradient list).
+TEST_F(DesktopProgram, AOneFidFolderOfAnUnknownPulseProgramIsNoVizaData) {
+  vizagen::Options fid = Series("fid");
+  fid.serial = false;
+  fid.pulseProgram = "zg30";
+  fid.writeDifflist = false;
+  PlanFolder(fid);
+  OpenVizaData(kBrukerDataType, 1);
+  EXPECT_EQ(Alerts(), std::vector<std::string>{kNotVizaData});
+  EXPECT_EQ(Root(), nullptr);
+}
+
 TEST_F(DesktopProgram, BrokenSettingsInTheConfigurationFileGiveAnAlertAndTheDefaults) {
   const char* broken =
       "DoNorm 0 1\r\nNormScale 1 1\r\nDoGroupDelay 1 1\r\nDoApod 1 1\r\nDoApodStanning 1 1\r\nApoStanPar 4 nan\r\n"
