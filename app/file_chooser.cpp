@@ -157,10 +157,13 @@ std::string cFileChooser::Run() {
 
 std::string cFileChooser::Message() const { return message_; }
 
+// A refused name stays in the field to be mended, with the cursor at its end: the toolkit
+// selects the whole text on Return, and the next key would replace it all.
 void cFileChooser::Say(const std::string& text) {
   message_ = text;
   messageBox->copy_label(text.c_str());
   messageBox->redraw();
+  if (!text.empty()) nameField->position(nameField->size());
 }
 
 void cFileChooser::ShowFolder(const std::string& folder) {

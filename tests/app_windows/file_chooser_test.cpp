@@ -176,6 +176,8 @@ TEST_F(FileChooser, TheFolderChooserMakesFoldersAndAcceptsThemWithReturn) {
   Press(FL_Enter);
   EXPECT_FALSE(c->Accepted());
   EXPECT_EQ(c->Message(), "No such folder: /missing");
+  Type("x");  // the refused name is mended, not replaced
+  EXPECT_EQ(std::string(c->nameField->value()), "/missing/deeperx");
   c->nameField->value((Data() + "/typed new").c_str());
   c->okButton->do_callback();
   EXPECT_TRUE(c->Accepted());
