@@ -188,10 +188,15 @@ i32 SequenceType(const std::string& program) {
 }
 
 // The gradient pulse length LITDEL and the diffusion delay BIGDEL (s) of the sequence, from
-// the gradient pulse P[30] (us), the recovery delay D[16] and the diffusion time D[20].
+// the gradient pulse P[30] (us), the recovery delay D[16] and the diffusion time D[20]. A
+// pulse program of no known family (a plain one-pulse FID, say) is no reason to refuse the
+// folder: both keys are stored without a value, and whatever needs them says so.
 ErrorCode DiffusionDelays(i32 type, const std::string& pgrad, const std::string& grec, const std::string& difft,
                           ParameterWriter& out) {
-  if (type == 0) return VO_ERR_UNKNOWN_EXPERIMENT;
+  if (type == 0) {
+    PUT("LITDEL", "");
+    return out.Put("BIGDEL", "");
+  }
   f64 pulse = 0.0, recovery = 0.0, diffusion = 0.0;
   if (!ParseReal(pgrad, &pulse) || !ParseReal(grec, &recovery) || !ParseReal(difft, &diffusion))
     return VO_ERR_ILLEGAL_PARAMETERS;

@@ -1,5 +1,6 @@
 #include "runtime/os/ui_hooks.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -68,6 +69,7 @@ UiHooks MakeDefaults() {
 
 std::mutex gHooksLock;
 UiHooks gHooks = MakeDefaults();
+std::atomic<u64> gCancelledDialogs{0};
 
 template <typename F>
 void FillMissing(F& slot, F fallback) {
@@ -123,18 +125,24 @@ void ToneBeep(u32 frequency, u32 milliseconds) {
   h.toneBeep(h.context, frequency, milliseconds);
 }
 
+// A file dialog answered without a path and without an extended error was cancelled.
 FileDialogAnswer FileDialog(const FileDialogRequest& request) {
   UiHooks h = CurrentUiHooks();
-  return h.fileDialog(h.context, request);
+  FileDialogAnswer answer = h.fileDialog(h.context, request);
+  if (!answer.chosen && answer.extendedError == 0) ++gCancelledDialogs;
+  return answer;
 }
 
 bool FolderDialog(const FolderDialogRequest& request, std::string* folder) {
   UiHooks h = CurrentUiHooks();
   std::string chosen;
   bool ok = h.folderDialog(h.context, request, &chosen);
+  if (!ok) ++gCancelledDialogs;
   if (ok && folder) *folder = chosen;
   return ok;
 }
+
+u64 CancelledDialogCount() { return gCancelledDialogs.load(); }
 
 bool ClipboardSetText(const std::string& text) {
   UiHooks h = CurrentUiHooks();

@@ -101,4 +101,9 @@ bool ClipboardGetText(std::string* text);
 u32 ShellOpen(const std::string& verb, const std::string& target);
 u32 PumpEvents();
 
+// How many file and folder dialogs the user has cancelled in this process. A cancel is the
+// user's choice, not a failure: a caller that compares the count before and after a command
+// can tell the two apart and end the command quietly.
+VO_VISIBLE u64 CancelledDialogCount();
+
 }  // namespace vo::os

@@ -3,6 +3,7 @@
 // spectra written back as FIDs from a copy.
 #include <cstring>
 #include <functional>
+#include <sstream>
 
 #include "bruker_fixture.h"
 #include "framework/engine/task_scripts.h"
@@ -216,6 +217,26 @@ TEST_F(BrukerTest, FolderDialog) {
   ui.PlanFolder(out.string());
   EXPECT_EQ(BrukerExport(Set(0), nullptr), 0u);
   EXPECT_TRUE(fs::exists(out / "ser"));
+}
+
+// A set that has BINI and BEND but no gradient list of its own gets a "difflist" of the even
+// ramp between them, one line per block: 1, 3, 5, 7 for four blocks from 1 to 7.
+TEST_F(BrukerTest, WithoutAGradientListTheDifflistIsAnEvenRamp) {
+  vizagen::Options o = Small();
+  ASSERT_EQ(o.blocks, 4u);
+  vizagen::WriteVizaFolder(o);
+  ASSERT_EQ(Import(DataFile(o)), 0u);
+  cVoData* set = Set(0);
+  ASSERT_EQ(set->parameters.DeleteKey("GRADLIST"), 0u);
+  set->parameters.SetKey("BINI", "1");
+  set->parameters.SetKey("BEND", "7");
+  const fs::path out = scratch / "ramp";
+  fs::create_directories(out);
+  ASSERT_EQ(Export(set, out), 0u);
+  std::istringstream lines(Slurp(out / "difflist"));
+  std::vector<f64> gradients;
+  for (std::string line; std::getline(lines, line);) gradients.push_back(std::stod(line));
+  EXPECT_EQ(gradients, (std::vector<f64>{1.0, 3.0, 5.0, 7.0}));
 }
 
 // ---- Spectra ---------------------------------------------------------------------------------------

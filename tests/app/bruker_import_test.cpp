@@ -278,8 +278,6 @@ std::vector<BadFolder> BadFolders() {
   cases.push_back({"P array ends early", none,
                    [](const vizagen::Options& o) { TruncateArray(o.folder / "acqus", "P", 3); },
                    VO_ERR_MISSING_PARAMETERS});
-  cases.push_back({"pulse program without diffusion delays", [](vizagen::Options& o) { o.pulseProgram = "zg30"; },
-                   intact, VO_ERR_UNKNOWN_EXPERIMENT});
   cases.push_back({"gradient pulse not a number", none,
                    [](const vizagen::Options& o) { Edit(o.folder / "acqus", " 1000 ", " long "); },
                    VO_ERR_ILLEGAL_PARAMETERS});
@@ -306,6 +304,31 @@ TEST_F(BrukerTest, RefusedFoldersLeaveTheTreeAsItWas) {
     c.damage(o);
     EXPECT_EQ(Import(o.folder / c.file), c.status);
     ExpectEarlierSetIntact(earlier);
+  }
+}
+
+// A pulse program of no diffusion family (a one-FID folder of a plain pulse, with or without
+// a gradient list) is read like any other; its diffusion delays are stored without a value.
+TEST_F(BrukerTest, AnUnknownPulseProgramIsReadWithEmptyDelays) {
+  for (bool serial : {false, true}) {
+    SCOPED_TRACE(serial ? "ser" : "fid");
+    vizagen::Options o = Small(serial ? "ser" : "fid");
+    o.serial = serial;
+    o.pulseProgram = "zg30";
+    o.writeDifflist = serial;
+    const vizagen::Truth t = vizagen::WriteVizaFolder(o);
+    ASSERT_EQ(Import(DataFile(o)), 0u);
+    const cVoData* set = root->LastChild();
+    EXPECT_EQ(Param(set, "PULPROG"), "zg30");
+    EXPECT_EQ(Param(set, "LITDEL"), "");
+    EXPECT_EQ(Param(set, "BIGDEL"), "");
+    EXPECT_TRUE(std::isnan(Real(set, "LITDEL")));
+    EXPECT_EQ(Real(set, "PGRAD"), t.pgrad) << "the items the delays would come from are kept";
+    EXPECT_EQ(Real(set, "NBLK"), t.nblk);
+    EXPECT_EQ(set->ChildCount(), t.nblk);
+    EXPECT_EQ(Param(set, "BINI"), serial ? t.bini : "<missing>");
+    const auto clean = vizagen::CleanBlock(o, t, 0);
+    EXPECT_NEAR(set->FirstChild()->RowPointer(1)[3], clean[3].real(), 0.5);
   }
 }
 

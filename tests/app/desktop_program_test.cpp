@@ -3,6 +3,7 @@
 // and the alerts the user sees (recorded by the scripted responder).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "desktop_fixture.h"
@@ -120,14 +121,80 @@ TEST_F(DesktopProgram, RefusalsAreShownAndLeaveTheDataAsTheyWere) {
   EXPECT_EQ(Root(), loaded);
   EXPECT_EQ(Root()->ChildCount(), 1u);
 
-  // A cancelled dialog is the load's own failure, reported once with its text.
-  ui.PlanFileCancel();
+  // A dialog that fails is the load's own failure, reported once with its text.
+  ui.PlanFileCancel(0x3002);
   OpenVizaData(kBrukerDataType, 1);
   EXPECT_EQ(Root(), loaded);
   const auto alerts = Alerts();
   ASSERT_EQ(alerts.size(), 4u);
   EXPECT_EQ(alerts[3], "Undefined file");
   EXPECT_EQ(ui.Of(UiRequest::kMessageBeep).size(), 1u);  // the error report beeps
+}
+
+// The second baseline setting runs the automatic phase and baseline correction on each set:
+// FID processing and the transform go through without a word, and the spectra keep their
+// lines upright.
+TEST_F(DesktopProgram, TheSecondBaselineSettingRunsTheAutomaticCorrection) {
+  PlanFolder(Series("one"));
+  OpenVizaData(kBrukerDataType, 1);
+  App().setup.BslnMode.value[0] = 1;
+  RunProcessing(true, false);
+  ASSERT_EQ(scripts.size(), 1u);
+  const std::string ablative = "#BASELINE, 1, 3, 1z0\r\n";
+  std::string expected = engine_test::DefaultFidScript(0);
+  expected.replace(expected.find(ablative), ablative.size(), "#BASELINE, 2, 0, 1z0, , 5, 1, 1\r\n");
+  EXPECT_EQ(scripts[0], expected);
+  EXPECT_EQ(States(), std::vector<u32>{STATE_FID_DONE});
+  // The stronger line of the first block stands upright: its largest real value is the
+  // largest magnitude of the block.
+  const cVoData* first = Root()->ChildAt(0)->FirstChild();
+  f64 largestReal = 0, largestMagnitude = 0;
+  for (u64 i = 0; i < first->points; ++i) {
+    largestReal = std::max(largestReal, first->RowPointer(1)[i]);
+    largestMagnitude = std::max(largestMagnitude, std::hypot(first->RowPointer(1)[i], first->RowPointer(2)[i]));
+  }
+  EXPECT_GT(largestReal, 0.99 * largestMagnitude);
+  RunProcessing(false, true);
+  EXPECT_EQ(States(), std::vector<u32>{STATE_VIZA_DONE});
+  EXPECT_EQ(Alerts(), std::vector<std::string>{});
+}
+
+// Cancelling File > Open is the user's choice: the load ends with its status, the data open
+// before stay, and nothing is said. A failure after it is reported as ever.
+TEST_F(DesktopProgram, ACancelledOpenEndsTheLoadWithoutAWord) {
+  PlanFolder(Series("good"));
+  OpenVizaData(kBrukerDataType, 1);
+  const cVoData* loaded = Root();
+  ui.PlanFileCancel();
+  OpenVizaData(kBrukerDataType, 2);
+  EXPECT_EQ(Root(), loaded);
+  ui.PlanFileCancel();
+  LoadRequest request{kBrukerDataType, nullptr, 0, nullptr};
+  EXPECT_EQ(Issue(LC_LOAD, &request), BRUKER_CANCELLED);
+  EXPECT_EQ(Alerts(), std::vector<std::string>{});
+  EXPECT_TRUE(ui.Of(UiRequest::kMessageBeep).empty());
+  Issue(LC_CLOSE_DATA);
+
+  vizagen::Options noList = Series("nolist");
+  noList.writeDifflist = false;
+  PlanFolder(noList);
+  OpenVizaData(kBrukerDataType, 1);
+  ui.PlanFile((scratch / "missing" / "ser").string());
+  OpenVizaData(kBrukerDataType, 1);
+  EXPECT_EQ(Alerts(), (std::vector<std::string>{kNotVizaData, "Missing file"}));
+}
+
+// A one-FID folder of a plain pulse program opens without "Unknown experiment": the import
+// stores the set, and the program says why it cannot use it (no gradient list).
+TEST_F(DesktopProgram, AOneFidFolderOfAnUnknownPulseProgramIsNoVizaData) {
+  vizagen::Options fid = Series("fid");
+  fid.serial = false;
+  fid.pulseProgram = "zg30";
+  fid.writeDifflist = false;
+  PlanFolder(fid);
+  OpenVizaData(kBrukerDataType, 1);
+  EXPECT_EQ(Alerts(), std::vector<std::string>{kNotVizaData});
+  EXPECT_EQ(Root(), nullptr);
 }
 
 TEST_F(DesktopProgram, BrokenSettingsInTheConfigurationFileGiveAnAlertAndTheDefaults) {

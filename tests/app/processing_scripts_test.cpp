@@ -47,6 +47,21 @@ TEST(ProcessingScripts, EachColumnWritesItsOwnSettings) {
   EXPECT_EQ(VizaLine(s, 0, 1), "#VIZA, 1, 0, 1z1, , 128, 2, 1e-08, 2.5e-05, 1, 0\r\n");
 }
 
+// The last item of the VIZA line is 1 for the phase modes whose real part is no longer a
+// phased spectrum ("Magnitude" and "Power"), 0 for "Auto".
+TEST(ProcessingScripts, TheVizaLineFlagsMagnitudeAndPowerSpectra) {
+  const struct {
+    u32 phaseMode;
+    const char* flag;
+  } cases[] = {{0, "0"}, {1, "1"}, {2, "1"}};
+  for (const auto& c : cases) {
+    ProcessingSetup s = DefaultProcessingSetup();
+    s.PhaseMode.value[0] = c.phaseMode;
+    EXPECT_EQ(VizaLine(s, 0, 0), std::string("#VIZA, 1, 0, 1z0, , 128, 2, 1e-08, 2.5e-05, 1, ") + c.flag + "\r\n")
+        << c.phaseMode;
+  }
+}
+
 TEST(ProcessingScripts, WindowChoicesAndModesOutsideTheirRange) {
   struct Case {
     u8 exp, gauss;

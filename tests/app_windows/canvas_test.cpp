@@ -359,6 +359,33 @@ TEST_F(Canvases, ThePositionReadoutFollowsTheMouseAndGoesOnLeave) {
   Fl::belowmouse(nullptr);
 }
 
+// The mouse moves over the 1D plot, then the wheel turns over the 2D map without a move there
+// first: the read-out shows the map's position under the wheel on the new scale, as the map
+// writes it, and keeps it when the map is drawn again, never the 1D plot's last position.
+TEST_F(Canvases, AfterAWheelTurnTheReadoutShowsThePositionUnderTheWheel) {
+  ShowSpectra();
+  cCanvas* oneD = OneDCanvas(0);
+  cCanvas* map = MapCanvas(0);
+  Fl::belowmouse(oneD);
+  Mouse(oneD, FL_MOVE, 300, 100);
+  const std::string oneDText = LabelOf(Widgets().statusGroup);
+  ASSERT_FALSE(oneDText.empty());
+
+  Fl::belowmouse(map);
+  Fl::e_x = 40;
+  Fl::e_y = 200;
+  Fl::e_dy = -1;
+  ASSERT_EQ(map->handle(FL_MOUSEWHEEL), 1);
+  const PositionRequest at{40, 200, map->Id()};
+  Issue(LC_POSITION_TEXT, &at);
+  const std::string mapText = reinterpret_cast<const char*>(LastResult());
+  EXPECT_NE(mapText, oneDText);
+  EXPECT_EQ(LabelOf(Widgets().statusGroup), mapText);
+  Settle();
+  EXPECT_EQ(LabelOf(Widgets().statusGroup), mapText) << "after the map is drawn again";
+  Fl::belowmouse(nullptr);
+}
+
 // ---- The graphics driver ---------------------------------------------------------------------
 
 TEST_F(Canvases, TheDriverAnswersForTheCanvasItsHandleNames) {

@@ -201,14 +201,16 @@ TEST(ConfigRecent, SameEntryTwiceKeepsOneAtTheTop) {
   EXPECT_EQ(entries, "\"a\"8\"b\"8");
 }
 
+// Forty entries written one after another: the newest thirty stay, f39 down to f10.
 TEST(ConfigRecent, ListKeepsThirtyEntries) {
   std::string content = NewConfigContent(kRecentFilesHeading, "\"f0\"1\r\n");
   for (int i = 1; i < 40; ++i) {
     std::string entry = "\"f" + std::to_string(i) + "\"1\r\n";
     content = Apply(content, EditRecentFiles(content, entry));
   }
-  EXPECT_EQ(Count(content, "\"f"), kMaxRecentFiles);
+  EXPECT_EQ(Count(content, "\"f"), 30u);
   EXPECT_NE(content.find("\"f39\"1"), std::string::npos);
+  EXPECT_NE(content.find("\"f10\"1"), std::string::npos);
   EXPECT_EQ(content.find("\"f9\"1"), std::string::npos);
 }
 
