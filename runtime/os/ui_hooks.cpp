@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "runtime/os/last_error.h"
+#include "runtime/os/desktop_opener.h"
 
 namespace vo::os {
 
@@ -49,7 +49,6 @@ bool ProcessClipboardGet(void*, std::string* text) {
   return true;
 }
 
-u32 NothingOpens(void*, const std::string&, const std::string&) { return OS_ERROR_NOT_SUPPORTED; }
 u32 NoEvents(void*) { return 0; }
 
 UiHooks MakeDefaults() {
@@ -61,7 +60,7 @@ UiHooks MakeDefaults() {
   h.folderDialog = CancelledFolderDialog;
   h.clipboardSetText = ProcessClipboardSet;
   h.clipboardGetText = ProcessClipboardGet;
-  h.shellOpen = NothingOpens;
+  h.shellOpen = DesktopShellOpenHook;
   h.pumpEvents = NoEvents;
   return h;
 }

@@ -5,7 +5,8 @@
 // calls); they forward to the installed hook set. The default set is headless and never
 // blocks: a message box writes its caption and text to standard error and answers as its
 // default button, beeps are silent, dialogs answer "cancelled", the clipboard is a text held
-// in the process, and nothing can be opened. The desktop program installs its own set at
+// in the process, and documents and addresses open with the desktop's opener (as in every
+// program). The desktop program installs its own set at
 // start-up; tests install a ScriptedUiResponder. All texts are UTF-8.
 #pragma once
 
