@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "runtime/os/desktop_opener.h"
+#include "runtime/os/x_display.h"
 
 namespace vo::os {
 
@@ -30,25 +31,6 @@ void SilentTone(void*, u32, u32) {}
 FileDialogAnswer CancelledFileDialog(void*, const FileDialogRequest&) { return {}; }
 bool CancelledFolderDialog(void*, const FolderDialogRequest&, std::string*) { return false; }
 
-// Headless clipboard: a text held by the process.
-std::mutex gClipboardLock;
-std::string gClipboardText;
-bool gClipboardHasText = false;
-
-bool ProcessClipboardSet(void*, const std::string& text) {
-  std::lock_guard<std::mutex> lock(gClipboardLock);
-  gClipboardText = text;
-  gClipboardHasText = true;
-  return true;
-}
-
-bool ProcessClipboardGet(void*, std::string* text) {
-  std::lock_guard<std::mutex> lock(gClipboardLock);
-  if (!gClipboardHasText) return false;
-  if (text) *text = gClipboardText;
-  return true;
-}
-
 u32 NoEvents(void*) { return 0; }
 
 UiHooks MakeDefaults() {
@@ -58,8 +40,8 @@ UiHooks MakeDefaults() {
   h.toneBeep = SilentTone;
   h.fileDialog = CancelledFileDialog;
   h.folderDialog = CancelledFolderDialog;
-  h.clipboardSetText = ProcessClipboardSet;
-  h.clipboardGetText = ProcessClipboardGet;
+  h.clipboardSetText = DisplayClipboardSetHook;
+  h.clipboardGetText = DisplayClipboardGetHook;
   h.shellOpen = DesktopShellOpenHook;
   h.pumpEvents = NoEvents;
   return h;
