@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <iterator>
@@ -72,6 +73,7 @@ struct Connection {
   bool owner = false;
   std::string held;  // the text offered while owner
   std::vector<Transfer> transfers;
+  bool lost = false;  // the display went away: the connection is only closed now
   std::thread server;
   int wake[2] = {-1, -1};
   bool stopping = false;
@@ -82,11 +84,31 @@ Connection& TheConnection() {
   return connection;
 }
 
+// A display that goes away (its server ends) must not end the program, as Xlib's own answer
+// would: the connection is marked lost, its calls fail from then on, and the next use closes
+// it and opens the display anew. The lost-connection handler is Xlib's, for all connections;
+// other connections keep their own answer.
+std::atomic<Display*> gLibraryDisplay{nullptr};
+XIOErrorHandler gPreviousIOHandler = nullptr;
+bool gQuietInstalled = false;
+
+int QuietForTheLibrary(Display* display) {
+  if (display == gLibraryDisplay.load()) return 0;
+  return gPreviousIOHandler ? gPreviousIOHandler(display) : 0;
+}
+
+void MarkLost(Display*, void* connection) { static_cast<Connection*>(connection)->lost = true; }
+
+// A lost connection is left as it is: Xlib may wait for ever to close it.
 void Close(Connection& c) {
   if (!c.display) return;
-  XDestroyWindow(c.display, c.window);
-  XCloseDisplay(c.display);
+  if (!c.lost) {
+    XDestroyWindow(c.display, c.window);
+    XCloseDisplay(c.display);
+  }
+  gLibraryDisplay = nullptr;
   c.display = nullptr;
+  c.lost = false;
   c.window = 0;
   c.owner = false;
   c.held.clear();
@@ -117,7 +139,8 @@ Connection::~Connection() {
 bool Open(Connection& c) {
   const char* wanted = std::getenv("DISPLAY");
   if (!wanted || !*wanted) return false;
-  if (c.display && c.name == wanted) return true;
+  if (c.display && !c.lost) XPending(c.display);  // notices a server that has gone meanwhile
+  if (c.display && !c.lost && c.name == wanted) return true;
   if (c.failedName == wanted && Clock::now() - c.failedAt < kRetryPause) return false;
   Close(c);
   Display* display = XOpenDisplay(wanted);
@@ -126,8 +149,15 @@ bool Open(Connection& c) {
     c.failedAt = Clock::now();
     return false;
   }
+  if (!gQuietInstalled) {
+    gPreviousIOHandler = XSetIOErrorHandler(QuietForTheLibrary);
+    gQuietInstalled = true;
+  }
+  XSetIOErrorExitHandler(display, MarkLost, &c);
+  gLibraryDisplay = display;
   c.display = display;
   c.name = wanted;
+  c.lost = false;
   c.failedName.clear();
   c.window = XCreateSimpleWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0, 0, 0);
   XSelectInput(display, c.window, PropertyChangeMask);
@@ -171,7 +201,7 @@ void Settle(Connection& c) {
 class Session {
  public:
   explicit Session(Connection& c = TheConnection(), bool followDisplay = true) : c_(c), guard_(c_.lock) {
-    if (followDisplay ? !Open(c_) : !c_.display) return;
+    if (followDisplay ? !Open(c_) : !c_.display || c_.lost) return;
     gSessionDisplay = c_.display;
     gPreviousHandler = XSetErrorHandler(NoteError);
   }
@@ -387,7 +417,7 @@ std::optional<XEvent> WaitFor(Connection& c, Match match) {
       Serve(c, event);
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return std::nullopt;
+    if (left <= 0 || c.lost) return std::nullopt;
     pollfd watch{ConnectionNumber(c.display), POLLIN, 0};
     ::poll(&watch, 1, static_cast<int>(left) + 1);
   }

@@ -11,7 +11,9 @@
 #include <string>
 
 #include "display_client.h"
+#include "runtime/clipboard.h"
 #include "runtime/desktop_windows.h"
+#include "runtime/memory.h"
 #include "runtime/os/ui_hooks.h"
 #include "runtime/os/utf.h"
 
@@ -56,39 +58,35 @@ TEST(Desktop, SizeAndColoursAreTheDisplays) {
   EXPECT_EQ(OsDesktopColors(nullptr, nullptr), colours);
 }
 
-// A top-level window of the test's own, mapped and given the input focus.
+void SetPid(Display* display, Window window, long pid) {
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
+  XSync(display, False);
+}
+
+// A top-level window at (40, 30), 200 by 100 with a border of 3, mapped, made by this process.
+Window MapProbe(Display* display, const std::string& title) {
+  const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 40, 30, 200, 100, 3, 0, 0);
+  XStoreName(display, window, title.c_str());
+  SetPid(display, window, ::getpid());
+  XSelectInput(display, window, StructureNotifyMask);
+  XMapWindow(display, window);
+  XEvent event;
+  do XNextEvent(display, &event);
+  while (event.type != MapNotify);
+  return window;
+}
+
 class ProbeWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!x) GTEST_SKIP() << "no X display (the test command starts Xvfb)";
-    Display* d = x.display;
-    window = XCreateSimpleWindow(d, DefaultRootWindow(d), 40, 30, 200, 100, 3, 0, 0);
     title = "  Velmora probe " + std::to_string(::getpid()) + " window";
-    XStoreName(d, window, title.c_str());
-    SetPid(::getpid());
-    XSelectInput(d, window, StructureNotifyMask);
-    XMapWindow(d, window);
-    XEvent event;
-    do XNextEvent(d, &event);
-    while (event.type != MapNotify);
+    window = MapProbe(x.display, title);
   }
   void TearDown() override {
     if (window) XDestroyWindow(x.display, window);
     if (x) XSync(x.display, False);
-  }
-  void SetPid(long pid) {
-    XChangeProperty(x.display, window, x.Intern("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&pid), 1);
-    XSync(x.display, False);
-  }
-  // Other tests' windows may take the focus meanwhile: the window takes it back a few times.
-  bool TakeFocus() {
-    for (int attempt = 0; attempt < 20; ++attempt) {
-      XSetInputFocus(x.display, window, RevertToPointerRoot, CurrentTime);
-      XSync(x.display, False);
-      if (OsForegroundWindow() == HandleOf(window)) return true;
-    }
-    return false;
   }
 
   DisplayConnection x;
@@ -137,21 +135,57 @@ TEST_F(ProbeWindow, FoundByTheBeginningOfItsTitle) {
   EXPECT_EQ(OsIsWindowPresentA(utf8.c_str()), HandleOf(window));
 }
 
-TEST_F(ProbeWindow, ActiveWhenInFrontAndMadeByThisProcess) {
-  ASSERT_TRUE(TakeFocus());
-  EXPECT_EQ(OsActiveWindow(), HandleOf(window));
-  Rect foreground, active;
-  ASSERT_TRUE(OsForegroundWindowLocAndSize(&foreground.left, &foreground.top, &foreground.height, &foreground.width, 0));
-  EXPECT_EQ(foreground, (Rect{40, 30, 106, 206}));
-  ASSERT_TRUE(OsActiveWindowLocAndSize(&active.left, &active.top, &active.height, &active.width, 1));
-  EXPECT_EQ(active, (Rect{0, 0, 100, 200}));
-  // Another process's window in front: no active window, whose rectangle is the desktop's.
-  SetPid(::getpid() + 100000);
-  ASSERT_TRUE(TakeFocus());
-  EXPECT_EQ(OsActiveWindow(), nullptr);
-  ASSERT_TRUE(OsActiveWindowLocAndSize(&active.left, &active.top, &active.height, &active.width, 0));
-  EXPECT_EQ(active, (Rect{0, 0, static_cast<u32>(DisplayHeight(x.display, x.Screen())),
-                          static_cast<u32>(DisplayWidth(x.display, x.Screen()))}));
+// The input focus moves on a display of the test's own: on the shared one it would take the
+// keys that other tests type into their windows.
+TEST(ForegroundWindow, FollowsTheFocusOrTheWindowManager) {
+  vo_test::PrivateDisplay server;
+  if (server.name.empty()) GTEST_SKIP() << "no Xvfb to start";
+  {
+    const vo_test::DisplayVariable use(server.name);
+    DisplayConnection x(server.name.c_str());
+    ASSERT_TRUE(x);
+    Display* d = x.display;
+    EXPECT_EQ(OsForegroundWindow(), nullptr);  // the focus follows the pointer: no window in front
+    const Window window = MapProbe(d, "front");
+    const Window inside = XCreateSimpleWindow(d, window, 5, 5, 20, 20, 0, 0, 0);
+    XMapWindow(d, inside);
+    XSync(d, False);
+    // Without a window manager: the top-level window of the input focus.
+    XSetInputFocus(d, inside, RevertToPointerRoot, CurrentTime);
+    XSync(d, False);
+    EXPECT_EQ(OsForegroundWindow(), HandleOf(window));
+    EXPECT_EQ(OsActiveWindow(), HandleOf(window));
+    Rect foreground, active;
+    ASSERT_TRUE(OsForegroundWindowLocAndSize(&foreground.left, &foreground.top, &foreground.height, &foreground.width, 0));
+    EXPECT_EQ(foreground, (Rect{40, 30, 106, 206}));
+    ASSERT_TRUE(OsActiveWindowLocAndSize(&active.left, &active.top, &active.height, &active.width, 1));
+    EXPECT_EQ(active, (Rect{0, 0, 100, 200}));
+    // Another process's window in front: no active window, whose rectangle is the desktop's.
+    SetPid(d, window, ::getpid() + 100000);
+    EXPECT_EQ(OsForegroundWindow(), HandleOf(window));
+    EXPECT_EQ(OsActiveWindow(), nullptr);
+    ASSERT_TRUE(OsActiveWindowLocAndSize(&active.left, &active.top, &active.height, &active.width, 0));
+    EXPECT_EQ(active, (Rect{0, 0, 480, 640}));
+    // A window manager names the active window on the root window.
+    const Window managed = MapProbe(d, "managed");
+    XChangeProperty(d, DefaultRootWindow(d), x.Intern("_NET_ACTIVE_WINDOW"), XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&managed), 1);
+    XSync(d, False);
+    EXPECT_EQ(OsForegroundWindow(), HandleOf(managed));
+    EXPECT_EQ(OsActiveWindow(), HandleOf(managed));
+  }
+  // The display goes away: the calls fail and the program goes on.
+  {
+    const vo_test::DisplayVariable use(server.name);
+    ASSERT_EQ(OsTextToClipboardA("held while the display lives"), VO_OK);
+    server.Stop();
+    EXPECT_EQ(OsDesktopWindow(), nullptr);
+    EXPECT_EQ(NewOsTextFromClipboardA(), nullptr);
+    EXPECT_EQ(OsTextToClipboardA("text"), VO_ERR_CLIPBOARD);
+    u32 first = 7, second = 7;
+    EXPECT_FALSE(DesktopSize(&first, &second));
+    EXPECT_EQ(first + second, 14u);
+  }
 }
 
 TEST(Queue, DrainsThroughTheInstalledPump) {
