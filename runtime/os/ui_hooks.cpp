@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <mutex>
 
-#include "runtime/os/last_error.h"
+#include "runtime/os/desktop_opener.h"
+#include "runtime/os/x_display.h"
 
 namespace vo::os {
 
@@ -31,26 +32,6 @@ void SilentTone(void*, u32, u32) {}
 FileDialogAnswer CancelledFileDialog(void*, const FileDialogRequest&) { return {}; }
 bool CancelledFolderDialog(void*, const FolderDialogRequest&, std::string*) { return false; }
 
-// Headless clipboard: a text held by the process.
-std::mutex gClipboardLock;
-std::string gClipboardText;
-bool gClipboardHasText = false;
-
-bool ProcessClipboardSet(void*, const std::string& text) {
-  std::lock_guard<std::mutex> lock(gClipboardLock);
-  gClipboardText = text;
-  gClipboardHasText = true;
-  return true;
-}
-
-bool ProcessClipboardGet(void*, std::string* text) {
-  std::lock_guard<std::mutex> lock(gClipboardLock);
-  if (!gClipboardHasText) return false;
-  if (text) *text = gClipboardText;
-  return true;
-}
-
-u32 NothingOpens(void*, const std::string&, const std::string&) { return OS_ERROR_NOT_SUPPORTED; }
 u32 NoEvents(void*) { return 0; }
 
 UiHooks MakeDefaults() {
@@ -60,9 +41,9 @@ UiHooks MakeDefaults() {
   h.toneBeep = SilentTone;
   h.fileDialog = CancelledFileDialog;
   h.folderDialog = CancelledFolderDialog;
-  h.clipboardSetText = ProcessClipboardSet;
-  h.clipboardGetText = ProcessClipboardGet;
-  h.shellOpen = NothingOpens;
+  h.clipboardSetText = DisplayClipboardSetHook;
+  h.clipboardGetText = DisplayClipboardGetHook;
+  h.shellOpen = DesktopShellOpenHook;
   h.pumpEvents = NoEvents;
   return h;
 }
