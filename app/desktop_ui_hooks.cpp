@@ -83,7 +83,18 @@ bool FolderDialog(void*, const os::FolderDialogRequest& request, std::string* fo
   return true;
 }
 
-u32 PumpEvents(void*) { return Fl::check() ? 1 : 0; }
+// Handles what is waiting without waiting for more: a pass for every batch the toolkit has
+// ready, so that an empty queue answers 0 as the library's own pump does. The count is
+// bounded, since a timer due at once keeps the toolkit ready.
+u32 PumpEvents(void*) {
+  constexpr u32 kMostPasses = 1000;
+  u32 passes = 0;
+  while (passes < kMostPasses && Fl::ready()) {
+    Fl::check();
+    ++passes;
+  }
+  return passes;
+}
 
 }  // namespace
 
