@@ -36,10 +36,10 @@ import sys
 from mpmath import mp, mpf
 
 from accuracy_map import Rows
+from reference_tables import table_path
 
 mp.dps = 40
-HERE = os.path.dirname(os.path.abspath(__file__))
-OUT = os.path.join(HERE, "..", "scalar", "bessel_reference.inc")
+OUT = table_path("scalar", "bessel_reference.inc")
 
 
 # ---------------------------------------------------------------- reference functions
