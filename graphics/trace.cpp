@@ -2,6 +2,7 @@
 #include "graphics/trace.h"
 
 #include "runtime/memory.h"
+#include "runtime/shared_blocks.h"
 #include "runtime/string_search.h"
 #include "runtime/strings.h"
 #include "runtime/special_reals.h"
@@ -26,7 +27,7 @@ char* CopyText(const char* text) { return text ? NewCopyStringA(text, 0, VO_ALL)
 
 cGwArr::cGwArr(const f64* source, u64 n, u64 block, u32 arrayFlags, const char* arrayName, u32 arrayColour,
                u32 width, bool copy)
-    : flags(0), values(nullptr), name(nullptr) {
+    : flags(0), values(nullptr), name(nullptr), heldBlock(nullptr) {
   Reset();
   if (!source) return;
   if (copy) {
@@ -76,6 +77,8 @@ void cGwArr::Reset() {
   Kill(name);
   if (OwnsValues()) Kill(values);
   values = nullptr;
+  vo::ReleaseSharedBlock(heldBlock);
+  heldBlock = nullptr;
   flags = 0;
   count = 0;
   colour = 0;
@@ -131,6 +134,14 @@ cGwArr* cGwData::AddArray(const f64* source, u64 n, u64 block, const char* array
   if (last) last->next = array;
   else firstArray = array;
   array->owner = this;
+  return array;
+}
+
+cGwArr* cGwData::AddSharedArray(const f64* values, u64 n, const void* sharedBlock, u64 block, const char* arrayName,
+                                u32 arrayColour, u32 arrayFlags) {
+  const u32 borrowed = (arrayFlags & ~ARRAY_OWNERSHIP_MASK) | ARRAY_BORROWS_VALUES;
+  cGwArr* array = AddArray(values, n, block, arrayName, arrayColour, borrowed, false);
+  if (array) array->heldBlock = vo::HoldSharedBlock(sharedBlock);
   return array;
 }
 

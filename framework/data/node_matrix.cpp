@@ -10,6 +10,7 @@
 #include "realarray/savitzky_golay.h"
 #include "runtime/memory.h"
 #include "runtime/os/pages.h"
+#include "runtime/shared_blocks.h"
 #include "runtime/special_reals.h"
 #include "spectra/sarr.h"
 #include "spectra/sarr_arith.h"
@@ -25,18 +26,16 @@ constexpr ErrorCode kWindowTooLong = VO_ERR_ILLEGAL_PARAMETERS;
 constexpr ErrorCode kOutOfRange = VO_ERR_ILLEGAL_ARGUMENT;  // a row, slot or count out of range
 
 struct NodeArrays {
-  f64* matrix = nullptr;
+  f64* matrix = nullptr;  // a shared block, of which the node is one holder
   f64* results = nullptr;
   u32* rowFlags = nullptr;
   u32* pointFlags = nullptr;
-  bool matrixBorrowed = false;  // the matrix belongs to an older snapshot and is not freed here
+  bool matrixBorrowed = false;  // the matrix belongs to an older snapshot and is not written here
 };
 
 void KillArrays(NodeArrays* a) {
-  if (a->matrixBorrowed)
-    a->matrix = nullptr;
-  else
-    Kill(a->matrix);
+  vo::ReleaseSharedBlock(a->matrix);
+  a->matrix = nullptr;
   Kill(a->results);
   Kill(a->rowFlags);
   Kill(a->pointFlags);
@@ -70,12 +69,9 @@ ErrorCode NewArrays(u64 rows, u64 points, NodeArrays* out, bool zeroMatrix = tru
                                  vo::BytesOf(vo::AddBytes(rows, points), sizeof(u32)));
   if (!vo::FitsInMemory(bytes)) return VO_ERR_ALLOC;
   try {
-    if (zeroMatrix) {
-      out->matrix = NewZeroed<f64>(cells);
-    } else {
-      out->matrix = static_cast<f64*>(vo::AllocateBytes(cells * sizeof(f64)));
-      vo::os::TakePagesForWriting(out->matrix, cells * sizeof(f64));
-    }
+    out->matrix = vo::NewMatrixBlock(cells, zeroMatrix);
+    if (!out->matrix) throw std::bad_alloc();
+    if (!zeroMatrix) vo::os::TakePagesForWriting(out->matrix, cells * sizeof(f64));
     out->results = NewFilled<f64>(slots, ___NAN);
     out->rowFlags = NewZeroed<u32>(rows);
     out->pointFlags = NewZeroed<u32>(points);
@@ -130,6 +126,11 @@ ErrorCode LargestOfComplexRow(const cVoData* node, u64 row, bool power, u64 firs
 }
 
 }  // namespace
+
+f64* vo::NewMatrixBlock(u64 cells, bool zeroed) {
+  if (cells > ~u64{0} / sizeof(f64)) return nullptr;
+  return static_cast<f64*>(vo::NewSharedBlock(cells * sizeof(f64), zeroed));
+}
 
 u8* vo::NewZeroedBytes(u32* status, u64 n) {
   const u8 zero = 0;

@@ -139,10 +139,12 @@ class VO_CLASS cVoData : public cVoListItem, public cVoList {
   char* xUnit = nullptr;
   u64 rows = 0;
   u64 points = 0;
-  f64* matrix = nullptr;     // rows x points, row r from r x points
+  // rows x points, row r from r x points: a shared block (NewMatrixBlock) that the node holds;
+  // the plots that draw its rows hold it too, so that they may outlive the node.
+  f64* matrix = nullptr;
   // The matrix is the block of the corresponding node of an older snapshot, lent for a script
-  // run: it is read, never written or freed through this node. Steps that write their data in
-  // place run only after OwnMatrices; one that writes a new matrix from the borrowed one (the
+  // run: it is read, never written through this node. Steps that write their data in place
+  // run only after OwnMatrices; one that writes a new matrix from the borrowed one (the
   // normalisation) puts its own in its place. A finished run owns all its matrices again.
   bool matrixBorrowed = false;
   u32* pointFlags = nullptr;  // one word per point
@@ -162,6 +164,11 @@ namespace vo {
 
 // The static name of a data-type code, null for 13 and every code without a name.
 const char* DataTypeName(u64 code);
+
+// A block for a node's matrix of `cells` values: a shared block (runtime/shared_blocks.h) with
+// one holder, zero with zeroed, otherwise unset; null when memory runs out. Snapshots and
+// plots that show its rows hold it too; ReleaseSharedBlock lets go of it.
+f64* NewMatrixBlock(u64 cells, bool zeroed);
 
 // A new block of n zero bytes (NewByteArray with fill 0).
 u8* NewZeroedBytes(u32* status, u64 n);

@@ -42,6 +42,7 @@ void SwapMatrix(cVoData* a, cVoData* b) {
   std::swap(a->rows, b->rows);
   std::swap(a->points, b->points);
   std::swap(a->matrix, b->matrix);
+  std::swap(a->matrixBorrowed, b->matrixBorrowed);
   std::swap(a->results, b->results);
   std::swap(a->rowFlags, b->rowFlags);
   std::swap(a->pointFlags, b->pointFlags);

@@ -1,8 +1,10 @@
 // Plot curve building: the named curves of a data plot, taken from the node it shows or
 // computed from it, its title (the list of curve names), its data ranges and autoscaling.
 //
-// Every curve is a copy the plot owns: a plot outlives the tree it was built from whenever
-// undo, a failed run or closing the data deletes that tree before the plot is dropped.
+// A curve of a node's row borrows the row and holds the node's matrix (a shared block), so the
+// row stays as long as the plot: a plot outlives the tree it was built from whenever undo, a
+// failed run or closing the data deletes that tree before the plot is dropped, and a plot of
+// 128 rows of 65536 points copies none of them. Curves computed here belong to the plot.
 #include <algorithm>
 #include <memory>
 
@@ -68,14 +70,14 @@ u64 WholeNumber(f64 value, u64 limit) {
   return static_cast<u64>(value);
 }
 
-// A copy of row r of the node as a curve; a row the node does not have adds nothing (and *out
-// is null).
+// Row r of the node as a curve that shares the row; a row the node does not have adds nothing
+// (and *out is null).
 ErrorCode AddRow(cGwData* trace, const cVoData* node, u64 r, u64 block, const char* name, u32 colour, u32 flags,
                  cGwArr** out = nullptr) {
   if (out) *out = nullptr;
   const f64* row = node->RowPointer(r);
   if (!row || node->points == 0) return 0;
-  cGwArr* array = trace->AddArray(row, node->points, block, name, colour, flags, true);
+  cGwArr* array = trace->AddSharedArray(row, node->points, node->matrix, block, name, colour, flags);
   if (!array) return VO_ERR_ALLOC;
   if (out) *out = array;
   return 0;

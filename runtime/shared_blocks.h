@@ -1,0 +1,39 @@
+// Shared blocks: storage that several holders keep alive together, freed when the last one
+// lets go. A data node's matrix is one. The node holds it; a snapshot that lends it to a
+// script run holds it as well, and so does every plot that draws one of its rows. Undo,
+// restart or closing the data may then drop the node while a plot still shows its rows, and
+// the plot needs no copy of them.
+//
+// Holders other than the block's owner only read it. A large block starts on a page boundary,
+// after a page of its own bookkeeping, so that whole pages of it can show the pages of a
+// PageSource (copied by the system only where they are written); releasing the block gives
+// those pages back first.
+#pragma once
+
+#include "runtime/vo_types.h"
+
+namespace vo {
+
+namespace os {
+class PageSource;
+}
+
+// From this size on a block lies on pages of its own.
+inline constexpr u64 kSharedBlockOnPages = 128 * 1024;
+
+// A new block of `bytes` bytes with one holder; null when memory runs out. With zeroed every
+// byte is 0, and the pages of a large block are not written for it (as AllocateZeroedBytes).
+void* NewSharedBlock(u64 bytes, bool zeroed);
+// One more holder of the block, which is returned; null stays null.
+void* HoldSharedBlock(const void* block);
+// One holder less: the last one frees the block. Null is ignored.
+void ReleaseSharedBlock(const void* block);
+// The number of holders; 0 for null.
+u64 SharedBlockHolders(const void* block);
+
+// Puts a copy of the source's first `bytes` bytes at `offset` in a large block, as pages shared
+// with the source: `offset` and `bytes` must be whole pages, and a block takes one such copy.
+// False when that cannot be done; the caller then writes the copy itself.
+bool ShowSourcePages(void* block, u64 offset, const os::PageSource& source, u64 bytes);
+
+}  // namespace vo

@@ -1,0 +1,105 @@
+// Shared blocks: a block lives as long as its last holder, a zeroed block reads as zero however
+// its memory was used before, and pages shown from a source are the source's contents, copied
+// only where a block writes them and gone with the block.
+#include "runtime/shared_blocks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "runtime/os/pages.h"
+
+namespace {
+
+bool AllZero(const u8* p, u64 n) {
+  for (u64 i = 0; i < n; ++i)
+    if (p[i] != 0) return false;
+  return true;
+}
+
+// Under AddressSanitizer a read after the last holder freed the block ends the test.
+TEST(SharedBlocks, LiveAsLongAsTheirLastHolder) {
+  for (u64 bytes : {u64{24}, vo::kSharedBlockOnPages, u64{3} * 1024 * 1024 + 8}) {
+    auto* block = static_cast<u8*>(vo::NewSharedBlock(bytes, false));
+    ASSERT_NE(block, nullptr) << bytes;
+    EXPECT_EQ(vo::SharedBlockHolders(block), 1u);
+    std::memset(block, 0x5A, bytes);
+    const void* plot = vo::HoldSharedBlock(block);
+    const void* snapshot = vo::HoldSharedBlock(block);
+    EXPECT_EQ(plot, block);
+    EXPECT_EQ(vo::SharedBlockHolders(block), 3u);
+    vo::ReleaseSharedBlock(block);  // the node goes first
+    vo::ReleaseSharedBlock(snapshot);
+    EXPECT_EQ(vo::SharedBlockHolders(plot), 1u);
+    EXPECT_EQ(static_cast<const u8*>(plot)[bytes - 1], 0x5A) << bytes;
+    vo::ReleaseSharedBlock(plot);
+  }
+  EXPECT_EQ(vo::HoldSharedBlock(nullptr), nullptr);
+  EXPECT_EQ(vo::SharedBlockHolders(nullptr), 0u);
+  vo::ReleaseSharedBlock(nullptr);
+}
+
+// Large blocks start on a page; a zeroed one is zero also when its memory held other bytes or
+// showed a source's pages before.
+TEST(SharedBlocks, ZeroedBlocksAreZeroWhateverTheMemoryHeldBefore) {
+  const u64 page = vo::os::PageSize();
+  for (u64 bytes : {u64{100}, u64{300} * 1024, u64{2} * 1024 * 1024 + 24}) {
+    for (int round = 0; round < 3; ++round) {
+      auto* used = static_cast<u8*>(vo::NewSharedBlock(bytes, false));
+      ASSERT_NE(used, nullptr);
+      std::memset(used, 0xFF, bytes);
+      if (bytes >= vo::kSharedBlockOnPages) {
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(used) % page, 0u);
+        vo::os::PageSource source;
+        std::vector<u8> ones(page, 1);
+        ASSERT_TRUE(source.Create(ones.data(), ones.size()));
+        EXPECT_TRUE(vo::ShowSourcePages(used, page, source, page));
+      }
+      vo::ReleaseSharedBlock(used);
+      auto* block = static_cast<u8*>(vo::NewSharedBlock(bytes, true));
+      ASSERT_NE(block, nullptr);
+      EXPECT_TRUE(AllZero(block, bytes)) << bytes << " round " << round;
+      vo::ReleaseSharedBlock(block);
+    }
+  }
+}
+
+// Several blocks show one source: each reads its contents, also after the source is closed, and
+// a write changes only the block written.
+TEST(SharedBlocks, SourcePagesAreCopiedOnlyWhereWritten) {
+  const u64 page = vo::os::PageSize();
+  const u64 n = 16 * page / sizeof(f64);  // three rows of it make a large block
+  std::vector<f64> axis(n);
+  for (u64 i = 0; i < n; ++i) axis[i] = static_cast<f64>(i);
+  std::vector<f64*> rows;
+  {
+    vo::os::PageSource source;
+    ASSERT_TRUE(source.Create(axis.data(), n * sizeof(f64)));
+    for (int k = 0; k < 3; ++k) {
+      auto* block = static_cast<f64*>(vo::NewSharedBlock(3 * n * sizeof(f64), true));
+      ASSERT_NE(block, nullptr);
+      block[n] = 7.0;  // beyond the shown pages
+      ASSERT_TRUE(vo::ShowSourcePages(block, 0, source, n * sizeof(f64)));
+      rows.push_back(block);
+    }
+    EXPECT_FALSE(vo::ShowSourcePages(rows[0], 0, source, n * sizeof(f64)));  // one copy per block
+    EXPECT_FALSE(vo::ShowSourcePages(rows[0], 8, source, page));             // not on a page
+  }
+  rows[1][5] = -1.0;
+  for (u64 k = 0; k < rows.size(); ++k) {
+    for (u64 i = 0; i < n; ++i) ASSERT_EQ(rows[k][i], (k == 1 && i == 5) ? -1.0 : axis[i]) << k << " " << i;
+    EXPECT_EQ(rows[k][n], 7.0);
+    EXPECT_EQ(rows[k][2 * n], 0.0);
+  }
+  for (f64* block : rows) vo::ReleaseSharedBlock(block);
+  // A small block has no pages of its own to show.
+  void* small = vo::NewSharedBlock(64, true);
+  vo::os::PageSource source;
+  ASSERT_TRUE(source.Create(axis.data(), page));
+  EXPECT_FALSE(vo::ShowSourcePages(small, 0, source, page));
+  vo::ReleaseSharedBlock(small);
+}
+
+}  // namespace
