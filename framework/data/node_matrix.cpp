@@ -29,16 +29,17 @@ struct NodeArrays {
   f64* matrix = nullptr;  // a shared block, of which the node is one holder
   f64* results = nullptr;
   u32* rowFlags = nullptr;
-  u32* pointFlags = nullptr;
+  u32* pointFlags = nullptr;    // a shared block as well
   bool matrixBorrowed = false;  // the matrix belongs to an older snapshot and is not written here
 };
 
 void KillArrays(NodeArrays* a) {
   vo::ReleaseSharedBlock(a->matrix);
   a->matrix = nullptr;
+  vo::ReleaseSharedBlock(a->pointFlags);
+  a->pointFlags = nullptr;
   Kill(a->results);
   Kill(a->rowFlags);
-  Kill(a->pointFlags);
 }
 
 template <typename T>
@@ -74,7 +75,8 @@ ErrorCode NewArrays(u64 rows, u64 points, NodeArrays* out, bool zeroMatrix = tru
     if (!zeroMatrix) vo::os::TakePagesForWriting(out->matrix, cells * sizeof(f64));
     out->results = NewFilled<f64>(slots, ___NAN);
     out->rowFlags = NewZeroed<u32>(rows);
-    out->pointFlags = NewZeroed<u32>(points);
+    out->pointFlags = vo::NewPointFlagsBlock(points);
+    if (!out->pointFlags) throw std::bad_alloc();
   } catch (const std::bad_alloc&) {
     KillArrays(out);
     return VO_ERR_ALLOC;
@@ -130,6 +132,21 @@ ErrorCode LargestOfComplexRow(const cVoData* node, u64 row, bool power, u64 firs
 f64* vo::NewMatrixBlock(u64 cells, bool zeroed) {
   if (cells > ~u64{0} / sizeof(f64)) return nullptr;
   return static_cast<f64*>(vo::NewSharedBlock(cells * sizeof(f64), zeroed));
+}
+
+u32* vo::NewPointFlagsBlock(u64 points) {
+  if (points > ~u64{0} / sizeof(u32)) return nullptr;
+  return static_cast<u32*>(vo::NewSharedBlock(points * sizeof(u32), true));
+}
+
+ErrorCode cVoData::OwnPointFlags() {
+  if (!pointFlags || vo::SharedBlockHolders(pointFlags) == 1) return 0;
+  u32* own = vo::NewPointFlagsBlock(points);
+  if (!own) return VO_ERR_ALLOC;
+  std::memcpy(own, pointFlags, points * sizeof(u32));
+  vo::ReleaseSharedBlock(pointFlags);
+  pointFlags = own;
+  return 0;
 }
 
 u8* vo::NewZeroedBytes(u32* status, u64 n) {

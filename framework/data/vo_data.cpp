@@ -47,6 +47,14 @@ T* CopyBlock(const T* source, u64 n) {
   return block;
 }
 
+// A copy of a node's point flags in a shared block of its own, as CopyBlock copies; null when
+// memory runs out.
+u32* CopyPointFlags(const u32* source, u64 n) {
+  u32* block = NewPointFlagsBlock(n);
+  if (block && !AllBytesZero(source, n * sizeof(u32))) std::memcpy(block, source, n * sizeof(u32));
+  return block;
+}
+
 // A copy of a matrix in a block of its own, as CopyBlock copies; null when memory runs out.
 f64* CopyMatrix(const f64* source, u64 n) {
   if (AllBytesZero(source, n * sizeof(f64))) return NewMatrixBlock(n, true);
@@ -179,7 +187,14 @@ void cVoData::CopyArraysFrom(const cVoData& source, bool borrowMatrix) {
     }
     results = CopyBlock(source.results, rows * kResultSlots);
     rowFlags = CopyBlock(source.rowFlags, rows);
-    pointFlags = CopyBlock(source.pointFlags, points);
+    // A borrowing copy shares the point flags too; the node that writes them first takes a
+    // copy of its own (OwnPointFlags).
+    if (source.pointFlags && borrowMatrix) {
+      pointFlags = static_cast<u32*>(HoldSharedBlock(source.pointFlags));
+    } else if (source.pointFlags) {
+      pointFlags = CopyPointFlags(source.pointFlags, points);
+      if (!pointFlags) throw std::bad_alloc();
+    }
   } catch (...) {
     FreeMatrix();  // the four arrays exist together or not at all
     throw;
@@ -247,6 +262,7 @@ ErrorCode cVoData::OwnMatrices() {
     matrix = own;
     matrixBorrowed = false;
   }
+
   // As in a copy: the older link of a node in a tree is its attached node; a root's is its
   // snapshot chain, which is not this tree's.
   if (older && FindParent())

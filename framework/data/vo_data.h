@@ -66,11 +66,15 @@ class VO_CLASS cVoData : public cVoListItem, public cVoList {
   // what was copied so far.
   void CopyFrom(const cVoData& source);
   // A deep copy like the copy constructor's, except that every node of the copy borrows the
-  // matrix of its source node instead of copying it (matrixBorrowed). The snapshot before a
+  // matrix of its source node instead of copying it (matrixBorrowed), and shares its point
+  // flags. The snapshot before a
   // script run is made this way: most steps overwrite the values anyway, and one that only
   // reads its blocks before it replaces them (the VIZA step) never needs a copy of them.
   // Raises std::bad_alloc as the copy does.
   static cVoData* NewBorrowingCopy(const cVoData& source);
+  // Point flags of the node's own, copied from those it shares with a snapshot (see
+  // pointFlags), before they are written; 0x80001 when memory runs out.
+  ErrorCode OwnPointFlags();
   // Gives every node of this subtree (with the attached nodes) that borrows its matrix a copy
   // of its own; 0x80001 when memory runs out, the nodes not yet copied still borrowing.
   ErrorCode OwnMatrices();
@@ -147,7 +151,9 @@ class VO_CLASS cVoData : public cVoListItem, public cVoList {
   // run only after OwnMatrices; one that writes a new matrix from the borrowed one (the
   // normalisation) puts its own in its place. A finished run owns all its matrices again.
   bool matrixBorrowed = false;
-  u32* pointFlags = nullptr;  // one word per point
+  // One word per point, in a shared block that a snapshot made for a script run shares, and
+  // that stays shared after the run; a node writes its flags only after OwnPointFlags.
+  u32* pointFlags = nullptr;
   f64* results = nullptr;     // kResultSlots per row, NaN until computed
   u32* rowFlags = nullptr;    // one word per row
   f64 stepParameters[kStepParameters];
@@ -169,6 +175,9 @@ const char* DataTypeName(u64 code);
 // one holder, zero with zeroed, otherwise unset; null when memory runs out. Snapshots and
 // plots that show its rows hold it too; ReleaseSharedBlock lets go of it.
 f64* NewMatrixBlock(u64 cells, bool zeroed);
+
+// A zero block for a node's point flags, shared as the matrix is; null when memory runs out.
+u32* NewPointFlagsBlock(u64 points);
 
 // A new block of n zero bytes (NewByteArray with fill 0).
 u8* NewZeroedBytes(u32* status, u64 n);
