@@ -65,14 +65,14 @@ vo::os::PageSource::~PageSource() {
 
 // The contents live in a file in memory (no path, gone with its last mapping); its length is
 // a whole number of pages, so the last page reads as zeros past the contents.
-bool vo::os::PageSource::Create(const void* contents, u64 bytes) {
+bool vo::os::PageSource::Create(const void* contents, u64 bytes, u64 length) {
   if (handle_ >= 0) close(handle_);
   handle_ = -1;
   bytes_ = 0;
   const int fd = memfd_create("velmora-pages", MFD_CLOEXEC);
   if (fd < 0) return false;
   const u64 page = PageSize();
-  const u64 padded = (bytes + page - 1) / page * page;
+  const u64 padded = ((length > bytes ? length : bytes) + page - 1) / page * page;
   const auto* p = static_cast<const u8*>(contents);
   bool written = ftruncate(fd, static_cast<off_t>(padded)) == 0;
   for (u64 done = 0; written && done < bytes;) {

@@ -28,8 +28,9 @@ u64 PageSize();
 
 // Pages whose contents many blocks show at once: each copy is a private mapping of the same
 // pages, which costs neither memory nor writes until a block writes into its copy, and then
-// only the pages written get copies of their own (the system's copy-on-write). The source
-// holds its contents on whole pages, the last one padded with zeros.
+// only the pages written get copies of their own (the system's copy-on-write); reading a copy
+// maps the source's pages a group at a time. The source holds its contents on whole pages,
+// the last one padded with zeros.
 class PageSource {
  public:
   PageSource() = default;
@@ -37,8 +38,9 @@ class PageSource {
   PageSource(const PageSource&) = delete;
   PageSource& operator=(const PageSource&) = delete;
 
-  // Takes a copy of the bytes; false (and no source) when the system offers none.
-  bool Create(const void* contents, u64 bytes);
+  // Takes a copy of the bytes, followed by zeros up to `length` bytes in all (at least
+  // `bytes`); false (and no source) when the system offers none.
+  bool Create(const void* contents, u64 bytes, u64 length = 0);
   bool Valid() const { return handle_ >= 0; }
   // Puts a copy of the source's first `bytes` bytes, a whole number of pages, at `at`, which
   // lies on a page boundary inside a block of the caller's own. False when that cannot be
