@@ -3,8 +3,15 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <vector>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/asan_interface.h>
+#endif
+
+#include "runtime/memory.h"
 #include "runtime/os/pages.h"
 
 namespace {
@@ -27,7 +34,97 @@ Header* HeaderOf(const void* block) {
 
 bool OnPages(u64 bytes) { return bytes >= vo::kSharedBlockOnPages; }
 
+// Storage of a large block: a page of bookkeeping, then the block's whole pages.
+u64 WholeBytes(u64 bytes) {
+  const u64 page = vo::os::PageSize();
+  return page + (bytes + page - 1) / page * page;
+}
+
+// Large blocks let go of are kept for the next block of their size, up to a budget, until the
+// data are closed (ReleaseRetainedBlocks). A script run frees and makes blocks of a few sizes
+// (the blocks of a set, zero-filled, the rows of the diffusion dimension, scratch), and the
+// next run's land on pages that are there already: memory fresh from the system costs a page
+// fault per page, which on a virtual machine costs more than writing the page many times over.
+// The latest kept block goes first, its pages the likeliest to be in the caches.
+struct Retained {
+  void* storage;
+  u64 whole;
+};
+
+struct RetainedBlocks {
+  std::mutex lock;
+  std::vector<Retained> blocks;
+  u64 bytes = 0;
+};
+
+RetainedBlocks& Retainer() {
+  static RetainedBlocks* retained = new RetainedBlocks();  // kept until the process ends
+  return *retained;
+}
+
+// An eighth of the machine's memory, at most 1 GiB.
+u64 RetainBudget() {
+  const u64 eighth = vo::MemoryCeiling() / 8;
+  return eighth < (u64{1} << 30) ? eighth : (u64{1} << 30);
+}
+
+// Retained storage is poisoned for AddressSanitizer, so that a read of a block after its last
+// holder let go is reported as it would be after a free.
+void Poison(void* storage, u64 whole, bool poisoned) {
+#ifdef __SANITIZE_ADDRESS__
+  if (poisoned) __asan_poison_memory_region(storage, whole);
+  else __asan_unpoison_memory_region(storage, whole);
+#else
+  (void)storage, (void)whole, (void)poisoned;
+#endif
+}
+
+void* TakeRetained(u64 whole) {
+  RetainedBlocks& r = Retainer();
+  std::lock_guard<std::mutex> hold(r.lock);
+  for (u64 i = r.blocks.size(); i-- > 0;) {
+    if (r.blocks[i].whole != whole) continue;
+    void* storage = r.blocks[i].storage;
+    r.blocks.erase(r.blocks.begin() + static_cast<i64>(i));
+    r.bytes -= whole;
+    Poison(storage, whole, false);
+    return storage;
+  }
+  return nullptr;
+}
+
+bool Retain(void* storage, u64 whole) {
+  RetainedBlocks& r = Retainer();
+  std::lock_guard<std::mutex> hold(r.lock);
+  if (r.bytes + whole > RetainBudget()) return false;
+  try {
+    r.blocks.push_back({storage, whole});
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  r.bytes += whole;
+  Poison(storage, whole, true);
+  return true;
+}
+
 }  // namespace
+
+void vo::ReleaseRetainedBlocks() {
+  RetainedBlocks& r = Retainer();
+  std::lock_guard<std::mutex> hold(r.lock);
+  for (const Retained& block : r.blocks) {
+    Poison(block.storage, block.whole, false);
+    std::free(block.storage);
+  }
+  r.blocks.clear();
+  r.bytes = 0;
+}
+
+u64 vo::RetainedBlockBytes() {
+  RetainedBlocks& r = Retainer();
+  std::lock_guard<std::mutex> hold(r.lock);
+  return r.bytes;
+}
 
 void* vo::NewSharedBlock(u64 bytes, bool zeroed) {
   const u64 page = os::PageSize();
@@ -35,8 +132,9 @@ void* vo::NewSharedBlock(u64 bytes, bool zeroed) {
   u8* block = nullptr;
   if (OnPages(bytes)) {
     if (bytes > ~u64{0} - 2 * page) return nullptr;
-    const u64 whole = page + (bytes + page - 1) / page * page;
-    if (posix_memalign(&storage, page, whole) != 0) return nullptr;
+    const u64 whole = WholeBytes(bytes);
+    storage = TakeRetained(whole);
+    if (!storage && posix_memalign(&storage, page, whole) != 0) return nullptr;
     block = static_cast<u8*>(storage) + page;
     if (zeroed) os::ClearBlock(block, bytes);
   } else {
@@ -63,8 +161,9 @@ void vo::ReleaseSharedBlock(const void* block) {
   // by giving its pages back: such a block is never handed out again.
   if (header->pageCopyBytes && !os::DropPageCopy(pages, header->pageCopyBytes)) return;
   void* storage = header->storage;
+  const u64 bytes = header->bytes;
   header->~Header();
-  std::free(storage);
+  if (!OnPages(bytes) || !Retain(storage, WholeBytes(bytes))) std::free(storage);
 }
 
 u64 vo::SharedBlockHolders(const void* block) {

@@ -7,7 +7,7 @@
 // Holders other than the block's owner only read it. A large block starts on a page boundary,
 // after a page of its own bookkeeping, so that whole pages of it can show the pages of a
 // PageSource (copied by the system only where they are written); releasing the block gives
-// those pages back first.
+// those pages back first. A large block let go of is kept for reuse (ReleaseRetainedBlocks).
 #pragma once
 
 #include "runtime/vo_types.h"
@@ -22,7 +22,8 @@ class PageSource;
 inline constexpr u64 kSharedBlockOnPages = 128 * 1024;
 
 // A new block of `bytes` bytes with one holder; null when memory runs out. With zeroed every
-// byte is 0, and the pages of a large block are not written for it (as AllocateZeroedBytes).
+// byte is 0, and the pages of a large block are not written for it (as AllocateZeroedBytes);
+// otherwise the block holds what its memory held.
 void* NewSharedBlock(u64 bytes, bool zeroed);
 // One more holder of the block, which is returned; null stays null.
 void* HoldSharedBlock(const void* block);
@@ -30,6 +31,14 @@ void* HoldSharedBlock(const void* block);
 void ReleaseSharedBlock(const void* block);
 // The number of holders; 0 for null.
 u64 SharedBlockHolders(const void* block);
+
+// Large blocks whose last holder let go are kept for the next large block of their size (up to
+// an eighth of the machine's memory, at most 1 GiB), so that a script run that follows another
+// writes pages that are there already. This gives them back to the system; closing the data
+// does.
+void ReleaseRetainedBlocks();
+// The bytes kept so.
+u64 RetainedBlockBytes();
 
 // Puts a copy of the source's first `bytes` bytes at `offset` in a large block, as pages shared
 // with the source: `offset` and `bytes` must be whole pages, and a block takes one such copy.

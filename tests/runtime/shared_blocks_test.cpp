@@ -66,6 +66,30 @@ TEST(SharedBlocks, ZeroedBlocksAreZeroWhateverTheMemoryHeldBefore) {
   }
 }
 
+// A large block let go of is kept and handed out again for the next block of its size, until
+// the kept blocks are given back; small blocks are freed at once.
+TEST(SharedBlocks, LargeBlocksAreKeptForTheNextOfTheirSize) {
+  vo::ReleaseRetainedBlocks();
+  EXPECT_EQ(vo::RetainedBlockBytes(), 0u);
+  const u64 bytes = vo::kSharedBlockOnPages + 100;
+  void* first = vo::NewSharedBlock(bytes, false);
+  ASSERT_NE(first, nullptr);
+  vo::ReleaseSharedBlock(first);
+  EXPECT_GE(vo::RetainedBlockBytes(), bytes);
+  void* other = vo::NewSharedBlock(2 * bytes, false);  // another size takes memory of its own
+  EXPECT_NE(other, first);
+  void* again = vo::NewSharedBlock(bytes, true);
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(vo::SharedBlockHolders(again), 1u);
+  EXPECT_EQ(vo::RetainedBlockBytes(), 0u);
+  vo::ReleaseSharedBlock(again);
+  vo::ReleaseSharedBlock(other);
+  vo::ReleaseSharedBlock(vo::NewSharedBlock(64, false));
+  EXPECT_GE(vo::RetainedBlockBytes(), 3 * bytes);
+  vo::ReleaseRetainedBlocks();
+  EXPECT_EQ(vo::RetainedBlockBytes(), 0u);
+}
+
 // Several blocks show one source: each reads its contents, also after the source is closed, and
 // a write changes only the block written.
 TEST(SharedBlocks, SourcePagesAreCopiedOnlyWhereWritten) {
