@@ -1,5 +1,8 @@
 #include "realarray/rarr_sums.h"
 
+#include <cmath>
+#include <cstring>
+
 #include "runtime/cmath_names.h"
 #include "scalar/elementary.h"
 #include "runtime/special_reals.h"
@@ -15,29 +18,83 @@ f64 SumOfTerms(u64 n, const f64* x, Term term) {
   return sum;
 }
 
+// The first index from `from` on whose value equals v, tested eight at a time; n when none.
+template <typename Value>
+u64 FirstEqual(u64 n, const f64* x, u64 from, f64 v, Value value) {
+  u64 i = from;
+  for (; i + 8 <= n; i += 8) {
+    bool any = false;
+    for (u64 k = 0; k < 8; ++k) any |= value(x[i + k]) == v;
+    if (any) break;
+  }
+  for (; i < n; ++i)
+    if (value(x[i]) == v) return i;
+  return n;
+}
+
 // Minimum and maximum of value(x_i): both start at element 0; a later element replaces the
 // minimum when strictly below it, otherwise the maximum when strictly above it, so ties keep
-// the first index and a NaN never wins.
+// the first index and a NaN never wins (a NaN at element 0 stays). The extremes are found
+// eight lanes at a time, then the first index that holds each: the result of that loop, to
+// the bit, in about a pass and a half of vector compares.
 template <typename Value>
 f64 Range(u64 n, const f64* x, u64* iMin, u64* iMax, Value value) {
   if (iMin) *iMin = VO_ALL;
   if (iMax) *iMax = VO_ALL;
   if (IsEmpty(n, x)) return ___NAN;
-  f64 lo = value(x[0]), hi = lo;
-  u64 loAt = 0, hiAt = 0;
-  for (u64 i = 1; i < n; ++i) {
-    const f64 v = value(x[i]);
-    if (v < lo) {
-      lo = v;
-      loAt = i;
-    } else if (v > hi) {
-      hi = v;
-      hiAt = i;
+  const f64 start = value(x[0]);
+  f64 lanesLo[8], lanesHi[8];
+  for (u64 k = 0; k < 8; ++k) lanesLo[k] = lanesHi[k] = start;
+  u64 i = 1;
+  for (; i + 8 <= n; i += 8)
+    for (u64 k = 0; k < 8; ++k) {
+      const f64 v = value(x[i + k]);
+      lanesLo[k] = v < lanesLo[k] ? v : lanesLo[k];
+      lanesHi[k] = v > lanesHi[k] ? v : lanesHi[k];
     }
+  f64 lo = start, hi = start;
+  for (u64 k = 0; k < 8; ++k) {
+    if (lanesLo[k] < lo) lo = lanesLo[k];
+    if (lanesHi[k] > hi) hi = lanesHi[k];
   }
+  for (; i < n; ++i) {
+    const f64 v = value(x[i]);
+    if (v < lo) lo = v;
+    else if (v > hi) hi = v;
+  }
+  // Equal values are the same bits but for zeros of either sign: the first index that holds
+  // the extreme is the loop's, and its value the loop's value.
+  const u64 loAt = lo == start || lo != lo ? 0 : FirstEqual(n, x, 1, lo, value);
+  const u64 hiAt = hi == start || hi != hi ? 0 : FirstEqual(n, x, 1, hi, value);
   if (iMin) *iMin = loAt;
   if (iMax) *iMax = hiAt;
-  return hi - lo;
+  return value(x[hiAt]) - value(x[loAt]);
+}
+
+// A term of +0 or -0 leaves a sum as it is, except that +0 turns a sum of -0 into +0. A run of
+// such terms is therefore passed over at once (a test of their bits, in vector lanes), unless
+// the sum is -0; every other term is added in the order of the loop. A sparse row (most of the
+// rows of the diffusion dimension are zeros) then costs a pass of compares instead of a chain
+// of dependent additions, and every sum is the same to the bit.
+constexpr u64 kZeroRun = 8;
+
+bool AllZeros(const f64* run) {
+  u64 magnitudeBits = 0;
+  for (u64 k = 0; k < kZeroRun; ++k) {
+    u64 bits;
+    std::memcpy(&bits, run + k, sizeof bits);
+    magnitudeBits |= bits << 1;  // the sign bit shifted out
+  }
+  return magnitudeBits == 0;
+}
+
+void AddRun(const f64* run, bool backward, f64* sum) {
+  if (AllZeros(run) && !(*sum == 0.0 && std::signbit(*sum))) return;
+  if (backward) {
+    for (u64 k = kZeroRun; k-- > 0;) *sum += run[k];
+  } else {
+    for (u64 k = 0; k < kZeroRun; ++k) *sum += run[k];
+  }
 }
 
 }  // namespace
@@ -45,10 +102,13 @@ f64 Range(u64 n, const f64* x, u64* iMin, u64* iMax, Value value) {
 VO_API f64 RArrSum(u64 n, const f64* x, u8 backward) {
   if (IsEmpty(n, x)) return ___NAN;
   f64 sum = 0.0;
+  u64 done = 0;
   if (backward) {
-    for (u64 i = n; i-- > 0;) sum += x[i];
+    for (; done + kZeroRun <= n; done += kZeroRun) AddRun(x + n - done - kZeroRun, true, &sum);
+    for (u64 i = n - done; i-- > 0;) sum += x[i];
   } else {
-    for (u64 i = 0; i < n; ++i) sum += x[i];
+    for (; done + kZeroRun <= n; done += kZeroRun) AddRun(x + done, false, &sum);
+    for (u64 i = done; i < n; ++i) sum += x[i];
   }
   return sum;
 }
