@@ -21,7 +21,64 @@ constexpr StandardName kStandardNames[] = {
 
 char* CopyText(const char* text) { return text ? NewCopyStringA(text, 0, VO_ALL) : nullptr; }
 
+// The direction of the values from their ends (falling when the first is above the last, else
+// rising), kept only when every step goes that way: a rising array may stay level, a falling
+// one may not, and a NaN breaks a rising run. Counted over all steps at once.
+i64 StepDirection(const f64* v, u64 n) {
+  const i64 ends = v[0] > v[n - 1] ? -1 : 1;
+  u64 notFalling = 0;
+  for (u64 i = 1; i < n; ++i) notFalling += v[i] >= v[i - 1];
+  if (ends > 0) return notFalling == n - 1 ? 1 : 0;
+  return notFalling == 0 ? -1 : 0;
+}
+
+bool Counts(f64 v, bool withInfinities) { return withInfinities ? v == v : !vo::IsNaN(v); }
+
 }  // namespace
+
+void vo::ValueExtremes(const f64* values, u64 n, f64 start, bool withInfinities, f64* minimum, f64* maximum) {
+  // Each lane keeps the extremes of every kLanes-th value; NaN never wins a strict comparison,
+  // and an infinity that does not count is replaced by the start value, which changes nothing.
+  constexpr u64 kLanes = 8;
+  f64 lo[kLanes], hi[kLanes];
+  for (u64 k = 0; k < kLanes; ++k) lo[k] = hi[k] = start;
+  u64 i = 0;
+  if (withInfinities) {
+    for (; i + kLanes <= n; i += kLanes)
+      for (u64 k = 0; k < kLanes; ++k) {
+        const f64 v = values[i + k];
+        lo[k] = v < lo[k] ? v : lo[k];
+        hi[k] = v > hi[k] ? v : hi[k];
+      }
+  } else {
+    for (; i + kLanes <= n; i += kLanes)
+      for (u64 k = 0; k < kLanes; ++k) {
+        const f64 v = values[i + k] - values[i + k] == 0.0 ? values[i + k] : start;
+        lo[k] = v < lo[k] ? v : lo[k];
+        hi[k] = v > hi[k] ? v : hi[k];
+      }
+  }
+  f64 low = start, high = start;
+  for (u64 k = 0; k < kLanes; ++k) {
+    if (lo[k] < low) low = lo[k];
+    if (hi[k] > high) high = hi[k];
+  }
+  for (; i < n; ++i) {
+    const f64 v = values[i];
+    if (!Counts(v, withInfinities)) continue;
+    if (v < low) low = v;
+    else if (v > high) high = v;
+  }
+  // The loop keeps the first of equal values, which differ only for zeros of either sign.
+  auto firstEqual = [&](f64 extreme) {
+    if (start == extreme) return start;
+    for (u64 j = 0; j < n; ++j)
+      if (values[j] == extreme) return values[j];
+    return extreme;
+  };
+  *minimum = low == 0.0 ? firstEqual(low) : low;
+  *maximum = high == 0.0 ? firstEqual(high) : high;
+}
 
 // ---- cGwArr --------------------------------------------------------------------------------
 
@@ -50,25 +107,12 @@ cGwArr::cGwArr(const f64* source, u64 n, u64 block, u32 arrayFlags, const char* 
   lineWidth = width;
   if (count == 0) return;
 
-  // Extremes over the finite values; the direction from the ends, then 0 at the first step
-  // against it (a NaN breaks a rising run).
-  for (u64 i = 0; i < count; ++i) {
-    if (rIsNotNAN(values[i])) {
-      minimum = maximum = values[i];
-      break;
-    }
-  }
-  direction = values[0] > values[count - 1] ? -1 : 1;
-  for (u64 i = 1; i < count; ++i) {
-    const f64 v = values[i];
-    if (minimum > v) minimum = v;
-    else if (v > maximum) maximum = v;
-    if (v >= values[i - 1]) {
-      if (direction < 0) direction = 0;
-    } else if (direction > 0) {
-      direction = 0;
-    }
-  }
+  // Extremes from the first finite value on, over every later value but NaN (an infinity after
+  // it counts).
+  u64 first = 0;
+  while (first < count && vo::IsNaN(values[first])) ++first;
+  if (first < count) vo::ValueExtremes(values + 1, count - 1, values[first], true, &minimum, &maximum);
+  direction = StepDirection(values, count);
 }
 
 cGwArr::~cGwArr() { Reset(); }
