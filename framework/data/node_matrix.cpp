@@ -340,6 +340,19 @@ f64 cVoData::GetResult(u64 row, u32 slot) {
   return results[row * kSlots + slot];
 }
 
+void cVoData::GetRowRange(u64 row, f64* smallest, f64* largest) {
+  *smallest = *largest = ___NAN;
+  if (row >= rows || !matrix || !results) return;
+  const f64* values = RowPointer(row);
+  u64 iMin = 0, iMax = 0;
+  if (points && !rIsNAN(RArrRangeMinMax(points, values, &iMin, &iMax))) {
+    results[row * kSlots + SLOT_MIN] = values[iMin];
+    results[row * kSlots + SLOT_MAX] = values[iMax];
+  }
+  *smallest = results[row * kSlots + SLOT_MIN];
+  *largest = results[row * kSlots + SLOT_MAX];
+}
+
 // The first child with the largest number in the slot; null when no child has a number.
 cVoData* cVoData::ChildWithLargestResult(u32 slot) const {
   cVoData* best = nullptr;

@@ -118,6 +118,9 @@ class VO_CLASS cVoData : public cVoListItem, public cVoList {
   ErrorCode RowsToSArr(f64** out, u64* outCount, u64 r, f64 factor) const;
   ErrorCode ComputeResult(u64 row, u32 slot, u64 first, u64 last);
   f64 GetResult(u64 row, u32 slot);
+  // GetResult of slots SLOT_MIN and SLOT_MAX of the row (both stored as it stores them), from
+  // one pass over the row.
+  void GetRowRange(u64 row, f64* smallest, f64* largest);
   cVoData* ChildWithLargestResult(u32 slot) const;
   ErrorCode StoreAttachedCurve(const f64* x, const f64* y, u64 n);
   ErrorCode ResizePoints(u32 doublings, u64 newPoints);

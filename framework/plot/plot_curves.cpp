@@ -36,8 +36,6 @@ constexpr u32 kPointFlags = ARRAY_NO_LINES | ARRAY_ALWAYS_MARKERS;
 
 // Rows of a block.
 constexpr u64 kRowX = 0, kRowReal = 1, kRowImag = 2, kRowFit = 3;
-// Result slots of a row: its smallest and largest value.
-constexpr u32 kSlotMin = 5, kSlotMax = 6;
 
 // The inverse Laplace histogram: 256 bins of decay time on a logarithmic grid.
 constexpr u64 kHistogramBins = 256;
@@ -146,8 +144,8 @@ bool BlocksYRange(cVoData* set, bool imaginaryToo, f64* lo, f64* hi) {
   const u64 lastRow = imaginaryToo ? kRowImag : kRowReal;
   for (cVoData* block = set->FirstChild(); block; block = block->NextSibling()) {
     for (u64 r = kRowReal; r <= lastRow; ++r) {
-      const f64 smallest = block->GetResult(r, kSlotMin);
-      const f64 largest = block->GetResult(r, kSlotMax);
+      f64 smallest = ___NAN, largest = ___NAN;
+      block->GetRowRange(r, &smallest, &largest);  // result slots 5 and 6
       if (!rIsNAN(smallest) && (rIsNAN(a) || smallest < a)) a = smallest;
       if (!rIsNAN(largest) && (rIsNAN(b) || largest > b)) b = largest;
     }
