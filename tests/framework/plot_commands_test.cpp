@@ -30,24 +30,24 @@ constexpr u64 kPoints = 64;
 
 // Block b of a set of spectra: a peak of height b + 1 at point 10 + b in the real row and half
 // of it, negative, in the imaginary row, on a ppm axis.
-cVoData* SpectrumBlock(u64 b, f64 height) {
+cVoData* SpectrumBlock(u64 b, f64 height, u64 points = kPoints) {
   const f64 centre = 10.0 + static_cast<f64>(b);
   auto peak = [=](u64 i) {
     const f64 u = (static_cast<f64>(i) - centre) / 2.0;
     return height * std::exp(-u * u);
   };
   cVoData* block = NewBlock(
-      kPoints, DATA_SPECTRUM, [](u64 i) { return static_cast<f64>(i); }, peak, [=](u64 i) { return -0.5 * peak(i); });
+      points, DATA_SPECTRUM, [](u64 i) { return static_cast<f64>(i); }, peak, [=](u64 i) { return -0.5 * peak(i); });
   block->xUnit = NewCopyStringA("ppm", 0, VO_ALL);
   block->displayScale = -0.01;
-  block->displayOffset = kPoints / 2;
+  block->displayOffset = static_cast<f64>(points / 2);
   return block;
 }
 
 // A set of spectra with its projection rows over the block axis: qr = b + 1, qtot = 2 (b + 1),
 // the axis a grid of the type BGRD names from 2 to 50 (G/cm, as BUNIT says) or over the range
 // given.
-cVoData* SpectraSet(u64 blocks, const char* grid = "Lin", f64 first = 2.0, f64 last = 50.0) {
+cVoData* SpectraSet(u64 blocks, const char* grid = "Lin", f64 first = 2.0, f64 last = 50.0, u64 points = kPoints) {
   auto* set = new cVoData(0);
   char value[32];
   std::snprintf(value, sizeof value, "%g", first);
@@ -56,7 +56,7 @@ cVoData* SpectraSet(u64 blocks, const char* grid = "Lin", f64 first = 2.0, f64 l
   set->parameters.AppendKey("BEND", value, nullptr);
   set->parameters.AppendKey("BGRD", grid, nullptr);
   set->parameters.AppendKey("BUNIT", "G/cm", nullptr);
-  for (u64 b = 0; b < blocks; ++b) set->AddChild(SpectrumBlock(b, static_cast<f64>(b + 1)));
+  for (u64 b = 0; b < blocks; ++b) set->AddChild(SpectrumBlock(b, static_cast<f64>(b + 1), points));
   const u64 type = GridTypeOfName(grid);
   EXPECT_EQ(set->Allocate(blocks, 3, type, first, last), 0u);
   RArrGridFill(type, first, last, blocks, set->RowPointer(0));
@@ -420,12 +420,15 @@ TEST_F(PlotCommandsTest, RelaxationPlots) {
 // A plot keeps what it was built from, without copying it: its curves are the rows of the tree
 // it was built from, and after undo, restart (undo down to the data as loaded), a copy from
 // the older data or closing the data it draws exactly what it drew before, from rows that live
-// as long as the plot (under AddressSanitizer a read of freed memory ends the test).
+// as long as the plot (under AddressSanitizer a read of freed memory ends the test, and so does
+// one of a large block kept for reuse). Blocks of a few points and blocks on pages of their own.
 TEST_F(PlotCommandsTest, PlotsOutliveTheTreeTheyWereBuiltFrom) {
+  for (u64 points : {kPoints, u64{8192}})
   for (const char* end : {"undo", "restart", "copy from older", "close"}) {
     SCOPED_TRACE(end);
+    SCOPED_TRACE(points);
     if (!Root()) context->dataRoot = new cVoData(0);
-    Root()->AddChild(SpectraSet(4));
+    Root()->AddChild(SpectraSet(4, "Lin", 2.0, 50.0, points));
     // Two script runs: the plots are built from the tree of the second, whose blocks it wrote.
     ASSERT_EQ(RunScript("#NORMALIZE, 1, 9, 1z0, , 1.0\r\n"), 0u);
     ASSERT_EQ(RunScript("#NORMALIZE, 1, 9, 1z0, , 2.0\r\n"), 0u);
