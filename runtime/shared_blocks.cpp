@@ -16,14 +16,24 @@
 
 namespace {
 
+// Blocks made together (NewSharedBlocks) share one piece of storage, given back when the last
+// of them is let go.
+struct Group {
+  void* storage;
+  u64 whole;
+  std::atomic<u64> live;           // blocks not yet let go
+  std::atomic<bool> showedPages;   // a block showed pages of a source
+};
+
 // The bookkeeping just in front of a block's first byte, 64 bytes long.
 struct Header {
   std::atomic<u64> holders;
-  void* storage;         // what the allocator handed out
+  void* storage;         // what the allocator handed out; null for a block of a group
   u64 bytes;
   u64 pageCopyOffset;    // the pages that show a PageSource, if any
   u64 pageCopyBytes;
-  u64 unused[3];
+  Group* group;
+  u64 unused[2];
 };
 
 static_assert(sizeof(Header) == 64, "a small block keeps the allocator's alignment modulo 64");
@@ -142,8 +152,40 @@ void* vo::NewSharedBlock(u64 bytes, bool zeroed) {
     if (!storage) return nullptr;
     block = static_cast<u8*>(storage) + sizeof(Header);
   }
-  new (HeaderOf(block)) Header{{1}, storage, bytes, 0, 0, {}};
+  new (HeaderOf(block)) Header{{1}, storage, bytes, 0, 0, nullptr, {}};
   return block;
+}
+
+bool vo::NewSharedBlocks(u64 count, u64 bytes, bool zeroed, void** blocks) {
+  if (count == 0) return true;
+  if (!OnPages(bytes)) {
+    for (u64 i = 0; i < count; ++i) {
+      blocks[i] = NewSharedBlock(bytes, zeroed);
+      if (blocks[i]) continue;
+      while (i-- > 0) ReleaseSharedBlock(blocks[i]);
+      return false;
+    }
+    return true;
+  }
+  const u64 page = os::PageSize();
+  if (bytes > ~u64{0} - 2 * page) return false;
+  const u64 stride = WholeBytes(bytes);
+  if (count > ~u64{0} / stride) return false;
+  const u64 whole = count * stride;
+  auto* group = new (std::nothrow) Group{nullptr, whole, {count}, {false}};
+  if (!group) return false;
+  group->storage = TakeRetained(whole);
+  if (!group->storage && posix_memalign(&group->storage, page, whole) != 0) {
+    delete group;
+    return false;
+  }
+  if (zeroed) os::ClearBlock(static_cast<u8*>(group->storage) + page, whole - page);  // one request for all
+  for (u64 i = 0; i < count; ++i) {
+    u8* block = static_cast<u8*>(group->storage) + i * stride + page;
+    new (HeaderOf(block)) Header{{1}, nullptr, bytes, 0, 0, group, {}};
+    blocks[i] = block;
+  }
+  return true;
 }
 
 void* vo::HoldSharedBlock(const void* block) {
@@ -152,18 +194,40 @@ void* vo::HoldSharedBlock(const void* block) {
   return const_cast<void*>(block);
 }
 
+namespace {
+
+// Pages that still showed a source would show it again when the storage, reused, is cleared by
+// giving its pages back: storage whose pages cannot be given back is never handed out again.
+void GiveBack(void* storage, u64 whole, u8* copied, u64 copiedBytes, bool onPages) {
+  if (copiedBytes && !vo::os::DropPageCopy(copied, copiedBytes)) return;
+  if (!onPages || !Retain(storage, whole)) std::free(storage);
+}
+
+// The last block of a group gives back the pages that any of them showed in one request (one
+// pass over the page tables instead of one per block) and then the storage.
+void LeaveGroup(Group* group, bool showedPages) {
+  if (showedPages) group->showedPages.store(true, std::memory_order_relaxed);
+  if (group->live.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  auto* storage = static_cast<u8*>(group->storage);
+  const u64 page = vo::os::PageSize();
+  const bool dropPages = group->showedPages.load(std::memory_order_relaxed);
+  GiveBack(storage, group->whole, dropPages ? storage + page : nullptr, dropPages ? group->whole - page : 0, true);
+  delete group;
+}
+
+}  // namespace
+
 void vo::ReleaseSharedBlock(const void* block) {
   if (!block) return;
   Header* header = HeaderOf(block);
   if (header->holders.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
   u8* pages = const_cast<u8*>(static_cast<const u8*>(block)) + header->pageCopyOffset;
-  // Pages that still showed a source would show it again when the block, reused, is cleared
-  // by giving its pages back: such a block is never handed out again.
-  if (header->pageCopyBytes && !os::DropPageCopy(pages, header->pageCopyBytes)) return;
   void* storage = header->storage;
-  const u64 bytes = header->bytes;
+  const u64 bytes = header->bytes, copied = header->pageCopyBytes;
+  Group* group = header->group;
   header->~Header();
-  if (!OnPages(bytes) || !Retain(storage, WholeBytes(bytes))) std::free(storage);
+  if (group) return LeaveGroup(group, copied != 0);
+  GiveBack(storage, WholeBytes(bytes), pages, copied, OnPages(bytes));
 }
 
 u64 vo::SharedBlockHolders(const void* block) {

@@ -25,6 +25,12 @@ inline constexpr u64 kSharedBlockOnPages = 128 * 1024;
 // byte is 0, and the pages of a large block are not written for it (as AllocateZeroedBytes);
 // otherwise the block holds what its memory held.
 void* NewSharedBlock(u64 bytes, bool zeroed);
+// `count` blocks of `bytes` bytes, each with one holder, into blocks[0..count): made and given
+// back together as far as memory goes (one piece of storage, and the pages that they showed of
+// a source given back in one request when the last of them is let go), so that the 128 rows of
+// the diffusion dimension cost one request each way instead of 128. False (and no block) when
+// memory runs out.
+bool NewSharedBlocks(u64 count, u64 bytes, bool zeroed, void** blocks);
 // One more holder of the block, which is returned; null stays null.
 void* HoldSharedBlock(const void* block);
 // One holder less: the last one frees the block. Null is ignored.

@@ -62,17 +62,25 @@ T* NewZeroed(u64 n) {
 // would not fit the machine's memory (the sizes may come from a file or a script). A caller
 // that writes every element of the matrix itself asks for it unset: zeroing memory that was
 // used before costs a pass over it.
-ErrorCode NewArrays(u64 rows, u64 points, NodeArrays* out, bool zeroMatrix = true) {
+// A matrix block that the caller gives (`given`, held for the node) is taken as it is, and
+// released when the arrays cannot be made.
+ErrorCode NewArrays(u64 rows, u64 points, NodeArrays* out, bool zeroMatrix = true, f64* given = nullptr) {
   *out = NodeArrays{};
+  out->matrix = given;
   const u64 cells = vo::BytesOf(rows, points);
   const u64 slots = vo::BytesOf(rows, kSlots);
   const u64 bytes = vo::AddBytes(vo::AddBytes(vo::BytesOf(cells, sizeof(f64)), vo::BytesOf(slots, sizeof(f64))),
                                  vo::BytesOf(vo::AddBytes(rows, points), sizeof(u32)));
-  if (!vo::FitsInMemory(bytes)) return VO_ERR_ALLOC;
+  if (!vo::FitsInMemory(bytes)) {
+    KillArrays(out);
+    return VO_ERR_ALLOC;
+  }
   try {
-    out->matrix = vo::NewMatrixBlock(cells, zeroMatrix);
-    if (!out->matrix) throw std::bad_alloc();
-    if (!zeroMatrix) vo::os::TakePagesForWriting(out->matrix, cells * sizeof(f64));
+    if (!given) {
+      out->matrix = vo::NewMatrixBlock(cells, zeroMatrix);
+      if (!out->matrix) throw std::bad_alloc();
+      if (!zeroMatrix) vo::os::TakePagesForWriting(out->matrix, cells * sizeof(f64));
+    }
     out->results = NewFilled<f64>(slots, ___NAN);
     out->rowFlags = NewZeroed<u32>(rows);
     out->pointFlags = vo::NewPointFlagsBlock(points);
@@ -164,6 +172,23 @@ ErrorCode cVoData::Allocate(u64 newPoints, u64 newRows, u64 grid, f64 start, f64
   xStart = start;
   xEnd = end;
   return AllocateStorage();
+}
+
+ErrorCode cVoData::AllocateOn(f64* block, u64 newPoints, u64 newRows, u64 grid, f64 start, f64 end) {
+  FreeMatrix();
+  if (newRows == 0 || newPoints == 0) {
+    vo::ReleaseSharedBlock(block);
+    return 0;
+  }
+  NodeArrays fresh;
+  if (ErrorCode status = NewArrays(newRows, newPoints, &fresh, false, block)) return status;
+  points = newPoints;
+  rows = newRows;
+  gridType = grid;
+  xStart = start;
+  xEnd = end;
+  GiveArrays(this, fresh);
+  return 0;
 }
 
 ErrorCode cVoData::AllocateStorage() {

@@ -106,6 +106,10 @@ class VO_CLASS cVoData : public cVoListItem, public cVoList {
 
   // ---- Matrix, rows and result slots ------------------------------------------------
   ErrorCode Allocate(u64 newPoints, u64 newRows, u64 grid, f64 start, f64 end);
+  // Allocate with a matrix block that the caller made (NewMatrixBlock, NewSharedBlocks) for at
+  // least newRows x newPoints values and hands over with its hold: its contents stay as they
+  // are. The block is released when the other arrays cannot be made.
+  ErrorCode AllocateOn(f64* block, u64 newPoints, u64 newRows, u64 grid, f64 start, f64 end);
   ErrorCode AllocateStorage();
   void FreeMatrix();
   f64* RowPointer(u64 r) const;

@@ -283,11 +283,13 @@ void PutRowContents(const RowTemplate& shape, u64 n, cVoData* row) {
   std::memcpy(matrix + shown, reinterpret_cast<const u8*>(shape.pointAxis) + shown, axisBytes - shown);
 }
 
-// One new row of the diffusion dimension, on the point axis of the spectra, all 0 in its real
-// and imaginary rows until the transform puts its values at the kept columns.
-ErrorCode NewDiffusionRow(const RowTemplate& shape, u64 n, NodePtr* out) {
+// One new row of the diffusion dimension on a zero matrix block it takes over, on the point axis
+// of the spectra, all 0 in its real and imaginary rows until the transform puts its values at
+// the kept columns.
+ErrorCode NewDiffusionRow(const RowTemplate& shape, u64 n, f64* matrix, NodePtr* out) {
   NodePtr row(new cVoData(0));
-  if (ErrorCode status = row->Allocate(n, kSignalRows, GRID_LIN, 0.0, static_cast<f64>(n - 1))) return status;
+  if (ErrorCode status = row->AllocateOn(matrix, n, kSignalRows, GRID_LIN, 0.0, static_cast<f64>(n - 1)))
+    return status;
   PutRowContents(shape, n, row.get());
   row->displayScale = shape.scale;
   row->displayOffset = shape.offset;
@@ -437,9 +439,22 @@ ErrorCode vo::VizaStep(cVoData* set, Evp* task) {
   set->FreeMatrix();
   RowsSink sink{&shape.runs, {}};
   sink.realRows.reserve(settings.trialCount);
+  // The rows' matrices are made together and given back together: one request for their pages
+  // each way. A block not yet taken by a row is released on the way out.
+  std::vector<void*> matrices(settings.trialCount);
+  if (!NewSharedBlocks(settings.trialCount, kSignalRows * n * sizeof(f64), true, matrices.data()))
+    return VO_ERR_ALLOC;
+  struct Untaken {
+    std::vector<void*>* blocks;
+    u64 next = 0;
+    ~Untaken() {
+      for (u64 d = next; d < blocks->size(); ++d) ReleaseSharedBlock((*blocks)[d]);
+    }
+  } untaken{&matrices};
   for (u64 d = 0; d < settings.trialCount; ++d) {
     NodePtr row;
-    if (ErrorCode e = NewDiffusionRow(shape, n, &row)) return e;
+    untaken.next = d + 1;
+    if (ErrorCode e = NewDiffusionRow(shape, n, static_cast<f64*>(matrices[d]), &row)) return e;
     sink.realRows.push_back(row->RowPointer(1));
     set->AddChild(row.release());
   }

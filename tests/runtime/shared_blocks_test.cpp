@@ -90,6 +90,45 @@ TEST(SharedBlocks, LargeBlocksAreKeptForTheNextOfTheirSize) {
   EXPECT_EQ(vo::RetainedBlockBytes(), 0u);
 }
 
+// Blocks made together have a holder count each and live on while any of them is held; the
+// last one let go gives back the storage of all, and the pages they showed of a source first:
+// the next group of their size, taken from that storage, is zero throughout.
+TEST(SharedBlocks, BlocksMadeTogetherAreGivenBackTogether) {
+  vo::ReleaseRetainedBlocks();
+  const u64 page = vo::os::PageSize();
+  const u64 bytes = 3 * 16 * page, count = 5;
+  std::vector<u8> ones(bytes, 1);
+  vo::os::PageSource source;
+  ASSERT_TRUE(source.Create(ones.data(), bytes));
+  for (int round = 0; round < 2; ++round) {
+    std::vector<void*> blocks(count);
+    ASSERT_TRUE(vo::NewSharedBlocks(count, bytes, true, blocks.data()));
+    for (u64 i = 0; i < count; ++i) {
+      auto* b = static_cast<u8*>(blocks[i]);
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % page, 0u);
+      EXPECT_TRUE(AllZero(b, bytes)) << "round " << round << " block " << i;
+      EXPECT_EQ(vo::SharedBlockHolders(b), 1u);
+      EXPECT_TRUE(vo::ShowSourcePages(b, page, source, 2 * page));
+      b[bytes - 1] = static_cast<u8>(i + 7);
+    }
+    const void* plot = vo::HoldSharedBlock(blocks[2]);
+    const u64 kept = vo::RetainedBlockBytes();
+    for (void* b : blocks) vo::ReleaseSharedBlock(b);
+    EXPECT_EQ(vo::RetainedBlockBytes(), kept) << "one block is still held";
+    EXPECT_EQ(static_cast<const u8*>(plot)[page], 1);
+    EXPECT_EQ(static_cast<const u8*>(plot)[bytes - 1], 9);
+    vo::ReleaseSharedBlock(plot);
+    EXPECT_GT(vo::RetainedBlockBytes(), kept + count * bytes - 1);
+  }
+  vo::ReleaseRetainedBlocks();
+  void* small[3];
+  ASSERT_TRUE(vo::NewSharedBlocks(3, 40, true, small));  // small blocks are made one by one
+  for (void* b : small) {
+    EXPECT_TRUE(AllZero(static_cast<u8*>(b), 40));
+    vo::ReleaseSharedBlock(b);
+  }
+}
+
 // Several blocks show one source: each reads its contents, also after the source is closed, and
 // a write changes only the block written.
 TEST(SharedBlocks, SourcePagesAreCopiedOnlyWhereWritten) {
