@@ -23,6 +23,7 @@ struct Group {
   u64 whole;
   std::atomic<u64> live;           // blocks not yet let go
   std::atomic<bool> showedPages;   // a block showed pages of a source
+  bool hugePages;                  // the storage asked for huge pages
 };
 
 // The bookkeeping just in front of a block's first byte, 64 bytes long.
@@ -172,13 +173,17 @@ bool vo::NewSharedBlocks(u64 count, u64 bytes, bool zeroed, void** blocks) {
   const u64 stride = WholeBytes(bytes);
   if (count > ~u64{0} / stride) return false;
   const u64 whole = count * stride;
-  auto* group = new (std::nothrow) Group{nullptr, whole, {count}, {false}};
+  // Storage of several huge pages asks for them: its blocks are written and read in full.
+  const u64 huge = os::HugePageSize();
+  const bool hugePages = whole >= 2 * huge && os::HugePagesOnRequest();
+  auto* group = new (std::nothrow) Group{nullptr, whole, {count}, {false}, hugePages};
   if (!group) return false;
   group->storage = TakeRetained(whole);
-  if (!group->storage && posix_memalign(&group->storage, page, whole) != 0) {
+  if (!group->storage && posix_memalign(&group->storage, hugePages ? huge : page, whole) != 0) {
     delete group;
     return false;
   }
+  if (hugePages) os::AskForHugePages(group->storage, whole);
   if (zeroed) os::ClearBlock(static_cast<u8*>(group->storage) + page, whole - page);  // one request for all
   for (u64 i = 0; i < count; ++i) {
     u8* block = static_cast<u8*>(group->storage) + i * stride + page;
@@ -228,6 +233,11 @@ void vo::ReleaseSharedBlock(const void* block) {
   header->~Header();
   if (group) return LeaveGroup(group, copied != 0);
   GiveBack(storage, WholeBytes(bytes), pages, copied, OnPages(bytes));
+}
+
+bool vo::SharedBlockOnHugePages(const void* block) {
+  const Group* group = block ? HeaderOf(block)->group : nullptr;
+  return group && group->hugePages;
 }
 
 u64 vo::SharedBlockHolders(const void* block) {

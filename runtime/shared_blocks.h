@@ -30,7 +30,12 @@ void* NewSharedBlock(u64 bytes, bool zeroed);
 // a source given back in one request when the last of them is let go), so that the 128 rows of
 // the diffusion dimension cost one request each way instead of 128. False (and no block) when
 // memory runs out.
+// Storage of several huge pages asks the system for them (os::AskForHugePages), where it gives
+// them on request.
 bool NewSharedBlocks(u64 count, u64 bytes, bool zeroed, void** blocks);
+// Whether the block is one of such storage on huge pages: then writing it costs a fault per huge
+// page, and it should not show a source's pages (which would split them).
+bool SharedBlockOnHugePages(const void* block);
 // One more holder of the block, which is returned; null stays null.
 void* HoldSharedBlock(const void* block);
 // One holder less: the last one frees the block. Null is ignored.

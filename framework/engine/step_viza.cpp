@@ -267,11 +267,13 @@ struct RowTemplate {
   }
 };
 
-// A new row's matrix shows the template's pages, which the system copies only where the row
-// is written: 128 rows of a large spectrum neither write 128 copies of the point axis nor take
-// memory for their zeros, and reading those zeros later costs no fault per page either. What
-// the pages do not cover (or all of it, where the system cannot share pages) is written; the
-// matrix is zero already.
+// A new row's matrix, zero already, gets its point axis. Rows on huge pages have it written: a
+// fault takes a whole huge page, zeroed, so the rows cost a fault per few rows and are read
+// later without any. Elsewhere a row shows the template's pages, which the system copies only
+// where the row is written: 128 rows of a large spectrum neither write 128 copies of the point
+// axis nor take memory for their zeros, and reading those zeros later costs a fault per group
+// of pages rather than one per page. What the pages do not cover (or all of it, where the
+// system cannot share pages) is written.
 void PutRowContents(const RowTemplate& shape, u64 n, cVoData* row) {
   const u64 page = os::PageSize();
   u64 shown = shape.pages.Valid() ? kSignalRows * n * sizeof(f64) / page * page : 0;
@@ -279,7 +281,7 @@ void PutRowContents(const RowTemplate& shape, u64 n, cVoData* row) {
   const u64 axisBytes = n * sizeof(f64);
   if (shown >= axisBytes) return;
   auto* matrix = reinterpret_cast<u8*>(row->matrix);
-  vo::os::TakePagesForWriting(matrix + shown, axisBytes - shown);
+  if (!SharedBlockOnHugePages(row->matrix)) vo::os::TakePagesForWriting(matrix + shown, axisBytes - shown);
   std::memcpy(matrix + shown, reinterpret_cast<const u8*>(shape.pointAxis) + shown, axisBytes - shown);
 }
 
@@ -417,8 +419,6 @@ ErrorCode vo::VizaStep(cVoData* set, Evp* task) {
   NodePtr reference = NewReferenceSpectrum(first, n, work.flags);
   shape.pointAxis = NewRArrGrid(&status, GRID_LIN, 0.0, static_cast<f64>(n - 1), n);
   if (!shape.pointAxis) return status ? status : VO_ERR_ALLOC;
-  const u64 rowBytes = kSignalRows * n * sizeof(f64);
-  if (rowBytes >= kSharedBlockOnPages) shape.pages.Create(shape.pointAxis, n * sizeof(f64), rowBytes);
   shape.scale = first->displayScale;
   shape.offset = first->displayOffset;
   if (first->xUnit) shape.unit = vo::NewCopyStr<char>(first->xUnit);
@@ -442,8 +442,10 @@ ErrorCode vo::VizaStep(cVoData* set, Evp* task) {
   // The rows' matrices are made together and given back together: one request for their pages
   // each way. A block not yet taken by a row is released on the way out.
   std::vector<void*> matrices(settings.trialCount);
-  if (!NewSharedBlocks(settings.trialCount, kSignalRows * n * sizeof(f64), true, matrices.data()))
-    return VO_ERR_ALLOC;
+  const u64 rowBytes = kSignalRows * n * sizeof(f64);
+  if (!NewSharedBlocks(settings.trialCount, rowBytes, true, matrices.data())) return VO_ERR_ALLOC;
+  if (rowBytes >= kSharedBlockOnPages && !SharedBlockOnHugePages(matrices[0]))
+    shape.pages.Create(shape.pointAxis, n * sizeof(f64), rowBytes);
   struct Untaken {
     std::vector<void*>* blocks;
     u64 next = 0;

@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -55,6 +58,47 @@ void vo::os::ClearBlock(void* block, u64 bytes) {
 u64 vo::os::PageSize() {
   static const u64 page = static_cast<u64>(sysconf(_SC_PAGESIZE));
   return page;
+}
+
+// ---- Huge pages ------------------------------------------------------------------------------
+
+namespace {
+
+// The first line of a file of the system's settings; empty when there is none.
+std::string SettingOf(const char* path) {
+  std::FILE* file = std::fopen(path, "r");
+  if (!file) return {};
+  char line[256] = {};
+  const bool read = std::fgets(line, sizeof line, file) != nullptr;
+  std::fclose(file);
+  return read ? std::string(line) : std::string();
+}
+
+}  // namespace
+
+u64 vo::os::HugePageSize() {
+  static const u64 size = [] {
+    const std::string text = SettingOf("/sys/kernel/mm/transparent_hugepage/hpage_pmd_size");
+    const u64 bytes = text.empty() ? 0 : std::strtoull(text.c_str(), nullptr, 10);
+    return bytes >= PageSize() ? bytes : u64{2} << 20;
+  }();
+  return size;
+}
+
+// The setting names its choice in brackets: "always [madvise] never".
+bool vo::os::HugePagesOnRequest() {
+  static const bool on = [] {
+    const std::string mode = SettingOf("/sys/kernel/mm/transparent_hugepage/enabled");
+    return mode.find("[always]") != std::string::npos || mode.find("[madvise]") != std::string::npos;
+  }();
+  return on;
+}
+
+void vo::os::AskForHugePages(void* block, u64 bytes) {
+  const uintptr_t huge = HugePageSize();
+  const uintptr_t first = reinterpret_cast<uintptr_t>(block);
+  const uintptr_t start = (first + huge - 1) & ~(huge - 1), end = (first + bytes) & ~(huge - 1);
+  if (block && end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
 
 // ---- Pages shown in many places --------------------------------------------------------------

@@ -26,6 +26,17 @@ void ClearBlock(void* block, u64 bytes);
 // The size of a page of memory.
 u64 PageSize();
 
+// The size of a huge page (2 MiB where the system does not say otherwise).
+u64 HugePageSize();
+// Whether a block asked for huge pages (AskForHugePages) gets them: the system has transparent
+// huge pages for every block or for blocks that ask. A fault then takes a whole huge page at
+// once, zeroed by the system, instead of one page per fault; a block written from end to end,
+// or read in full later, costs a few hundred faults fewer per megabyte, which on a virtual
+// machine weighs more than the writing itself.
+bool HugePagesOnRequest();
+// Asks for huge pages for the whole huge pages inside the block; only a hint.
+void AskForHugePages(void* block, u64 bytes);
+
 // Pages whose contents many blocks show at once: each copy is a private mapping of the same
 // pages, which costs neither memory nor writes until a block writes into its copy, and then
 // only the pages written get copies of their own (the system's copy-on-write); reading a copy
