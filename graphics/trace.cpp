@@ -21,54 +21,58 @@ constexpr StandardName kStandardNames[] = {
 
 char* CopyText(const char* text) { return text ? NewCopyStringA(text, 0, VO_ALL) : nullptr; }
 
-// The direction of the values from their ends (falling when the first is above the last, else
-// rising), kept only when every step goes that way: a rising array may stay level, a falling
-// one may not, and a NaN breaks a rising run. Counted over all steps at once.
-i64 StepDirection(const f64* v, u64 n) {
-  const i64 ends = v[0] > v[n - 1] ? -1 : 1;
-  u64 notFalling = 0;
-  for (u64 i = 1; i < n; ++i) notFalling += v[i] >= v[i - 1];
-  if (ends > 0) return notFalling == n - 1 ? 1 : 0;
-  return notFalling == 0 ? -1 : 0;
-}
-
 bool Counts(f64 v, bool withInfinities) { return withInfinities ? v == v : !vo::IsNaN(v); }
 
 }  // namespace
 
-void vo::ValueExtremes(const f64* values, u64 n, f64 start, bool withInfinities, f64* minimum, f64* maximum) {
-  // Each lane keeps the extremes of every kLanes-th value; NaN never wins a strict comparison,
-  // and an infinity that does not count is replaced by the start value, which changes nothing.
+namespace {
+
+// The lanes of ValueExtremes: each keeps the extremes of every kLanes-th value; NaN never wins a
+// strict comparison, and an infinity that does not count is replaced by the start value, which
+// changes nothing. Returns the number of values the lanes took.
+template <bool kInfinities, bool kSteps>
+u64 ExtremeLanes(const f64* values, u64 n, f64 start, f64* low, f64* high, u64* notFalling) {
   constexpr u64 kLanes = 8;
   f64 lo[kLanes], hi[kLanes];
+  u64 steps[kLanes] = {};
   for (u64 k = 0; k < kLanes; ++k) lo[k] = hi[k] = start;
   u64 i = 0;
-  if (withInfinities) {
-    for (; i + kLanes <= n; i += kLanes)
-      for (u64 k = 0; k < kLanes; ++k) {
-        const f64 v = values[i + k];
-        lo[k] = v < lo[k] ? v : lo[k];
-        hi[k] = v > hi[k] ? v : hi[k];
-      }
-  } else {
-    for (; i + kLanes <= n; i += kLanes)
-      for (u64 k = 0; k < kLanes; ++k) {
-        const f64 v = values[i + k] - values[i + k] == 0.0 ? values[i + k] : start;
-        lo[k] = v < lo[k] ? v : lo[k];
-        hi[k] = v > hi[k] ? v : hi[k];
-      }
-  }
-  f64 low = start, high = start;
+  for (; i + kLanes <= n; i += kLanes)
+    for (u64 k = 0; k < kLanes; ++k) {
+      const f64 x = values[i + k];
+      const f64 v = kInfinities || x - x == 0.0 ? x : start;
+      lo[k] = v < lo[k] ? v : lo[k];
+      hi[k] = v > hi[k] ? v : hi[k];
+      if constexpr (kSteps) steps[k] += x >= values[i + k - 1];
+    }
   for (u64 k = 0; k < kLanes; ++k) {
-    if (lo[k] < low) low = lo[k];
-    if (hi[k] > high) high = hi[k];
+    if (lo[k] < *low) *low = lo[k];
+    if (hi[k] > *high) *high = hi[k];
+    *notFalling += steps[k];
   }
+  return i;
+}
+
+}  // namespace
+
+void vo::ValueExtremes(const f64* values, u64 n, f64 start, bool withInfinities, f64* minimum, f64* maximum,
+                       u64* notFalling) {
+  f64 low = start, high = start;
+  u64 steps = 0, i = 0;
+  if (notFalling)
+    i = withInfinities ? ExtremeLanes<true, true>(values, n, start, &low, &high, &steps)
+                       : ExtremeLanes<false, true>(values, n, start, &low, &high, &steps);
+  else
+    i = withInfinities ? ExtremeLanes<true, false>(values, n, start, &low, &high, &steps)
+                       : ExtremeLanes<false, false>(values, n, start, &low, &high, &steps);
   for (; i < n; ++i) {
     const f64 v = values[i];
+    if (notFalling) steps += v >= values[i - 1];
     if (!Counts(v, withInfinities)) continue;
     if (v < low) low = v;
     else if (v > high) high = v;
   }
+  if (notFalling) *notFalling += steps;
   // The loop keeps the first of equal values, which differ only for zeros of either sign.
   auto firstEqual = [&](f64 extreme) {
     if (start == extreme) return start;
@@ -108,11 +112,21 @@ cGwArr::cGwArr(const f64* source, u64 n, u64 block, u32 arrayFlags, const char* 
   if (count == 0) return;
 
   // Extremes from the first finite value on, over every later value but NaN (an infinity after
-  // it counts).
+  // it counts), and the direction of the steps, in one pass over the values.
   u64 first = 0;
   while (first < count && vo::IsNaN(values[first])) ++first;
-  if (first < count) vo::ValueExtremes(values + 1, count - 1, values[first], true, &minimum, &maximum);
-  direction = StepDirection(values, count);
+  // The direction from the ends, kept only when every step goes that way: a rising array may
+  // stay level, a falling one may not, and a NaN breaks a rising run.
+  u64 notFalling = 0;
+  f64 low = minimum, high = maximum;
+  vo::ValueExtremes(values + 1, count - 1, first < count ? values[first] : 0.0, true, &low, &high, &notFalling);
+  if (first < count) {
+    minimum = low;
+    maximum = high;
+  }
+  const i64 ends = values[0] > values[count - 1] ? -1 : 1;
+  if (ends > 0) direction = notFalling == count - 1 ? 1 : 0;
+  else direction = notFalling == 0 ? -1 : 0;
 }
 
 cGwArr::~cGwArr() { Reset(); }

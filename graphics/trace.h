@@ -136,8 +136,11 @@ namespace vo {
 // then, for each value in turn, lowers the minimum to a value strictly below it, else raises the
 // maximum to one strictly above it, skipping NaN and, without withInfinities, either infinity:
 // ties keep the value met first, so a minimum of zero has the sign of the first zero. The
-// values are compared several at a time; the result is the loop's to the bit.
-void ValueExtremes(const f64* values, u64 n, f64 start, bool withInfinities, f64* minimum, f64* maximum);
+// values are compared several at a time; the result is the loop's to the bit. With notFalling,
+// the same pass adds the number of values not below the one before them (values[-1] for the
+// first, which must exist; NaN counts as below).
+void ValueExtremes(const f64* values, u64 n, f64 start, bool withInfinities, f64* minimum, f64* maximum,
+                   u64* notFalling = nullptr);
 
 // Colour of block b of n on a six-section hue wheel of top intensity 180.
 u32 BlockColour(u64 n, u64 b);

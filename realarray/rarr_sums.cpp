@@ -18,57 +18,49 @@ f64 SumOfTerms(u64 n, const f64* x, Term term) {
   return sum;
 }
 
-// The first index from `from` on whose value equals v, tested eight at a time; n when none.
-template <typename Value>
-u64 FirstEqual(u64 n, const f64* x, u64 from, f64 v, Value value) {
-  u64 i = from;
-  for (; i + 8 <= n; i += 8) {
-    bool any = false;
-    for (u64 k = 0; k < 8; ++k) any |= value(x[i + k]) == v;
-    if (any) break;
-  }
-  for (; i < n; ++i)
-    if (value(x[i]) == v) return i;
-  return n;
-}
-
 // Minimum and maximum of value(x_i): both start at element 0; a later element replaces the
 // minimum when strictly below it, otherwise the maximum when strictly above it, so ties keep
-// the first index and a NaN never wins (a NaN at element 0 stays). The extremes are found
-// eight lanes at a time, then the first index that holds each: the result of that loop, to
-// the bit, in about a pass and a half of vector compares.
+// the first index and a NaN never wins (a NaN at element 0 stays). Eight lanes keep the extreme
+// of every eighth element and the index where it first came; of lanes with equal extremes the
+// smallest index wins, which is the loop's (equal values differ only as zeros of either sign,
+// and the first of them is the loop's). One pass, the result of the loop to the bit.
 template <typename Value>
 f64 Range(u64 n, const f64* x, u64* iMin, u64* iMax, Value value) {
   if (iMin) *iMin = VO_ALL;
   if (iMax) *iMax = VO_ALL;
   if (IsEmpty(n, x)) return ___NAN;
+  constexpr u64 kLanes = 8;
   const f64 start = value(x[0]);
-  f64 lanesLo[8], lanesHi[8];
-  for (u64 k = 0; k < 8; ++k) lanesLo[k] = lanesHi[k] = start;
+  f64 lo[kLanes], hi[kLanes];
+  u64 loAt[kLanes], hiAt[kLanes];
+  for (u64 k = 0; k < kLanes; ++k) {
+    lo[k] = hi[k] = start;
+    loAt[k] = hiAt[k] = 0;
+  }
   u64 i = 1;
-  for (; i + 8 <= n; i += 8)
-    for (u64 k = 0; k < 8; ++k) {
+  for (; i + kLanes <= n; i += kLanes)
+    for (u64 k = 0; k < kLanes; ++k) {
       const f64 v = value(x[i + k]);
-      lanesLo[k] = v < lanesLo[k] ? v : lanesLo[k];
-      lanesHi[k] = v > lanesHi[k] ? v : lanesHi[k];
+      const bool lower = v < lo[k], higher = v > hi[k];
+      lo[k] = lower ? v : lo[k];
+      loAt[k] = lower ? i + k : loAt[k];
+      hi[k] = higher ? v : hi[k];
+      hiAt[k] = higher ? i + k : hiAt[k];
     }
-  f64 lo = start, hi = start;
-  for (u64 k = 0; k < 8; ++k) {
-    if (lanesLo[k] < lo) lo = lanesLo[k];
-    if (lanesHi[k] > hi) hi = lanesHi[k];
+  f64 low = start, high = start;
+  u64 lowAt = 0, highAt = 0;
+  for (u64 k = 0; k < kLanes; ++k) {
+    if (lo[k] < low || (lo[k] == low && loAt[k] < lowAt)) low = lo[k], lowAt = loAt[k];
+    if (hi[k] > high || (hi[k] == high && hiAt[k] < highAt)) high = hi[k], highAt = hiAt[k];
   }
   for (; i < n; ++i) {
     const f64 v = value(x[i]);
-    if (v < lo) lo = v;
-    else if (v > hi) hi = v;
+    if (v < low) low = v, lowAt = i;
+    else if (v > high) high = v, highAt = i;
   }
-  // Equal values are the same bits but for zeros of either sign: the first index that holds
-  // the extreme is the loop's, and its value the loop's value.
-  const u64 loAt = lo == start || lo != lo ? 0 : FirstEqual(n, x, 1, lo, value);
-  const u64 hiAt = hi == start || hi != hi ? 0 : FirstEqual(n, x, 1, hi, value);
-  if (iMin) *iMin = loAt;
-  if (iMax) *iMax = hiAt;
-  return value(x[hiAt]) - value(x[loAt]);
+  if (iMin) *iMin = lowAt;
+  if (iMax) *iMax = highAt;
+  return value(x[highAt]) - value(x[lowAt]);
 }
 
 // A term of +0 or -0 leaves a sum as it is, except that +0 turns a sum of -0 into +0. A run of
