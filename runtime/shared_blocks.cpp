@@ -184,7 +184,8 @@ bool vo::NewSharedBlocks(u64 count, u64 bytes, bool zeroed, void** blocks) {
     return false;
   }
   if (hugePages) os::AskForHugePages(group->storage, whole);
-  if (zeroed) os::ClearBlock(static_cast<u8*>(group->storage) + page, whole - page);  // one request for all
+  // One request for all, over whole huge pages (a part of one would split it).
+  if (zeroed) os::ClearBlock(group->storage, whole);
   for (u64 i = 0; i < count; ++i) {
     u8* block = static_cast<u8*>(group->storage) + i * stride + page;
     new (HeaderOf(block)) Header{{1}, nullptr, bytes, 0, 0, group, {}};
