@@ -145,9 +145,13 @@ void* vo::NewSharedBlock(u64 bytes, bool zeroed) {
     if (bytes > ~u64{0} - 2 * page) return nullptr;
     const u64 whole = WholeBytes(bytes);
     storage = TakeRetained(whole);
-    if (!storage && posix_memalign(&storage, page, whole) != 0) return nullptr;
+    const bool fresh = !storage;
+    if (fresh && posix_memalign(&storage, page, whole) != 0) return nullptr;
     block = static_cast<u8*>(storage) + page;
+    // A block not zeroed is about to be written: fresh storage takes its pages in one request,
+    // kept storage has them.
     if (zeroed) os::ClearBlock(block, bytes);
+    else if (fresh) os::TakePagesForWriting(block, bytes);
   } else {
     storage = zeroed ? std::calloc(1, sizeof(Header) + bytes) : std::malloc(sizeof(Header) + bytes);
     if (!storage) return nullptr;

@@ -23,7 +23,8 @@ inline constexpr u64 kSharedBlockOnPages = 128 * 1024;
 
 // A new block of `bytes` bytes with one holder; null when memory runs out. With zeroed every
 // byte is 0, and the pages of a large block are not written for it (as AllocateZeroedBytes);
-// otherwise the block holds what its memory held.
+// otherwise the block holds what its memory held and is taken to be written soon: a large one
+// fresh from the system has its pages taken in one request (os::TakePagesForWriting).
 void* NewSharedBlock(u64 bytes, bool zeroed);
 // `count` blocks of `bytes` bytes, each with one holder, into blocks[0..count): made and given
 // back together as far as memory goes (one piece of storage, and the pages that they showed of

@@ -6,7 +6,6 @@
 #include "realarray/rarr.h"
 #include "realarray/rarr_elementwise.h"
 #include "runtime/memory.h"
-#include "runtime/os/pages.h"
 #include "runtime/shared_blocks.h"
 #include "scalar/elementary.h"
 #include "runtime/special_reals.h"
@@ -197,7 +196,6 @@ ErrorCode vo::AblativeBcOfArrays(u64 count, u64 n, f64* const* data, u64 width, 
   // Scratch that the next correction takes again (a kept shared block): its pages are there.
   auto* b = static_cast<f64*>(NewSharedBlock(2 * kGroup * n * sizeof(f64), false));
   if (!b) return VO_ERR_ALLOC;
-  os::TakePagesForWriting(b, 2 * kGroup * n * sizeof(f64));
   f64* w = b + kGroup * n;
   const f64 alpha = 1.2345 / static_cast<f64>(width);
   for (u64 first = 0; first < count; first += kGroup) {

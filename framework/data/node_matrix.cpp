@@ -9,7 +9,6 @@
 #include "realarray/rarr_sums.h"
 #include "realarray/savitzky_golay.h"
 #include "runtime/memory.h"
-#include "runtime/os/pages.h"
 #include "runtime/shared_blocks.h"
 #include "runtime/special_reals.h"
 #include "spectra/sarr.h"
@@ -79,7 +78,6 @@ ErrorCode NewArrays(u64 rows, u64 points, NodeArrays* out, bool zeroMatrix = tru
     if (!given) {
       out->matrix = vo::NewMatrixBlock(cells, zeroMatrix);
       if (!out->matrix) throw std::bad_alloc();
-      if (!zeroMatrix) vo::os::TakePagesForWriting(out->matrix, cells * sizeof(f64));
     }
     out->results = NewFilled<f64>(slots, ___NAN);
     out->rowFlags = NewZeroed<u32>(rows);

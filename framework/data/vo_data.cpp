@@ -60,7 +60,6 @@ f64* CopyMatrix(const f64* source, u64 n) {
   if (AllBytesZero(source, n * sizeof(f64))) return NewMatrixBlock(n, true);
   f64* block = NewMatrixBlock(n, false);
   if (!block) return nullptr;
-  vo::os::TakePagesForWriting(block, n * sizeof(f64));
   std::memcpy(block, source, n * sizeof(f64));
   return block;
 }

@@ -9,7 +9,6 @@
 #include "realarray/rarr_elementwise.h"
 #include "runtime/format_engine.h"
 #include "runtime/memory.h"
-#include "runtime/os/pages.h"
 #include "runtime/shared_blocks.h"
 #include "runtime/number_text.h"
 #include "scalar/elementary.h"
@@ -43,7 +42,6 @@ ErrorCode ScaleIntoOwnMatrix(cVoData* node, f64 scale) {
   const u64 cells = vo::BytesOf(node->rows, n);
   f64* own = vo::NewMatrixBlock(cells, false);
   if (!own) return VO_ERR_ALLOC;
-  vo::os::TakePagesForWriting(own, cells * sizeof(f64));
   std::memcpy(own, node->RowPointer(0), n * sizeof(f64));
   for (u64 r = 1; r < node->rows; ++r)
     if (ErrorCode status = RArrMulConst(n, node->RowPointer(r), own + r * n, scale)) {
