@@ -176,10 +176,11 @@ bool vo::NewSharedBlocks(u64 count, u64 bytes, bool zeroed, void** blocks) {
   if (bytes > ~u64{0} - 2 * page) return false;
   const u64 stride = WholeBytes(bytes);
   if (count > ~u64{0} / stride) return false;
-  const u64 whole = count * stride;
-  // Storage of several huge pages asks for them: its blocks are written and read in full.
+  // Storage of several huge pages asks for them (its blocks are written and read in full), in
+  // whole huge pages, so that the last block does not end on small ones.
   const u64 huge = os::HugePageSize();
-  const bool hugePages = whole >= 2 * huge && os::HugePagesOnRequest();
+  const bool hugePages = count * stride >= 2 * huge && os::HugePagesOnRequest();
+  const u64 whole = hugePages ? (count * stride + huge - 1) / huge * huge : count * stride;
   auto* group = new (std::nothrow) Group{nullptr, whole, {count}, {false}, hugePages};
   if (!group) return false;
   group->storage = TakeRetained(whole);
