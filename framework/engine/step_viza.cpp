@@ -255,8 +255,8 @@ using NodePtr = std::unique_ptr<cVoData>;
 // signal columns and the display transform taken over from the first gradient block.
 struct RowTemplate {
   f64* pointAxis = nullptr;  // n values 0, 1, ..., n - 1
-  // A new row's whole matrix as it starts, on pages that every row can show: the point axis,
-  // then the zeros of its real and imaginary rows.
+  // A new row's whole matrix as it starts, on pages that every row can show (where the rows do
+  // not lie on huge pages): the point axis, then the zeros of its real and imaginary rows.
   os::PageSource pages;
   std::vector<ColumnRun> runs;
   f64 scale = 1.0, offset = 0.0;
