@@ -11,6 +11,7 @@
 #include "framework/commands/dataset_queries.h"
 #include "framework/data/snapshots.h"
 #include "realarray/grids.h"
+#include "spectra/signal_regions.h"
 
 using namespace vo;
 
@@ -219,6 +220,51 @@ TEST_F(VizaRoad, StepsAfterVizaNeverWriteTheSnapshotBehind) {
   }
   LibCommand(LC_UNDO, context);
   ExpectSameNode(&before, Root(), "root");
+}
+
+// The new rows are the point axis, the transform's values at the kept columns and zeros
+// everywhere else, to the bit, whatever memory they lie in: a few rows lie on pages that show
+// one source, 128 rows on huge pages where the system gives them on request. Writing a row
+// changes only that row.
+TEST_F(VizaRoad, TheRowsAreTheAxisTheValuesAndZerosInAnyMemory) {
+  DiffusionSet d;
+  Load(d);
+  ProcessFids(d);
+  const u64 n = 2 * d.points;
+  std::vector<u32> kept(n);
+  ASSERT_EQ(SArrFindSignalRegions(n, Set(0)->FirstChild()->RowPointer(1), kept.data(), 0, 0.0, 0), 0u);
+  auto bits = [](f64 v) {
+    u64 b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+  };
+  for (u64 trials : {12, 128}) {
+    SCOPED_TRACE(trials);
+    const std::string line = "#VIZA, 1, 0, 1z0, , " + std::to_string(trials) + ", 2, 1e-08, 2.5e-05, 1, 0\r\n";
+    ASSERT_EQ(RunScript(line.c_str()), 0u);
+    ASSERT_EQ(Set(0)->ChildCount(), trials);
+    u64 values = 0;
+    for (const cVoData* row = Set(0)->FirstChild(); row; row = row->NextSibling()) {
+      ASSERT_EQ(row->points, n);
+      for (u64 c = 0; c < n; ++c) {
+        ASSERT_EQ(row->RowPointer(0)[c], static_cast<f64>(c)) << c;
+        ASSERT_EQ(bits(row->RowPointer(2)[c]), 0u) << c;
+        const f64 v = row->RowPointer(1)[c];
+        if (!kept[c]) {
+          ASSERT_EQ(bits(v), 0u) << c;
+        }
+        values += bits(v) != 0;
+      }
+    }
+    EXPECT_GT(values, 0u);
+    cVoData* first = Set(0)->FirstChild();
+    first->RowPointer(0)[5] = -1.0;
+    first->RowPointer(2)[7] = 3.0;
+    EXPECT_EQ(first->NextSibling()->RowPointer(0)[5], 5.0);
+    EXPECT_EQ(first->NextSibling()->RowPointer(2)[7], 0.0);
+    LibCommand(LC_UNDO, context);
+    ASSERT_EQ(context->result, 1u);
+  }
 }
 
 TEST_F(VizaRoad, RunningVizaTwiceGivesTheResultOfOnce) {
