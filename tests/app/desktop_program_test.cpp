@@ -226,6 +226,34 @@ TEST_F(DesktopProgram, SettingsThatCannotBeReadOrSavedNameTheFileAndWhy) {
   fs::remove_all(configFile);
 }
 
+// A refused folder's alert gives the status's text and names the file and the key.
+TEST_F(DesktopProgram, ARefusedFolderIsNamedWithItsKey) {
+  vizagen::Options o = Series("narrow");
+  PlanFolder(o);
+  Edit(o.folder / "acqus", "##$SW_h= 5000", "##$SW_h= 1e-300");
+  OpenVizaData(kBrukerDataType, 1);
+  EXPECT_EQ(Root(), nullptr);
+  EXPECT_EQ(Alerts(), std::vector<std::string>{
+                          "Illegal parameters\n\nacqus: ##$SW_h= 1e-300: the spectral width must be a number from 1 Hz "
+                          "to 100 MHz"});
+}
+
+// A block size that is not a power of two: the default doubling fills up to the power of two
+// the Fourier transform needs, and the whole processing runs.
+TEST_F(DesktopProgram, BlocksOfAnySizeAreProcessedWithTheDefaults) {
+  vizagen::Options o = Series("odd");
+  o.td = 1000;
+  PlanFolder(o);
+  OpenVizaData(kBrukerDataType, 1);
+  ASSERT_NE(Root(), nullptr);
+  RunProcessing(true, true);
+  EXPECT_EQ(Alerts(), std::vector<std::string>{});
+  EXPECT_EQ(States(), std::vector<u32>{STATE_VIZA_DONE});
+  ASSERT_EQ(scripts.size(), 2u);
+  EXPECT_NE(scripts[0].find("#ZEROFILL, 1, 0, 0z0, , 0, 1024\r\n"), std::string::npos) << scripts[0];
+  EXPECT_EQ(Root()->ChildAt(0)->FirstChild()->points, 1024u);
+}
+
 TEST_F(DesktopProgram, ErrorReportShowsTheTextAndKeepsTheStatus) {
   Context()->status = 21;
   Context()->argument = 777;
