@@ -82,7 +82,9 @@ void ReportError(AppContext* context) {
   context->argument = reinterpret_cast<u64>(&request);
   LibCommand(LC_ERROR_TEXT_A, context);
   AppMessageBeep();
-  AppAlert(request.text ? request.text : "");
+  std::string text = request.text ? request.text : "";
+  if (const std::string detail = TakeRefusal(code); !detail.empty()) text += "\n\n" + detail;
+  AppAlert(text);
   context->status = code;
 }
 

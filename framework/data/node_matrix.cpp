@@ -68,9 +68,7 @@ ErrorCode NewArrays(u64 rows, u64 points, NodeArrays* out, bool zeroMatrix = tru
   out->matrix = given;
   const u64 cells = vo::BytesOf(rows, points);
   const u64 slots = vo::BytesOf(rows, kSlots);
-  const u64 bytes = vo::AddBytes(vo::AddBytes(vo::BytesOf(cells, sizeof(f64)), vo::BytesOf(slots, sizeof(f64))),
-                                 vo::BytesOf(vo::AddBytes(rows, points), sizeof(u32)));
-  if (!vo::FitsInMemory(bytes)) {
+  if (!vo::FitsInMemory(cVoData::ArraysBytes(rows, points))) {
     KillArrays(out);
     return VO_ERR_ALLOC;
   }
@@ -462,6 +460,13 @@ void ContinueGrid(f64* x, u64 from, u64 to, f64 start, f64 span, u64 points) {
 }
 
 }  // namespace
+
+u64 cVoData::ArraysBytes(u64 rows, u64 points) {
+  const u64 cells = vo::BytesOf(rows, points);
+  const u64 slots = vo::BytesOf(rows, kSlots);
+  return vo::AddBytes(vo::AddBytes(vo::BytesOf(cells, sizeof(f64)), vo::BytesOf(slots, sizeof(f64))),
+                      vo::BytesOf(vo::AddBytes(rows, points), sizeof(u32)));
+}
 
 ErrorCode cVoData::ResizePoints(u32 doublings, u64 newPoints) {
   if (!matrix) return kNoMatrix;

@@ -128,6 +128,9 @@ class VO_CLASS cVoData : public cVoListItem, public cVoList {
   cVoData* ChildWithLargestResult(u32 slot) const;
   ErrorCode StoreAttachedCurve(const f64* x, const f64* y, u64 n);
   ErrorCode ResizePoints(u32 doublings, u64 newPoints);
+  // The bytes of the arrays of a node of rows x points (matrix, result slots, row and point
+  // flags), saturating at all ones, which never fits the memory.
+  static u64 ArraysBytes(u64 rows, u64 points);
 
   // ---- Fields ------------------------------------------------------------------------
   u32 dataFlags = 0;  // node flags (kind bits of the steps, bits of the application)

@@ -206,6 +206,28 @@ ErrorCode GradientFactors(u64 steps, f64 f, Work* work) {
   return RArrIpMulConst(steps, work->factors, kUnitFactor);
 }
 
+// The gradient factors must span a diffusion axis: more than one step, every b a finite number,
+// and not all of them the same (all gradients equal, or all 0), or the decay the transform
+// fits has no extent and every trial coefficient fits it alike.
+ErrorCode CheckDiffusionAxis(u64 steps, const Work& work, Evp* task) {
+  const f64* b = work.factors;
+  const char* why = nullptr;
+  f64 low = b[0], high = b[0];
+  for (u64 i = 0; i < steps; ++i) {
+    if (rIsNAN(b[i])) {
+      why = "a gradient gives a b value beyond the reals";
+      break;
+    }
+    low = b[i] < low ? b[i] : low;
+    high = b[i] > high ? b[i] : high;
+  }
+  if (!why && steps < 2) why = "one gradient step has no decay to measure";
+  if (!why && low == high) why = "every gradient step gives the same b value";
+  if (!why) return 0;
+  SprintfAppendA(&task->report, " The gradients give no diffusion axis: %s\n", why);
+  return VO_ERR_ILLEGAL_PARAMETERS;
+}
+
 // Whether the new rows, their grid and the transform's result fit the machine's memory,
 // checked before any of them is allocated: the trial count comes from the script, and a few
 // zeros too many would ask for terabytes.
@@ -390,6 +412,7 @@ ErrorCode vo::VizaStep(cVoData* set, Evp* task) {
   Work work;
   if (ErrorCode status = GradientStrengths(pars, steps, task, &work)) return status;
   if (ErrorCode status = GradientFactors(steps, f, &work)) return status;
+  if (ErrorCode status = CheckDiffusionAxis(steps, work, task)) return status;
 
   u32 status = 0;
   work.flags = reinterpret_cast<u32*>(IArrNew(&status, n));

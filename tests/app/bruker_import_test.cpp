@@ -4,6 +4,7 @@
 // tree as it was.
 #include <functional>
 
+#include "app/core/app_messages.h"
 #include "bruker_fixture.h"
 
 namespace {
@@ -222,6 +223,7 @@ struct BadFolder {
   std::function<void(const vizagen::Options&)> damage;
   ErrorCode status;
   std::string file = "ser";  // the file named to the import
+  std::string note = "";     // part of the note the refusal leaves for the user's message
 };
 
 std::vector<BadFolder> BadFolders() {
@@ -230,7 +232,7 @@ std::vector<BadFolder> BadFolders() {
   std::vector<BadFolder> cases;
   for (const char* key : {"TD", "SW_h", "GRPDLY", "NUC1", "BF1", "O1", "D", "P", "PULPROG", "BYTORDA", "DTYPA"})
     cases.push_back({std::string("no ") + key, [key](vizagen::Options& o) { o.omitAcqusKeys = {key}; }, intact,
-                     VO_ERR_FILE_SYSTEM});
+                     VO_ERR_MISSING_PARAMETERS, "ser", std::string("acqus: the key ##$") + key + "= is missing"});
   for (const char* key : {"DECIM", "DSPFVS"})
     cases.push_back({std::string("table delay without ") + key,
                      [key](vizagen::Options& o) {
@@ -238,12 +240,12 @@ std::vector<BadFolder> BadFolders() {
                        o.groupDelay = 70.184;
                        o.omitAcqusKeys = {key};
                      },
-                     intact, VO_ERR_FILE_SYSTEM});
+                     intact, VO_ERR_MISSING_PARAMETERS, "ser", std::string("acqus: the key ##$") + key + "= is missing"});
   cases.push_back(
       {"no acqu2s", none, [](const vizagen::Options& o) { fs::remove(o.folder / "acqu2s"); }, VO_ERR_MISSING_FILE});
   cases.push_back({"acqu2s without TD", none,
                    [](const vizagen::Options& o) { Edit(o.folder / "acqu2s", "##$TD=", "##$TX="); },
-                   VO_ERR_FILE_SYSTEM});
+                   VO_ERR_MISSING_PARAMETERS, "ser", "acqu2s: the key ##$TD= is missing"});
   cases.push_back(
       {"no acqus", none, [](const vizagen::Options& o) { fs::remove(o.folder / "acqus"); }, VO_ERR_MISSING_FILE});
   cases.push_back(
@@ -303,6 +305,8 @@ TEST_F(BrukerTest, RefusedFoldersLeaveTheTreeAsItWas) {
     vizagen::WriteVizaFolder(o);
     c.damage(o);
     EXPECT_EQ(Import(o.folder / c.file), c.status);
+    const std::string note = TakeRefusal(c.status);
+    EXPECT_NE(note.find(c.note), std::string::npos) << note;
     ExpectEarlierSetIntact(earlier);
   }
 }

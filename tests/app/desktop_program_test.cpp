@@ -232,6 +232,95 @@ TEST_F(DesktopProgram, BrokenSettingsInTheConfigurationFileGiveAnAlertAndTheDefa
   EXPECT_EQ(Alerts().size(), 1u);
 }
 
+// A configuration file the settings cannot be read from or saved in is named in one alert with
+// the reason, at start and at Save; the file stays as it was. A reading that stops early says
+// where; lines ended by a CR alone read like any others.
+TEST_F(DesktopProgram, SettingsThatCannotBeReadOrSavedNameTheFileAndWhy) {
+  const std::string named = configFile.string();
+  const ProcessingSetup d = DefaultProcessingSetup();
+  char* good = SetupToText(&d);
+  const std::string goodText = good;
+  Kill(good);
+  std::string crOnly = "VuDuv Configuration\r\rSetup:\r" + goodText;
+  for (size_t at = crOnly.find("\r\n"); at != std::string::npos; at = crOnly.find("\r\n", at)) crOnly.erase(at + 1, 1);
+  crOnly.replace(crOnly.find("DoNorm 1 1"), 10, "DoNorm 0 1");
+  const struct {
+    const char* what;
+    std::string content;                  // empty: a folder holds the name
+    std::vector<std::string> read, save;  // what the alerts at start and at Save say; empty: none
+    u8 doNorm;                            // column 0 of DoNorm after the start
+  } cases[] = {
+      {"junk", "no settings here\n",
+       {named, "is not a configuration file", "VuDuv Configuration"},
+       {"not saved", named, "is not a configuration file"},
+       d.DoNorm.value[0]},
+      {"a folder", "", {named, "is a folder"}, {"not saved", named, "is a folder"}, d.DoNorm.value[0]},
+      {"a misspelt first key", "VuDuv Configuration\r\n\r\nSetup:\r\nDoNurm 0 0\r\n" + goodText.substr(12),
+       {named, "line 1 of its Setup section (\"DoNurm 0 0\")", "DoNorm and its two values"},
+       {},
+       d.DoNorm.value[0]},
+      {"a value that does not convert", "VuDuv Configuration\r\n\r\nSetup:\r\nDoNorm 0 0\r\nNormScale 1 x\r\n",
+       {named, "line 2 of its Setup section (\"NormScale 1 x\")", "NormScale"},
+       {},
+       0},
+      {"CR alone as line end", crOnly, {}, {}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(configFile);
+    if (c.content.empty())
+      fs::create_directory(configFile);
+    else
+      Spill(configFile, c.content);
+    ui.requests.clear();
+    App().setup = DefaultProcessingSetup();
+    AppEventCallback(EV_INIT, Context());
+    std::vector<std::string> alerts = Alerts();
+    ASSERT_EQ(alerts.size(), c.read.empty() ? 0u : 1u) << (alerts.empty() ? "" : alerts[0]);
+    for (const std::string& part : c.read) EXPECT_NE(alerts[0].find(part), std::string::npos) << part << " in\n" << alerts[0];
+    EXPECT_EQ(App().setup.DoNorm.value[0], c.doNorm);
+
+    ui.requests.clear();
+    const ErrorCode saved = SaveSetup(Context(), &App().setup);
+    alerts = Alerts();
+    EXPECT_EQ(saved != 0, !c.save.empty());
+    ASSERT_EQ(alerts.size(), c.save.empty() ? 0u : 1u) << (alerts.empty() ? "" : alerts[0]);
+    for (const std::string& part : c.save) EXPECT_NE(alerts[0].find(part), std::string::npos) << part << " in\n" << alerts[0];
+    if (!c.save.empty() && !c.content.empty()) {
+      EXPECT_EQ(Slurp(configFile), c.content);
+    }
+  }
+  fs::remove_all(configFile);
+}
+
+// A refused folder's alert gives the status's text and names the file and the key.
+TEST_F(DesktopProgram, ARefusedFolderIsNamedWithItsKey) {
+  vizagen::Options o = Series("narrow");
+  PlanFolder(o);
+  Edit(o.folder / "acqus", "##$SW_h= 5000", "##$SW_h= 1e-300");
+  OpenVizaData(kBrukerDataType, 1);
+  EXPECT_EQ(Root(), nullptr);
+  EXPECT_EQ(Alerts(), std::vector<std::string>{
+                          "Illegal parameters\n\nacqus: ##$SW_h= 1e-300: the spectral width must be a number from 1 Hz "
+                          "to 100 MHz"});
+}
+
+// A block size that is not a power of two: the default doubling fills up to the power of two
+// the Fourier transform needs, and the whole processing runs.
+TEST_F(DesktopProgram, BlocksOfAnySizeAreProcessedWithTheDefaults) {
+  vizagen::Options o = Series("odd");
+  o.td = 1000;
+  PlanFolder(o);
+  OpenVizaData(kBrukerDataType, 1);
+  ASSERT_NE(Root(), nullptr);
+  RunProcessing(true, true);
+  EXPECT_EQ(Alerts(), std::vector<std::string>{});
+  EXPECT_EQ(States(), std::vector<u32>{STATE_VIZA_DONE});
+  ASSERT_EQ(scripts.size(), 2u);
+  EXPECT_NE(scripts[0].find("#ZEROFILL, 1, 0, 0z0, , 0, 1024\r\n"), std::string::npos) << scripts[0];
+  EXPECT_EQ(Root()->ChildAt(0)->FirstChild()->points, 1024u);
+}
+
 TEST_F(DesktopProgram, ErrorReportShowsTheTextAndKeepsTheStatus) {
   Context()->status = 21;
   Context()->argument = 777;

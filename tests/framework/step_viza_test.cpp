@@ -316,6 +316,13 @@ TEST_F(VizaRoad, FailuresLeaveTheSetUnchanged) {
       {"NUC", "99Xx", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_UNKNOWN_ID},
       {"GRADLIST", "1 2 3", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_ILLEGAL_PARAMETERS},
       {"GRADLIST", "1 2 x 4", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_ILLEGAL_PARAMETERS},
+      // Gradients that give no diffusion axis: all equal, all 0, a b value beyond the reals.
+      {"GRADLIST", "5 5 5 5", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_ILLEGAL_PARAMETERS},
+      {"GRADLIST", "0 0 0 0", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_ILLEGAL_PARAMETERS},
+      {"GRADLIST", "-3 3 3 -3", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_ILLEGAL_PARAMETERS},
+      {"GRADLIST", "1 2 3 1e200", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_ILLEGAL_PARAMETERS},
+      {"BEND", "1e300", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_ILLEGAL_PARAMETERS},
+      {"BEND", "2", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_ILLEGAL_PARAMETERS},  // BINI is 2
       {nullptr, nullptr, "#VIZA, 1, 0, 1z0, , 0, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_ILLEGAL_PARAMETERS},
       {nullptr, nullptr, "#VIZA, 1, 0, 1z0, , , 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_ILLEGAL_PARAMETERS},
       {nullptr, nullptr, "#VIZA, 1, 0, 1z0, , 16, 2, , 2.5e-05, 1, 0", VO_ERR_ILLEGAL_PARAMETERS},
@@ -338,6 +345,36 @@ TEST_F(VizaRoad, FailuresLeaveTheSetUnchanged) {
     EXPECT_EQ(RunScript(c.line), c.status);
     ExpectSameNode(&before, Root(), "root");
     Set(0)->parameters = saved;
+  }
+}
+
+// The refusal of gradients that give no diffusion axis says why; a set of one gradient step has
+// none either.
+TEST_F(VizaRoad, GradientsWithoutADiffusionAxisAreRefusedWithTheReason) {
+  const struct {
+    u64 blocks;
+    const char* gradients;  // GRADLIST, null: the ramp from BINI to BEND
+    const char* why;
+  } cases[] = {
+      {1, nullptr, "one gradient step has no decay to measure"},
+      {4, "7 7 7 7", "every gradient step gives the same b value"},
+      {4, "1 1e160 2 3", "a gradient gives a b value beyond the reals"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    DiffusionSet d;
+    d.points = 256;
+    d.blocks = c.blocks;
+    Load(d);
+    ProcessFids(d);
+    if (c.gradients) Set(0)->parameters.SetKey("GRADLIST", c.gradients);
+    const cVoData before(*Root());
+    EXPECT_EQ(RunScript("#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0"), VO_ERR_ILLEGAL_PARAMETERS);
+    ExpectSameNode(&before, Root(), "root");
+    ASSERT_FALSE(recorder.reports.empty());
+    EXPECT_NE(recorder.reports.back().text.find(std::string(" The gradients give no diffusion axis: ") + c.why + "\n"),
+              std::string::npos)
+        << recorder.reports.back().text;
   }
 }
 

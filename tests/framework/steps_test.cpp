@@ -323,6 +323,32 @@ TEST_F(Steps, ZeroFillBeyondTheMemoryIsRefusedBeforeAllocating) {
   }
 }
 
+// The blocks of one task together: their new arrays must fit the memory before the first one
+// grows; every block stays as it was, also without the script run's snapshot to restore.
+TEST_F(Steps, ZeroFillOfEveryBlockBeyondTheMemoryIsRefusedBeforeTheFirstGrows) {
+  struct RestoreCeiling {
+    ~RestoreCeiling() { vo::SetMemoryCeilingForTesting(0); }
+  } restore;
+  vo::SetMemoryCeilingForTesting(u64{1} << 20);
+  context->flags |= CTX_NO_SNAPSHOT;
+  cVoData* set = NewSet({});
+  for (int b = 0; b < 8; ++b)
+    set->AddChild(NewBlock(
+        64, DATA_FID, [](u64 i) { return 0.5 * f64(i); }, [](u64 i) { return f64(i + 1); }, [](u64) { return 2.0; }));
+  // 8 x 192 KiB of rows: one block fits the 1 MiB ceiling, all eight do not.
+  EXPECT_EQ(RunScript("#ZEROFILL, 1, 0, 0z0, , 0, 8192"), VO_ERR_ALLOC);
+  for (const cVoData* block = Set(0)->FirstChild(); block; block = block->NextSibling()) EXPECT_EQ(block->points, 64u);
+  ASSERT_FALSE(recorder.reports.empty());
+  EXPECT_NE(recorder.reports[0].text.find(" 8 blocks of up to 8192 points: more memory than this machine has\n"),
+            std::string::npos)
+      << recorder.reports[0].text;
+  // Under a ceiling that holds all eight they grow.
+  vo::SetMemoryCeilingForTesting(u64{2} << 20);
+  EXPECT_EQ(RunScript("#ZEROFILL, 1, 0, 0z0, , 0, 8192"), 0u);
+  for (const cVoData* block = Set(0)->FirstChild(); block; block = block->NextSibling())
+    EXPECT_EQ(block->points, 8192u);
+}
+
 // ---- FOURIER -------------------------------------------------------------------------------
 
 class Fourier : public Steps {
