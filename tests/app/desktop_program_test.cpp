@@ -181,7 +181,7 @@ TEST_F(DesktopProgram, ACancelledOpenEndsTheLoadWithoutAWord) {
   OpenVizaData(kBrukerDataType, 1);
   ui.PlanFile((scratch / "missing" / "ser").string());
   OpenVizaData(kBrukerDataType, 1);
-  EXPECT_EQ(Alerts(), (std::vector<std::string>{kNotVizaData, "Missing file"}));
+  EXPECT_EQ(Alerts(), (std::vector<std::string>{kNotVizaData, "Missing file\n\nacqus is missing or cannot be opened"}));
 }
 
 // A one-FID folder of a plain pulse program opens without "Unknown experiment": the import
