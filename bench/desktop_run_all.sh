@@ -69,7 +69,7 @@ wait_idle "$tarnik" >/dev/null
 xdotool key alt+f Down Down Return   # File > Open VIZA data
 chooser=$(xdotool search --sync --onlyvisible --name '^Specify an existing Bruker data file' | head -1)
 xdotool windowfocus --sync "$chooser"
-xdotool type --delay 50 ser
+xdotool type --delay 50 "$folder/ser"
 xdotool key Return
 wait_idle "$tarnik" >/dev/null
 
