@@ -9,6 +9,7 @@ cd "$(dirname "$0")"
 # One package a line, so that additions stay easy to read and to merge.
 packages=(
   g++
+  clang
   cmake
   make
   libgtest-dev
@@ -54,6 +55,16 @@ case "${1:-run}" in
     cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DVELMORA_SANITIZE=ON \
       -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
     cmake --build build-test -j "$jobs"
+    # The fuzzing harnesses are built with clang: the library and the program must compile
+    # with it too, without a warning. Unoptimised, and through ccache when there is one.
+    launcher=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 \
+      -DVELMORA_TESTS=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "${launcher[@]}" >/dev/null
+    if ! cmake --build build-clang -j "$jobs" >build-clang/build.log 2>&1; then
+      cat build-clang/build.log >&2
+      exit 1
+    fi
     # A decimal-comma locale of our own, so the parsers are shown not to follow LC_NUMERIC.
     mkdir -p build-test/locale
     localedef -i de_DE -f UTF-8 build-test/locale/de_DE.UTF-8 >/dev/null 2>&1 || true

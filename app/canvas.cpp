@@ -30,7 +30,8 @@ constexpr f64 kWheelZoomOut = 0.75;
 struct DragState {
   int pushX = 0, pushY = 0;
   int button = 0;
-  int moveX = INT32_MIN, moveY = INT32_MIN;  // the last mouse-move position
+  int moveX = INT32_MIN, moveY = INT32_MIN;  // the mouse position of the last event with one
+  const cCanvas* moveCanvas = nullptr;       // the canvas whose coordinates these are
   int dragX = INT32_MIN, dragY = INT32_MIN;  // the last drag position; INT32_MIN: none
   u32 grabbed = 0;                           // the number of the grabbed cursor; 0: none
   const cCanvas* band = nullptr;             // the canvas that shows the rubber band
@@ -51,6 +52,7 @@ cCanvas::cCanvas(int x, int y, int w, int h, u64 id, AppContext* context)
 // The read-outs show texts of the plot's own buffers: they are cleared with it.
 cCanvas::~cCanvas() {
   if (gDrag.band == this) gDrag.band = nullptr;
+  if (gDrag.moveCanvas == this) gDrag.moveCanvas = nullptr;
   DeletePlot();
   if (statusWidget) statusWidget->label(nullptr);
   if (picture_) fl_delete_offscreen(static_cast<Fl_Offscreen>(picture_));
@@ -115,8 +117,9 @@ void cCanvas::draw() {
   if (gDrag.band == this) DrawRubberBand();
   UpdateXCursorText();
   UpdateYCursorText();
-  // The position read-out follows the mouse only on the canvas under it.
-  if (Fl::belowmouse() == this && gDrag.moveX != INT32_MIN) ShowPosition(gDrag.moveX, gDrag.moveY);
+  // The position read-out follows the mouse only on the canvas under it, at the position this
+  // canvas last saw: another canvas's position means nothing here.
+  if (Fl::belowmouse() == this && gDrag.moveCanvas == this) ShowPosition(gDrag.moveX, gDrag.moveY);
 }
 
 // The library answers null, and the canvas stays white, when the data have no plot of its kind.
@@ -397,8 +400,7 @@ int cCanvas::handle(int event) {
 // The push grabs the cursor whose bar lies under the mouse (the last one in the list when
 // bars lie close together).
 int cCanvas::OnPush() {
-  gDrag.moveX = Fl::event_x();
-  gDrag.moveY = Fl::event_y();
+  RememberMousePosition();
   gDrag.pushX = std::clamp(Fl::event_x(), 0, std::max(w() - 1, 0));
   gDrag.pushY = std::clamp(Fl::event_y(), 0, std::max(h() - 1, 0));
   gDrag.button = Fl::event_button();
@@ -485,8 +487,7 @@ int cCanvas::OnRelease() {
 
 // The mouse shape tells whether a push would grab a bar.
 int cCanvas::OnMove() {
-  gDrag.moveX = Fl::event_x();
-  gDrag.moveY = Fl::event_y();
+  RememberMousePosition();
   ShowPosition(gDrag.moveX, gDrag.moveY);
   Fl_Cursor shape = FL_CURSOR_CROSS;
   for (const PlotCursor& bar : cursors_) {
@@ -498,14 +499,23 @@ int cCanvas::OnMove() {
   return 1;
 }
 
-// Turning the wheel up magnifies the plot along y about y = 0.
+// Turning the wheel up magnifies the plot along y about y = 0. The read-out then shows the
+// wheel's own position on the new scale.
 int cCanvas::OnWheel() {
   if (!(actions_ & CANVAS_WHEEL_ZOOM_Y) || Fl::belowmouse() != this) return 0;
+  RememberMousePosition();
   PlotRequest request = Request();
   request.values[0].real = Fl::event_dy() < 0 ? kWheelZoomIn : kWheelZoomOut;
   Command(LC_PLOT_ZOOM_Y, &request);
   UpdateUserRanges();
   ForgetPicture();
   redraw();
+  ShowPosition(gDrag.moveX, gDrag.moveY);
   return 1;
+}
+
+void cCanvas::RememberMousePosition() const {
+  gDrag.moveX = Fl::event_x();
+  gDrag.moveY = Fl::event_y();
+  gDrag.moveCanvas = this;
 }

@@ -124,6 +124,8 @@ class cCanvas : public Fl_Double_Window {
   int OnRelease();
   int OnMove();
   int OnWheel();
+  // The position of the event being handled becomes the mouse position this canvas shows.
+  void RememberMousePosition() const;
 
   u32 flags_ = 0;
   u64 id_;

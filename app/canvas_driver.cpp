@@ -32,6 +32,7 @@ Area DrawableArea(const cCanvas* canvas) {
 // Cuts the segment to the area (parametric clipping against the four edges); false when no
 // part of it lies inside.
 bool ClipSegment(const Area& area, i64* x1, i64* y1, i64* x2, i64* y2) {
+  if (area.Contains(*x1, *y1) && area.Contains(*x2, *y2)) return true;  // the strokes of a curve
   const f64 dx = static_cast<f64>(*x2 - *x1), dy = static_cast<f64>(*y2 - *y1);
   const f64 p[4] = {-dx, dx, -dy, dy};
   const f64 q[4] = {static_cast<f64>(*x1 - area.left), static_cast<f64>(area.right - *x1),

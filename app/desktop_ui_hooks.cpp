@@ -1,12 +1,11 @@
 #include "app/desktop_ui_hooks.h"
 
 #include <FL/Fl.H>
-#include <FL/Fl_File_Chooser.H>
 #include <FL/fl_ask.H>
 
-#include <filesystem>
 #include <string>
 
+#include "app/file_chooser.h"
 #include "runtime/os/desktop_opener.h"
 #include "runtime/os/ui_hooks.h"
 
@@ -58,63 +57,44 @@ void MessageBeep(void*, u32 type) {
 
 void ToneBeep(void*, u32, u32) { fl_beep(FL_BEEP_DEFAULT); }
 
-// A filter pattern of the dialogs ("ser; fid", "*.*") in the chooser's form ("{ser,fid}", "*").
-std::string ChooserPattern(const std::string& pattern) {
-  std::string items;
-  u32 count = 0;
-  for (u64 start = 0; start <= pattern.size();) {
-    u64 end = pattern.find(';', start);
-    if (end == std::string::npos) end = pattern.size();
-    std::string item = pattern.substr(start, end - start);
-    item.erase(0, item.find_first_not_of(' '));
-    item.erase(item.find_last_not_of(' ') + 1);
-    if (item == "*.*") item = "*";
-    if (!item.empty()) items += (count++ ? "," : "") + item;
-    start = end + 1;
-  }
-  return count > 1 ? "{" + items + "}" : items.empty() ? "*" : items;
-}
-
-// "Name (pattern)" entries separated by tabs; a pattern already named in the name is left out
-// of the name, since the chooser takes the text in parentheses as the pattern.
-std::string ChooserFilter(const os::FileDialogRequest& request) {
-  std::string filter;
-  for (const auto& [name, pattern] : request.filters) {
-    std::string shown = name.substr(0, name.find(" ("));
-    if (!filter.empty()) filter += "\t";
-    filter += shown + " (" + ChooserPattern(pattern) + ")";
-  }
-  return filter.empty() ? "*" : filter;
-}
-
-std::string StartFolder(const std::string& folder) {
-  std::error_code ignored;
-  return !folder.empty() && std::filesystem::is_directory(folder, ignored) ? folder : ".";
-}
-
-// Runs the chooser until the user is done; empty when cancelled.
-std::string RunChooser(const std::string& folder, const std::string& filter, int type, const std::string& title) {
-  Fl_File_Chooser chooser(StartFolder(folder).c_str(), filter.c_str(), type, title.c_str());
-  chooser.show();
-  while (chooser.shown()) Fl::wait();
-  return chooser.count() > 0 && chooser.value() ? chooser.value() : "";
-}
-
+// The program's own chooser for the library's file dialogs: an open or a save dialog, with
+// the option word's must-exist and overwrite questions.
 os::FileDialogAnswer FileDialog(void*, const os::FileDialogRequest& request) {
-  const int type = request.save ? Fl_File_Chooser::CREATE : Fl_File_Chooser::SINGLE;
-  std::string path = RunChooser(request.initialFolder, ChooserFilter(request), type, request.title);
+  ChooserRequest chooser;
+  chooser.kind = request.save ? ChooserKind::kSave : ChooserKind::kOpen;
+  chooser.title = request.title;
+  chooser.startFolder = request.initialFolder;
+  chooser.defaultExtension = request.defaultExtension;
+  chooser.filters = request.filters;
+  chooser.mustExist = request.options & os::OFN_FILEMUSTEXIST;
+  chooser.overwritePrompt = request.options & os::OFN_OVERWRITEPROMPT;
+  const std::string path = cFileChooser(chooser).Run();
   if (path.empty()) return {};
   return os::FileDialogAnswer{true, path, 0};
 }
 
 bool FolderDialog(void*, const os::FolderDialogRequest& request, std::string* folder) {
-  std::string chosen = RunChooser(".", "*", Fl_File_Chooser::DIRECTORY, request.title);
+  ChooserRequest chooser;
+  chooser.kind = ChooserKind::kFolder;
+  chooser.title = request.title;
+  const std::string chosen = cFileChooser(chooser).Run();
   if (chosen.empty()) return false;
   *folder = chosen;
   return true;
 }
 
-u32 PumpEvents(void*) { return Fl::check() ? 1 : 0; }
+// Handles what is waiting without waiting for more: a pass for every batch the toolkit has
+// ready, so that an empty queue answers 0 as the library's own pump does. The count is
+// bounded, since a timer due at once keeps the toolkit ready.
+u32 PumpEvents(void*) {
+  constexpr u32 kMostPasses = 1000;
+  u32 passes = 0;
+  while (passes < kMostPasses && Fl::ready()) {
+    Fl::check();
+    ++passes;
+  }
+  return passes;
+}
 
 }  // namespace
 

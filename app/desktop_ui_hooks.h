@@ -1,5 +1,6 @@
 // The desktop versions of the library's user-interface hooks: FLTK message boxes and beeps,
-// FLTK's own file and folder choosers, and the desktop's opener for documents and addresses.
+// the program's own file and folder chooser, and the desktop's opener for documents and
+// addresses.
 #pragma once
 
 // Installs them for the rest of the program's life.

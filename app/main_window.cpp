@@ -151,13 +151,16 @@ void cDesktopView::CloseWindows() {
 }
 
 // The canvases are windows of their own, with shapes of their own: they show the wait cursor
-// too, and get their shape back at the next mouse move.
+// too, and get their shape back at the next mouse move. The wait cursor is shown at once, before
+// the work; the normal one comes with the next turn of the event loop, which also draws what
+// the work changed: drawing here would build every plot once more only for the refresh that
+// follows the work to drop it again.
 void cDesktopView::ShowWaitCursor(bool wait) {
   const Fl_Cursor shape = wait ? FL_CURSOR_WAIT : FL_CURSOR_DEFAULT;
   if (Fl_Window* window = Widgets().mainWindow) window->cursor(shape);
   for (cCanvas* canvas : Widgets().canvas)
     if (canvas) canvas->cursor(shape);
-  Fl::flush();
+  if (wait) Fl::flush();
 }
 
 // ---- Menu commands -----------------------------------------------------------------------------

@@ -287,9 +287,7 @@ bool SetupFromDialog(ProcessingSetup* setup) {
 void OnSetupSave(Fl_Widget*, void* data) {
   auto* setup = static_cast<ProcessingSetup*>(data);
   if (!SetupFromDialog(setup)) return;
-  char* text = SetupToText(setup);
-  Issue(LC_SET_SETUP, text);
-  Kill(text);
+  SaveSetup(App().context, setup);
 }
 
 void OnSetupCancel(Fl_Widget*, void* data) {

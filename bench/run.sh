@@ -2,8 +2,9 @@
 # Builds the benchmarks (optimised, no sanitizers), runs every one on one core with
 # repetitions and prints their ratios: the Fourier transform against FFTW, the matrix routines
 # and the SVD against LAPACK, and the processing road (the FID script and the VIZA line on
-# 32 x 32768 generated data, in both gradient modes) and the VIZA transform alone against the
-# NumPy/SciPy script in bench/viza_processing.py, run on the same data by this command.
+# 32 x 32768 generated data, in both gradient modes, and on a crowded 16 x 32768 set) and the
+# VIZA transform alone against the NumPy/SciPy script in bench/viza_processing.py, run on the
+# same data by this command.
 #   bash bench/run.sh
 #   BENCH_CPU=5 BENCH_REPETITIONS=9 bash bench/run.sh
 # Times are medians of the repetitions; the machine may be shared, so compare ratios, which
@@ -47,12 +48,18 @@ done
 
 echo "== bench_viza_processing: the processing road and the VIZA transform against NumPy/SciPy"
 build-bench/bench/bench_viza_processing --data="$work" --generate-only
-# One process per gradient mode, so that each reports its own peak memory.
-for mode in ramp list; do
+# One process per data set, so that each reports its own peak memory; every run is kept in the
+# JSON file, for the spread of the runs.
+for mode in ramp list crowded; do
   "${on_core[@]}" build-bench/bench/bench_viza_processing --data="$work" --benchmark_filter="BM_Road/$mode" \
-    "${repeat[@]}" --benchmark_out="$work/$mode.json" --benchmark_out_format=json
+    --benchmark_repetitions="$repetitions" --benchmark_display_aggregates_only=true --benchmark_color=false \
+    --benchmark_out="$work/$mode.json" --benchmark_out_format=json
 done
 "${on_core[@]}" build-bench/bench/bench_viza_processing --data="$work" --benchmark_filter=BM_Transform \
   "${repeat[@]}" --benchmark_out="$work/transform.json" --benchmark_out_format=json
+# NumPy on OpenBLAS where it is installed, whichever BLAS the system's alternative names: the
+# faster reference is the yardstick.
+openblas=/usr/lib/x86_64-linux-gnu/openblas-pthread
+[ -e "$openblas/libblas.so.3" ] && export LD_LIBRARY_PATH="$openblas${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 "${on_core[@]}" /usr/bin/python3 bench/viza_processing.py "$work" \
-  --repetitions "$repetitions" --compare "$work/ramp.json" "$work/list.json" "$work/transform.json"
+  --repetitions "$repetitions" --compare "$work/ramp.json" "$work/list.json" "$work/crowded.json" "$work/transform.json"

@@ -6,14 +6,19 @@
 //         ramp from BINI and BEND and the transform runs on square-root-spaced factors;
 //   list  gradients evenly spaced in g^2, the imported gradient list kept: the transform gets
 //         one explicit factor per step.
-// Reported per run: wall time of the FID script and of the VIZA line, the kept (signal)
-// columns, and the process's peak resident memory (run one mode per process to read it).
-// A third benchmark times the transform alone on 65536 columns.
+// A third set, "crowded", is as full of lines as a real proton spectrum: 16 steps of 32768
+// points with 45% of the columns kept, its gradient list kept.
+// Every run starts from the data as loaded (imported once per set), as the program's Run all
+// does, undoing the runs before it.
+// Reported per run: wall time of the FID script and of the VIZA line, their processor time
+// together, the kept (signal) columns, the data tree's own size afterwards (every snapshot
+// included) and the process's peak resident memory (run one set per process to read it).
+// A further benchmark times the transform alone on 65536 columns.
 //
 //   bench_viza_processing [--data=DIR] [--generate-only] [benchmark flags]
-// DIR holds the folders "ramp" and "list" (written there when missing; a temporary folder
-// when no DIR is given). bench/run.sh runs this program and the NumPy script on the same
-// folders and prints the ratios.
+// DIR holds the folders "ramp", "list" and "crowded" (written there when missing; a temporary
+// folder when no DIR is given). bench/run.sh runs this program and the NumPy script on the
+// same folders and prints the ratios.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -22,7 +27,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,22 +73,47 @@ vizagen::Options FolderOptions(const fs::path& folder, vizagen::GradientSpacing 
   return o;
 }
 
+// A spectrum as crowded as a real proton series of a natural product: 16 gradient steps of
+// 32768 points whose lines fill four wide regions of the window, so that about 45% of the
+// columns carry signal. Each region holds a line every 35 to 75 Hz, with heights over a
+// factor of 40 and D from 7e-7 to 2.1e-5 cm^2/s; the gradient list stays with the set, as
+// it does in a folder from the spectrometer.
+vizagen::Options CrowdedFolderOptions(const fs::path& folder) {
+  vizagen::Options o = FolderOptions(folder, vizagen::GradientSpacing::LinearInG);
+  o.blocks = 16;
+  o.seed = 29;
+  o.lines.clear();
+  const f64 regions[][2] = {{-2150.0, -1580.0}, {-1000.0, -500.0}, {150.0, 600.0}, {1250.0, 1660.0}};
+  u64 k = 0;
+  for (const auto& region : regions) {
+    for (f64 at = region[0]; at <= region[1]; ++k) {
+      const f64 height = 5e3 * std::pow(40.0, static_cast<f64>((k * 7) % 11) / 10.0);
+      const f64 width = 0.7 + 0.3 * static_cast<f64>(k % 8);
+      const f64 diffusion = 7e-7 * std::pow(30.0, static_cast<f64>((k * 5) % 13) / 12.0);
+      o.lines.push_back({at, height, width, diffusion, 0.0});
+      at += 35.0 + 5.0 * static_cast<f64>((k * 3) % 9);
+    }
+  }
+  return o;
+}
+
 struct Mode {
   const char* name;
-  vizagen::GradientSpacing spacing;
+  vizagen::Options (*options)(const fs::path& folder);
   bool keepList;
 };
 
 const Mode kModes[] = {
-    {"ramp", vizagen::GradientSpacing::LinearInG, false},
-    {"list", vizagen::GradientSpacing::LinearInGSquared, true},
+    {"ramp", [](const fs::path& f) { return FolderOptions(f, vizagen::GradientSpacing::LinearInG); }, false},
+    {"list", [](const fs::path& f) { return FolderOptions(f, vizagen::GradientSpacing::LinearInGSquared); }, true},
+    {"crowded", CrowdedFolderOptions, true},
 };
 
 void WriteMissingFolders() {
   for (const Mode& mode : kModes) {
     const fs::path folder = dataFolder / mode.name;
     if (fs::exists(folder / "ser")) continue;
-    vizagen::WriteVizaFolder(FolderOptions(folder, mode.spacing));
+    vizagen::WriteVizaFolder(mode.options(folder));
   }
 }
 
@@ -97,13 +129,44 @@ f64 PeakResidentMegabytes() {
   return static_cast<f64>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
-f64 RunScript(AppContext* context, const char* script) {
+f64 ProcessorSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<f64>(t.tv_sec) + 1e-9 * static_cast<f64>(t.tv_nsec);
+}
+
+// Wall time of a script run; *cpu grows by the processor time it took.
+f64 RunScript(AppContext* context, const char* script, f64* cpu) {
+  const f64 cpuStart = ProcessorSeconds();
   const auto start = std::chrono::steady_clock::now();
   context->argument = reinterpret_cast<u64>(script);
   LibCommand(LC_RUN_SCRIPT, context);
   const std::chrono::duration<f64> elapsed = std::chrono::steady_clock::now() - start;
+  *cpu += ProcessorSeconds() - cpuStart;
   if (context->status != 0) std::fprintf(stderr, "script failed with status %u\n", context->status);
   return elapsed.count();
+}
+
+// The bytes of a node's arrays (matrix, result slots, row and point flags) with its children
+// and attached nodes; a block that snapshots share (a matrix, point flags) counts once.
+f64 NodeBytes(const cVoData* node, std::set<const void*>* counted) {
+  f64 bytes = static_cast<f64>(node->rows) * (cVoData::kResultSlots * sizeof(f64) + sizeof(u32));
+  if (node->matrix && counted->insert(node->matrix).second)
+    bytes += static_cast<f64>(node->rows * node->points) * sizeof(f64);
+  if (node->pointFlags && counted->insert(node->pointFlags).second)
+    bytes += static_cast<f64>(node->points) * sizeof(u32);
+  if (node->older && node->FindParent()) bytes += NodeBytes(node->older, counted);
+  for (const cVoData* child = node->FirstChild(); child; child = child->NextSibling())
+    bytes += NodeBytes(child, counted);
+  return bytes;
+}
+
+// The data tree's own size: every snapshot of the chain.
+f64 TreeMegabytes(const cVoData* root) {
+  std::set<const void*> counted;
+  f64 bytes = 0.0;
+  for (const cVoData* snapshot = root; snapshot; snapshot = snapshot->older) bytes += NodeBytes(snapshot, &counted);
+  return bytes / (1024.0 * 1024.0);
 }
 
 AppContext* LoadFolder(const Mode& mode) {
@@ -127,21 +190,36 @@ u64 KeptColumns(const AppContext* context) {
   return kept;
 }
 
+// The folder of each set, imported once, for every run of the road on it.
+AppContext* gLoaded[std::size(kModes)] = {};
+
+AppContext* Loaded(const Mode* mode) {
+  AppContext*& context = gLoaded[mode - kModes];
+  if (!context) context = LoadFolder(*mode);
+  return context;
+}
+
+// Each run starts from the data as loaded, as the program's Run all does: the runs before it
+// are undone (not timed).
 void BM_Road(benchmark::State& state, const Mode* mode) {
-  f64 fid = 0, viza = 0;
+  f64 fid = 0, viza = 0, cpu = 0, tree = 0;
   u64 kept = 0;
+  AppContext* context = Loaded(mode);
   for (auto _ : state) {
-    AppContext* context = LoadFolder(*mode);
-    fid += RunScript(context, kFidScript);
+    do LibCommand(LC_UNDO, context);
+    while (context->result != 0);
+    fid += RunScript(context, kFidScript, &cpu);
     kept = KeptColumns(context);
-    viza += RunScript(context, kVizaLine);
+    viza += RunScript(context, kVizaLine, &cpu);
     state.SetIterationTime(fid + viza);
-    LibCommand(LC_FREE, context);
+    tree = TreeMegabytes(context->dataRoot);
   }
   const f64 runs = static_cast<f64>(state.iterations());
   state.counters["fid_s"] = fid / runs;
   state.counters["viza_s"] = viza / runs;
+  state.counters["road_cpu_s"] = cpu / runs;
   state.counters["kept_columns"] = static_cast<f64>(kept);
+  state.counters["tree_MB"] = tree;
   state.counters["peak_rss_MB"] = PeakResidentMegabytes();
 }
 
@@ -207,6 +285,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
   }
   benchmark::Shutdown();
+  for (AppContext* context : gLoaded) LibCommand(LC_FREE, context);
   if (temporary) fs::remove_all(dataFolder);
   return 0;
 }

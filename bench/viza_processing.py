@@ -12,8 +12,9 @@ the folder is not timed. It also times the transform alone on 65536 columns.
 
     viza_processing.py DIR [--repetitions N] [--compare BENCH.json ...]
 
-DIR holds the folders "ramp" and "list" that bench_viza_processing writes. With --compare it
-reads the Google Benchmark JSON files of the C++ runs and prints the ratios.
+DIR holds the folders "ramp", "list" and "crowded" that bench_viza_processing writes (32 x 32768
+points with ten lines, and 16 x 32768 points whose lines fill 45% of the columns). With
+--compare it reads the Google Benchmark JSON files of the C++ runs and prints the ratios.
 """
 import argparse
 import json
@@ -193,18 +194,32 @@ def viza(spectra, b, trials=128):
 # ---- Timing -----------------------------------------------------------------------------
 
 
-def median_time(run, repetitions):
+def times_of(run, repetitions):
     times = []
     for _ in range(repetitions):
         start = time.perf_counter()
         run()
         times.append(time.perf_counter() - start)
-    return statistics.median(times)
+    return times
+
+
+def median_time(run, repetitions):
+    return statistics.median(times_of(run, repetitions))
+
+
+def spread(times):
+    """Median and range of a list of times, as the comparison prints them."""
+    return f"{statistics.median(times):.3f} s ({min(times):.3f}-{max(times):.3f})"
+
+
+MODES = ("ramp", "list", "crowded")
 
 
 def measure(folder_root, repetitions):
     results = {}
-    for mode in ("ramp", "list"):
+    for mode in MODES:
+        if not os.path.isdir(os.path.join(folder_root, mode)):
+            continue
         data = read_folder(os.path.join(folder_root, mode))
         kept = []
 
@@ -212,7 +227,8 @@ def measure(folder_root, repetitions):
             spectra = ablative_baseline(process_fids(data))
             kept.append(viza(spectra, data["b"])[1])
 
-        results[mode] = {"road_s": median_time(road, repetitions), "kept_columns": kept[-1]}
+        times = times_of(road, repetitions)
+        results[mode] = {"road_s": statistics.median(times), "road_times": times, "kept_columns": kept[-1]}
     rng = np.random.default_rng(1)
     steps, columns = 32, 65536
     g = np.linspace(2.0, 50.0, steps)
@@ -240,19 +256,22 @@ def compare(results, files):
     for path in files:
         benchmarks += json.load(open(path))["benchmarks"]
     names = {b["run_name"] for b in benchmarks}
-    print(f"\n{'run':28s} {'ours':>10s} {'NumPy':>10s} {'ratio':>7s}   notes")
-    for mode in ("ramp", "list"):
+    print(f"\n{'run':28s} {'ours':>10s} {'NumPy':>10s} {'ratio':>7s}   notes (medians, ranges of the runs)")
+    for mode in MODES:
         name = f"BM_Road/{mode}/iterations:1/manual_time"
-        if name not in names:
+        if name not in names or mode not in results:
             continue
-        fid = median_of(benchmarks, name, "fid_s")
-        viz = median_of(benchmarks, name, "viza_s")
-        ours = fid + viz
+        runs = [b for b in benchmarks if b["run_name"] == name and b.get("run_type") == "iteration"]
+        fid = statistics.median(b["fid_s"] for b in runs)
+        viz = statistics.median(b["viza_s"] for b in runs)
+        road = [b["fid_s"] + b["viza_s"] for b in runs]
+        ours = statistics.median(road)
         numpy_s = results[mode]["road_s"]
         kept = median_of(benchmarks, name, "kept_columns")
-        peak = median_of(benchmarks, name, "peak_rss_MB")
+        peak = max(b["peak_rss_MB"] for b in runs)
         print(f"{'FID script + VIZA, ' + mode:28s} {ours:10.3f} {numpy_s:10.3f} {ours / numpy_s:7.3f}   "
-              f"FID {fid:.3f} s, VIZA {viz:.3f} s, kept {kept:.0f} (NumPy {results[mode]['kept_columns']}), "
+              f"ours {spread(road)}: FID {fid:.3f} s, VIZA {viz:.3f} s; NumPy {spread(results[mode]['road_times'])}; "
+              f"{len(road)} runs each; kept {kept:.0f} (NumPy {results[mode]['kept_columns']}); "
               f"peak {peak:.0f} MB")
     for mode, label in ((2, "square-root spaced"), (0, "explicit")):
         name = f"BM_Transform/{mode}/real_time"

@@ -259,11 +259,6 @@ constexpr ConMenuItem kMainMenu[] = {
     {nullptr, nullptr, 0},
 };
 
-// LC_RUN and CloseData reach the front end through the framework's hook; it is in place as
-// soon as the library is loaded.
-[[maybe_unused]] const bool gFrontEndInstalled =
-    (InstallConsoleFrontEnd(ConsoleFrontEnd{ConsoleRunMainMenu, ConsoleOnDataDropped}), true);
-
 }  // namespace
 
 // ---- Zone edits -------------------------------------------------------------------------
@@ -301,6 +296,8 @@ bool vo::ApplyZoneEdit(cVoData* root, const ZoneEdit& edit) {
   return false;
 }
 
+vo::ConsoleFrontEnd vo::LibraryConsoleFrontEnd() { return ConsoleFrontEnd{ConsoleRunMainMenu, ConsoleOnDataDropped}; }
+
 const ConMenuItem* vo::ConsoleMainMenu() { return kMainMenu; }
 const ConMenuItem* vo::ConsoleDataSelectionMenu() { return kDataSelectionMenu; }
 
@@ -310,7 +307,6 @@ VO_API void ConsoleRunMainMenu(AppContext* context) {
   if (!context) return;
   ConsoleUpdateTitle(context);
   ConMenu(kMainMenu, kMainMenu[0].argument, reinterpret_cast<u64>(context));
-  context->status = VO_OK;  // leaving the menu is the normal end
 }
 
 VO_API void ConsoleOnDataDropped(AppContext* context) { ConsoleUpdateTitle(context); }

@@ -21,7 +21,8 @@ inline constexpr u32 kZoneSelected = 0x1;
 inline constexpr u32 kListZonesOnly = 0x1;
 
 // Sets the title and shows the main menu until the user leaves it (a key of no item, or the
-// end of the input); the context's status is then 0. Nothing happens without a context.
+// end of the input); the context's status is then what the last item's commands left in it
+// (0 when none failed). Nothing happens without a context.
 VO_API void ConsoleRunMainMenu(AppContext* context);
 // Called when the data root was destroyed: the title follows.
 VO_API void ConsoleOnDataDropped(AppContext* context);

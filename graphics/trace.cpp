@@ -2,6 +2,7 @@
 #include "graphics/trace.h"
 
 #include "runtime/memory.h"
+#include "runtime/shared_blocks.h"
 #include "runtime/string_search.h"
 #include "runtime/strings.h"
 #include "runtime/special_reals.h"
@@ -20,13 +21,74 @@ constexpr StandardName kStandardNames[] = {
 
 char* CopyText(const char* text) { return text ? NewCopyStringA(text, 0, VO_ALL) : nullptr; }
 
+bool Counts(f64 v, bool withInfinities) { return withInfinities ? v == v : !vo::IsNaN(v); }
+
 }  // namespace
+
+namespace {
+
+// The lanes of ValueExtremes: each keeps the extremes of every kLanes-th value; NaN never wins a
+// strict comparison, and an infinity that does not count is replaced by the start value, which
+// changes nothing. Returns the number of values the lanes took.
+template <bool kInfinities, bool kSteps>
+u64 ExtremeLanes(const f64* values, u64 n, f64 start, f64* low, f64* high, u64* notFalling) {
+  constexpr u64 kLanes = 8;
+  f64 lo[kLanes], hi[kLanes];
+  u64 steps[kLanes] = {};
+  for (u64 k = 0; k < kLanes; ++k) lo[k] = hi[k] = start;
+  u64 i = 0;
+  for (; i + kLanes <= n; i += kLanes)
+    for (u64 k = 0; k < kLanes; ++k) {
+      const f64 x = values[i + k];
+      const f64 v = kInfinities || x - x == 0.0 ? x : start;
+      lo[k] = v < lo[k] ? v : lo[k];
+      hi[k] = v > hi[k] ? v : hi[k];
+      if constexpr (kSteps) steps[k] += x >= values[i + k - 1];
+    }
+  for (u64 k = 0; k < kLanes; ++k) {
+    if (lo[k] < *low) *low = lo[k];
+    if (hi[k] > *high) *high = hi[k];
+    *notFalling += steps[k];
+  }
+  return i;
+}
+
+}  // namespace
+
+void vo::ValueExtremes(const f64* values, u64 n, f64 start, bool withInfinities, f64* minimum, f64* maximum,
+                       u64* notFalling) {
+  f64 low = start, high = start;
+  u64 steps = 0, i = 0;
+  if (notFalling)
+    i = withInfinities ? ExtremeLanes<true, true>(values, n, start, &low, &high, &steps)
+                       : ExtremeLanes<false, true>(values, n, start, &low, &high, &steps);
+  else
+    i = withInfinities ? ExtremeLanes<true, false>(values, n, start, &low, &high, &steps)
+                       : ExtremeLanes<false, false>(values, n, start, &low, &high, &steps);
+  for (; i < n; ++i) {
+    const f64 v = values[i];
+    if (notFalling) steps += v >= values[i - 1];
+    if (!Counts(v, withInfinities)) continue;
+    if (v < low) low = v;
+    else if (v > high) high = v;
+  }
+  if (notFalling) *notFalling += steps;
+  // The loop keeps the first of equal values, which differ only for zeros of either sign.
+  auto firstEqual = [&](f64 extreme) {
+    if (start == extreme) return start;
+    for (u64 j = 0; j < n; ++j)
+      if (values[j] == extreme) return values[j];
+    return extreme;
+  };
+  *minimum = low == 0.0 ? firstEqual(low) : low;
+  *maximum = high == 0.0 ? firstEqual(high) : high;
+}
 
 // ---- cGwArr --------------------------------------------------------------------------------
 
 cGwArr::cGwArr(const f64* source, u64 n, u64 block, u32 arrayFlags, const char* arrayName, u32 arrayColour,
                u32 width, bool copy)
-    : flags(0), values(nullptr), name(nullptr) {
+    : flags(0), values(nullptr), name(nullptr), heldBlock(nullptr) {
   Reset();
   if (!source) return;
   if (copy) {
@@ -49,25 +111,22 @@ cGwArr::cGwArr(const f64* source, u64 n, u64 block, u32 arrayFlags, const char* 
   lineWidth = width;
   if (count == 0) return;
 
-  // Extremes over the finite values; the direction from the ends, then 0 at the first step
-  // against it (a NaN breaks a rising run).
-  for (u64 i = 0; i < count; ++i) {
-    if (rIsNotNAN(values[i])) {
-      minimum = maximum = values[i];
-      break;
-    }
+  // Extremes from the first finite value on, over every later value but NaN (an infinity after
+  // it counts), and the direction of the steps, in one pass over the values.
+  u64 first = 0;
+  while (first < count && vo::IsNaN(values[first])) ++first;
+  // The direction from the ends, kept only when every step goes that way: a rising array may
+  // stay level, a falling one may not, and a NaN breaks a rising run.
+  u64 notFalling = 0;
+  f64 low = minimum, high = maximum;
+  vo::ValueExtremes(values + 1, count - 1, first < count ? values[first] : 0.0, true, &low, &high, &notFalling);
+  if (first < count) {
+    minimum = low;
+    maximum = high;
   }
-  direction = values[0] > values[count - 1] ? -1 : 1;
-  for (u64 i = 1; i < count; ++i) {
-    const f64 v = values[i];
-    if (minimum > v) minimum = v;
-    else if (v > maximum) maximum = v;
-    if (v >= values[i - 1]) {
-      if (direction < 0) direction = 0;
-    } else if (direction > 0) {
-      direction = 0;
-    }
-  }
+  const i64 ends = values[0] > values[count - 1] ? -1 : 1;
+  if (ends > 0) direction = notFalling == count - 1 ? 1 : 0;
+  else direction = notFalling == 0 ? -1 : 0;
 }
 
 cGwArr::~cGwArr() { Reset(); }
@@ -76,6 +135,8 @@ void cGwArr::Reset() {
   Kill(name);
   if (OwnsValues()) Kill(values);
   values = nullptr;
+  vo::ReleaseSharedBlock(heldBlock);
+  heldBlock = nullptr;
   flags = 0;
   count = 0;
   colour = 0;
@@ -131,6 +192,14 @@ cGwArr* cGwData::AddArray(const f64* source, u64 n, u64 block, const char* array
   if (last) last->next = array;
   else firstArray = array;
   array->owner = this;
+  return array;
+}
+
+cGwArr* cGwData::AddSharedArray(const f64* values, u64 n, const void* sharedBlock, u64 block, const char* arrayName,
+                                u32 arrayColour, u32 arrayFlags) {
+  const u32 borrowed = (arrayFlags & ~ARRAY_OWNERSHIP_MASK) | ARRAY_BORROWS_VALUES;
+  cGwArr* array = AddArray(values, n, block, arrayName, arrayColour, borrowed, false);
+  if (array) array->heldBlock = vo::HoldSharedBlock(sharedBlock);
   return array;
 }
 

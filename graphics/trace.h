@@ -8,7 +8,9 @@
 //   0x1000     no connecting lines
 //   0x2000     no markers
 //   0x4000     markers even above 128 points
-//   bits 31-30 the value 10 (bit 31 set, bit 30 clear): the array owns its values
+//   bits 31-30 the value 10 (bit 31 set, bit 30 clear): the array owns its values; 11: it
+//              borrows them, from a shared block it holds (runtime/shared_blocks.h) or from a
+//              caller that keeps them alive
 #pragma once
 
 #include "graphics/grob.h"
@@ -25,6 +27,7 @@ enum : u32 {
   ARRAY_ALWAYS_MARKERS = 0x4000,
   ARRAY_OWNERSHIP_MASK = 0xC0000000u,
   ARRAY_OWNS_VALUES = 0x80000000u,
+  ARRAY_BORROWS_VALUES = 0xC0000000u,
 };
 
 // Mask bits of the standard array names (cGwData::ShowArraysByMask).
@@ -51,7 +54,8 @@ class VO_CLASS cGwArr {
   cGwArr(const cGwArr&) = delete;
   cGwArr& operator=(const cGwArr&) = delete;
 
-  // Frees the name and owned values and clears the owner; every field to its reset value.
+  // Frees the name and owned values, lets go of a held block and clears the owner; every
+  // field to its reset value.
   void Reset();
   void SetName(const char* text);
   bool OwnsValues() const { return (flags & ARRAY_OWNERSHIP_MASK) == ARRAY_OWNS_VALUES; }
@@ -71,6 +75,9 @@ class VO_CLASS cGwArr {
   cGwArr* previous;
   cGwArr* next;
   cGwData* owner;
+  // The shared block that holds borrowed values, which the array holds as long as it lives;
+  // null when it holds none.
+  const void* heldBlock;
 };
 
 class VO_CLASS cGwData : public cGrob {
@@ -86,6 +93,11 @@ class VO_CLASS cGwData : public cGrob {
   // the chain.
   cGwArr* AddArray(const f64* source, u64 n, u64 block, const char* arrayName, u32 arrayColour, u32 arrayFlags,
                    bool copy);
+  // An array that borrows n values lying inside a shared block and holds the block, so the
+  // values stay as long as the array does, whatever becomes of the block's other holders.
+  // Null for null values.
+  cGwArr* AddSharedArray(const f64* values, u64 n, const void* sharedBlock, u64 block, const char* arrayName,
+                         u32 arrayColour, u32 arrayFlags);
   // Takes an array out of the chain and deletes it; nothing for null or another trace's array.
   void RemoveArray(cGwArr* array);
   cGwArr* FirstArray() const { return firstArray; }
@@ -119,6 +131,16 @@ class VO_CLASS cGwData : public cGrob {
 };
 
 namespace vo {
+
+// The smallest and largest of n values as a loop makes them that starts both at `start` and
+// then, for each value in turn, lowers the minimum to a value strictly below it, else raises the
+// maximum to one strictly above it, skipping NaN and, without withInfinities, either infinity:
+// ties keep the value met first, so a minimum of zero has the sign of the first zero. The
+// values are compared several at a time; the result is the loop's to the bit. With notFalling,
+// the same pass adds the number of values not below the one before them (values[-1] for the
+// first, which must exist; NaN counts as below).
+void ValueExtremes(const f64* values, u64 n, f64 start, bool withInfinities, f64* minimum, f64* maximum,
+                   u64* notFalling = nullptr);
 
 // Colour of block b of n on a six-section hue wheel of top intensity 180.
 u32 BlockColour(u64 n, u64 b);

@@ -21,7 +21,7 @@ constexpr i64 kInvalidI64 = std::numeric_limits<i64>::min();
 // column arithmetic inside 64 bits.
 constexpr i64 kColumnBound = i64{1} << 52;
 
-bool IsFinite(f64 v) { return !rIsNAN(v); }
+bool IsFinite(f64 v) { return !vo::IsNaN(v); }
 
 i64 ClampColumn(i64 c) { return c < -kColumnBound ? -kColumnBound : (c > kColumnBound ? kColumnBound : c); }
 
@@ -97,8 +97,10 @@ bool FindView(const cVoGw* w, i64 count, const f64* X, f64 vx0, f64 vx1, i64 D, 
 }
 
 // One stroke per column from c0 toward c1 (that column is not drawn). Each column takes its
-// share of the points; values that are not finite are passed over, and a column that has
-// none draws nothing, so the next stroke meets the last one across the gap.
+// share of the points: one, then one more for each step of the accumulator A by P below m - P,
+// while points remain. Values that are not finite are passed over, and a column that has none
+// draws nothing, so the next stroke meets the last one across the gap. The points of a column
+// are read once, several at a time.
 void DrawColumns(cVoGw* w, u32 plotFlags, i64 D, const f64* Y, CurveView v) {
   const i64 step = v.c1 >= v.c0 ? 1 : -1;
   i64 i = v.i0, A = v.A;
@@ -106,20 +108,15 @@ void DrawColumns(cVoGw* w, u32 plotFlags, i64 D, const f64* Y, CurveView v) {
   bool havePrevious = false;
   for (i64 c = v.c0; c != v.c1; c += step) {
     if (i > v.i1) break;  // the points in view ran out before the last column
-    f64 lo = vo::kNaN, hi = vo::kNaN;
-    auto take = [&](f64 y) {
-      if (!IsFinite(y)) return;
-      if (!IsFinite(lo)) lo = hi = y;
-      else if (y < lo) lo = y;
-      else if (y > hi) hi = y;
-    };
-    take(Y[i++]);
-    while (A < v.m - v.P) {
-      A += v.P;
-      if (i <= v.i1) take(Y[i++]);
-    }
-    A = (A + v.P) % v.m;
-    if (!IsFinite(lo)) continue;
+    const i64 more = A < v.m - v.P ? (v.m - v.P - A + v.P - 1) / v.P : 0;
+    A = (A + more * v.P + v.P) % v.m;
+    const i64 from = i, taken = 1 + (more < v.i1 - from ? more : v.i1 - from);
+    i = from + taken;
+    i64 first = from;
+    while (first < i && !IsFinite(Y[first])) ++first;
+    if (first == i) continue;
+    f64 lo = 0.0, hi = 0.0;
+    vo::ValueExtremes(Y + first + 1, static_cast<u64>(i - first - 1), Y[first], false, &lo, &hi);
     if (havePrevious) {
       if (lo > previousHi) lo = previousHi;
       if (previousLo > hi) hi = previousLo;

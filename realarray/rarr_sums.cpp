@@ -1,5 +1,8 @@
 #include "realarray/rarr_sums.h"
 
+#include <cmath>
+#include <cstring>
+
 #include "runtime/cmath_names.h"
 #include "scalar/elementary.h"
 #include "runtime/special_reals.h"
@@ -17,27 +20,73 @@ f64 SumOfTerms(u64 n, const f64* x, Term term) {
 
 // Minimum and maximum of value(x_i): both start at element 0; a later element replaces the
 // minimum when strictly below it, otherwise the maximum when strictly above it, so ties keep
-// the first index and a NaN never wins.
+// the first index and a NaN never wins (a NaN at element 0 stays). Eight lanes keep the extreme
+// of every eighth element and the index where it first came; of lanes with equal extremes the
+// smallest index wins, which is the loop's (equal values differ only as zeros of either sign,
+// and the first of them is the loop's). One pass, the result of the loop to the bit.
 template <typename Value>
 f64 Range(u64 n, const f64* x, u64* iMin, u64* iMax, Value value) {
   if (iMin) *iMin = VO_ALL;
   if (iMax) *iMax = VO_ALL;
   if (IsEmpty(n, x)) return ___NAN;
-  f64 lo = value(x[0]), hi = lo;
-  u64 loAt = 0, hiAt = 0;
-  for (u64 i = 1; i < n; ++i) {
-    const f64 v = value(x[i]);
-    if (v < lo) {
-      lo = v;
-      loAt = i;
-    } else if (v > hi) {
-      hi = v;
-      hiAt = i;
-    }
+  constexpr u64 kLanes = 8;
+  const f64 start = value(x[0]);
+  f64 lo[kLanes], hi[kLanes];
+  u64 loAt[kLanes], hiAt[kLanes];
+  for (u64 k = 0; k < kLanes; ++k) {
+    lo[k] = hi[k] = start;
+    loAt[k] = hiAt[k] = 0;
   }
-  if (iMin) *iMin = loAt;
-  if (iMax) *iMax = hiAt;
-  return hi - lo;
+  u64 i = 1;
+  for (; i + kLanes <= n; i += kLanes)
+    for (u64 k = 0; k < kLanes; ++k) {
+      const f64 v = value(x[i + k]);
+      const bool lower = v < lo[k], higher = v > hi[k];
+      lo[k] = lower ? v : lo[k];
+      loAt[k] = lower ? i + k : loAt[k];
+      hi[k] = higher ? v : hi[k];
+      hiAt[k] = higher ? i + k : hiAt[k];
+    }
+  f64 low = start, high = start;
+  u64 lowAt = 0, highAt = 0;
+  for (u64 k = 0; k < kLanes; ++k) {
+    if (lo[k] < low || (lo[k] == low && loAt[k] < lowAt)) low = lo[k], lowAt = loAt[k];
+    if (hi[k] > high || (hi[k] == high && hiAt[k] < highAt)) high = hi[k], highAt = hiAt[k];
+  }
+  for (; i < n; ++i) {
+    const f64 v = value(x[i]);
+    if (v < low) low = v, lowAt = i;
+    else if (v > high) high = v, highAt = i;
+  }
+  if (iMin) *iMin = lowAt;
+  if (iMax) *iMax = highAt;
+  return value(x[highAt]) - value(x[lowAt]);
+}
+
+// A term of +0 or -0 leaves a sum as it is, except that +0 turns a sum of -0 into +0. A run of
+// such terms is therefore passed over at once (a test of their bits, in vector lanes), unless
+// the sum is -0; every other term is added in the order of the loop. A sparse row (most of the
+// rows of the diffusion dimension are zeros) then costs a pass of compares instead of a chain
+// of dependent additions, and every sum is the same to the bit.
+constexpr u64 kZeroRun = 8;
+
+bool AllZeros(const f64* run) {
+  u64 magnitudeBits = 0;
+  for (u64 k = 0; k < kZeroRun; ++k) {
+    u64 bits;
+    std::memcpy(&bits, run + k, sizeof bits);
+    magnitudeBits |= bits << 1;  // the sign bit shifted out
+  }
+  return magnitudeBits == 0;
+}
+
+void AddRun(const f64* run, bool backward, f64* sum) {
+  if (AllZeros(run) && !(*sum == 0.0 && std::signbit(*sum))) return;
+  if (backward) {
+    for (u64 k = kZeroRun; k-- > 0;) *sum += run[k];
+  } else {
+    for (u64 k = 0; k < kZeroRun; ++k) *sum += run[k];
+  }
 }
 
 }  // namespace
@@ -45,10 +94,13 @@ f64 Range(u64 n, const f64* x, u64* iMin, u64* iMax, Value value) {
 VO_API f64 RArrSum(u64 n, const f64* x, u8 backward) {
   if (IsEmpty(n, x)) return ___NAN;
   f64 sum = 0.0;
+  u64 done = 0;
   if (backward) {
-    for (u64 i = n; i-- > 0;) sum += x[i];
+    for (; done + kZeroRun <= n; done += kZeroRun) AddRun(x + n - done - kZeroRun, true, &sum);
+    for (u64 i = n - done; i-- > 0;) sum += x[i];
   } else {
-    for (u64 i = 0; i < n; ++i) sum += x[i];
+    for (; done + kZeroRun <= n; done += kZeroRun) AddRun(x + done, false, &sum);
+    for (u64 i = done; i < n; ++i) sum += x[i];
   }
   return sum;
 }

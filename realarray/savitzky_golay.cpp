@@ -241,7 +241,9 @@ VO_API ErrorCode RArrSavitskyGolay(u64 n, const f64* in, f64* out, f64 width, u6
 // ---- Noise estimates ----------------------------------------------------------------------------
 
 // Under white noise of deviation sigma, the residual y_j - sum c_i y_i at a central point
-// has the deviation sigma sqrt(1 + |c|^2 - 2 c_h), with c the central set. A window that
+// has the deviation sigma sqrt(1 + |c|^2 - 2 c_h), with c the central set. The norm of the
+// last set made (the end point's, whose fit leans far more on its own sample) would put the
+// estimate 12-25% below sigma: it describes none of the central residuals. A window that
 // interpolates (P + 1 points) leaves no residual and cannot measure noise.
 VO_API ErrorCode RArrNoiseEstimateBySavitskyGolay(u64 n, const f64* data, f64* noise, f64* smoothOut, u64 P, u64 N,
                                                   u64 passes, f64 factor) {

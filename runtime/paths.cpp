@@ -6,6 +6,7 @@
 
 #include "runtime/errors.h"
 #include "runtime/memory.h"
+#include "runtime/message_boxes.h"
 #include "runtime/os/command_line.h"
 #include "runtime/os/folders.h"
 #include "runtime/os/ui_hooks.h"
@@ -122,6 +123,18 @@ wch* NewWideOfSize(const std::string& utf8, u64 minimumUnits) {
   std::copy(text.begin(), text.end(), s);
   s[text.size()] = 0;
   return s;
+}
+
+// A name chosen in a dialog that is no UTF-8 text has no wide form: converted, it would name
+// another file or folder, its stray bytes turned into U+FFFD. The user is told, and the
+// dialog answers as if cancelled.
+bool RefusedAsNoText(const std::string& path) {
+  if (vo::os::IsUtf8(path)) return false;
+  const std::string text = "The name " + vo::os::ToUtf8(vo::os::ToUtf16(path)) +
+                           " is not UTF-8 text, which this program cannot use as the name of a file or folder. "
+                           "Rename it and choose it again.";
+  OsMessageA(MSG_ERROR, text.c_str(), nullptr);
+  return true;
 }
 
 std::vector<std::pair<std::string, std::string>> ParseFilter(const std::string& filter) {
@@ -264,6 +277,7 @@ VO_API wch* NewOsFileSelectDialog(const wch* title, const wch* initialFolder, co
     answer.chosen = false;
     answer.extendedError = os::FNERR_BUFFERTOOSMALL;
   }
+  if (answer.chosen && RefusedAsNoText(answer.path)) answer.chosen = false;
   if (!answer.chosen) {
     SetOsLastError(answer.extendedError);
     return nullptr;
@@ -276,6 +290,6 @@ VO_API wch* NewOsFolderSelectDialog(const wch* title, u32 flags, void* /*owner*/
   namespace os = vo::os;
   os::FolderDialogRequest request{os::ToUtf8(title), flags | os::BIF_EDITBOX | os::BIF_NEWDIALOGSTYLE};
   std::string folder;
-  if (!os::FolderDialog(request, &folder)) folder.clear();
+  if (!os::FolderDialog(request, &folder) || RefusedAsNoText(folder)) folder.clear();
   return NewWideOfSize(folder, 260);
 }

@@ -1,7 +1,6 @@
 // Qrat: the library's exact rational number, a numerator and a denominator of 64 bits each
 // and nothing else (16 bytes, numerator first), so it travels by value like two i64. The
-// arithmetic keeps it in lowest terms with a positive denominator; the constructors store
-// what they are given.
+// arithmetic keeps it in lowest terms with a positive denominator.
 #pragma once
 
 #include "runtime/vo_types.h"
@@ -10,6 +9,10 @@ struct VO_CLASS Qrat {
   i64 num;  // carries the sign
   i64 den;  // positive in normal form; 0 marks the undefined rational
 
+  // Trivial, so that a Qrat is plain data: it travels through variadic lists and is returned
+  // by routines of C linkage like the two integers it holds. Every other constructor stores
+  // what it is given.
+  Qrat() = default;
   constexpr Qrat(i32 k) : num(k), den(1) {}
   constexpr Qrat(i64 n, i64 d) : num(n), den(d) {}
   constexpr Qrat(const Qrat& q) = default;

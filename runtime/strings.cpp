@@ -1,5 +1,7 @@
 #include "runtime/strings.h"
 
+#include <malloc.h>
+
 #include <cstdarg>
 #include <cstdlib>
 #include <new>
@@ -118,12 +120,17 @@ C* StrAppend(C** s, const C* text) {
   const u64 add = text ? std::char_traits<C>::length(text) : 0;
   if (add == 0) return *s;
   const u64 len = std::char_traits<C>::length(*s);
-  // The block grows where it stands when it can (every block comes from malloc): a text that
-  // is appended to line by line, such as a task's report over thousands of blocks, would
-  // otherwise be copied whole at every line.
-  void* grown = std::realloc(*s, (len + add + 1) * sizeof(C));
-  if (!grown) throw std::bad_alloc();
-  *s = static_cast<C*>(grown);
+  // Every block comes from malloc. A text that is appended to line by line, such as a task's
+  // report over thousands of blocks, would be copied whole at every line where realloc cannot
+  // grow a block where it stands (always under the address sanitizer): when it must grow, it
+  // grows by half again, and the next lines fill the room it has.
+  const u64 need = (len + add + 1) * sizeof(C);
+  if (malloc_usable_size(*s) < need) {
+    void* grown = std::realloc(*s, need + need / 2);
+    if (!grown) grown = std::realloc(*s, need);
+    if (!grown) throw std::bad_alloc();
+    *s = static_cast<C*>(grown);
+  }
   std::char_traits<C>::copy(*s + len, text, add);
   (*s)[len + add] = 0;
   return *s;

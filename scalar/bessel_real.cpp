@@ -105,11 +105,22 @@ VO_API f64 rBesselYnuDefinitive(f64 x, f64 nu) {
 
 VO_API f64 rBesselYn(f64 x, i64 n) { return rBesselYnuDefinitive(x, static_cast<f64>(n)); }
 
+// The reflection formula subtracts J_-nu from J_nu cos(nu pi). Towards an integer order the two
+// agree in ever more digits, and at the integer itself the divisor sin(nu pi) is 0 and Y_n is
+// the limit: where the difference is less than an eighth of the terms, the value is the
+// engine's instead, which has no such cancellation (and gives Y_n at an integer order).
+namespace {
+constexpr f64 kReflectionCancellation = 8.0;
+}  // namespace
+
 VO_API f64 rBesselYnu(f64 x, f64 nu) {
   if (std::isnan(x) || std::isnan(nu) || x < 0) return ___NAN;
   const f64 s = SinPi(nu);
-  if (s == 0) return ___NAN;
-  return (rBesselJnu(x, nu) * CosPi(nu) - rBesselJnu(x, -nu)) / s;
+  if (s != 0) {
+    const f64 a = rBesselJnu(x, nu) * CosPi(nu), b = rBesselJnu(x, -nu);
+    if (!(kReflectionCancellation * std::fabs(a - b) < std::fabs(a) + std::fabs(b))) return (a - b) / s;
+  }
+  return rBesselYnuDefinitive(x, nu);
 }
 
 // The two values come from the engine rather than the reflection formula: 1e-6 from an integer

@@ -14,10 +14,11 @@ VO_API f64 rBesselJnuD2(f64 x, f64 nu);
 // Y_nu(x) for x > 0 and every real nu (___NAN at x = 0, where it has a pole).
 VO_API f64 rBesselYnuDefinitive(f64 x, f64 nu);
 VO_API f64 rBesselYn(f64 x, i64 n);
-// (J_nu cos(nu pi) - J_-nu)/sin(nu pi): ___NAN at an integer order, where it has no value,
-// and fewer digits next to one.
+// (J_nu cos(nu pi) - J_-nu)/sin(nu pi), or rBesselYnuDefinitive where its two terms cancel:
+// at an integer order (the limit Y_n) and next to one.
 VO_API f64 rBesselYnu(f64 x, f64 nu);
-// The mean of Y at nu - 1e-6 and nu + 1e-6, for orders at or next to an integer.
+// The mean of Y at nu - 1e-6 and nu + 1e-6, for orders at or next to an integer. It differs
+// from Y_nu by its curvature in the order, about (1e-12/2) d^2Y/dnu^2, a few 1e-12 relative.
 VO_API f64 rBesselYnuCloseIntegers(f64 x, f64 nu);
 // dY_nu/dx = (Y_(nu-1) - Y_(nu+1))/2, for every order.
 VO_API f64 rBesselYnuD(f64 x, f64 nu);

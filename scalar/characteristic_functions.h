@@ -7,12 +7,21 @@
 #include "runtime/complex_value.h"
 #include "runtime/vo_types.h"
 
+// COMPLEX is returned by value like the two doubles it holds (its copy is trivial); clang notes
+// only that its constructors make it more than a C struct.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
+#endif
 VO_API COMPLEX pcChfBernoulli(f64 t, f64 p);
 VO_API COMPLEX pcChfCauchy(f64 t, f64 x0, f64 gamma);
 VO_API COMPLEX pcChfExponential(f64 t, f64 lambda);
 VO_API COMPLEX pcChfNormal(f64 t, f64 mu, f64 sigma);
 VO_API COMPLEX pcChfPoisson(f64 t, f64 lambda);
 VO_API COMPLEX pcChfUniform(f64 t, f64 c, f64 w);
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 VO_API f64 pMgfBernoulli(f64 t, f64 p);
 // Always ___NAN: the Cauchy distribution has no moment-generating function.

@@ -62,24 +62,44 @@ f64 ErfInvSingle(f64 x) {
   return p * x;
 }
 
-// Beyond |x| = 1 - 1e-7 the polynomial is outside the range it was made for. There the root
-// of erfc(y) = q, q = 1 - x exact, is polished by Halley's iteration from the polynomial's
-// value: with f = erfc(y) - q, f''/f' = -2y, so y := y - d/(1 + y d), d = f/f'.
-constexpr f64 kErfInvTailStart = 1.0 - 1e-7;
+// The root of erf(y) = x polished by Halley's iteration from the polynomial's value. With
+// f = erf(y) - x, f' = (2/sqrt(pi)) e^(-y^2) and f''/f' = -2y, so y := y - d/(1 + y d), d = f/f'.
+// From x = 1/2 on, f is taken as q - erfc(y) with q = 1 - x, exact there: erfc keeps the digits
+// that erf(y) - x would cancel away towards x = 1, so the root is found to double precision up
+// to the last double below 1. From a few units in 1e-7 one step leaves rounding; the next one
+// confirms it.
+constexpr f64 kErfcFrom = 0.5;
 
-f64 ErfInvTail(f64 x) {
+f64 ErfInvPolished(f64 x, f64 y) {
+  const bool fromErfc = x >= kErfcFrom;
   const f64 q = 1.0 - x;
-  f64 y = ErfInvSingle(x);
   for (int i = 0; i < 8; ++i) {
-    const f64 d = -kHalfSqrtPi * vo::ExpSquareTimes(y, std::erfc(y) - q);
+    const f64 f = fromErfc ? q - std::erfc(y) : std::erf(y) - x;
+    const f64 d = kHalfSqrtPi * vo::ExpSquareTimes(y, f);
     const f64 step = d / (1.0 + y * d);
     y -= step;
-    if (std::fabs(step) <= 1e-16 * y) break;
+    if (!(std::fabs(step) > 0x1p-52 * y)) break;
   }
   return y;
 }
 
-f64 ErfInvPositive(f64 x) { return x > kErfInvTailStart ? ErfInvTail(x) : ErfInvSingle(x); }
+// The fast form keeps the polynomial where it was made, up to |x| = 1 - 1e-7; beyond it the
+// polynomial is outside its range and its value is only the start of the polishing.
+constexpr f64 kErfInvTailStart = 1.0 - 1e-7;
+
+f64 ErfInvFastPositive(f64 x) {
+  const f64 y = ErfInvSingle(x);
+  return x > kErfInvTailStart ? ErfInvPolished(x, y) : y;
+}
+
+f64 ErfInvPositive(f64 x) { return ErfInvPolished(x, ErfInvSingle(x)); }
+
+// The inverse on (-1, 1) from its positive half; NaN and |x| >= 1 give ___NAN.
+template <f64 (*kPositive)(f64)>
+f64 OddInverse(f64 x) {
+  if (std::isnan(x) || x >= 1.0 || x <= -1.0) return ___NAN;
+  return x < 0.0 ? -kPositive(-x) : kPositive(x);
+}
 
 f64 OverflowToNaN(f64 v) { return std::isfinite(v) ? v : ___NAN; }
 
@@ -117,12 +137,8 @@ VO_API f64 rErfc(f64 x) { return c_Erfc(x); }
 VO_API f64 rErfFast(f64 x) { return x >= 0.0 ? 1.0 - FastErfc(x) : -(1.0 - FastErfc(-x)); }
 VO_API f64 rErfcFast(f64 x) { return x >= 0.0 ? FastErfc(x) : 2.0 - FastErfc(-x); }
 
-VO_API f64 rErfInv(f64 x) {
-  if (std::isnan(x) || x >= 1.0) return ___NAN;
-  if (x < 0.0) return x <= -1.0 ? ___NAN : -ErfInvPositive(-x);
-  return ErfInvPositive(x);
-}
-VO_API f64 rErfInvFast(f64 x) VO_ALIAS(rErfInv);
+VO_API f64 rErfInv(f64 x) { return OddInverse<ErfInvPositive>(x); }
+VO_API f64 rErfInvFast(f64 x) { return OddInverse<ErfInvFastPositive>(x); }
 
 VO_API f64 rErfA(f64 x) { return vo::ExpMinusSquareTimes(x, k1DivSqrtPi) + x * std::erf(x); }
 

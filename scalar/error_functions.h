@@ -15,10 +15,12 @@ VO_API f64 rErfc(f64 x);
 // Five-term approximations with an absolute error below 1.5e-7.
 VO_API f64 rErfFast(f64 x);
 VO_API f64 rErfcFast(f64 x);
-// The inverse error function, one routine under two names: a single-precision polynomial for
-// |x| up to 1 - 1e-7 (relative error a few 1e-7), and beyond it the root of erfc(y) = 1 - |x|
-// to double precision. |x| >= 1 gives ___NAN.
+// The inverse error function to double precision: the single-precision polynomial's value
+// polished as the root of erf(y) = |x| (of erfc(y) = 1 - |x| from |x| = 1/2 on). |x| >= 1 gives
+// ___NAN.
 VO_API f64 rErfInv(f64 x);
+// The polynomial alone for |x| up to 1 - 1e-7 (relative error a few 1e-7), the polished root
+// beyond it.
 VO_API f64 rErfInvFast(f64 x);
 // x erf(x) + e^(-x^2)/sqrt(pi) and x erfc(x) - e^(-x^2)/sqrt(pi): antiderivatives of erf and
 // erfc.

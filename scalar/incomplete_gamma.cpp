@@ -13,7 +13,6 @@ namespace {
 
 #include "scalar/gamma_tables.inc"
 
-constexpr f64 kLnSqrt2Pi = 0.9189385332046728;
 constexpr f64 kSqrt2Pi = 2.5066282746310002;
 
 constexpr int kMaxSteps = 999;

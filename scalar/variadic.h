@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdarg>
+#include <type_traits>
 
+#include "runtime/complex_value.h"
 #include "runtime/vo_types.h"
 
 // f64 f(f64 x): applied to every value by rVaSumFunc and rVaProductFunc.
@@ -29,13 +31,30 @@ VO_API f64 rVaMeanH(u32 n, ...);
 VO_API f64 rVaMeanRms(u32 n, ...);
 
 namespace vo {
+// COMPLEX has constructors of its own, so it is no plain data to va_arg; it is passed like its
+// plain twin of two doubles (in the same registers), which is read and turned back into it.
+struct ComplexParts {
+  f64 re;
+  f64 im;
+};
+
+template <typename T>
+T NextVariadic(va_list values) {
+  if constexpr (std::is_same_v<T, COMPLEX>) {
+    const ComplexParts parts = va_arg(values, ComplexParts);
+    return COMPLEX(parts.re, parts.im);
+  } else {
+    return va_arg(values, T);
+  }
+}
+
 // Reads the n values of type T after the count in order into step(accumulator, value), which
 // answers false to stop early; the values after that are not read.
 template <typename T, typename Step>
 T FoldVariadic(u64 n, va_list values, T start, Step step) {
   T accumulator = start;
   for (u64 i = 0; i < n; ++i)
-    if (!step(accumulator, va_arg(values, T))) break;
+    if (!step(accumulator, NextVariadic<T>(values))) break;
   return accumulator;
 }
 }  // namespace vo

@@ -6,7 +6,7 @@
 #include "realarray/rarr.h"
 #include "realarray/rarr_elementwise.h"
 #include "runtime/memory.h"
-#include "runtime/os/pages.h"
+#include "runtime/shared_blocks.h"
 #include "scalar/elementary.h"
 #include "runtime/special_reals.h"
 #include "spectra/phasing.h"
@@ -193,10 +193,9 @@ ErrorCode vo::AblativeBcOfArrays(u64 count, u64 n, f64* const* data, u64 width, 
     if (!data[g]) return VO_ERR_MISSING_INPUT;
   if (width < 1) return VO_ERR_ILLEGAL_ARGUMENT;
   if (!FitsInMemory(BytesOf(BytesOf(n, 2 * kGroup), sizeof(f64)))) return VO_ERR_ALLOC;
-  u32 status = 0;
-  f64* b = RArrNew(&status, 2 * kGroup * n);
-  if (!b) return status ? status : VO_ERR_ALLOC;
-  os::TakePagesForWriting(b, 2 * kGroup * n * sizeof(f64));
+  // Scratch that the next correction takes again (a kept shared block): its pages are there.
+  auto* b = static_cast<f64*>(NewSharedBlock(2 * kGroup * n * sizeof(f64), false));
+  if (!b) return VO_ERR_ALLOC;
   f64* w = b + kGroup * n;
   const f64 alpha = 1.2345 / static_cast<f64>(width);
   for (u64 first = 0; first < count; first += kGroup) {
@@ -208,7 +207,7 @@ ErrorCode vo::AblativeBcOfArrays(u64 count, u64 n, f64* const* data, u64 width, 
       AblationPassesBaseline(n, b, w, alpha, passes);
     SubtractInterleaved(n, data + first, lanes, b);
   }
-  Kill(b);
+  ReleaseSharedBlock(b);
   return VO_OK;
 }
 

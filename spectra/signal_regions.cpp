@@ -1,7 +1,10 @@
 #include "spectra/signal_regions.h"
 
+#include <cstring>
+
 #include "realarray/savitzky_golay.h"
 #include "runtime/memory.h"
+#include "runtime/shared_blocks.h"
 #include "realarray/sample_statistics.h"
 #include "runtime/special_reals.h"
 #include "spectra/sarr.h"
@@ -139,11 +142,13 @@ VO_API ErrorCode SArrFindSignalRegions(u64 n, const f64* s, u32* flags, u32 mode
   if (threshold <= 0.0) threshold = kDefaultThreshold;
   if (n < w) return VO_OK;
 
-  u32 status = VO_OK;
-  f64* work = SArrNewCopy(&status, n, s);
-  if (!work) return status != VO_OK ? status : VO_ERR_ALLOC;
-  status = FlagSteepPoints(n, work, flags, mode, threshold);
-  Kill(work);
+  // A working copy of the spectrum, a shared block that the next search takes again.
+  if (n > ~u64{0} / (2 * sizeof(f64))) return VO_ERR_ALLOC;
+  auto* work = static_cast<f64*>(vo::NewSharedBlock(2 * n * sizeof(f64), false));
+  if (!work) return VO_ERR_ALLOC;
+  std::memcpy(work, s, 2 * n * sizeof(f64));
+  const ErrorCode status = FlagSteepPoints(n, work, flags, mode, threshold);
+  vo::ReleaseSharedBlock(work);
   if (status != VO_OK) {
     for (u64 i = 0; i < n; ++i) flags[i] = 0;
     return status;

@@ -2,8 +2,8 @@
 // LC_RUN gets the text-menu front end with its data menus and calculators. Started with the
 // one argument "--physics" it shows the physics calculators' own root menu instead, which the
 // front end does not reach, so that they too can be used from a console. The exit code is the
-// context's status when the front end has ended (0 after the user left the menu or the input
-// ended), 8 when no context can be made, 25 for any other command line.
+// context's status when the front end has ended (what the last item's commands left in it, 0
+// when they succeeded), 8 when no context can be made, 25 for any other command line.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>

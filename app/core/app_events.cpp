@@ -1,4 +1,6 @@
 // The application callback: how the library hands control back to the program.
+#include <vector>
+
 #include "app/core/app_view.h"
 #include "app/core/app_descriptor.h"
 #include "app/core/app_messages.h"
@@ -6,11 +8,27 @@
 #include "app/core/processing_drivers.h"
 #include "framework/io/data_io.h"
 #include "framework/commands/utility_commands.h"
+#include "runtime/os/ui_hooks.h"
 
 namespace {
 
 // Import and export of a data type the program does not know.
 constexpr u32 kUnknownDataSource = VO_ERR_UNKNOWN_DATA_SOURCE;
+
+// A command during which the user cancelled a file or folder dialog ends with its status, but
+// the user, who chose to cancel, sees no alert. Commands nest (a load sends an import event
+// that asks), so each command in progress keeps the count of cancelled dialogs at its start;
+// a failed command's event follows its end at once.
+std::vector<u64> gCancelsAtBegin;
+bool gEndedAfterCancel = false;
+
+void OnCommandBegin() { gCancelsAtBegin.push_back(vo::os::CancelledDialogCount()); }
+
+void OnCommandEnd() {
+  if (gCancelsAtBegin.empty()) return;
+  gEndedAfterCancel = gCancelsAtBegin.back() != vo::os::CancelledDialogCount();
+  gCancelsAtBegin.pop_back();
+}
 
 }  // namespace
 
@@ -23,7 +41,12 @@ u64 AppEventCallback(u32 event, AppContext* context) {
   u64 answer = 0;
   cAppView& view = *App().view;
   switch (event) {
-    case EV_COMMAND_FAILED: ReportError(context); break;
+    case EV_COMMAND_BEGIN: OnCommandBegin(); break;
+    case EV_COMMAND_END: OnCommandEnd(); break;
+    case EV_COMMAND_FAILED:
+      if (!gEndedAfterCancel) ReportError(context);
+      gEndedAfterCancel = false;
+      break;
     case EV_APP_NAME: context->result = reinterpret_cast<u64>(kProductNameW); break;
     case EV_INIT: view.BuildMainWindow(); break;
     case EV_RUN: view.RunMainWindow(); break;
@@ -59,7 +82,9 @@ void ReportError(AppContext* context) {
   context->argument = reinterpret_cast<u64>(&request);
   LibCommand(LC_ERROR_TEXT_A, context);
   AppMessageBeep();
-  AppAlert(request.text ? request.text : "");
+  std::string text = request.text ? request.text : "";
+  if (const std::string detail = TakeRefusal(code); !detail.empty()) text += "\n\n" + detail;
+  AppAlert(text);
   context->status = code;
 }
 

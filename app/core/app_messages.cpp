@@ -12,3 +12,27 @@ bool AppAsk(const std::string& question) {
 }
 
 void AppMessageBeep() { os::MessageBeep(os::MB_ICONASTERISK); }
+
+namespace {
+
+struct RefusalNote {
+  ErrorCode status = 0;
+  std::string detail;
+};
+
+RefusalNote& Note() {
+  static RefusalNote note;
+  return note;
+}
+
+}  // namespace
+
+void NoteRefusal(ErrorCode status, const std::string& detail) { Note() = {status, detail}; }
+
+void ForgetRefusal() { Note() = {}; }
+
+std::string TakeRefusal(ErrorCode status) {
+  RefusalNote note = Note();
+  ForgetRefusal();
+  return note.status == status && status != 0 ? note.detail : std::string();
+}

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "runtime/vo_types.h"
+
 // An alert with one button to close it.
 void AppAlert(const std::string& text);
 
@@ -13,3 +15,11 @@ bool AppAsk(const std::string& question);
 
 // The beep of an information message.
 void AppMessageBeep();
+
+// What a status's own text cannot say about a refusal: the file and the key or line it
+// concerns ("acqus: ##$SW_h= 1e-300 ..."). The Bruker import and export leave such a note when
+// they refuse a folder; the error report shows it under the status's text, once.
+void NoteRefusal(ErrorCode status, const std::string& detail);
+void ForgetRefusal();
+// The note left with this status, forgotten once taken; "" when there is none.
+std::string TakeRefusal(ErrorCode status);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/app_messages.h"
 #include "app/core/bruker_folder.h"
 #include "app/core/bruker_parameter_file.h"
 #include "app/core/bruker_raw_data.h"
@@ -26,8 +27,10 @@
 #include "runtime/files.h"
 #include "runtime/memory.h"
 #include "runtime/number_text.h"
+#include "runtime/os/file_calls.h"
 #include "runtime/os/folders.h"
 #include "runtime/os/ui_hooks.h"
+#include "runtime/os/utf.h"
 #include "runtime/paths.h"
 #include "runtime/strings.h"
 #include "runtime/special_reals.h"
@@ -60,6 +63,20 @@ bool Exists(const std::u16string& path) { return FileGetAttributes(path.c_str())
 bool IsFolder(const std::u16string& path) {
   const u32 attributes = FileGetAttributes(path.c_str());
   return attributes != FILE_IS_MISSING && (attributes & FILE_IS_FOLDER);
+}
+
+bool IsReadOnly(const std::u16string& path) {
+  const u32 attributes = FileGetAttributes(path.c_str());
+  return attributes != FILE_IS_MISSING && (attributes & FILE_IS_READONLY);
+}
+
+vo::os::PathKind KindOf(const std::u16string& path) {
+  return vo::os::KindOfPath(vo::os::ToSystemPath(path.c_str()), false);
+}
+
+ErrorCode Refuse(ErrorCode status, const std::string& detail) {
+  NoteRefusal(status, detail);
+  return status;
 }
 
 std::string RealText(f64 value) {
@@ -291,6 +308,7 @@ ErrorCode TargetFolder(const wch* folder, std::u16string* target) {
   *target = folder;
   Kill(asked);
   if (target->empty()) return VO_ERR_FILE_SYSTEM;
+  if (ErrorCode status = bruker::CheckPathText(target->c_str())) return status;
   if (target->back() != u'/' && target->back() != u'\\') *target += u'/';
   return 0;
 }
@@ -311,12 +329,30 @@ void DeleteTemporaries(const std::vector<std::u16string>& temporaries) {
   for (const auto& path : temporaries) FileDelete(path.c_str());
 }
 
+// What the export replaces, checked before anything is written: a folder in place of a file
+// cannot be replaced; a read-only file is left as it is, as the configuration file's Save
+// leaves one; and the first content of a file it replaces is kept only in a backup that is a
+// regular file, so a folder or a link holding the backup's name refuses the export.
+ErrorCode CheckReplaced(const std::u16string& folder, const std::vector<PlannedFile>& files) {
+  using vo::os::PathKind;
+  for (const PlannedFile& file : files) {
+    const std::u16string target = folder + file.name;
+    const std::string name = vo::os::ToUtf8(file.name);
+    if (IsFolder(target)) return Refuse(VO_ERR_FILE_SYSTEM, name + " in the folder is a folder, not a file");
+    if (!Exists(target)) continue;
+    if (IsReadOnly(target)) return Refuse(VO_ERR_FILE_NOT_ACCESSIBLE, name + " in the folder is read-only");
+    const PathKind backup = KindOf(target + kBackupSuffix);
+    if (backup != PathKind::kMissing && backup != PathKind::kFile)
+      return Refuse(VO_ERR_FILE_SYSTEM, name + ".backup in the folder is no regular file, so the first content of " +
+                                            name + " could not be kept");
+  }
+  return 0;
+}
+
 // Writes every file under its temporary name, then backs up what will be replaced, then
 // renames. Any failure before the renames removes the temporaries and changes nothing else.
 ErrorCode WriteFiles(const std::u16string& folder, const std::vector<PlannedFile>& files) {
-  // A name taken by a folder could not be replaced: refused before anything is written.
-  for (const PlannedFile& file : files)
-    if (IsFolder(folder + file.name)) return VO_ERR_FILE_SYSTEM;
+  if (ErrorCode status = CheckReplaced(folder, files)) return status;
   std::vector<std::u16string> temporaries;
   for (const PlannedFile& file : files) {
     temporaries.push_back(folder + file.name + kTemporarySuffix);
@@ -389,6 +425,7 @@ ErrorCode ExportSet(cVoData* set, const wch* folder) {
 }  // namespace
 
 u32 BrukerExport(cVoData* node, const wch* folder) {
+  ForgetRefusal();
   if (!node) return VO_ERR_MISSING_INPUT;
   std::unique_ptr<cVoData> copy;
   cVoData* fids = nullptr;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/app_messages.h"
 #include "app/core/bruker_folder.h"
 #include "app/core/bruker_parameter_file.h"
 #include "app/core/bruker_raw_data.h"
@@ -23,6 +24,9 @@
 #include "runtime/number_text.h"
 #include "runtime/paths.h"
 #include "runtime/strings.h"
+#include "runtime/os/file_calls.h"
+#include "runtime/os/folders.h"
+#include "runtime/os/utf.h"
 #include "runtime/vo_file.h"
 #include "runtime/special_reals.h"
 
@@ -40,9 +44,17 @@ namespace {
 using bruker::ParseCount;
 using bruker::ParseReal;
 
-// A key missing from a parameter file is reported with the file-system status.
-constexpr ErrorCode kMissingKey = VO_ERR_FILE_SYSTEM;
+// A key missing from a parameter file; the note names the file and the key.
+constexpr ErrorCode kMissingKey = VO_ERR_MISSING_PARAMETERS;
 constexpr u64 kTableRows = 21;
+// The narrowest and widest spectral widths (Hz) a time axis is made from: beyond them the
+// dwell time is no time any spectrometer samples with, and the processing's windows and
+// transforms have nothing to work on.
+constexpr f64 kMinSpectralWidth = 1.0;
+constexpr f64 kMaxSpectralWidth = 1e8;
+// The fewest complex points of a block: fewer hold no FID that processing could transform
+// (a single point leaves the apodization nothing to measure its decay on).
+constexpr u64 kMinPoints = 8;
 constexpr i32 kAllDigits = 0;
 constexpr i32 kDwellDigits = 6;
 
@@ -57,8 +69,35 @@ std::string RealText(f64 value, i32 digits) {
 
 // ---- Files ------------------------------------------------------------------------------------
 
+// Refuses with the status and leaves a note for the user's message: the file and the key or
+// line concerned.
+ErrorCode Refuse(ErrorCode status, const std::string& detail) {
+  NoteRefusal(status, detail);
+  return status;
+}
+
+// "acqus: ##$SW_h= 1e-300: ..." names a value of a parameter file.
+ErrorCode RefuseValue(ErrorCode status, const char* file, const char* key, const std::string& value,
+                      const std::string& why) {
+  return Refuse(status, std::string(file) + ": ##$" + key + "=" + value + ": " + why);
+}
+
+// Why a parameter file or gradient list could not be read, by the reader's status.
+std::string ReadFailure(const char* file, ErrorCode status) {
+  switch (status) {
+    case VO_ERR_ILLEGAL_FILE: return std::string(file) + " is larger than 4 MiB, far beyond any such file";
+    case VO_ERR_FILE_NOT_ACCESSIBLE: return std::string(file) + " is there but cannot be read";
+    default: return std::string(file) + " is missing or cannot be opened";
+  }
+}
+
 ErrorCode NameDataFile(cVoFile* file, const wch* path) {
-  if (path) return file->SetName(path, nullptr, nullptr) ? 0 : VO_ERR_ILLEGAL_FILE_NAME;
+  if (path) {
+    if (ErrorCode status = bruker::CheckPathText(path)) return status;
+    return file->SetName(path, nullptr, nullptr)
+               ? 0
+               : Refuse(VO_ERR_ILLEGAL_FILE_NAME, vo::os::ToUtf8(path) + " cannot be used as a file name");
+  }
   return file->AskName(u"Specify an existing Bruker data file", u"C:\\", nullptr,
                        u"Bruker data files (ser; fid)|ser; fid|All files|*.*|", FSD_MUST_EXIST, nullptr, nullptr)
              ? 0
@@ -92,23 +131,27 @@ class ParameterWriter {
 
 #define PUT(key, value) \
   if (ErrorCode put = out.Put(key, value)) return put
-#define PUT_NUMBER(key, value) \
-  if (ErrorCode put = PutNumber(out, key, value)) return put
+#define PUT_NUMBER(key, value, source) \
+  if (ErrorCode put = PutNumber(out, key, value, source)) return put
 
 ErrorCode SizeAndDwell(const BrukerParameterFile& acqus, ParameterWriter& out, Acquisition* acq) {
   std::string td, sw;
   if (!acqus.Value("TD", &td)) return kMissingKey;
   u64 realValues = 0;
-  if (!ParseCount(td, &realValues) || realValues / 2 == 0) return VO_ERR_ILLEGAL_PARAMETERS;
+  if (!ParseCount(td, &realValues))
+    return RefuseValue(VO_ERR_ILLEGAL_PARAMETERS, "acqus", "TD", td, "the size must be a whole number below 2^32");
+  if (realValues / 2 < kMinPoints)
+    return RefuseValue(VO_ERR_ILLEGAL_PARAMETERS, "acqus", "TD", td,
+                       "a block needs at least " + std::to_string(2 * kMinPoints) + " values to be processed");
   acq->bs = realValues / 2;
   PUT("BS", std::to_string(acq->bs));
   if (!acqus.Value("SW_h", &sw)) return kMissingKey;
   f64 width = 0.0;
-  if (!ParseReal(sw, &width) || !(width > 0.0)) return VO_ERR_ILLEGAL_PARAMETERS;
+  if (!ParseReal(sw, &width) || !(width >= kMinSpectralWidth && width <= kMaxSpectralWidth))
+    return RefuseValue(VO_ERR_ILLEGAL_PARAMETERS, "acqus", "SW_h", sw,
+                       "the spectral width must be a number from 1 Hz to 100 MHz");
   PUT("SW", sw);
-  // A width so small that the time axis leaves the reals is no width.
   const f64 dw = 1.0 / width;
-  if (rIsNAN(dw / 2 + dw * static_cast<f64>(acq->bs - 1))) return VO_ERR_ILLEGAL_PARAMETERS;
   PUT("DW", RealText(dw, kDwellDigits));
   PUT("XOFF", RealText(dw / 2, kAllDigits));
   return 0;
@@ -119,12 +162,26 @@ ErrorCode SizeAndDwell(const BrukerParameterFile& acqus, ParameterWriter& out, A
 // without its group delay would be processed with a wrong one. A stated delay must be a
 // number: it is stored as it stands, and a text such as "(SW*2)" would otherwise be
 // evaluated as an expression of other keys, or "abc" read as no delay at all.
-ErrorCode GroupDelay(const BrukerParameterFile& acqus, ParameterWriter& out) {
+//
+// The delay, stated or from the table, must be one the group-delay correction can remove: not
+// below -1 (the table's mark for no delay; a corrected set keeps only the fraction left, at
+// most half a point) and less than half the points of a block.
+ErrorCode GroupDelay(const BrukerParameterFile& acqus, ParameterWriter& out, const Acquisition& acq) {
   std::string grpdly, decim, dspfvs;
   if (!acqus.Value("GRPDLY", &grpdly)) return kMissingKey;
+  const auto usable = [&](f64 delay, const char* key, const std::string& text) -> ErrorCode {
+    // The correction shifts by the delay rounded to whole points; none for a delay below 0.5.
+    const f64 shift = delay > 0 ? std::floor(delay + 0.5) : 0.0;
+    if (delay >= -1.0 && (shift == 0 || 2 * shift < static_cast<f64>(acq.bs))) return 0;
+    return RefuseValue(VO_ERR_ILLEGAL_PARAMETERS, "acqus", key, text,
+                       "the group delay must lie from -1 to less than half the " + std::to_string(acq.bs) +
+                           " points of a block");
+  };
   if (bruker::Trimmed(grpdly) != "-1") {
     f64 delay = 0.0;
-    if (!ParseReal(grpdly, &delay)) return VO_ERR_ILLEGAL_PARAMETERS;
+    if (!ParseReal(grpdly, &delay))
+      return RefuseValue(VO_ERR_ILLEGAL_PARAMETERS, "acqus", "GRPDLY", grpdly, "the group delay must be a number");
+    if (ErrorCode e = usable(delay, "GRPDLY", grpdly)) return e;
     PUT("GDLY", grpdly);
     return 0;
   }
@@ -133,18 +190,25 @@ ErrorCode GroupDelay(const BrukerParameterFile& acqus, ParameterWriter& out) {
   if (!acqus.Value("DSPFVS", &dspfvs)) return kMissingKey;
   PUT("DSPFVS", dspfvs);
   u64 d = 0, v = 0;
-  if (!ParseCount(decim, &d) || !ParseCount(dspfvs, &v)) return VO_ERR_ILLEGAL_PARAMETERS;
+  if (!ParseCount(decim, &d) || !ParseCount(dspfvs, &v))
+    return Refuse(VO_ERR_ILLEGAL_PARAMETERS, "acqus: ##$DECIM=" + decim + " and ##$DSPFVS=" + dspfvs +
+                                                 ": the filter must be given by two whole numbers");
   const f64 delay = BrukerGroupDelay(d, v);
-  if (delay < 0) return VO_ERR_ILLEGAL_PARAMETERS;
+  if (delay < 0)
+    return Refuse(VO_ERR_ILLEGAL_PARAMETERS, "acqus: ##$DECIM=" + decim + " and ##$DSPFVS=" + dspfvs +
+                                                 ": the filter table has no group delay for them");
+  if (ErrorCode e = usable(delay, "GRPDLY", grpdly + " (from the filter table: " + bruker::RoundTripText(delay) + ")"))
+    return e;
   PUT("GDLY", RealText(delay, kAllDigits));
   return 0;
 }
 
 // A value stored as it stands that the processing reads as a number: it must be one, or it
-// would be read as no value, or as an expression of other keys.
-ErrorCode PutNumber(ParameterWriter& out, const char* key, const std::string& value) {
+// would be read as no value, or as an expression of other keys. `source` names it in acqus.
+ErrorCode PutNumber(ParameterWriter& out, const char* key, const std::string& value, const std::string& source) {
   f64 number = 0.0;
-  if (!ParseReal(value, &number)) return VO_ERR_ILLEGAL_PARAMETERS;
+  if (!ParseReal(value, &number))
+    return Refuse(VO_ERR_ILLEGAL_PARAMETERS, "acqus: " + source + " " + value + ": not a number");
   return out.Put(key, value);
 }
 
@@ -153,10 +217,10 @@ ErrorCode Frequencies(const BrukerParameterFile& acqus, ParameterWriter& out) {
   if (!acqus.Value("NUC1", &nucleus)) return kMissingKey;
   PUT("NUC", bruker::Bracketed(nucleus));
   if (!acqus.Value("BF1", &bf1)) return kMissingKey;
-  PUT_NUMBER("SF", bf1);
+  PUT_NUMBER("SF", bf1, "##$BF1=");
   if (!acqus.Value("O1", &o1)) return kMissingKey;
-  PUT_NUMBER("F1", o1);
-  if (acqus.Value("SFO1", &sfo1)) return PutNumber(out, "SYF1", sfo1);
+  PUT_NUMBER("F1", o1, "##$O1=");
+  if (acqus.Value("SFO1", &sfo1)) return PutNumber(out, "SYF1", sfo1, "##$SFO1=");
   f64 base = 0.0, offset = 0.0;
   if (!ParseReal(bf1, &base) || !ParseReal(o1, &offset)) return VO_ERR_ILLEGAL_PARAMETERS;
   PUT("SYF1", RealText(base + offset * 1e-6, kAllDigits));
@@ -170,11 +234,12 @@ ErrorCode ArrayItem(const BrukerParameterFile& acqus, const char* array, u64 ind
     case BrukerParameterFile::ItemStatus::kMissingKey:
       return kMissingKey;
     case BrukerParameterFile::ItemStatus::kShortArray:
-      return VO_ERR_MISSING_PARAMETERS;
+      return Refuse(VO_ERR_MISSING_PARAMETERS, std::string("acqus: the array ##$") + array + "= ends before its item " +
+                                                   std::to_string(index));
     case BrukerParameterFile::ItemStatus::kFound:
       break;
   }
-  return PutNumber(out, key, *word);
+  return PutNumber(out, key, *word, std::string("item ") + std::to_string(index) + " of ##$" + array + "=");
 }
 
 // The sequence type by the beginning of the pulse program's name: 1 ste/led, 2 stebp/ledbp,
@@ -188,10 +253,15 @@ i32 SequenceType(const std::string& program) {
 }
 
 // The gradient pulse length LITDEL and the diffusion delay BIGDEL (s) of the sequence, from
-// the gradient pulse P[30] (us), the recovery delay D[16] and the diffusion time D[20].
+// the gradient pulse P[30] (us), the recovery delay D[16] and the diffusion time D[20]. A
+// pulse program of no known family (a plain one-pulse FID, say) is no reason to refuse the
+// folder: both keys are stored without a value, and whatever needs them says so.
 ErrorCode DiffusionDelays(i32 type, const std::string& pgrad, const std::string& grec, const std::string& difft,
                           ParameterWriter& out) {
-  if (type == 0) return VO_ERR_UNKNOWN_EXPERIMENT;
+  if (type == 0) {
+    PUT("LITDEL", "");
+    return out.Put("BIGDEL", "");
+  }
   f64 pulse = 0.0, recovery = 0.0, diffusion = 0.0;
   if (!ParseReal(pgrad, &pulse) || !ParseReal(grec, &recovery) || !ParseReal(difft, &diffusion))
     return VO_ERR_ILLEGAL_PARAMETERS;
@@ -229,20 +299,29 @@ ErrorCode DataFormat(const BrukerParameterFile& acqus, ParameterWriter& out, Acq
   PUT("DTYPA", dtypa);
   u64 order = 0, type = 0;
   if (!ParseCount(bytorda, &order) || (order != bruker::kBytordaLittle && order != bruker::kBytordaBig))
-    return VO_ERR_ILLEGAL_DATA_TYPE;
+    return RefuseValue(VO_ERR_ILLEGAL_DATA_TYPE, "acqus", "BYTORDA", bytorda,
+                       "the byte order is 0 (little-endian) or 1 (big-endian)");
   if (!ParseCount(dtypa, &type) || (type != bruker::kDtypaInt32 && type != bruker::kDtypaDouble))
-    return VO_ERR_ILLEGAL_DATA_TYPE;
+    return RefuseValue(VO_ERR_ILLEGAL_DATA_TYPE, "acqus", "DTYPA", dtypa,
+                       "the data type is 0 (32-bit integers) or 2 (doubles)");
   acq->bytorda = static_cast<i64>(order);
   acq->dtypa = static_cast<i64>(type);
   return 0;
 }
 
-ErrorCode TranslateAcqus(const BrukerParameterFile& acqus, ParameterWriter& out, Acquisition* acq) {
+ErrorCode TranslateKeys(const BrukerParameterFile& acqus, ParameterWriter& out, Acquisition* acq) {
   if (ErrorCode e = SizeAndDwell(acqus, out, acq)) return e;
-  if (ErrorCode e = GroupDelay(acqus, out)) return e;
+  if (ErrorCode e = GroupDelay(acqus, out, *acq)) return e;
   if (ErrorCode e = Frequencies(acqus, out)) return e;
   if (ErrorCode e = Timing(acqus, out)) return e;
   return DataFormat(acqus, out, acq);
+}
+
+ErrorCode TranslateAcqus(const BrukerParameterFile& acqus, ParameterWriter& out, Acquisition* acq) {
+  const ErrorCode status = TranslateKeys(acqus, out, acq);
+  if (status == kMissingKey && !acqus.LastMissingKey().empty())
+    return Refuse(status, "acqus: the key ##$" + acqus.LastMissingKey() + "= is missing");
+  return status;
 }
 
 // NBLK: one block in "fid"; the "##$TD=" of "acqu2s" for "ser".
@@ -252,26 +331,41 @@ ErrorCode BlockCount(const std::u16string& folder, bool serial, ParameterWriter&
     return out.Put("NBLK", "1");
   }
   std::string content, td;
-  if (ErrorCode status = bruker::ReadParameterText(folder + u"acqu2s", &content)) return status;
-  if (!BrukerParameterFile(std::move(content)).Value("TD", &td)) return kMissingKey;
-  if (!ParseCount(td, &acq->nblk) || acq->nblk == 0) return VO_ERR_ILLEGAL_PARAMETERS;
+  if (ErrorCode status = bruker::ReadParameterText(folder + u"acqu2s", &content))
+    return Refuse(status, ReadFailure("acqu2s", status));
+  if (!BrukerParameterFile(std::move(content)).Value("TD", &td))
+    return Refuse(kMissingKey, "acqu2s: the key ##$TD= is missing");
+  if (!ParseCount(td, &acq->nblk) || acq->nblk == 0)
+    return RefuseValue(VO_ERR_ILLEGAL_PARAMETERS, "acqu2s", "TD", td,
+                       "the number of blocks must be a whole number from 1 to 2^32 - 1");
   return out.Put("NBLK", td);
 }
 
 // The gradient list: BINI and BEND (its first line and line NBLK, as they stand) and the
 // whole list of NBLK values as GRADLIST for the VIZA step. Every one of the NBLK lines must
-// be a number. A folder without "difflist" (or with one that cannot be read) is no error
-// here; one far too long to be a gradient list is refused.
+// be a number. A folder without "difflist" is no error here; one that is there but cannot be
+// read (a folder, a pipe, a file without read access) is refused, and so is one far too long
+// to be a gradient list.
 ErrorCode GradientList(const std::u16string& folder, u64 nblk, ParameterWriter& out) {
   std::string content;
-  if (ErrorCode status = bruker::ReadParameterText(folder + u"difflist", &content))
-    return status == VO_ERR_ILLEGAL_FILE ? status : 0;
+  const std::u16string path = folder + u"difflist";
+  if (ErrorCode status = bruker::ReadParameterText(path, &content)) {
+    if (status == VO_ERR_MISSING_FILE) {
+      if (vo::os::KindOfPath(vo::os::ToSystemPath(path.c_str()), false) == vo::os::PathKind::kMissing) return 0;
+      status = VO_ERR_FILE_NOT_ACCESSIBLE;
+    }
+    return Refuse(status, ReadFailure("difflist", status));
+  }
   const std::vector<std::string> lines = bruker::SplitTextLines(content);
-  if (lines.size() < nblk) return VO_ERR_UNEXPECTED_FILE_END;
+  if (lines.size() < nblk)
+    return Refuse(VO_ERR_UNEXPECTED_FILE_END, "difflist: " + std::to_string(lines.size()) + " lines for " +
+                                                  std::to_string(nblk) + " blocks");
   std::string list;
   for (u64 i = 0; i < nblk; ++i) {
     f64 g = 0.0;
-    if (!ParseReal(lines[i], &g)) return VO_ERR_WRONG_INPUT_FORMAT;
+    if (!ParseReal(lines[i], &g))
+      return Refuse(VO_ERR_WRONG_INPUT_FORMAT,
+                    "difflist: line " + std::to_string(i + 1) + " (\"" + lines[i] + "\") is not a number");
     if (i) list += ' ';
     list += bruker::Trimmed(lines[i]);
   }
@@ -293,14 +387,23 @@ void ReadBack(const cVoAsciPars& pars, Acquisition* acq) {
   acq->xoff = pars.GetReal("XOFF");
 }
 
-// Every value of every block must lie inside the file; the last block's padding may be missing.
-// Bytes beyond the blocks are left unread.
-ErrorCode CheckLength(u64 fileBytes, const Acquisition& acq) {
+// The file must hold exactly the blocks the parameters name (the last block's padding may be
+// missing): a file too short ends inside a block, and one too long means that TD or the block
+// count do not describe it, so its values would be read in the wrong places.
+ErrorCode CheckLength(u64 fileBytes, const Acquisition& acq, const std::string& name) {
   const u64 size = bruker::ElementSize(acq.dtypa);
   const u64 values = bruker::BlockValueBytes(acq.bs, size);
   const u64 block = values + bruker::BlockPadding(acq.bs, size);
-  if (fileBytes < values) return VO_ERR_UNEXPECTED_FILE_END;
-  if ((fileBytes - values) / block < acq.nblk - 1) return VO_ERR_UNEXPECTED_FILE_END;
+  const auto described = [&] {
+    return name + " holds " + std::to_string(fileBytes) + " bytes, but TD " + std::to_string(2 * acq.bs) +
+           " of acqus" + (name == "ser" ? " and TD " + std::to_string(acq.nblk) + " of acqu2s" : std::string()) +
+           " describe " + std::to_string(acq.nblk) + (acq.nblk == 1 ? " block" : " blocks") + " of " +
+           std::to_string(block) + " bytes";
+  };
+  if (fileBytes < values || (fileBytes - values) / block < acq.nblk - 1)
+    return Refuse(VO_ERR_UNEXPECTED_FILE_END, described());
+  // Here fileBytes >= values + (nblk - 1) * block, so the difference below cannot wrap.
+  if (fileBytes - values - (acq.nblk - 1) * block > block - values) return Refuse(VO_ERR_ILLEGAL_DATA_SIZE, described());
   return 0;
 }
 
@@ -313,7 +416,8 @@ bool BlocksFit(const Acquisition& acq) {
   return vo::FitsInMemory(vo::BytesOf(acq.nblk, vo::AddBytes(arrays, sizeof(cVoData))));
 }
 
-ErrorCode NewBlock(const Acquisition& acq, const u8* values, std::unique_ptr<cVoData>* out) {
+ErrorCode NewBlock(const Acquisition& acq, u64 index, const std::string& name, const u8* values,
+                   std::unique_ptr<cVoData>* out) {
   std::unique_ptr<cVoData> block(new (std::nothrow) cVoData(0));
   if (!block) return VO_ERR_ALLOC;
   block->SetType(DATA_TYPE_BRUKER);
@@ -329,6 +433,10 @@ ErrorCode NewBlock(const Acquisition& acq, const u8* values, std::unique_ptr<cVo
     time[j] = RArrGridValue(j, GRID_LIN, acq.bs, acq.xoff, last);
     re[j] = bruker::ReadElement(values + 2 * j * size, acq.dtypa, big);
     im[j] = bruker::ReadElement(values + (2 * j + 1) * size, acq.dtypa, big);
+    // Doubles may hold NaN or infinities, which every later step would spread over the block.
+    if (!std::isfinite(re[j]) || !std::isfinite(im[j]))
+      return Refuse(VO_ERR_ILLEGAL_DATA, name + ": point " + std::to_string(j + 1) + " of block " +
+                                             std::to_string(index + 1) + " is not a finite number");
   }
   *out = std::move(block);
   return 0;
@@ -336,11 +444,13 @@ ErrorCode NewBlock(const Acquisition& acq, const u8* values, std::unique_ptr<cVo
 
 // Reads block after block through one block-sized buffer: only the bytes the parameters
 // name are read, whatever the file's length.
-ErrorCode ReadBlocksFrom(FileHandle file, const Acquisition& acq, cVoData* set) {
+ErrorCode ReadBlocksFrom(FileHandle file, const Acquisition& acq, const std::string& name, cVoData* set) {
   u64 fileBytes = 0;
   if (!FileGetSize(file, &fileBytes)) return VO_ERR_MISSING_FILE;
-  if (ErrorCode status = CheckLength(fileBytes, acq)) return status;
-  if (!BlocksFit(acq)) return VO_ERR_ALLOC;
+  if (ErrorCode status = CheckLength(fileBytes, acq, name)) return status;
+  if (!BlocksFit(acq))
+    return Refuse(VO_ERR_ALLOC, name + ": " + std::to_string(acq.nblk) + " blocks of " + std::to_string(acq.bs) +
+                                    " points need more memory than this machine has");
   const u64 size = bruker::ElementSize(acq.dtypa);
   const u64 values = bruker::BlockValueBytes(acq.bs, size);
   const u64 stride = values + bruker::BlockPadding(acq.bs, size);
@@ -355,16 +465,16 @@ ErrorCode ReadBlocksFrom(FileHandle file, const Acquisition& acq, cVoData* set) 
         FileReadBinary(file, buffer.data(), values) != static_cast<i64>(values))
       return VO_ERR_UNEXPECTED_FILE_END;  // the file shrank while it was read
     std::unique_ptr<cVoData> block;
-    if (ErrorCode status = NewBlock(acq, buffer.data(), &block)) return status;
+    if (ErrorCode status = NewBlock(acq, b, name, buffer.data(), &block)) return status;
     set->AddChild(block.release());
   }
   return 0;
 }
 
-ErrorCode ReadBlocks(const wch* path, const Acquisition& acq, cVoData* set) {
+ErrorCode ReadBlocks(const wch* path, const Acquisition& acq, const std::string& name, cVoData* set) {
   FileHandle file = FileOpen(path, FILE_EXISTING);
-  if (file == kNoFileHandle) return VO_ERR_MISSING_FILE;
-  const ErrorCode status = ReadBlocksFrom(file, acq, set);
+  if (file == kNoFileHandle) return Refuse(VO_ERR_MISSING_FILE, name + " is missing or cannot be opened");
+  const ErrorCode status = ReadBlocksFrom(file, acq, name, set);
   FileClose(&file, false);
   return status;
 }
@@ -372,7 +482,8 @@ ErrorCode ReadBlocks(const wch* path, const Acquisition& acq, cVoData* set) {
 ErrorCode ReadFolder(const cVoFile& file, bool serial, cVoData* set) {
   const std::u16string folder = set->folder ? set->folder : u"";
   std::string content;
-  if (ErrorCode status = bruker::ReadParameterText(folder + u"acqus", &content)) return status;
+  if (ErrorCode status = bruker::ReadParameterText(folder + u"acqus", &content))
+    return Refuse(status, ReadFailure("acqus", status));
   const BrukerParameterFile acqus(std::move(content));
   ParameterWriter out(&set->parameters);
   Acquisition acq;
@@ -380,7 +491,7 @@ ErrorCode ReadFolder(const cVoFile& file, bool serial, cVoData* set) {
   if (ErrorCode status = BlockCount(folder, serial, out, &acq)) return status;
   if (ErrorCode status = GradientList(folder, acq.nblk, out)) return status;
   ReadBack(set->parameters, &acq);
-  return ReadBlocks(file.name, acq, set);
+  return ReadBlocks(file.name, acq, serial ? "ser" : "fid", set);
 }
 
 }  // namespace
@@ -397,6 +508,7 @@ f64 BrukerGroupDelay(u64 decim, u64 dspfvs) {
 }
 
 u32 BrukerImport(cVoData* root, const wch* path) {
+  ForgetRefusal();
   if (!root) return BRUKER_NO_ROOT;
   std::unique_ptr<cVoData> set(new (std::nothrow) cVoData(0));
   if (!set) return VO_ERR_ALLOC;
@@ -404,7 +516,8 @@ u32 BrukerImport(cVoData* root, const wch* path) {
   if (ErrorCode status = NameDataFile(&file, path)) return status;
   DescribeSource(set.get(), file);
   bool serial = false;
-  if (!bruker::IsDataFileName(set->fileName, &serial)) return VO_ERR_ILLEGAL_FILE_NAME;
+  if (!bruker::IsDataFileName(set->fileName, &serial))
+    return Refuse(VO_ERR_ILLEGAL_FILE_NAME, vo::os::ToUtf8(set->fileName) + ": the data file is named ser or fid");
   if (ErrorCode status = ReadFolder(file, serial, set.get())) return status;
   root->AddChild(set.release());
   return 0;

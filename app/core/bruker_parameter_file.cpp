@@ -3,10 +3,12 @@
 #include <charconv>
 #include <cstring>
 
+#include "app/core/app_messages.h"
 #include "app/core/bruker_folder.h"
 #include "runtime/files.h"
 #include "runtime/number_parse.h"
 #include "runtime/numflags.h"
+#include "runtime/os/utf.h"
 #include "runtime/special_reals.h"
 
 namespace {
@@ -55,6 +57,7 @@ u64 BrukerParameterFile::FindKeyLine(const char* key) const {
   for (u64 i = 0; i < lines_.size(); ++i)
     if (lines_[i].end - lines_[i].start >= prefix.size() && StartsWith(content_, lines_[i].start, prefix.c_str()))
       return i;
+  missing_ = key;
   return lines_.size();
 }
 
@@ -159,6 +162,21 @@ ErrorCode ReadParameterText(const std::u16string& path, std::string* content) {
   }
   FileClose(&file, false);
   return status;
+}
+
+ErrorCode CheckPathText(const wch* path) {
+  const std::u16string text = path ? path : u"";
+  std::string why;
+  if (vo::os::ToUtf16(vo::os::ToUtf8(text)) != text) {
+    why = "is no valid text";
+  } else if (const u64 at = text.find_first_of(u"\\*?|<>\""); at != std::u16string::npos) {
+    why = std::string("holds the character ") + static_cast<char>(text[at]) +
+          (text[at] == u'\\' ? ", which file names here read as a folder separator"
+                              : ", which file names here cannot hold");
+  }
+  if (why.empty()) return 0;
+  NoteRefusal(VO_ERR_ILLEGAL_FILE_NAME, vo::os::ToUtf8(text) + " " + why + ": rename the folder");
+  return VO_ERR_ILLEGAL_FILE_NAME;
 }
 
 std::vector<std::string> SplitTextLines(const std::string& content) {

@@ -16,6 +16,9 @@ class BrukerParameterFile {
   // The text after the first '=' of the key's line (a leading blank stays, the line end
   // does not); false when no line begins with "##$KEY=".
   bool Value(const char* key, std::string* value) const;
+  // The key of the last search that found no line ("" when every search so far found its
+  // key), for the message of a key that is required.
+  const std::string& LastMissingKey() const { return missing_; }
 
   enum class ItemStatus { kFound, kMissingKey, kShortArray };
   // Item `index` (from 0) of an array key: the blank-separated words of the value lines that
@@ -39,6 +42,7 @@ class BrukerParameterFile {
 
   std::string content_;
   std::vector<Line> lines_;
+  mutable std::string missing_;
 };
 
 // Text helpers shared by the Bruker import and export.
@@ -63,6 +67,11 @@ std::string RoundTripText(f64 value);
 // be opened or read (a folder or a pipe is no such file), VO_ERR_ILLEGAL_FILE when it is
 // longer than kMaxParameterFileBytes.
 ErrorCode ReadParameterText(const std::u16string& path, std::string* content);
+// A path given to the import or export that the file layer would not take as it stands: one
+// that is no valid text (an unpaired surrogate), or that holds '\' (which the file layer reads
+// as '/', so another folder would be used) or one of * ? | < > " (which it refuses in names).
+// Refused with VO_ERR_ILLEGAL_FILE_NAME and a note that names the path and the character.
+ErrorCode CheckPathText(const wch* path);
 // The lines of a text file (LF, CR LF or CR CR LF); a last line without a line end counts too.
 std::vector<std::string> SplitTextLines(const std::string& content);
 

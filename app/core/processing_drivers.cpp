@@ -122,7 +122,8 @@ u32 RunFidProcessing(const ProcessingSetup* setup) {
   while (ProcessingState(0) > STATE_LOADED)
     if (!UndoOnce()) break;
   std::string script;
-  for (u64 i = 0, n = CountDataSets(); i < n; ++i) script += FidProcessingLines(*setup, ColumnOf(i), i);
+  for (u64 i = 0, n = CountDataSets(); i < n; ++i)
+    script += FidProcessingLines(*setup, ColumnOf(i), i, CountDataPoints(i));
   return RunProcessingScript(script, STATE_FID_DONE);
 }
 

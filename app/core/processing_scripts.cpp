@@ -22,9 +22,18 @@ std::string Target(u32 level, u64 set) { return N(level) + "z" + N(set); }
 // The whole row: from the first point to the last.
 const char kWholeRow[] = "0,-1";
 
+// The power of two that is at least twice n (n at most 2^62), for a size doubled up to one.
+u64 DoubledToAPowerOfTwo(u64 n) {
+  u64 size = 1;
+  while (size < 2 * n) size <<= 1;
+  return size;
+}
+
+bool IsPowerOfTwo(u64 n) { return n != 0 && (n & (n - 1)) == 0; }
+
 }  // namespace
 
-std::string FidProcessingLines(const ProcessingSetup& s, u32 c, u64 set) {
+std::string FidProcessingLines(const ProcessingSetup& s, u32 c, u64 set, u64 points) {
   std::string script;
   if (s.DoNorm.value[c]) script += Line({"#NORMALIZE", "1", "9", Target(1, set), "", "1.0"});
   if (s.DoGroupDelay.value[c]) script += Line({"#GROUPDELAY", "1", "0", Target(0, set)});
@@ -45,8 +54,12 @@ std::string FidProcessingLines(const ProcessingSetup& s, u32 c, u64 set) {
   if (s.DoZeroFill.value[c]) {
     // 0 doubles the size; k asks for 2^k points (k beyond 63 names no size at all).
     const u32 k = s.ZeroFillPar.value[c];
-    const u64 size = k == 0 || k > 63 ? 0 : u64{1} << k;
-    script += Line({"#ZEROFILL", "1", "0", Target(0, set), "", k == 0 ? "1" : "0", N(size)});
+    if (k == 0 && points != 0 && points <= (u64{1} << 62) && !IsPowerOfTwo(points)) {
+      script += Line({"#ZEROFILL", "1", "0", Target(0, set), "", "0", N(DoubledToAPowerOfTwo(points))});
+    } else {
+      const u64 size = k == 0 || k > 63 ? 0 : u64{1} << k;
+      script += Line({"#ZEROFILL", "1", "0", Target(0, set), "", k == 0 ? "1" : "0", N(size)});
+    }
   }
   if (s.DoFFT.value[c]) script += Line({"#FOURIER", "1", "0", Target(0, set)});
   if (s.DoPhasing.value[c]) {

@@ -9,8 +9,11 @@
 #include "app/core/processing_setup.h"
 
 // The FID-processing lines of data set `set` with the settings of `column`, in the order the
-// engine runs them; empty when every step is switched off.
-std::string FidProcessingLines(const ProcessingSetup& setup, u32 column, u64 set);
+// engine runs them; empty when every step is switched off. `points`, the set's block size
+// when known: doubling a size that is not a power of two never gives one, and the Fourier
+// transform needs one, so such a set's "double the size" fills up to the power of two at
+// least twice its size instead.
+std::string FidProcessingLines(const ProcessingSetup& setup, u32 column, u64 set, u64 points = 0);
 
 // The VIZA line of data set `set`; its last value says whether the FID processing of the
 // set's column left magnitude or power spectra.

@@ -9,8 +9,11 @@
 #include "app/core/app_descriptor.h"
 #include "app/core/app_messages.h"
 #include "framework/commands/lib_command.h"
+#include "framework/io/config_file.h"
 #include "runtime/number_parse.h"
+#include "runtime/memory.h"
 #include "runtime/numflags.h"
+#include "runtime/os/utf.h"
 #include "runtime/string_search.h"
 #include "runtime/strings.h"
 #include "runtime/special_reals.h"
@@ -103,6 +106,8 @@ class SetupScanner {
     *value = negative ? static_cast<u32>(0u - static_cast<u32>(n)) : static_cast<u32>(n);
     return true;
   }
+
+  const char* Position() const { return p_; }
 
   bool Real(f64* value) {
     SkipSpace();
@@ -199,18 +204,49 @@ char* SetupToText(const ProcessingSetup* setup) {
   return buffer;
 }
 
-u32 SetupReadText(const char* text, ProcessingSetup* setup) {
-  if (!text || !setup) return 0;
-  SetupScanner scanner(text);
+namespace {
+
+// How far a reading of the key lines got: the values taken and, when it stopped early, the
+// key it stopped at and where in the text.
+struct SetupReading {
   u32 taken = 0;
+  const SetupKey* stoppedAt = nullptr;
+  const char* stop = nullptr;
+};
+
+SetupReading ReadKeys(const char* text, ProcessingSetup* setup) {
+  SetupReading reading;
+  SetupScanner scanner(text);
   for (const SetupKey& key : kSetupKeys) {
-    if (!scanner.Word(key.word)) return taken;
+    reading.stoppedAt = &key;
+    reading.stop = scanner.Position();
+    if (!scanner.Word(key.word)) return reading;
     for (u32 c = 0; c < key.columns; ++c) {
-      if (!ReadValue(&scanner, key.kind, key.value(*setup, c))) return taken;
-      ++taken;
+      if (!ReadValue(&scanner, key.kind, key.value(*setup, c))) return reading;
+      ++reading.taken;
     }
   }
-  return taken;
+  reading.stoppedAt = nullptr;
+  return reading;
+}
+
+// "line 3 of its Setup section ("DoNurm 1 1")": the line of the text that holds the place.
+std::string LineAt(const char* text, const char* place) {
+  while (*place == ' ' || *place == '\t' || *place == '\r' || *place == '\n') ++place;
+  const char* start = place;
+  while (start > text && start[-1] != '\n') --start;
+  u64 number = 1;
+  for (const char* p = text; p < start; ++p) number += *p == '\n';
+  const char* end = start;
+  while (*end && *end != '\r' && *end != '\n') ++end;
+  return "line " + std::to_string(number) + " of its Setup section (\"" + std::string(start, end) + "\")";
+}
+
+}  // namespace
+
+u32 SetupReadText(const char* text, ProcessingSetup* setup) {
+  if (!text || !setup) return 0;
+  return ReadKeys(text, setup).taken;
 }
 
 namespace {
@@ -333,17 +369,80 @@ u32 ReadSetupCount(const char* text) {
   return errno == ERANGE || value > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<u32>(value);
 }
 
+namespace {
+
+std::string ConfigPathText(AppContext* context, bool forWriting) {
+  return vo::os::ToUtf8(vo::ConfigFilePath(context, forWriting));
+}
+
+// Why the configuration file cannot be read or written, as the rest of a sentence that
+// begins with its name.
+std::string ConfigFileReason(AppContext* context, ErrorCode status, bool forWriting) {
+  switch (status) {
+    case kConfigNotConfigFile:
+      return std::string("is not a configuration file: its first line is not \"") + kConfigDiscriminator +
+             "\". Move or rename it, and Save writes a new one there";
+    case kConfigUnclosedScript:
+      return "holds a user's script whose closing double quote is missing, so that no section after it "
+             "can be found. Add the quote or remove the script";
+    default: break;
+  }
+  std::string why;
+  if (vo::CheckConfigFile(vo::ConfigFilePath(context, forWriting), forWriting, &why) != 0) return why;
+  return forWriting ? "cannot be written" : "cannot be read";
+}
+
+// Issues a configuration command without the library's own alert, which could not name the
+// file; the caller names it. The quiet bit is put back as it was.
+ErrorCode IssueQuietly(AppContext* context, u32 code, u64 argument) {
+  const u32 quietBefore = context->flags & CTX_QUIET;
+  context->flags |= CTX_QUIET;
+  context->argument = argument;
+  LibCommand(code, context);
+  context->flags = (context->flags & ~CTX_QUIET) | quietBefore;
+  return context->status;
+}
+
+}  // namespace
+
 void SetupFromText(AppContext* context, ProcessingSetup* setup) {
   if (!context || !setup) return;
   const u64 argument = context->argument;
-  context->argument = 0;
-  LibCommand(LC_GET_SETUP, context);
-  SetupReadText(reinterpret_cast<const char*>(context->result), setup);
+  context->result = 0;
+  const ErrorCode status = IssueQuietly(context, LC_GET_SETUP, 0);
+  const char* text = reinterpret_cast<const char*>(context->result);
+  std::string stop;
+  if (text) {
+    const SetupReading reading = ReadKeys(text, setup);
+    if (reading.stoppedAt)
+      stop = LineAt(text, reading.stop) + " does not read as " + reading.stoppedAt->word + " and its " +
+             (reading.stoppedAt->columns == 2 ? "two values" : "value") +
+             ": this setting and the ones after it keep their defaults\n";
+  }
   context->argument = reinterpret_cast<u64>(&context->result);
   LibCommand(LC_FREE_ARRAY, context);
   context->argument = argument;
-  const std::string problems = RepairSetup(setup);
+  if (status != 0) {
+    AppAlert("The settings are not read from the configuration file " + ConfigPathText(context, false) + ": it " +
+             ConfigFileReason(context, status, false) + ".");
+    return;
+  }
+  const std::string problems = stop + RepairSetup(setup);
   if (!problems.empty())
-    AppAlert("The configuration file holds settings that cannot be used; they are replaced by their defaults:\n\n" +
-             problems);
+    AppAlert("The configuration file " + ConfigPathText(context, false) +
+             " holds settings that cannot be used; they are replaced by their defaults:\n\n" + problems);
+}
+
+ErrorCode SaveSetup(AppContext* context, const ProcessingSetup* setup) {
+  if (!context || !setup) return VO_ERR_MISSING_INPUT;
+  char* text = SetupToText(setup);
+  const u64 argument = context->argument;
+  const ErrorCode status = IssueQuietly(context, LC_SET_SETUP, reinterpret_cast<u64>(text));
+  Kill(text);
+  context->argument = argument;
+  if (status != 0)
+    AppAlert("The settings are not saved: the configuration file " + ConfigPathText(context, true) + " " +
+             ConfigFileReason(context, status, true) + ".");
+  context->status = status;
+  return status;
 }

@@ -107,5 +107,10 @@ u32 ReadSetupCount(const char* text);
 
 // Reads the configuration file's "Setup:" section (LC_GET_SETUP) into the record; without a
 // section the record stays as it was. Values that processing cannot use are replaced by their
-// defaults, and an alert names them.
+// defaults, and an alert names them, the line where the reading stopped early, or the file
+// and why it cannot be read.
 void SetupFromText(AppContext* context, ProcessingSetup* setup);
+
+// Saves the record in the configuration file's "Setup:" section (LC_SET_SETUP). A file that
+// cannot take it is named in an alert with the reason; returns the command's status.
+ErrorCode SaveSetup(AppContext* context, const ProcessingSetup* setup);

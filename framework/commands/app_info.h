@@ -37,8 +37,8 @@ AppInfoBlock& LibraryAppInfo();
 
 // The text-menu front end of console-kind applications lives in a layer above the framework,
 // which reaches it only through these two entry points: `run` takes over LC_RUN for the
-// console kind, `dataDropped` hears that the data root was destroyed. The front end installs
-// them when the library is loaded; without it LC_RUN answers "not offered" for that kind.
+// console kind, `dataDropped` hears that the data root was destroyed. LC_RUN installs the
+// library's own front end for the console kind unless another pair is installed.
 struct ConsoleFrontEnd {
   void (*run)(AppContext* context) = nullptr;
   void (*dataDropped)(AppContext* context) = nullptr;
@@ -46,5 +46,9 @@ struct ConsoleFrontEnd {
 // Installs the entry points and returns the previous pair.
 ConsoleFrontEnd InstallConsoleFrontEnd(ConsoleFrontEnd frontEnd);
 const ConsoleFrontEnd& InstalledConsoleFrontEnd();
+// The library's own front end (ConsoleRunMainMenu and ConsoleOnDataDropped), defined with it in
+// the console layer. LC_RUN names it, so that every program that runs the console kind links
+// it, also one linked to the static library that names no console routine itself.
+ConsoleFrontEnd LibraryConsoleFrontEnd();
 
 }  // namespace vo

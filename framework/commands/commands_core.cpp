@@ -39,8 +39,8 @@ void CompleteInfoBlock(AppInfoBlock* block) {
 
 // The window kind builds its interface in EV_INIT and runs its main loop inside EV_RUN, so
 // the command returns when the interface has ended; the console kind runs the text-menu
-// front end, which returns when the user leaves it (without one installed the kind is not
-// offered).
+// front end, which returns when the user leaves it. The status is what the front end's
+// commands left in it.
 void vo::CmdRun(AppContext* context) {
   auto* block = reinterpret_cast<AppInfoBlock*>(context->argument);
   if (!block) {
@@ -55,8 +55,8 @@ void vo::CmdRun(AppContext* context) {
       SendEvent(context, EV_RUN);
       break;
     case APP_KIND_CONSOLE:
-      if (const auto run = InstalledConsoleFrontEnd().run) run(context);
-      else context->status = VO_ERR_NOT_IMPLEMENTED;
+      if (!InstalledConsoleFrontEnd().run) InstallConsoleFrontEnd(LibraryConsoleFrontEnd());
+      InstalledConsoleFrontEnd().run(context);
       break;
     default:
       break;

@@ -9,7 +9,7 @@
 #include "realarray/rarr_sums.h"
 #include "realarray/savitzky_golay.h"
 #include "runtime/memory.h"
-#include "runtime/os/pages.h"
+#include "runtime/shared_blocks.h"
 #include "runtime/special_reals.h"
 #include "spectra/sarr.h"
 #include "spectra/sarr_arith.h"
@@ -25,21 +25,20 @@ constexpr ErrorCode kWindowTooLong = VO_ERR_ILLEGAL_PARAMETERS;
 constexpr ErrorCode kOutOfRange = VO_ERR_ILLEGAL_ARGUMENT;  // a row, slot or count out of range
 
 struct NodeArrays {
-  f64* matrix = nullptr;
+  f64* matrix = nullptr;  // a shared block, of which the node is one holder
   f64* results = nullptr;
   u32* rowFlags = nullptr;
-  u32* pointFlags = nullptr;
-  bool matrixBorrowed = false;  // the matrix belongs to an older snapshot and is not freed here
+  u32* pointFlags = nullptr;    // a shared block as well
+  bool matrixBorrowed = false;  // the matrix belongs to an older snapshot and is not written here
 };
 
 void KillArrays(NodeArrays* a) {
-  if (a->matrixBorrowed)
-    a->matrix = nullptr;
-  else
-    Kill(a->matrix);
+  vo::ReleaseSharedBlock(a->matrix);
+  a->matrix = nullptr;
+  vo::ReleaseSharedBlock(a->pointFlags);
+  a->pointFlags = nullptr;
   Kill(a->results);
   Kill(a->rowFlags);
-  Kill(a->pointFlags);
 }
 
 template <typename T>
@@ -62,23 +61,26 @@ T* NewZeroed(u64 n) {
 // would not fit the machine's memory (the sizes may come from a file or a script). A caller
 // that writes every element of the matrix itself asks for it unset: zeroing memory that was
 // used before costs a pass over it.
-ErrorCode NewArrays(u64 rows, u64 points, NodeArrays* out, bool zeroMatrix = true) {
+// A matrix block that the caller gives (`given`, held for the node) is taken as it is, and
+// released when the arrays cannot be made.
+ErrorCode NewArrays(u64 rows, u64 points, NodeArrays* out, bool zeroMatrix = true, f64* given = nullptr) {
   *out = NodeArrays{};
+  out->matrix = given;
   const u64 cells = vo::BytesOf(rows, points);
   const u64 slots = vo::BytesOf(rows, kSlots);
-  const u64 bytes = vo::AddBytes(vo::AddBytes(vo::BytesOf(cells, sizeof(f64)), vo::BytesOf(slots, sizeof(f64))),
-                                 vo::BytesOf(vo::AddBytes(rows, points), sizeof(u32)));
-  if (!vo::FitsInMemory(bytes)) return VO_ERR_ALLOC;
+  if (!vo::FitsInMemory(cVoData::ArraysBytes(rows, points))) {
+    KillArrays(out);
+    return VO_ERR_ALLOC;
+  }
   try {
-    if (zeroMatrix) {
-      out->matrix = NewZeroed<f64>(cells);
-    } else {
-      out->matrix = static_cast<f64*>(vo::AllocateBytes(cells * sizeof(f64)));
-      vo::os::TakePagesForWriting(out->matrix, cells * sizeof(f64));
+    if (!given) {
+      out->matrix = vo::NewMatrixBlock(cells, zeroMatrix);
+      if (!out->matrix) throw std::bad_alloc();
     }
     out->results = NewFilled<f64>(slots, ___NAN);
     out->rowFlags = NewZeroed<u32>(rows);
-    out->pointFlags = NewZeroed<u32>(points);
+    out->pointFlags = vo::NewPointFlagsBlock(points);
+    if (!out->pointFlags) throw std::bad_alloc();
   } catch (const std::bad_alloc&) {
     KillArrays(out);
     return VO_ERR_ALLOC;
@@ -131,6 +133,26 @@ ErrorCode LargestOfComplexRow(const cVoData* node, u64 row, bool power, u64 firs
 
 }  // namespace
 
+f64* vo::NewMatrixBlock(u64 cells, bool zeroed) {
+  if (cells > ~u64{0} / sizeof(f64)) return nullptr;
+  return static_cast<f64*>(vo::NewSharedBlock(cells * sizeof(f64), zeroed));
+}
+
+u32* vo::NewPointFlagsBlock(u64 points) {
+  if (points > ~u64{0} / sizeof(u32)) return nullptr;
+  return static_cast<u32*>(vo::NewSharedBlock(points * sizeof(u32), true));
+}
+
+ErrorCode cVoData::OwnPointFlags() {
+  if (!pointFlags || vo::SharedBlockHolders(pointFlags) == 1) return 0;
+  u32* own = vo::NewPointFlagsBlock(points);
+  if (!own) return VO_ERR_ALLOC;
+  std::memcpy(own, pointFlags, points * sizeof(u32));
+  vo::ReleaseSharedBlock(pointFlags);
+  pointFlags = own;
+  return 0;
+}
+
 u8* vo::NewZeroedBytes(u32* status, u64 n) {
   const u8 zero = 0;
   return NewByteArray(status, n, &zero);
@@ -146,6 +168,23 @@ ErrorCode cVoData::Allocate(u64 newPoints, u64 newRows, u64 grid, f64 start, f64
   xStart = start;
   xEnd = end;
   return AllocateStorage();
+}
+
+ErrorCode cVoData::AllocateOn(f64* block, u64 newPoints, u64 newRows, u64 grid, f64 start, f64 end) {
+  FreeMatrix();
+  if (newRows == 0 || newPoints == 0) {
+    vo::ReleaseSharedBlock(block);
+    return 0;
+  }
+  NodeArrays fresh;
+  if (ErrorCode status = NewArrays(newRows, newPoints, &fresh, false, block)) return status;
+  points = newPoints;
+  rows = newRows;
+  gridType = grid;
+  xStart = start;
+  xEnd = end;
+  GiveArrays(this, fresh);
+  return 0;
 }
 
 ErrorCode cVoData::AllocateStorage() {
@@ -322,6 +361,19 @@ f64 cVoData::GetResult(u64 row, u32 slot) {
   return results[row * kSlots + slot];
 }
 
+void cVoData::GetRowRange(u64 row, f64* smallest, f64* largest) {
+  *smallest = *largest = ___NAN;
+  if (row >= rows || !matrix || !results) return;
+  const f64* values = RowPointer(row);
+  u64 iMin = 0, iMax = 0;
+  if (points && !rIsNAN(RArrRangeMinMax(points, values, &iMin, &iMax))) {
+    results[row * kSlots + SLOT_MIN] = values[iMin];
+    results[row * kSlots + SLOT_MAX] = values[iMax];
+  }
+  *smallest = results[row * kSlots + SLOT_MIN];
+  *largest = results[row * kSlots + SLOT_MAX];
+}
+
 // The first child with the largest number in the slot; null when no child has a number.
 cVoData* cVoData::ChildWithLargestResult(u32 slot) const {
   cVoData* best = nullptr;
@@ -408,6 +460,13 @@ void ContinueGrid(f64* x, u64 from, u64 to, f64 start, f64 span, u64 points) {
 }
 
 }  // namespace
+
+u64 cVoData::ArraysBytes(u64 rows, u64 points) {
+  const u64 cells = vo::BytesOf(rows, points);
+  const u64 slots = vo::BytesOf(rows, kSlots);
+  return vo::AddBytes(vo::AddBytes(vo::BytesOf(cells, sizeof(f64)), vo::BytesOf(slots, sizeof(f64))),
+                      vo::BytesOf(vo::AddBytes(rows, points), sizeof(u32)));
+}
 
 ErrorCode cVoData::ResizePoints(u32 doublings, u64 newPoints) {
   if (!matrix) return kNoMatrix;

@@ -4,6 +4,7 @@
 
 #include "framework/commands/app_info.h"
 #include "framework/commands/command_table.h"
+#include "runtime/shared_blocks.h"
 
 using namespace vo;
 
@@ -77,6 +78,7 @@ void vo::CloseData(AppContext* context) {
   if (!context || !context->dataRoot) return;
   DeleteChain(context->dataRoot);
   context->dataRoot = nullptr;
+  ReleaseRetainedBlocks();  // the memory kept for the next script run goes back
   switch (LibraryAppInfo().kind) {
     case APP_KIND_WINDOW:
       SendEvent(context, EV_DATA_CLOSED);

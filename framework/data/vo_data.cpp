@@ -7,6 +7,7 @@
 #include "integer/int_arrays.h"
 #include "runtime/memory.h"
 #include "runtime/os/pages.h"
+#include "runtime/shared_blocks.h"
 #include "runtime/strings.h"
 #include "runtime/special_reals.h"
 
@@ -43,6 +44,23 @@ T* CopyBlock(const T* source, u64 n) {
   T* block = static_cast<T*>(vo::AllocateBytes(n * sizeof(T)));
   vo::os::TakePagesForWriting(block, n * sizeof(T));
   std::memcpy(block, source, n * sizeof(T));
+  return block;
+}
+
+// A copy of a node's point flags in a shared block of its own, as CopyBlock copies; null when
+// memory runs out.
+u32* CopyPointFlags(const u32* source, u64 n) {
+  u32* block = NewPointFlagsBlock(n);
+  if (block && !AllBytesZero(source, n * sizeof(u32))) std::memcpy(block, source, n * sizeof(u32));
+  return block;
+}
+
+// A copy of a matrix in a block of its own, as CopyBlock copies; null when memory runs out.
+f64* CopyMatrix(const f64* source, u64 n) {
+  if (AllBytesZero(source, n * sizeof(f64))) return NewMatrixBlock(n, true);
+  f64* block = NewMatrixBlock(n, false);
+  if (!block) return nullptr;
+  std::memcpy(block, source, n * sizeof(f64));
   return block;
 }
 
@@ -158,16 +176,24 @@ void cVoData::CopyArraysFrom(const cVoData& source, bool borrowMatrix) {
   points = source.points;
   if (!source.matrix) return;
   try {
-    // A borrowed matrix is lent on only by its owner, which outlives the borrowers of its run.
+    // A borrowed matrix is lent on only by its owner; the borrower holds the block as well.
     if (borrowMatrix && !source.matrixBorrowed) {
-      matrix = source.matrix;
+      matrix = static_cast<f64*>(HoldSharedBlock(source.matrix));
       matrixBorrowed = true;
     } else {
-      matrix = CopyBlock(source.matrix, rows * points);
+      matrix = CopyMatrix(source.matrix, rows * points);
+      if (!matrix) throw std::bad_alloc();
     }
     results = CopyBlock(source.results, rows * kResultSlots);
     rowFlags = CopyBlock(source.rowFlags, rows);
-    pointFlags = CopyBlock(source.pointFlags, points);
+    // A borrowing copy shares the point flags too; the node that writes them first takes a
+    // copy of its own (OwnPointFlags).
+    if (source.pointFlags && borrowMatrix) {
+      pointFlags = static_cast<u32*>(HoldSharedBlock(source.pointFlags));
+    } else if (source.pointFlags) {
+      pointFlags = CopyPointFlags(source.pointFlags, points);
+      if (!pointFlags) throw std::bad_alloc();
+    }
   } catch (...) {
     FreeMatrix();  // the four arrays exist together or not at all
     throw;
@@ -227,13 +253,15 @@ void cVoData::CopyFrom(const cVoData& source, bool borrowMatrices) {
 
 ErrorCode cVoData::OwnMatrices() {
   if (matrixBorrowed) {
-    const u64 bytes = rows * points * sizeof(f64);
-    auto* own = static_cast<f64*>(vo::TryAllocateBytes(bytes));
+    const u64 cells = rows * points;
+    f64* own = NewMatrixBlock(cells, false);
     if (!own) return VO_ERR_ALLOC;
-    std::memcpy(own, matrix, bytes);
+    std::memcpy(own, matrix, cells * sizeof(f64));
+    ReleaseSharedBlock(matrix);
     matrix = own;
     matrixBorrowed = false;
   }
+
   // As in a copy: the older link of a node in a tree is its attached node; a root's is its
   // snapshot chain, which is not this tree's.
   if (older && FindParent())

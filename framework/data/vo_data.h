@@ -66,11 +66,15 @@ class VO_CLASS cVoData : public cVoListItem, public cVoList {
   // what was copied so far.
   void CopyFrom(const cVoData& source);
   // A deep copy like the copy constructor's, except that every node of the copy borrows the
-  // matrix of its source node instead of copying it (matrixBorrowed). The snapshot before a
+  // matrix of its source node instead of copying it (matrixBorrowed), and shares its point
+  // flags. The snapshot before a
   // script run is made this way: most steps overwrite the values anyway, and one that only
   // reads its blocks before it replaces them (the VIZA step) never needs a copy of them.
   // Raises std::bad_alloc as the copy does.
   static cVoData* NewBorrowingCopy(const cVoData& source);
+  // Point flags of the node's own, copied from those it shares with a snapshot (see
+  // pointFlags), before they are written; 0x80001 when memory runs out.
+  ErrorCode OwnPointFlags();
   // Gives every node of this subtree (with the attached nodes) that borrows its matrix a copy
   // of its own; 0x80001 when memory runs out, the nodes not yet copied still borrowing.
   ErrorCode OwnMatrices();
@@ -102,6 +106,10 @@ class VO_CLASS cVoData : public cVoListItem, public cVoList {
 
   // ---- Matrix, rows and result slots ------------------------------------------------
   ErrorCode Allocate(u64 newPoints, u64 newRows, u64 grid, f64 start, f64 end);
+  // Allocate with a matrix block that the caller made (NewMatrixBlock, NewSharedBlocks) for at
+  // least newRows x newPoints values and hands over with its hold: its contents stay as they
+  // are. The block is released when the other arrays cannot be made.
+  ErrorCode AllocateOn(f64* block, u64 newPoints, u64 newRows, u64 grid, f64 start, f64 end);
   ErrorCode AllocateStorage();
   void FreeMatrix();
   f64* RowPointer(u64 r) const;
@@ -114,9 +122,15 @@ class VO_CLASS cVoData : public cVoListItem, public cVoList {
   ErrorCode RowsToSArr(f64** out, u64* outCount, u64 r, f64 factor) const;
   ErrorCode ComputeResult(u64 row, u32 slot, u64 first, u64 last);
   f64 GetResult(u64 row, u32 slot);
+  // GetResult of slots SLOT_MIN and SLOT_MAX of the row (both stored as it stores them), from
+  // one pass over the row.
+  void GetRowRange(u64 row, f64* smallest, f64* largest);
   cVoData* ChildWithLargestResult(u32 slot) const;
   ErrorCode StoreAttachedCurve(const f64* x, const f64* y, u64 n);
   ErrorCode ResizePoints(u32 doublings, u64 newPoints);
+  // The bytes of the arrays of a node of rows x points (matrix, result slots, row and point
+  // flags), saturating at all ones, which never fits the memory.
+  static u64 ArraysBytes(u64 rows, u64 points);
 
   // ---- Fields ------------------------------------------------------------------------
   u32 dataFlags = 0;  // node flags (kind bits of the steps, bits of the application)
@@ -139,13 +153,17 @@ class VO_CLASS cVoData : public cVoListItem, public cVoList {
   char* xUnit = nullptr;
   u64 rows = 0;
   u64 points = 0;
-  f64* matrix = nullptr;     // rows x points, row r from r x points
+  // rows x points, row r from r x points: a shared block (NewMatrixBlock) that the node holds;
+  // the plots that draw its rows hold it too, so that they may outlive the node.
+  f64* matrix = nullptr;
   // The matrix is the block of the corresponding node of an older snapshot, lent for a script
-  // run: it is read, never written or freed through this node. Steps that write their data in
-  // place run only after OwnMatrices; one that writes a new matrix from the borrowed one (the
+  // run: it is read, never written through this node. Steps that write their data in place
+  // run only after OwnMatrices; one that writes a new matrix from the borrowed one (the
   // normalisation) puts its own in its place. A finished run owns all its matrices again.
   bool matrixBorrowed = false;
-  u32* pointFlags = nullptr;  // one word per point
+  // One word per point, in a shared block that a snapshot made for a script run shares, and
+  // that stays shared after the run; a node writes its flags only after OwnPointFlags.
+  u32* pointFlags = nullptr;
   f64* results = nullptr;     // kResultSlots per row, NaN until computed
   u32* rowFlags = nullptr;    // one word per row
   f64 stepParameters[kStepParameters];
@@ -162,6 +180,14 @@ namespace vo {
 
 // The static name of a data-type code, null for 13 and every code without a name.
 const char* DataTypeName(u64 code);
+
+// A block for a node's matrix of `cells` values: a shared block (runtime/shared_blocks.h) with
+// one holder, zero with zeroed, otherwise unset; null when memory runs out. Snapshots and
+// plots that show its rows hold it too; ReleaseSharedBlock lets go of it.
+f64* NewMatrixBlock(u64 cells, bool zeroed);
+
+// A zero block for a node's point flags, shared as the matrix is; null when memory runs out.
+u32* NewPointFlagsBlock(u64 points);
 
 // A new block of n zero bytes (NewByteArray with fill 0).
 u8* NewZeroedBytes(u32* status, u64 n);

@@ -23,6 +23,8 @@ enum class DataUse {
 // A main step that reports progress gets the context too (mainWithContext instead of main).
 // A step that can work on all children of a node at once has mainOnChildren: with a pre-pass
 // shared by the children it replaces the calls of main child by child, with the same result.
+// A step that checks what it needs over all its nodes first has checkTargets, called with the
+// root before anything runs.
 struct StepRow {
   u64 id;
   StepBody prePass;
@@ -30,6 +32,7 @@ struct StepRow {
   ContextStepBody mainWithContext = nullptr;
   DataUse dataUse = DataUse::Writes;
   StepBody mainOnChildren = nullptr;
+  StepBody checkTargets = nullptr;
 };
 
 // One row per task id the dispatch knows.
@@ -48,7 +51,7 @@ constexpr StepRow kSteps[] = {
     {EVP_APODIZE, ApodizePrePass, ApodizeStep, nullptr, DataUse::Writes, ApodizeOnChildren},
     {EVP_NORMALIZE, NormalizePrePass, NormalizeStep, nullptr, DataUse::CopiesWhatItWrites},
     {EVP_GROUPDELAY, NothingToDo, GroupDelayStep},
-    {EVP_ZEROFILL, NothingToDo, ZeroFillStep},
+    {EVP_ZEROFILL, NothingToDo, ZeroFillStep, nullptr, DataUse::Writes, nullptr, ZeroFillTargetsFit},
     {EVP_FOURIER, NothingToDo, FourierStep},
     {EVP_PHASING, PhasingPrePass, PhasingStep},
     {EVP_BASELINE, BaselinePrePass, BaselineStep, nullptr, DataUse::Writes, BaselineOnChildren},
@@ -114,6 +117,11 @@ ErrorCode vo::RunEvpOnNode(cVoData* node, Evp* task, AppContext* context) {
     if (status) return status;
   }
   return 0;
+}
+
+ErrorCode vo::EvpCheckTargets(cVoData* root, Evp* task) {
+  const StepRow* row = FindStep(task->id);
+  return row && row->checkTargets ? row->checkTargets(root, task) : 0;
 }
 
 ErrorCode vo::EvpExportStep(cVoData*, Evp*) { return VO_ERR_NOT_IMPLEMENTED; }

@@ -14,6 +14,10 @@ namespace vo {
 ErrorCode RunEvpOnNode(cVoData* node, Evp* task, AppContext* context);
 ErrorCode EvpPrePass(cVoData* node, Evp* task, AppContext* context);
 ErrorCode EvpMainStep(cVoData* node, Evp* task, AppContext* context);
+// Before a task runs: the step's check of everything it will need over all the nodes it runs
+// on below the root (ZEROFILL: the memory of every new block), so that it is refused before
+// the first node changes. 0 for a step without such a check.
+ErrorCode EvpCheckTargets(cVoData* root, Evp* task);
 // The export and report tasks (ids 100 and 101): not offered, status 9.
 ErrorCode EvpExportStep(cVoData* root, Evp* task);
 // Whether the step may write the matrices of the data it runs on in place. Only such a step

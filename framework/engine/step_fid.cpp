@@ -9,7 +9,7 @@
 #include "realarray/rarr_elementwise.h"
 #include "runtime/format_engine.h"
 #include "runtime/memory.h"
-#include "runtime/os/pages.h"
+#include "runtime/shared_blocks.h"
 #include "runtime/number_text.h"
 #include "scalar/elementary.h"
 #include "runtime/integer_rounding.h"
@@ -39,15 +39,16 @@ u64 DoubledCount(u64 n, u64 e) {
 // read. Nothing changes when memory runs out.
 ErrorCode ScaleIntoOwnMatrix(cVoData* node, f64 scale) {
   const u64 n = node->points;
-  auto* own = static_cast<f64*>(vo::TryAllocateBytes(vo::BytesOf(vo::BytesOf(node->rows, n), sizeof(f64))));
+  const u64 cells = vo::BytesOf(node->rows, n);
+  f64* own = vo::NewMatrixBlock(cells, false);
   if (!own) return VO_ERR_ALLOC;
-  vo::os::TakePagesForWriting(own, node->rows * n * sizeof(f64));
   std::memcpy(own, node->RowPointer(0), n * sizeof(f64));
   for (u64 r = 1; r < node->rows; ++r)
     if (ErrorCode status = RArrMulConst(n, node->RowPointer(r), own + r * n, scale)) {
-      Kill(own);
+      vo::ReleaseSharedBlock(own);
       return status;
     }
+  vo::ReleaseSharedBlock(node->matrix);
   node->matrix = own;
   node->matrixBorrowed = false;
   return 0;
@@ -204,13 +205,38 @@ ErrorCode vo::ApodizeOnChildren(cVoData* node, Evp* task) {
 
 // ---- ZEROFILL ------------------------------------------------------------------------------
 
-ErrorCode vo::ZeroFillStep(cVoData* node, Evp* task) {
+namespace {
+
+// The point count a resize gives the node; 0 or the node's own count: nothing to do.
+u64 ZeroFilledCount(const cVoData* node, const Evp* task) {
   const u64 e = GetEvpParameterAsQword(task, 0);
-  const u64 wanted = GetEvpParameterAsQword(task, 1);
+  return e != 0 ? DoubledCount(node->points, e) : GetEvpParameterAsQword(task, 1);
+}
+
+}  // namespace
+
+ErrorCode vo::ZeroFillTargetsFit(cVoData* root, Evp* task) {
+  if (task->mode != 1) return 0;
+  u64 bytes = 0, blocks = 0, largest = 0;
+  ForEachTarget(root, task, [&](cVoData* node) -> ErrorCode {
+    const u64 count = node->matrix ? ZeroFilledCount(node, task) : 0;
+    if (count == 0 || count == node->points) return 0;
+    bytes = AddBytes(bytes, cVoData::ArraysBytes(node->rows, count));
+    ++blocks;
+    if (count > largest) largest = count;
+    return 0;
+  });
+  if (FitsInMemory(bytes)) return 0;
+  SprintfAppendA(&task->report, " %llu blocks of up to %llu points: more memory than this machine has\n", blocks,
+                 largest);
+  return VO_ERR_ALLOC;
+}
+
+ErrorCode vo::ZeroFillStep(cVoData* node, Evp* task) {
   if (task->mode == 0) return 0;
   if (task->mode != 1) return VO_ERR_UNKNOWN_TASK_MODE;
   if (!node->matrix) return VO_ERR_MISSING_DATA_OBJECT;
-  const u64 count = e != 0 ? DoubledCount(node->points, e) : wanted;
+  const u64 count = ZeroFilledCount(node, task);
   if (count != 0 && count != node->points)
     if (ErrorCode status = node->ResizePoints(0, count)) return status;
   SprintfAppendA(&task->report, " New size: %llu\n", node->points);

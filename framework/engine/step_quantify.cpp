@@ -103,8 +103,13 @@ ErrorCode BlockValues(const Evp* task, const f64* x, const f64* re, const f64* i
   if (ErrorCode status = Quantity(task, {x + w.first, re + w.first, w.length, rowLeft}, n, v1)) return status;
   if (task->flags & EVP_REAL_ONLY) return 0;
   const bool wholeRow = (task->flags & EVP_WHOLE_ROW) && task->mode <= QUANTITY_SUM;
-  return wholeRow ? Quantity(task, {x, re, n, n}, n, v2)
-                  : Quantity(task, {x + w.first, im + w.first, w.length, rowLeft}, n, v2);
+  if (!wholeRow) return Quantity(task, {x + w.first, im + w.first, w.length, rowLeft}, n, v2);
+  // A window over the whole row has given value 2 already.
+  if (w.first == 0 && w.length == n) {
+    *v2 = *v1;
+    return 0;
+  }
+  return Quantity(task, {x, re, n, n}, n, v2);
 }
 
 void FillWindow(cVoData* block, const Window& w, f64 v1, f64 v2) {

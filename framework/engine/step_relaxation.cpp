@@ -32,6 +32,10 @@ enum : u64 {
 };
 
 constexpr u64 kStartComponents = 10;
+// The most rates a grid may have: the transforms' time grows with the square of the count and
+// beyond, and distributions of real decays are resolved by a few hundred points at most.
+constexpr u64 kMaxRateGridPoints = 1000;
+constexpr f64 kGridPointsPerDecade = 10.0;
 constexpr u32 kStartFlags = 0x60002u;        // start values, scaled data, squares
 constexpr u32 kTransformFlags = 0x80040002u;  // best-vertex reports, scaled data, squares
 
@@ -62,9 +66,31 @@ ErrorCode BuildRateGrid(const Evp* task, const f64* x, u64 first, u64 last, Rate
   }
   const f64 decades = 1.0 + rLog10(g->upper / g->lower);
   g->n = GetEvpParameterAsQword(task, 2);
-  if (g->n == 0 || g->n == VO_ALL) g->n = static_cast<u64>(10.0 * decades);
+  if (g->n == 0 || g->n == VO_ALL) {
+    // Limits far apart may ask for more decades than any count holds (infinitely many).
+    const f64 wanted = kGridPointsPerDecade * decades;
+    g->n = wanted < static_cast<f64>(kMaxRateGridPoints + 1) ? static_cast<u64>(wanted) : kMaxRateGridPoints + 1;
+  }
   if (g->n == 0) g->n = 1;
   g->pointsPerDecade = static_cast<f64>(g->n) / decades;
+  return 0;
+}
+
+// The grid's count and the memory of the transform over the window: its kernel and the
+// factors of its decomposition (about three window-by-grid matrices and one grid-by-grid), with
+// the step's own arrays. Both are checked before anything is allocated; the report says why.
+ErrorCode CheckRateGrid(const RateGrid& g, u64 points, u64 length, Evp* task) {
+  if (g.n > kMaxRateGridPoints) {
+    SprintfAppendA(&task->report, " Rate grid: more than %llu points\n", kMaxRateGridPoints);
+    return VO_ERR_ILLEGAL_PARAMETERS;
+  }
+  const u64 matrices = BytesOf(AddBytes(BytesOf(3, length), g.n), g.n);
+  const u64 arrays = AddBytes(BytesOf(4, points), BytesOf(2, g.n));
+  if (!FitsInMemory(BytesOf(AddBytes(matrices, arrays), sizeof(f64)))) {
+    SprintfAppendA(&task->report, " Rate grid of %llu points over %llu data points: more memory than this machine has\n",
+                   g.n, length);
+    return VO_ERR_ALLOC;
+  }
   return 0;
 }
 
@@ -159,6 +185,7 @@ ErrorCode vo::IltStep(cVoData* node, Evp* task, AppContext* context) {
 
   RateGrid g{};
   if (ErrorCode status = BuildRateGrid(task, node->RowPointer(0), first, last, &g)) return status;
+  if (ErrorCode status = CheckRateGrid(g, node->points, length, task)) return status;
   IltWork w;
   if (ErrorCode status = Allocate(node, g, &w)) return status;
   // Parameters 5 to 8: the SVD threshold, the smoothing width per decade and two more values

@@ -23,6 +23,7 @@
 #include "runtime/format_engine.h"
 #include "runtime/memory.h"
 #include "runtime/os/pages.h"
+#include "runtime/shared_blocks.h"
 #include "runtime/number_parse.h"
 #include "runtime/number_text.h"
 #include "runtime/strings.h"
@@ -48,7 +49,7 @@ struct Work {
   f64* trials = nullptr;
   f64* gradients = nullptr;
   f64* factors = nullptr;
-  f64* data = nullptr;
+  f64* data = nullptr;  // a shared block, kept for the next run when let go
   f64* tile = nullptr;  // the transform's output, a tile of columns at a time
   u32 factorMode = kExplicitGradientFactors;
   ~Work() {
@@ -56,7 +57,7 @@ struct Work {
     Kill(trials);
     Kill(gradients);
     Kill(factors);
-    Kill(data);
+    ReleaseSharedBlock(data);
     Kill(tile);
   }
 };
@@ -205,6 +206,28 @@ ErrorCode GradientFactors(u64 steps, f64 f, Work* work) {
   return RArrIpMulConst(steps, work->factors, kUnitFactor);
 }
 
+// The gradient factors must span a diffusion axis: more than one step, every b a finite number,
+// and not all of them the same (all gradients equal, or all 0), or the decay the transform
+// fits has no extent and every trial coefficient fits it alike.
+ErrorCode CheckDiffusionAxis(u64 steps, const Work& work, Evp* task) {
+  const f64* b = work.factors;
+  const char* why = nullptr;
+  f64 low = b[0], high = b[0];
+  for (u64 i = 0; i < steps; ++i) {
+    if (rIsNAN(b[i])) {
+      why = "a gradient gives a b value beyond the reals";
+      break;
+    }
+    low = b[i] < low ? b[i] : low;
+    high = b[i] > high ? b[i] : high;
+  }
+  if (!why && steps < 2) why = "one gradient step has no decay to measure";
+  if (!why && low == high) why = "every gradient step gives the same b value";
+  if (!why) return 0;
+  SprintfAppendA(&task->report, " The gradients give no diffusion axis: %s\n", why);
+  return VO_ERR_ILLEGAL_PARAMETERS;
+}
+
 // Whether the new rows, their grid and the transform's result fit the machine's memory,
 // checked before any of them is allocated: the trial count comes from the script, and a few
 // zeros too many would ask for terabytes.
@@ -254,6 +277,9 @@ using NodePtr = std::unique_ptr<cVoData>;
 // signal columns and the display transform taken over from the first gradient block.
 struct RowTemplate {
   f64* pointAxis = nullptr;  // n values 0, 1, ..., n - 1
+  // A new row's whole matrix as it starts, on pages that every row can show (where the rows do
+  // not lie on huge pages): the point axis, then the zeros of its real and imaginary rows.
+  os::PageSource pages;
   std::vector<ColumnRun> runs;
   f64 scale = 1.0, offset = 0.0;
   char* unit = nullptr;  // owned copy of the x-unit text
@@ -263,22 +289,57 @@ struct RowTemplate {
   }
 };
 
-// One new row of the diffusion dimension, on the point axis of the spectra, all 0 in its real
-// and imaginary rows until the transform puts its values at the kept columns. A new matrix is
-// zero, so only the point axis is written here: the zero rows of 128 rows of a large spectrum
-// are never written (and, fresh from the system, never even take memory). The axis is the same
-// in every row and is copied, not computed again.
-ErrorCode NewDiffusionRow(const RowTemplate& shape, u64 n, NodePtr* out) {
+// A new row's matrix, zero already, gets its point axis. Rows on huge pages have it written: a
+// fault takes a whole huge page, zeroed, so the rows cost a fault per few rows and are read
+// later without any. Elsewhere a row shows the template's pages, which the system copies only
+// where the row is written: 128 rows of a large spectrum neither write 128 copies of the point
+// axis nor take memory for their zeros, and reading those zeros later costs a fault per group
+// of pages rather than one per page. What the pages do not cover (or all of it, where the
+// system cannot share pages) is written.
+void PutRowContents(const RowTemplate& shape, u64 n, cVoData* row) {
+  const u64 page = os::PageSize();
+  u64 shown = shape.pages.Valid() ? kSignalRows * n * sizeof(f64) / page * page : 0;
+  if (shown && !ShowSourcePages(row->matrix, 0, shape.pages, shown)) shown = 0;
+  const u64 axisBytes = n * sizeof(f64);
+  if (shown >= axisBytes) return;
+  auto* matrix = reinterpret_cast<u8*>(row->matrix);
+  if (!SharedBlockOnHugePages(row->matrix)) vo::os::TakePagesForWriting(matrix + shown, axisBytes - shown);
+  std::memcpy(matrix + shown, reinterpret_cast<const u8*>(shape.pointAxis) + shown, axisBytes - shown);
+}
+
+// One new row of the diffusion dimension on a zero matrix block it takes over, on the point axis
+// of the spectra, all 0 in its real and imaginary rows until the transform puts its values at
+// the kept columns.
+ErrorCode NewDiffusionRow(const RowTemplate& shape, u64 n, f64* matrix, NodePtr* out) {
   NodePtr row(new cVoData(0));
-  if (ErrorCode status = row->Allocate(n, kSignalRows, GRID_LIN, 0.0, static_cast<f64>(n - 1))) return status;
-  vo::os::TakePagesForWriting(row->RowPointer(0), n * sizeof(f64));
-  std::memcpy(row->RowPointer(0), shape.pointAxis, n * sizeof(f64));
+  if (ErrorCode status = row->AllocateOn(matrix, n, kSignalRows, GRID_LIN, 0.0, static_cast<f64>(n - 1)))
+    return status;
+  PutRowContents(shape, n, row.get());
   row->displayScale = shape.scale;
   row->displayOffset = shape.offset;
   StringReplaceA(&row->xUnit, shape.unit);
   row->SetFlags(DATA_VIZA, false);
   *out = std::move(row);
   return 0;
+}
+
+// The values of a piece of a row from the first to the last that is not +0.0: the new rows are
+// zero already, so writing only these leaves the same bits, and the pages of a row where its
+// trial fits no column are never touched. Most weights of a column are cut to exactly 0.
+bool NonZeroExtent(const f64* values, u64 n, u64* first, u64* end) {
+  auto nonZero = [&](u64 i) {
+    u64 bits;
+    std::memcpy(&bits, values + i, sizeof bits);
+    return bits != 0;
+  };
+  u64 a = 0;
+  while (a < n && !nonZero(a)) ++a;
+  if (a == n) return false;
+  u64 b = n;
+  while (!nonZero(b - 1)) --b;
+  *first = a;
+  *end = b;
+  return true;
 }
 
 // Puts each finished tile of the transform's output in place: kept column k of trial d goes to
@@ -294,8 +355,12 @@ struct RowsSink {
       const u64 to = run.kept + run.count < last ? run.kept + run.count : last;
       if (from >= to) continue;
       const u64 column = run.first + (from - run.kept);
-      for (u64 d = 0; d < sink.realRows.size(); ++d)
-        std::memcpy(sink.realRows[d] + column, tile + d * stride + (from - first), (to - from) * sizeof(f64));
+      for (u64 d = 0; d < sink.realRows.size(); ++d) {
+        const f64* piece = tile + d * stride + (from - first);
+        u64 a = 0, b = 0;
+        if (NonZeroExtent(piece, to - from, &a, &b))
+          std::memcpy(sink.realRows[d] + column + a, piece + a, (b - a) * sizeof(f64));
+      }
     }
   }
 };
@@ -347,6 +412,7 @@ ErrorCode vo::VizaStep(cVoData* set, Evp* task) {
   Work work;
   if (ErrorCode status = GradientStrengths(pars, steps, task, &work)) return status;
   if (ErrorCode status = GradientFactors(steps, f, &work)) return status;
+  if (ErrorCode status = CheckDiffusionAxis(steps, work, task)) return status;
 
   u32 status = 0;
   work.flags = reinterpret_cast<u32*>(IArrNew(&status, n));
@@ -361,8 +427,8 @@ ErrorCode vo::VizaStep(cVoData* set, Evp* task) {
   work.trials = NewRArrGrid(&status, settings.gridType, settings.dMin, settings.dMax, settings.trialCount);
   if (!work.trials) return status ? status : VO_ERR_ALLOC;
   if (m > 0) {
-    work.data = RMatNew(&status, m, steps);
-    if (!work.data) return status ? status : VO_ERR_ALLOC;
+    work.data = static_cast<f64*>(NewSharedBlock(BytesOf(BytesOf(m, steps), sizeof(f64)), false));
+    if (!work.data) return VO_ERR_ALLOC;
     work.tile = RMatNew(&status, kVizaTileColumns, settings.trialCount);
     if (!work.tile) return status ? status : VO_ERR_ALLOC;
   }
@@ -396,9 +462,24 @@ ErrorCode vo::VizaStep(cVoData* set, Evp* task) {
   set->FreeMatrix();
   RowsSink sink{&shape.runs, {}};
   sink.realRows.reserve(settings.trialCount);
+  // The rows' matrices are made together and given back together: one request for their pages
+  // each way. A block not yet taken by a row is released on the way out.
+  std::vector<void*> matrices(settings.trialCount);
+  const u64 rowBytes = kSignalRows * n * sizeof(f64);
+  if (!NewSharedBlocks(settings.trialCount, rowBytes, true, matrices.data())) return VO_ERR_ALLOC;
+  if (rowBytes >= kSharedBlockOnPages && !SharedBlockOnHugePages(matrices[0]))
+    shape.pages.Create(shape.pointAxis, n * sizeof(f64), rowBytes);
+  struct Untaken {
+    std::vector<void*>* blocks;
+    u64 next = 0;
+    ~Untaken() {
+      for (u64 d = next; d < blocks->size(); ++d) ReleaseSharedBlock((*blocks)[d]);
+    }
+  } untaken{&matrices};
   for (u64 d = 0; d < settings.trialCount; ++d) {
     NodePtr row;
-    if (ErrorCode e = NewDiffusionRow(shape, n, &row)) return e;
+    untaken.next = d + 1;
+    if (ErrorCode e = NewDiffusionRow(shape, n, static_cast<f64*>(matrices[d]), &row)) return e;
     sink.realRows.push_back(row->RowPointer(1));
     set->AddChild(row.release());
   }

@@ -42,6 +42,7 @@ void SwapMatrix(cVoData* a, cVoData* b) {
   std::swap(a->rows, b->rows);
   std::swap(a->points, b->points);
   std::swap(a->matrix, b->matrix);
+  std::swap(a->matrixBorrowed, b->matrixBorrowed);
   std::swap(a->results, b->results);
   std::swap(a->rowFlags, b->rowFlags);
   std::swap(a->pointFlags, b->pointFlags);
@@ -134,7 +135,11 @@ ErrorCode vo::WindowStep(cVoData* node, Evp* task) {
   switch (task->mode) {
     case WINDOW_CROP: status = Crop(node, first, last); break;
     case WINDOW_THIN_OUT: status = ThinOut(node, task, first); break;
-    default: EditMarks(node, task->mode, first, last); break;
+    default:
+      // The flags may still be shared with the snapshot behind the tree.
+      status = node->OwnPointFlags();
+      if (status == 0) EditMarks(node, task->mode, first, last);
+      break;
   }
   if (status == 0) SetEvpFlags(task, EVP_CHANGED);
   return status;

@@ -34,6 +34,9 @@ ErrorCode ApodizeStep(cVoData* node, Evp* task);
 // the same time axis share one window.
 ErrorCode ApodizeOnChildren(cVoData* node, Evp* task);
 ErrorCode ZeroFillStep(cVoData* node, Evp* task);
+// Whether the new arrays of every block the task resizes fit the memory together; refused with
+// 0x80001 and a report line before the first block grows.
+ErrorCode ZeroFillTargetsFit(cVoData* root, Evp* task);
 
 // Fourier transform between FID and spectrum.
 ErrorCode FourierStep(cVoData* node, Evp* task);

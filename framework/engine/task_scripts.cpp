@@ -226,9 +226,11 @@ ErrorCode vo::RunEvp(cVoData* root, Evp* record, AppContext* context) {
   if (record->id == EVP_EXPORT || record->id == EVP_REPORT) {
     status = EvpExportStep(root, record);
   } else if (record->id != EVP_NONE) {
+    // What the step needs over all the nodes it runs on is checked before the first changes.
+    if (root) status = EvpCheckTargets(root, record);
     // A step that writes its data gets matrices of its own: those of a script run's snapshot
     // are borrowed from the tree behind it until then.
-    if (root && StepWritesItsData(record->id)) status = root->OwnMatrices();
+    if (status == 0 && root && StepWritesItsData(record->id)) status = root->OwnMatrices();
     if (status == 0) status = ApplyEvp(root, record, context);
   }
 
@@ -243,29 +245,34 @@ ErrorCode vo::RunEvp(cVoData* root, Evp* record, AppContext* context) {
   return status;
 }
 
+ErrorCode vo::ForEachTarget(cVoData* node, const Evp* record, const std::function<ErrorCode(cVoData*)>& visit) {
+  if (!node) return 0;
+  const u64 height = node->Height();
+  if (height == record->level) return visit(node);
+  const u64 index = height == 2 ? record->zone : height == 1 ? record->block : VO_ALL;
+  if (index != VO_ALL) {
+    cVoData* child = node->ChildAt(index);
+    return child ? ForEachTarget(child, record, visit) : 0;
+  }
+  for (cVoData* child = node->FirstChild(); child; child = child->NextSibling())
+    if (ErrorCode status = ForEachTarget(child, record, visit)) return status;
+  return 0;
+}
+
 ErrorCode vo::ApplyEvp(cVoData* node, Evp* record, AppContext* context) {
   if (!record) return 0;
   ClearEvpFlags(record, EVP_CHANGED);
   if (record->id == EVP_NONE || record->mode == 0 || !node) return 0;
-
-  const u64 height = node->Height();
-  if (height != record->level) {
-    const u64 index = height == 2 ? record->zone : height == 1 ? record->block : VO_ALL;
-    if (index != VO_ALL) {
-      cVoData* child = node->ChildAt(index);
-      return child ? ApplyEvp(child, record, context) : 0;
+  return ForEachTarget(node, record, [&](cVoData* target) {
+    // The flag tells of this node's change alone.
+    ClearEvpFlags(record, EVP_CHANGED);
+    const ErrorCode status = RunEvpOnNode(target, record, context);
+    if (status == 0 && TestEvpFlags(record, EVP_CHANGED) && MayReport(context)) {
+      context->argument = reinterpret_cast<u64>(record);
+      SendEvent(context, EV_STEP_DONE);
     }
-    for (cVoData* child = node->FirstChild(); child; child = child->NextSibling())
-      if (ErrorCode status = ApplyEvp(child, record, context)) return status;
-    return 0;
-  }
-
-  const ErrorCode status = RunEvpOnNode(node, record, context);
-  if (status == 0 && TestEvpFlags(record, EVP_CHANGED) && MayReport(context)) {
-    context->argument = reinterpret_cast<u64>(record);
-    SendEvent(context, EV_STEP_DONE);
-  }
-  return status;
+    return status;
+  });
 }
 
 // ---- Progress of the fitting steps ---------------------------------------------------------

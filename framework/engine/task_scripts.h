@@ -6,6 +6,8 @@
 // step dispatch; after each task it reports to the application.
 #pragma once
 
+#include <functional>
+
 #include "framework/engine/evp.h"
 #include "runtime/named_ids.h"
 #include "runtime/vo_types.h"
@@ -30,6 +32,9 @@ ErrorCode ParseEvpLine(cVoData* root, const char* line, AppContext* context);
 ErrorCode RunEvp(cVoData* root, Evp* record, AppContext* context);
 // Walks from the node down to the task's level and runs the step there.
 ErrorCode ApplyEvp(cVoData* node, Evp* record, AppContext* context);
+// Calls `visit` on each node the task runs on below `node` (those at its level, narrowed by
+// its zone and block), in the order ApplyEvp runs them, stopping at the first non-zero status.
+ErrorCode ForEachTarget(cVoData* node, const Evp* record, const std::function<ErrorCode(cVoData*)>& visit);
 // The full report of a finished task: header line with the outcome, the step's own lines, a
 // final line end. New text; the caller releases it.
 char* NewEvpReport(const Evp* record, ErrorCode status);

@@ -7,6 +7,9 @@
 #include "framework/commands/command_table.h"
 #include "framework/commands/lib_command.h"
 #include "runtime/memory.h"
+#include "runtime/os/file_calls.h"
+#include "runtime/os/folders.h"
+#include "runtime/paths.h"
 #include "runtime/strings.h"
 #include "runtime/vo_file.h"
 
@@ -29,16 +32,17 @@ struct Line {
 
 u64 MarkLength(const std::string& content) { return content.starts_with(kByteOrderMark) ? 3 : 0; }
 
-// Lines end at LF; the CRs before the LF (CR LF, or CR CR LF as some tools write) are not part
-// of the line.
+// Lines end at LF, at CR LF (or CR CR LF, as some tools write) and at a CR alone, the line end
+// of some older editors; the CRs and the LF are not part of the line.
 std::vector<Line> SplitLines(const std::string& content) {
   std::vector<Line> lines;
   u64 start = MarkLength(content);
   while (start < content.size()) {
-    u64 lf = content.find('\n', start);
-    u64 next = lf == std::string::npos ? content.size() : lf + 1;
-    u64 end = lf == std::string::npos ? content.size() : lf;
-    while (end > start && content[end - 1] == '\r') --end;
+    const u64 end = std::min(content.find_first_of("\r\n", start), content.size());
+    u64 next = end;
+    while (next < content.size() && content[next] == '\r') ++next;
+    if (next < content.size() && content[next] == '\n') ++next;  // CR LF, CR CR LF or LF
+    else if (next > end) next = end + 1;                          // a CR alone
     lines.push_back({start, end, next});
     start = next;
   }
@@ -151,18 +155,38 @@ std::string WithCrLf(std::string_view text) {
 
 // ---- The file --------------------------------------------------------------------------------
 
-ErrorCode FileStatus(const cVoFile& file) { return file.errorWord ? file.errorWord : VO_ERR_FILE_SYSTEM; }
+// The file layer's failures carry the system's error number, not a status: a full disk is
+// reported as such, anything else as a file that cannot be reached.
+ErrorCode FileStatus(const cVoFile& file) {
+  constexpr u32 kHandleDiskFull = 39, kDiskFull = 112;
+  return file.errorWord == kHandleDiskFull || file.errorWord == kDiskFull ? VO_ERR_DISK_FULL
+                                                                          : VO_ERR_FILE_NOT_ACCESSIBLE;
+}
 
-bool ReadAll(cVoFile* file, std::string* content) {
+// Reads the whole file, but never more than the largest configuration file and one byte: a
+// device or a file that grows while it is read cannot make the read go on for ever.
+ErrorCode ReadAll(cVoFile* file, std::string* content) {
   content->clear();
-  if (!file->Rewind()) return false;
+  if (!file->Rewind()) return FileStatus(*file);
   std::vector<char> chunk(1 << 16);
   for (;;) {
     i64 got = file->Read(chunk.data(), static_cast<i64>(chunk.size()));
-    if (got < 0) return false;
-    if (got == 0) return true;
+    if (got < 0) return FileStatus(*file);
+    if (got == 0) return 0;
     content->append(chunk.data(), static_cast<size_t>(got));
+    if (content->size() > kMaxConfigFileBytes) return kConfigIllegalFile;
   }
+}
+
+std::string SystemPath(const std::u16string& path) { return vo::os::ToSystemPath(path.c_str()); }
+
+// The name in the program's folder, where the writers always work.
+std::u16string ProgramFolderPath(const std::u16string& name) {
+  wch* folder = OsStringNewCopy(OS_STR_PROGRAM_FOLDER);
+  std::u16string path = folder ? folder : u"";
+  Kill(folder);
+  if (!path.empty() && path.back() != u'/') path += u'/';
+  return path + name;
 }
 
 // The application answers in the result slot; the slot is emptied again so that no command
@@ -178,19 +202,25 @@ using SectionReader = bool (*)(const std::string&, std::string*);
 // The reader frame: a missing file or section answers null with status 0; a file that is
 // there but cannot be read, or is no configuration file, answers null with its status.
 void ReadSection(AppContext* context, SectionReader reader) {
-  std::u16string name = AskConfigName(context);
+  const std::u16string path = ConfigFilePath(context, false);
+  if (path.empty()) return;  // none anywhere: the defaults stay
+  std::string why;
+  if (ErrorCode status = CheckConfigFile(path, false, &why)) {
+    context->status = status;
+    return;
+  }
   cVoFile file;
-  if (!file.SetName(name.c_str(), nullptr, nullptr)) return;  // not found along the search path
-  if (!file.OpenExisting(0, false)) {
+  if (!file.SetName(path.c_str(), nullptr, nullptr) || !file.OpenExisting(0, false)) {
     context->status = FileStatus(file);
     return;
   }
   std::string content;
-  if (!ReadAll(&file, &content)) {
-    context->status = FileStatus(file);
+  const ErrorCode status = ReadAll(&file, &content);
+  file.Close();
+  if (status) {
+    context->status = status;
     return;
   }
-  file.Close();
   if (IsBlank(content)) return;
   if (!IsConfigContent(content)) {
     context->status = kConfigNotConfigFile;
@@ -217,7 +247,7 @@ ErrorCode EditConfigFile(cVoFile* file, const char* heading, const std::string& 
                          ConfigEdit (*edit)(const std::string&, const std::string&)) {
   if (!file->Open(FILE_READWRITE | FILE_EXISTING)) return FileStatus(*file);
   std::string content;
-  if (!ReadAll(file, &content)) return FileStatus(*file);
+  if (ErrorCode status = ReadAll(file, &content)) return status;
   ConfigEdit change;
   if (IsBlank(content)) {
     // An empty file holds nothing to lose: it becomes a configuration file.
@@ -234,16 +264,23 @@ ErrorCode EditConfigFile(cVoFile* file, const char* heading, const std::string& 
 }
 
 // The writer frame: the file in the program's folder gets the new body in one replacement.
+// Only a regular file is edited, and only one that may be written; a name that is free is
+// created there.
 void WriteSection(AppContext* context, const char* heading, const std::string& body,
                   ConfigEdit (*edit)(const std::string&, const std::string&)) {
-  std::u16string name = AskConfigName(context);
+  const std::u16string path = ConfigFilePath(context, true);
+  std::string why;
+  if (ErrorCode status = CheckConfigFile(path, true, &why)) {
+    context->status = status;
+    return;
+  }
   cVoFile file;
-  if (!file.SetName(name.c_str(), u"", nullptr)) {
+  if (!file.SetName(path.c_str(), nullptr, nullptr)) {
     context->status = FileStatus(file);
     return;
   }
-  ErrorCode status = file.IsPresent() == 0 ? CreateConfigFile(&file, heading, body)
-                                           : EditConfigFile(&file, heading, body, edit);
+  const bool present = vo::os::KindOfPath(SystemPath(path), false) != vo::os::PathKind::kMissing;
+  ErrorCode status = present ? EditConfigFile(&file, heading, body, edit) : CreateConfigFile(&file, heading, body);
   if (!file.Close() && status == 0) status = FileStatus(file);
   context->status = status;
 }
@@ -260,6 +297,54 @@ std::u16string vo::ConfigFileName(const wch* applicationName) {
     name += (c == u'/' || c == u'\\') ? u'_' : c;
   }
   return name + kSuffix;
+}
+
+std::u16string vo::ConfigFilePath(AppContext* context, bool forWriting) {
+  const std::u16string name = AskConfigName(context);
+  const std::u16string here = ProgramFolderPath(name);
+  // Whatever holds the name in the program's folder is the file, even when it is no file:
+  // the search must not pass it by for a file of the same name further along.
+  if (forWriting || vo::os::KindOfPath(SystemPath(here), false) != vo::os::PathKind::kMissing) return here;
+  wch* found = NewFilePathLocator(name.c_str(), nullptr, nullptr, nullptr);
+  const std::u16string path = found ? found : u"";
+  Kill(found);
+  return path;
+}
+
+ErrorCode vo::CheckConfigFile(const std::u16string& path, bool forWriting, std::string* why) {
+  using vo::os::PathKind;
+  const std::string where = SystemPath(path);
+  // The writers never follow a link: what it points to may lie anywhere.
+  switch (vo::os::KindOfPath(where, !forWriting)) {
+    case PathKind::kMissing:
+      if (!forWriting) *why = "cannot be found";
+      return forWriting ? 0 : VO_ERR_MISSING_FILE;
+    case PathKind::kLink:
+      *why = "is a symbolic link; only a regular file is changed";
+      return kConfigIllegalFile;
+    case PathKind::kFolder:
+      *why = "is a folder, not a file";
+      return kConfigIllegalFile;
+    case PathKind::kOther:
+      *why = "is not a regular file (a device, a pipe or a socket)";
+      return kConfigIllegalFile;
+    case PathKind::kFile:
+      break;
+  }
+  vo::os::PathInfo info;
+  if (!vo::os::QueryPath(where, &info)) {
+    *why = "cannot be read";
+    return VO_ERR_FILE_NOT_ACCESSIBLE;
+  }
+  if (info.size > kMaxConfigFileBytes) {
+    *why = "is larger than 4 MiB, far beyond any configuration file";
+    return kConfigIllegalFile;
+  }
+  if (forWriting && (info.attributes & vo::os::kAttrReadOnly)) {
+    *why = "is read-only";
+    return kConfigReadOnly;
+  }
+  return 0;
 }
 
 bool vo::IsConfigContent(const std::string& content) {
@@ -312,12 +397,14 @@ ConfigEdit vo::EditUserScript(const std::string& content, const std::string& bod
   if (heading == kSwallowed) return RefusedEdit();
   if (heading == kNone) return AppendSection(content, kUserScriptHeading, body);
   ConfigEdit edit;
+  u64 open = 0, close = 0;
+  const bool quoted = FindScriptQuotes(content, lines, heading, &open, &close);
+  // An old script that is never closed runs over the rest of the file: a new one in front of
+  // it would close it early and turn its lines, headings among them, into sections.
+  if (quoted && close == kNone) return RefusedEdit();
   edit.offset = BodyStart(content, lines[heading], &edit.text);
   edit.text += body;
-  u64 open = 0, close = 0;
-  // Without a closing quote nothing is removed: the old text is not known to end anywhere.
-  if (FindScriptQuotes(content, lines, heading, &open, &close) && close != kNone)
-    edit.length = lines[LineHolding(lines, close)].next - open;
+  if (quoted) edit.length = lines[LineHolding(lines, close)].next - open;
   return edit;
 }
 
@@ -376,15 +463,13 @@ std::string vo::NewConfigContent(const char* heading, const std::string& body) {
 }
 
 std::string vo::SetupBody(const char* text) {
+  // The lines as the file's lines are read back.
+  const std::string content = text ? text : "";
   std::string body;
-  std::string_view rest = text ? text : "";
-  while (!rest.empty()) {
-    u64 lf = rest.find('\n');
-    std::string_view line = rest.substr(0, lf);
-    rest = lf == std::string_view::npos ? std::string_view() : rest.substr(lf + 1);
-    while (line.ends_with('\r')) line.remove_suffix(1);  // as the lines of the file are read
-    if (IsBlank(line)) continue;
-    body += line;
+  for (const Line& line : SplitLines(content)) {
+    const std::string_view value = TextOf(content, line);
+    if (IsBlank(value)) continue;
+    body += value;
     body += kLineEnd;
   }
   return body;

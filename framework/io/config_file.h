@@ -14,10 +14,12 @@
 // quotes) is never searched for headings; when that body is never closed, no heading after
 // it can be told apart from the script, so the readers answer null and the writers refuse
 // with status 62 rather than add a section inside it. A leading UTF-8 byte-order mark is
-// read past and kept. Every change is made as one replacement of a byte range through cVoFile, whose edits
+// read past and kept. Lines may end in CR LF, LF or a CR alone. Every change is made as one replacement of a byte range through cVoFile, whose edits
 // write the new content beside the file and rename it into place, so a failure leaves the file
 // as it was. A file whose first line is something else is never overwritten: the writers
-// refuse it with status 27 and the readers answer null with status 27.
+// refuse it with status 27 and the readers answer null with status 27. Only a regular file of
+// at most kMaxConfigFileBytes is read, and only one that is no link and not read-only is
+// changed; anything else in its place is refused with a status and left as it is.
 #pragma once
 
 #include <string>
@@ -37,6 +39,15 @@ inline constexpr u64 kMaxRecentFiles = 30;
 
 // Status of a file that exists but is not a configuration file ("Illegal format").
 inline constexpr ErrorCode kConfigNotConfigFile = VO_ERR_ILLEGAL_FORMAT;
+// Status of a name that is no regular file (a folder, a device, a pipe, a socket, or for the
+// writers a symbolic link) or of a file far larger than any configuration file ("Illegal
+// file").
+inline constexpr ErrorCode kConfigIllegalFile = VO_ERR_ILLEGAL_FILE;
+// Status of a read-only file, which the writers leave as it is ("File not accessible").
+inline constexpr ErrorCode kConfigReadOnly = VO_ERR_FILE_NOT_ACCESSIBLE;
+// Real configuration files hold a few kilobytes; one beyond this is refused unread.
+inline constexpr u64 kMaxConfigFileBytes = u64{4} << 20;
+
 // Status of a text the file could not give back ("Illegal input"): a user's script holding a
 // double quote, a recent file's name holding a double quote or a line break, a setup text
 // holding a section heading as a line.
@@ -68,6 +79,16 @@ namespace vo {
 // when the name is null or empty. Separators in the name become '_', and a long name is cut
 // so that the whole fits kConfigNameRoom units.
 std::u16string ConfigFileName(const wch* applicationName);
+
+// The file the commands use: the writers always name it in the program's folder; the readers
+// too when anything holds the name there, else they look along the system's search path and
+// answer "" when they find nothing.
+std::u16string ConfigFilePath(AppContext* context, bool forWriting);
+
+// Whether the file at the path may be read (or written): 0, or the status the commands refuse
+// it with and in `why` the reason as a message says it ("is a folder, not a file"). A missing
+// file is refused only for reading (VO_ERR_MISSING_FILE).
+ErrorCode CheckConfigFile(const std::u16string& path, bool forWriting, std::string* why);
 
 // ---- The section logic on the file's bytes (no file access) --------------------------------
 

@@ -34,18 +34,35 @@ ErrorCode NameDataFile(cVoFile* file, const wch* fileName) {
              : VO_ERR_UNDEFINED_FILE;
 }
 
-// x, an optional ",", then y; blanks may stand before each number.
+const char* SkipBlanks(const char* text) {
+  while (*text && static_cast<u8>(*text) <= 32) ++text;
+  return text;
+}
+
+// x, an optional ",", then y; blanks may stand before each number and after the second, but
+// nothing else: a third column or a note after the numbers would be dropped unseen.
 bool ParsePoint(const char* line, f64* x, f64* y) {
   u32 flags = 0;
   u64 used = 0;
   *x = StringToRealA(line, &flags, &used, 0);
   if (flags & NUM_UNDEFINED) return false;
-  const char* rest = line + used;
-  while (*rest && static_cast<u8>(*rest) <= 32) ++rest;
+  const char* rest = SkipBlanks(line + used);
   if (*rest == ',') ++rest;
   flags = 0;
-  *y = StringToRealA(rest, &flags, nullptr, 0);
-  return !(flags & NUM_UNDEFINED);
+  used = 0;
+  *y = StringToRealA(rest, &flags, &used, 0);
+  return !(flags & NUM_UNDEFINED) && *SkipBlanks(rest + used) == 0;
+}
+
+// A line that cVoFile ended at a Ctrl-Z or a NUL byte instead of a line feed, with more bytes
+// after it: such a byte is no line end of a text file, and taking it for one would end the
+// data early (a Ctrl-Z as the very last byte, the old end-of-file mark, is left alone).
+bool EndedInsideTheFile(cVoFile* file) {
+  const i64 at = file->position - file->windowStart - 1;
+  if (at < 0 || at >= file->windowFill || file->window[at] == '\n') return false;
+  const i64 more = file->FillBuffer(nullptr, 1);
+  if (more > 0) --file->position;
+  return more != 0;
 }
 
 bool IsSkippedBeforeData(const char* line) { return StringIsEmptyA(line) || StringStartsWithA(line, "//", true); }
@@ -70,7 +87,7 @@ ErrorCode ReadPoints(cVoFile* file, Points* points) {
     if (started && StringIsEmptyA(line)) break;
     started = true;
     f64 x = 0, y = 0;
-    if (!ParsePoint(line, &x, &y)) {
+    if (!ParsePoint(line, &x, &y) || (got > 0 && EndedInsideTheFile(file))) {
       status = VO_ERR_WRONG_INPUT_FORMAT;
       break;
     }

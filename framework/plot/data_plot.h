@@ -3,11 +3,12 @@
 // block, the stack of all blocks, the projection over the block axis, ...), the data set and
 // the block; the plot builds its curves from the tree once and draws them through its window.
 //
-// The plot owns everything it draws: its curves are copies of the node rows they come from,
-// its unit text a copy of the node's. Undo, a failed script run or closing the data may
-// delete the tree the plot was built from at any time; the plot then still draws what it was
-// built from and never reads the tree again. It also owns its window (LC_PLOT_CREATE makes
-// one for it), which goes with the plot.
+// The plot keeps everything it draws: its curves borrow the node rows they come from and hold
+// the nodes' matrices (shared blocks), its unit text is a copy of the node's. Undo, a failed
+// script run or closing the data may delete the tree the plot was built from at any time; the
+// plot then still draws what it was built from, from blocks it keeps alive, and never reads
+// the tree again. It also owns its window (LC_PLOT_CREATE makes one for it), which goes with
+// the plot.
 //
 // The identifier, a u64 at the address of the window's device handle:
 //   bits 0-11   data-set index
@@ -90,7 +91,7 @@ namespace vo {
 // comes back).
 cVoDataPlot* NewDataPlot(cVoData* root, cVoGw* window);
 
-// Fills the plot's trace with copies of the node's rows (or curves computed from them) as the
+// Fills the plot's trace with the node's rows, shared (or curves computed from them), as the
 // plot type and flags say, sets its title and data ranges and autoscales. 14 without a node,
 // 0x80001 when memory runs out; a block that does not exist or a node without points leaves
 // the trace without curves, with status 0.

@@ -1,8 +1,10 @@
 // Plot curve building: the named curves of a data plot, taken from the node it shows or
 // computed from it, its title (the list of curve names), its data ranges and autoscaling.
 //
-// Every curve is a copy the plot owns: a plot outlives the tree it was built from whenever
-// undo, a failed run or closing the data deletes that tree before the plot is dropped.
+// A curve of a node's row borrows the row and holds the node's matrix (a shared block), so the
+// row stays as long as the plot: a plot outlives the tree it was built from whenever undo, a
+// failed run or closing the data deletes that tree before the plot is dropped, and a plot of
+// 128 rows of 65536 points copies none of them. Curves computed here belong to the plot.
 #include <algorithm>
 #include <memory>
 
@@ -34,8 +36,6 @@ constexpr u32 kPointFlags = ARRAY_NO_LINES | ARRAY_ALWAYS_MARKERS;
 
 // Rows of a block.
 constexpr u64 kRowX = 0, kRowReal = 1, kRowImag = 2, kRowFit = 3;
-// Result slots of a row: its smallest and largest value.
-constexpr u32 kSlotMin = 5, kSlotMax = 6;
 
 // The inverse Laplace histogram: 256 bins of decay time on a logarithmic grid.
 constexpr u64 kHistogramBins = 256;
@@ -68,14 +68,14 @@ u64 WholeNumber(f64 value, u64 limit) {
   return static_cast<u64>(value);
 }
 
-// A copy of row r of the node as a curve; a row the node does not have adds nothing (and *out
-// is null).
+// Row r of the node as a curve that shares the row; a row the node does not have adds nothing
+// (and *out is null).
 ErrorCode AddRow(cGwData* trace, const cVoData* node, u64 r, u64 block, const char* name, u32 colour, u32 flags,
                  cGwArr** out = nullptr) {
   if (out) *out = nullptr;
   const f64* row = node->RowPointer(r);
   if (!row || node->points == 0) return 0;
-  cGwArr* array = trace->AddArray(row, node->points, block, name, colour, flags, true);
+  cGwArr* array = trace->AddSharedArray(row, node->points, node->matrix, block, name, colour, flags);
   if (!array) return VO_ERR_ALLOC;
   if (out) *out = array;
   return 0;
@@ -144,8 +144,8 @@ bool BlocksYRange(cVoData* set, bool imaginaryToo, f64* lo, f64* hi) {
   const u64 lastRow = imaginaryToo ? kRowImag : kRowReal;
   for (cVoData* block = set->FirstChild(); block; block = block->NextSibling()) {
     for (u64 r = kRowReal; r <= lastRow; ++r) {
-      const f64 smallest = block->GetResult(r, kSlotMin);
-      const f64 largest = block->GetResult(r, kSlotMax);
+      f64 smallest = ___NAN, largest = ___NAN;
+      block->GetRowRange(r, &smallest, &largest);  // result slots 5 and 6
       if (!rIsNAN(smallest) && (rIsNAN(a) || smallest < a)) a = smallest;
       if (!rIsNAN(largest) && (rIsNAN(b) || largest > b)) b = largest;
     }

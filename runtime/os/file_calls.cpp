@@ -314,6 +314,14 @@ bool QueryPath(const std::string& path, PathInfo* info) {
   return true;
 }
 
+PathKind KindOfPath(const std::string& path, bool followLink) {
+  struct stat st;
+  if ((followLink ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) return PathKind::kMissing;
+  if (S_ISREG(st.st_mode)) return PathKind::kFile;
+  if (S_ISDIR(st.st_mode)) return PathKind::kFolder;
+  return S_ISLNK(st.st_mode) ? PathKind::kLink : PathKind::kOther;
+}
+
 bool CopyFile(const std::string& source, const std::string& destination, bool failIfPresent) {
   // Non-blocking, so that a named pipe cannot hold the open; only a regular file is copied.
   int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);

@@ -59,6 +59,11 @@ struct PathInfo {
 };
 bool QueryPath(const std::string& path, PathInfo* info);
 
+// What a name stands for: a regular file, a folder, something else (a device, a pipe, a
+// socket), nothing at all, or, when links are not followed, a symbolic link as such.
+enum class PathKind { kMissing, kFile, kFolder, kLink, kOther };
+PathKind KindOfPath(const std::string& path, bool followLink);
+
 // A whole-file copy: the destination is written under a temporary name in its folder and
 // then put in place, so a failure never leaves a half-written destination behind. With
 // `failIfPresent` an existing destination stays untouched and the copy fails (80).

@@ -1,10 +1,14 @@
 #include "runtime/os/pages.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -22,7 +26,7 @@ struct WholePages {
 };
 
 WholePages Inside(const void* block, u64 bytes) {
-  static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  static const uintptr_t page = vo::os::PageSize();
   const uintptr_t first = reinterpret_cast<uintptr_t>(block);
   return {(first + page - 1) & ~(page - 1), (first + bytes) & ~(page - 1)};
 }
@@ -49,4 +53,97 @@ void vo::os::ClearBlock(void* block, u64 bytes) {
   }
   std::memset(first, 0, start - reinterpret_cast<uintptr_t>(first));
   std::memset(reinterpret_cast<u8*>(end), 0, reinterpret_cast<uintptr_t>(first) + bytes - end);
+}
+
+u64 vo::os::PageSize() {
+  static const u64 page = static_cast<u64>(sysconf(_SC_PAGESIZE));
+  return page;
+}
+
+// ---- Huge pages ------------------------------------------------------------------------------
+
+namespace {
+
+// The first line of a file of the system's settings; empty when there is none.
+std::string SettingOf(const char* path) {
+  std::FILE* file = std::fopen(path, "r");
+  if (!file) return {};
+  char line[256] = {};
+  const bool read = std::fgets(line, sizeof line, file) != nullptr;
+  std::fclose(file);
+  return read ? std::string(line) : std::string();
+}
+
+}  // namespace
+
+u64 vo::os::HugePageSize() {
+  static const u64 size = [] {
+    const std::string text = SettingOf("/sys/kernel/mm/transparent_hugepage/hpage_pmd_size");
+    const u64 bytes = text.empty() ? 0 : std::strtoull(text.c_str(), nullptr, 10);
+    return bytes >= PageSize() ? bytes : u64{2} << 20;
+  }();
+  return size;
+}
+
+// The setting names its choice in brackets: "always [madvise] never".
+bool vo::os::HugePagesOnRequest() {
+  static const bool on = [] {
+    const std::string mode = SettingOf("/sys/kernel/mm/transparent_hugepage/enabled");
+    return mode.find("[always]") != std::string::npos || mode.find("[madvise]") != std::string::npos;
+  }();
+  return on;
+}
+
+void vo::os::AskForHugePages(void* block, u64 bytes) {
+  const uintptr_t huge = HugePageSize();
+  const uintptr_t first = reinterpret_cast<uintptr_t>(block);
+  const uintptr_t start = (first + huge - 1) & ~(huge - 1), end = (first + bytes) & ~(huge - 1);
+  if (block && end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
+// ---- Pages shown in many places --------------------------------------------------------------
+
+vo::os::PageSource::~PageSource() {
+  if (handle_ >= 0) close(handle_);
+}
+
+// The contents live in a file in memory (no path, gone with its last mapping); its length is
+// a whole number of pages, so the last page reads as zeros past the contents.
+bool vo::os::PageSource::Create(const void* contents, u64 bytes, u64 length) {
+  if (handle_ >= 0) close(handle_);
+  handle_ = -1;
+  bytes_ = 0;
+  const int fd = memfd_create("velmora-pages", MFD_CLOEXEC);
+  if (fd < 0) return false;
+  const u64 page = PageSize();
+  const u64 padded = ((length > bytes ? length : bytes) + page - 1) / page * page;
+  const auto* p = static_cast<const u8*>(contents);
+  bool written = ftruncate(fd, static_cast<off_t>(padded)) == 0;
+  for (u64 done = 0; written && done < bytes;) {
+    const ssize_t n = pwrite(fd, p + done, bytes - done, static_cast<off_t>(done));
+    if (n <= 0) written = false;
+    else done += static_cast<u64>(n);
+  }
+  if (!written) {
+    close(fd);
+    return false;
+  }
+  handle_ = fd;
+  bytes_ = padded;
+  return true;
+}
+
+bool vo::os::PageSource::MapCopy(void* at, u64 bytes) const {
+  const u64 page = PageSize();
+  if (handle_ < 0 || !at || bytes == 0 || bytes > bytes_ || bytes % page || reinterpret_cast<uintptr_t>(at) % page)
+    return false;
+  if (mmap(at, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, handle_, 0) == at) return true;
+  // A failed fixed mapping may have taken the old pages away: ordinary ones take their place.
+  DropPageCopy(at, bytes);
+  return false;
+}
+
+bool vo::os::DropPageCopy(void* at, u64 bytes) {
+  if (!at || bytes == 0) return true;
+  return mmap(at, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED | MAP_ANONYMOUS, -1, 0) == at;
 }

@@ -1,5 +1,6 @@
 // Stand-in for the system's page services: taking the pages of a block that is about to be
-// written from end to end in one request, and clearing a large block by giving its pages back.
+// written from end to end in one request, clearing a large block by giving its pages back, and
+// showing the same pages in many places at once, each place copied only where it is written.
 #pragma once
 
 #include "runtime/vo_types.h"
@@ -21,5 +22,52 @@ inline constexpr u64 kSmallestReleasedBlock = 128 * 1024;
 // that is cleared and then mostly left unwritten (the zero rows of a large data node) takes
 // neither a pass of writes nor memory. The bytes at either end are written.
 void ClearBlock(void* block, u64 bytes);
+
+// The size of a page of memory.
+u64 PageSize();
+
+// The size of a huge page (2 MiB where the system does not say otherwise).
+u64 HugePageSize();
+// Whether a block asked for huge pages (AskForHugePages) gets them: the system has transparent
+// huge pages for every block or for blocks that ask. A fault then takes a whole huge page at
+// once, zeroed by the system, instead of one page per fault; a block written from end to end,
+// or read in full later, costs a few hundred faults fewer per megabyte, which on a virtual
+// machine weighs more than the writing itself.
+bool HugePagesOnRequest();
+// Asks for huge pages for the whole huge pages inside the block; only a hint.
+void AskForHugePages(void* block, u64 bytes);
+
+// Pages whose contents many blocks show at once: each copy is a private mapping of the same
+// pages, which costs neither memory nor writes until a block writes into its copy, and then
+// only the pages written get copies of their own (the system's copy-on-write); reading a copy
+// maps the source's pages a group at a time. The source holds its contents on whole pages,
+// the last one padded with zeros.
+class PageSource {
+ public:
+  PageSource() = default;
+  ~PageSource();
+  PageSource(const PageSource&) = delete;
+  PageSource& operator=(const PageSource&) = delete;
+
+  // Takes a copy of the bytes, followed by zeros up to `length` bytes in all (at least
+  // `bytes`); false (and no source) when the system offers none.
+  bool Create(const void* contents, u64 bytes, u64 length = 0);
+  bool Valid() const { return handle_ >= 0; }
+  // Puts a copy of the source's first `bytes` bytes, a whole number of pages, at `at`, which
+  // lies on a page boundary inside a block of the caller's own. False when that cannot be
+  // done; the pages at `at` then hold zeros or what they held, and the caller writes the copy
+  // itself.
+  bool MapCopy(void* at, u64 bytes) const;
+
+ private:
+  int handle_ = -1;
+  u64 bytes_ = 0;
+};
+
+// Turns the whole pages [at, at + bytes) that MapCopy filled back into ordinary memory (zero
+// pages), before their block goes back to its allocator. False when the system refused: the
+// pages are then still a copy, which a cleared block could show again, and the block must not
+// be handed out again.
+bool DropPageCopy(void* at, u64 bytes);
 
 }  // namespace vo::os

@@ -1,9 +1,11 @@
 #include "runtime/os/ui_hooks.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
-#include "runtime/os/last_error.h"
+#include "runtime/os/desktop_opener.h"
+#include "runtime/os/x_display.h"
 
 namespace vo::os {
 
@@ -30,26 +32,6 @@ void SilentTone(void*, u32, u32) {}
 FileDialogAnswer CancelledFileDialog(void*, const FileDialogRequest&) { return {}; }
 bool CancelledFolderDialog(void*, const FolderDialogRequest&, std::string*) { return false; }
 
-// Headless clipboard: a text held by the process.
-std::mutex gClipboardLock;
-std::string gClipboardText;
-bool gClipboardHasText = false;
-
-bool ProcessClipboardSet(void*, const std::string& text) {
-  std::lock_guard<std::mutex> lock(gClipboardLock);
-  gClipboardText = text;
-  gClipboardHasText = true;
-  return true;
-}
-
-bool ProcessClipboardGet(void*, std::string* text) {
-  std::lock_guard<std::mutex> lock(gClipboardLock);
-  if (!gClipboardHasText) return false;
-  if (text) *text = gClipboardText;
-  return true;
-}
-
-u32 NothingOpens(void*, const std::string&, const std::string&) { return OS_ERROR_NOT_SUPPORTED; }
 u32 NoEvents(void*) { return 0; }
 
 UiHooks MakeDefaults() {
@@ -59,15 +41,16 @@ UiHooks MakeDefaults() {
   h.toneBeep = SilentTone;
   h.fileDialog = CancelledFileDialog;
   h.folderDialog = CancelledFolderDialog;
-  h.clipboardSetText = ProcessClipboardSet;
-  h.clipboardGetText = ProcessClipboardGet;
-  h.shellOpen = NothingOpens;
+  h.clipboardSetText = DisplayClipboardSetHook;
+  h.clipboardGetText = DisplayClipboardGetHook;
+  h.shellOpen = DesktopShellOpenHook;
   h.pumpEvents = NoEvents;
   return h;
 }
 
 std::mutex gHooksLock;
 UiHooks gHooks = MakeDefaults();
+std::atomic<u64> gCancelledDialogs{0};
 
 template <typename F>
 void FillMissing(F& slot, F fallback) {
@@ -123,18 +106,24 @@ void ToneBeep(u32 frequency, u32 milliseconds) {
   h.toneBeep(h.context, frequency, milliseconds);
 }
 
+// A file dialog answered without a path and without an extended error was cancelled.
 FileDialogAnswer FileDialog(const FileDialogRequest& request) {
   UiHooks h = CurrentUiHooks();
-  return h.fileDialog(h.context, request);
+  FileDialogAnswer answer = h.fileDialog(h.context, request);
+  if (!answer.chosen && answer.extendedError == 0) ++gCancelledDialogs;
+  return answer;
 }
 
 bool FolderDialog(const FolderDialogRequest& request, std::string* folder) {
   UiHooks h = CurrentUiHooks();
   std::string chosen;
   bool ok = h.folderDialog(h.context, request, &chosen);
+  if (!ok) ++gCancelledDialogs;
   if (ok && folder) *folder = chosen;
   return ok;
 }
+
+u64 CancelledDialogCount() { return gCancelledDialogs.load(); }
 
 bool ClipboardSetText(const std::string& text) {
   UiHooks h = CurrentUiHooks();

@@ -2,11 +2,13 @@
 // folder dialogs, the clipboard, opening a document or address, and pumping pending events.
 //
 // The library calls the functions below (our stand-ins for the system's user-interface
-// calls); they forward to the installed hook set. The default set is headless and never
-// blocks: a message box writes its caption and text to standard error and answers as its
-// default button, beeps are silent, dialogs answer "cancelled", the clipboard is a text held
-// in the process, and nothing can be opened. The desktop program installs its own set at
-// start-up; tests install a ScriptedUiResponder. All texts are UTF-8.
+// calls); they forward to the installed hook set. The default set never waits for a person:
+// a message box writes its caption and text to standard error and answers as its default
+// button, beeps are silent, dialogs answer "cancelled", and no events are pumped. The
+// services that need no answer work in the default set too: the clipboard is the X
+// display's (none without a display), and documents and addresses open with the desktop's
+// opener. The desktop program installs its own set at start-up; tests install a
+// ScriptedUiResponder. All texts are UTF-8.
 #pragma once
 
 #include <string>
@@ -100,5 +102,10 @@ bool ClipboardSetText(const std::string& text);
 bool ClipboardGetText(std::string* text);
 u32 ShellOpen(const std::string& verb, const std::string& target);
 u32 PumpEvents();
+
+// How many file and folder dialogs the user has cancelled in this process. A cancel is the
+// user's choice, not a failure: a caller that compares the count before and after a command
+// can tell the two apart and end the command quietly.
+VO_VISIBLE u64 CancelledDialogCount();
 
 }  // namespace vo::os

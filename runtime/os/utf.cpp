@@ -106,6 +106,8 @@ std::u16string ToUtf16(const char* text) {
 
 std::u16string ToUtf16(const std::string& text) { return Utf8To16(text.data(), text.size()); }
 
+bool IsUtf8(const std::string& text) { return ToUtf8(ToUtf16(text)) == text; }
+
 wch* NewWideFromUtf8(const std::string& text) {
   std::u16string wide = ToUtf16(text);
   wch* s = NewString(wide.size(), 0);

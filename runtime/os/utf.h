@@ -14,6 +14,9 @@ std::string ToUtf8(const std::u16string& text);
 std::u16string ToUtf16(const char* text);     // null gives u""
 std::u16string ToUtf16(const std::string& text);
 
+// Whether the bytes are UTF-8 text, so that they convert to UTF-16 and back unchanged.
+bool IsUtf8(const std::string& text);
+
 // A new library string (released with KillString) holding the text; never null.
 wch* NewWideFromUtf8(const std::string& text);
 char* NewNarrowFromUtf8(const std::string& text);

@@ -3,7 +3,9 @@
 // spectra written back as FIDs from a copy.
 #include <cstring>
 #include <functional>
+#include <sstream>
 
+#include "app/core/app_messages.h"
 #include "bruker_fixture.h"
 #include "framework/engine/task_scripts.h"
 
@@ -216,6 +218,112 @@ TEST_F(BrukerTest, FolderDialog) {
   ui.PlanFolder(out.string());
   EXPECT_EQ(BrukerExport(Set(0), nullptr), 0u);
   EXPECT_TRUE(fs::exists(out / "ser"));
+}
+
+// A set that has BINI and BEND but no gradient list of its own gets a "difflist" of the even
+// ramp between them, one line per block: 1, 3, 5, 7 for four blocks from 1 to 7.
+TEST_F(BrukerTest, WithoutAGradientListTheDifflistIsAnEvenRamp) {
+  vizagen::Options o = Small();
+  ASSERT_EQ(o.blocks, 4u);
+  vizagen::WriteVizaFolder(o);
+  ASSERT_EQ(Import(DataFile(o)), 0u);
+  cVoData* set = Set(0);
+  ASSERT_EQ(set->parameters.DeleteKey("GRADLIST"), 0u);
+  set->parameters.SetKey("BINI", "1");
+  set->parameters.SetKey("BEND", "7");
+  const fs::path out = scratch / "ramp";
+  fs::create_directories(out);
+  ASSERT_EQ(Export(set, out), 0u);
+  std::istringstream lines(Slurp(out / "difflist"));
+  std::vector<f64> gradients;
+  for (std::string line; std::getline(lines, line);) gradients.push_back(std::stod(line));
+  EXPECT_EQ(gradients, (std::vector<f64>{1.0, 3.0, 5.0, 7.0}));
+}
+
+// A folder named in a way the file layer would change is refused by name: nothing is written
+// into it nor into the folder the changed name would point to. A folder chosen in the dialog
+// whose name is no UTF-8 text is refused at the dialog with a message.
+TEST_F(BrukerTest, FolderNamesTheFileLayerWouldChangeAreRefused) {
+  vizagen::Options o = Small();
+  vizagen::WriteVizaFolder(o);
+  ASSERT_EQ(Import(DataFile(o)), 0u);
+  fs::create_directories(scratch / "back" / "slash");
+  const struct {
+    std::u16string folder;
+    const char* note;
+  } cases[] = {
+      {Wide(scratch) + u"/back\\slash", "holds the character \\, which file names here read as a folder separator"},
+      {Wide(scratch) + u"/star*", "holds the character *"},
+      {Wide(scratch) + u"/what?", "holds the character ?"},
+      {Wide(scratch) + u"/half\xD800", "is no valid text"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(vo::os::ToUtf8(c.folder));
+    fs::create_directories(vo::os::ToUtf8(c.folder));
+    EXPECT_EQ(BrukerExport(Set(0), c.folder.c_str()), VO_ERR_ILLEGAL_FILE_NAME);
+    EXPECT_NE(TakeRefusal(VO_ERR_ILLEGAL_FILE_NAME).find(c.note), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(vo::os::ToUtf8(c.folder)));
+    // The same names are refused by the import as well.
+    EXPECT_EQ(BrukerImport(root, (c.folder + u"/ser").c_str()), VO_ERR_ILLEGAL_FILE_NAME);
+  }
+  EXPECT_TRUE(fs::is_empty(scratch / "back" / "slash"));
+
+  const fs::path latin1 = scratch / "caf\xE9";
+  const fs::path replaced = scratch / "caf\xEF\xBF\xBD";
+  fs::create_directories(latin1);
+  fs::create_directories(replaced);
+  ui.PlanFolder(latin1.string());
+  EXPECT_EQ(BrukerExport(Set(0), nullptr), VO_ERR_FILE_SYSTEM);
+  const auto messages = ui.Of(vo::os::UiRequest::kMessageBox);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].text.find("is not UTF-8 text"), std::string::npos) << messages[0].text;
+  EXPECT_TRUE(fs::is_empty(latin1));
+  EXPECT_TRUE(fs::is_empty(replaced));
+  EXPECT_EQ(root->ChildCount(), 1u);
+}
+
+// What the export would replace: a read-only file is left as it is (the configuration file's
+// Save leaves one too), and the first content of a replaced file is kept only in a backup that
+// is a regular file.
+TEST_F(BrukerTest, ReadOnlyFilesAndBackupsThatAreNoFilesRefuseTheExport) {
+  vizagen::Options o = Small();
+  vizagen::WriteVizaFolder(o);
+  ASSERT_EQ(Import(DataFile(o)), 0u);
+  const struct {
+    const char* what;
+    std::function<void(const fs::path& out)> change;
+    ErrorCode status;
+    const char* note;
+  } cases[] = {
+      {"ser read-only", [](const fs::path& out) { fs::permissions(out / "ser", fs::perms::owner_read); },
+       VO_ERR_FILE_NOT_ACCESSIBLE, "ser in the folder is read-only"},
+      {"acqus read-only", [](const fs::path& out) { fs::permissions(out / "acqus", fs::perms::owner_read); },
+       VO_ERR_FILE_NOT_ACCESSIBLE, "acqus in the folder is read-only"},
+      {"ser.backup a folder", [](const fs::path& out) { fs::create_directory(out / "ser.backup"); }, VO_ERR_FILE_SYSTEM,
+       "ser.backup in the folder is no regular file"},
+      {"ser.backup a link to a file",
+       [](const fs::path& out) {
+         bruker_test::Spill(out.parent_path() / (out.filename().string() + ".elsewhere"), "keep");
+         fs::create_symlink(out.parent_path() / (out.filename().string() + ".elsewhere"), out / "ser.backup");
+       },
+       VO_ERR_FILE_SYSTEM, "ser.backup"},
+      {"acqus.backup a dangling link",
+       [](const fs::path& out) { fs::create_symlink(out / "nowhere", out / "acqus.backup"); }, VO_ERR_FILE_SYSTEM,
+       "acqus.backup"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path out = scratch / ("out" + std::to_string(n++));
+    fs::create_directories(out);
+    ASSERT_EQ(Export(Set(0), out), 0u);  // the folder holds an export already
+    c.change(out);
+    const auto before = FolderContent(out);
+    EXPECT_EQ(Export(Set(0), out), c.status);
+    EXPECT_NE(TakeRefusal(c.status).find(c.note), std::string::npos);
+    EXPECT_EQ(FolderContent(out), before);
+    EXPECT_FALSE(fs::exists(out / "nowhere"));
+  }
 }
 
 // ---- Spectra ---------------------------------------------------------------------------------------

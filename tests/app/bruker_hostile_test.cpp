@@ -9,8 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <functional>
+#include <limits>
 
+#include "app/core/app_messages.h"
 #include "app/core/bruker_parameter_file.h"
 #include "app/core/bruker_raw_data.h"
 #include "bruker_fixture.h"
@@ -78,7 +81,18 @@ struct HostileFolder {
   Damage damage;
   ErrorCode status;  // 0: loaded as the parameters say
   Check loaded = nullptr;
+  std::string note = "";  // part of the note a refusal leaves for the user's message
 };
+
+// Writes one double into the data file at the real or imaginary part of a point of a block
+// (doubles, little-endian, 256 points a block without padding).
+void PutSample(const fs::path& file, u64 block, u64 point, bool imaginary, f64 value) {
+  std::string bytes = Slurp(file);
+  const u64 at = block * 256 * 16 + (2 * point + (imaginary ? 1 : 0)) * 8;
+  ASSERT_LE(at + 8, bytes.size());
+  std::memcpy(bytes.data() + at, &value, 8);
+  Spill(file, bytes);
+}
 
 // Blocks of BS = 2^24 points each, so many that they would not fit the machine's memory; the
 // data file is sparse and as long as they need, so only the memory ceiling refuses them.
@@ -103,6 +117,7 @@ std::vector<HostileFolder> HostileFolders() {
   auto in = [](const char* file, const char* from, const std::string& to) -> Damage {
     return [=](const vizagen::Options& o, const Outside&) { Edit(o.folder / file, from, to); };
   };
+  auto doubles = [](vizagen::Options& o) { o.dtypa = 2; };
   auto fourBlocks = [](const cVoData* set, const vizagen::Options&) {
     EXPECT_EQ(set->ChildCount(), 4u);
     EXPECT_EQ(set->FirstChild()->points, 256u);
@@ -112,29 +127,50 @@ std::vector<HostileFolder> HostileFolders() {
       {"no acqus", none, [](auto& o, auto&) { fs::remove(o.folder / "acqus"); }, VO_ERR_MISSING_FILE},
       {"no ser", none, [](auto& o, auto&) { fs::remove(o.folder / "ser"); }, VO_ERR_MISSING_FILE},
       {"no acqu2s", none, [](auto& o, auto&) { fs::remove(o.folder / "acqu2s"); }, VO_ERR_MISSING_FILE},
-      {"empty acqus", none, [](auto& o, auto&) { Spill(o.folder / "acqus", ""); }, VO_ERR_FILE_SYSTEM},
+      {"empty acqus", none, [](auto& o, auto&) { Spill(o.folder / "acqus", ""); }, VO_ERR_MISSING_PARAMETERS,
+       nullptr, "acqus: the key ##$TD= is missing"},
       {"empty ser", none, [](auto& o, auto&) { Spill(o.folder / "ser", ""); }, VO_ERR_UNEXPECTED_FILE_END},
       {"empty fid", fid, [](auto& o, auto&) { Spill(o.folder / "fid", ""); }, VO_ERR_UNEXPECTED_FILE_END},
-      {"empty acqu2s", none, [](auto& o, auto&) { Spill(o.folder / "acqu2s", ""); }, VO_ERR_FILE_SYSTEM},
+      {"empty acqu2s", none, [](auto& o, auto&) { Spill(o.folder / "acqu2s", ""); }, VO_ERR_MISSING_PARAMETERS,
+       nullptr, "acqu2s: the key ##$TD= is missing"},
       {"empty difflist", none, [](auto& o, auto&) { Spill(o.folder / "difflist", ""); }, VO_ERR_UNEXPECTED_FILE_END},
       // Pipes and folders in place of files: refused at once, never waited on.
       {"acqus is a pipe", none, [](auto& o, auto&) { MakePipe(o.folder / "acqus"); }, VO_ERR_MISSING_FILE},
       {"ser is a pipe", none, [](auto& o, auto&) { MakePipe(o.folder / "ser"); }, VO_ERR_MISSING_FILE},
       {"acqu2s is a pipe", none, [](auto& o, auto&) { MakePipe(o.folder / "acqu2s"); }, VO_ERR_MISSING_FILE},
-      {"difflist is a pipe: read as no gradient list", none,
-       [](auto& o, auto&) { MakePipe(o.folder / "difflist"); }, 0,
-       [](const cVoData* set, const vizagen::Options&) {
-         EXPECT_EQ(set->ChildCount(), 4u);
-         EXPECT_EQ(Param(set, "BINI"), "<missing>");
-       }},
+      // A gradient list that is there but cannot be read is no missing one.
+      {"difflist is a pipe", none, [](auto& o, auto&) { MakePipe(o.folder / "difflist"); },
+       VO_ERR_FILE_NOT_ACCESSIBLE, nullptr, "difflist is there but cannot be read"},
+      {"difflist is a folder", none, [](auto& o, auto&) { MakeFolder(o.folder / "difflist"); },
+       VO_ERR_FILE_NOT_ACCESSIBLE, nullptr, "difflist"},
+      {"difflist is a dangling link", none,
+       [](auto& o, auto& out) {
+         fs::remove(o.folder / "difflist");
+         fs::create_symlink(out.absent, o.folder / "difflist");
+       },
+       VO_ERR_FILE_NOT_ACCESSIBLE, nullptr, "difflist"},
       {"acqus is a folder", none, [](auto& o, auto&) { MakeFolder(o.folder / "acqus"); }, VO_ERR_MISSING_FILE},
       {"ser is a folder", none, [](auto& o, auto&) { MakeFolder(o.folder / "ser"); }, VO_ERR_MISSING_FILE},
       {"acqu2s is a folder", none, [](auto& o, auto&) { MakeFolder(o.folder / "acqu2s"); }, VO_ERR_MISSING_FILE},
       // Truncated and oversized files.
       {"ser one byte short", none, [](auto& o, auto&) { fs::resize_file(o.folder / "ser", 4 * 2048 - 1); },
        VO_ERR_UNEXPECTED_FILE_END},
-      {"ser 2 GiB longer than the parameters say: only the blocks are read", none,
-       [](auto& o, auto&) { Grow(o.folder / "ser", u64{2} << 30); }, 0, fourBlocks},
+      // A data file longer than its blocks is not described by the parameters: its values would
+      // be read in the wrong places.
+      {"ser 2 GiB longer than the parameters say", none, [](auto& o, auto&) { Grow(o.folder / "ser", u64{2} << 30); },
+       VO_ERR_ILLEGAL_DATA_SIZE, nullptr, "ser holds 2147491840 bytes, but TD 512 of acqus and TD 4 of acqu2s describe 4 blocks of 2048 bytes"},
+      {"TD half the real one: twice the blocks in the file", none, in("acqus", "##$TD= 512", "##$TD= 256"),
+       VO_ERR_ILLEGAL_DATA_SIZE, nullptr, "ser holds 8192 bytes"},
+      {"acqu2s names 3 of the 4 stored blocks", none, in("acqu2s", "##$TD= 4", "##$TD= 3"), VO_ERR_ILLEGAL_DATA_SIZE,
+       nullptr, "TD 3 of acqu2s"},
+      {"fid one padding unit longer than its block", fid, [](auto& o, auto&) { Grow(o.folder / "fid", 1024); },
+       VO_ERR_ILLEGAL_DATA_SIZE, nullptr, "fid holds 3072 bytes"},
+      {"the last block without its padding: loaded", [](vizagen::Options& o) { o.td = 500; },
+       [](auto& o, auto&) { fs::resize_file(o.folder / "ser", 4 * 2048 - 48); }, 0,
+       [](const cVoData* set, const vizagen::Options&) {
+         EXPECT_EQ(set->ChildCount(), 4u);
+         EXPECT_EQ(set->FirstChild()->points, 250u);
+       }},
       {"blocks that do not fit the memory", none, MoreBlocksThanMemory, VO_ERR_ALLOC},
       {"acqus beyond the size of any parameter file", none,
        [](auto& o, auto&) { Grow(o.folder / "acqus", u64{1} << 30); }, VO_ERR_ILLEGAL_FILE},
@@ -168,6 +204,33 @@ std::vector<HostileFolder> HostileFolders() {
       {"SW_h negative", none, in("acqus", "##$SW_h= 5000", "##$SW_h= -5000"), VO_ERR_ILLEGAL_PARAMETERS},
       {"SW_h so small that the time axis leaves the reals", none, in("acqus", "##$SW_h= 5000", "##$SW_h= 1e-320"),
        VO_ERR_ILLEGAL_PARAMETERS},
+      // Values no processing can use.
+      {"SW_h 1e-300", none, in("acqus", "##$SW_h= 5000", "##$SW_h= 1e-300"), VO_ERR_ILLEGAL_PARAMETERS, nullptr,
+       "acqus: ##$SW_h= 1e-300: the spectral width must be a number from 1 Hz to 100 MHz"},
+      {"SW_h beyond 100 MHz", none, in("acqus", "##$SW_h= 5000", "##$SW_h= 2e8"), VO_ERR_ILLEGAL_PARAMETERS, nullptr,
+       "##$SW_h= 2e8"},
+      {"GRPDLY -70", none, in("acqus", "##$GRPDLY= 0", "##$GRPDLY= -70"), VO_ERR_ILLEGAL_PARAMETERS, nullptr,
+       "acqus: ##$GRPDLY= -70: the group delay must lie from -1 to less than half the 256 points of a block"},
+      {"GRPDLY 1e6", none, in("acqus", "##$GRPDLY= 0", "##$GRPDLY= 1e6"), VO_ERR_ILLEGAL_PARAMETERS, nullptr,
+       "##$GRPDLY= 1e6"},
+      {"GRPDLY of half the points", none, in("acqus", "##$GRPDLY= 0", "##$GRPDLY= 127.5"), VO_ERR_ILLEGAL_PARAMETERS,
+       nullptr, "##$GRPDLY= 127.5"},
+      {"GRPDLY just below half the points: loaded", none, in("acqus", "##$GRPDLY= 0", "##$GRPDLY= 127.4"), 0,
+       [](const cVoData* set, const vizagen::Options&) { EXPECT_EQ(Real(set, "GDLY"), 127.4); }},
+      {"the filter table's delay beyond half of 64 points", tableDelay,
+       [](auto& o, auto&) {
+         Edit(o.folder / "acqus", "##$TD= 512", "##$TD= 128");
+         Edit(o.folder / "acqu2s", "##$TD= 4", "##$TD= 16");
+       },
+       VO_ERR_ILLEGAL_PARAMETERS, nullptr, "##$GRPDLY= -1 (from the filter table: 70.184)"},
+      {"TD 2", none, in("acqus", "##$TD= 512", "##$TD= 2"), VO_ERR_ILLEGAL_PARAMETERS, nullptr,
+       "acqus: ##$TD= 2: a block needs at least 16 values"},
+      {"TD 14", none, in("acqus", "##$TD= 512", "##$TD= 14"), VO_ERR_ILLEGAL_PARAMETERS, nullptr, "##$TD= 14"},
+      {"a NaN sample", doubles, [](auto& o, auto&) { PutSample(o.folder / "ser", 2, 5, false, std::nan("")); },
+       VO_ERR_ILLEGAL_DATA, nullptr, "ser: point 6 of block 3 is not a finite number"},
+      {"an infinite sample", doubles,
+       [](auto& o, auto&) { PutSample(o.folder / "ser", 0, 255, true, -std::numeric_limits<f64>::infinity()); },
+       VO_ERR_ILLEGAL_DATA, nullptr, "ser: point 256 of block 1"},
       {"GRPDLY an expression", none, in("acqus", "##$GRPDLY= 0", "##$GRPDLY= (SW*2)"), VO_ERR_ILLEGAL_PARAMETERS},
       {"GRPDLY not a number", none, in("acqus", "##$GRPDLY= 0", "##$GRPDLY= abc"), VO_ERR_ILLEGAL_PARAMETERS},
       {"GRPDLY -1 and a stray letter", tableDelay, in("acqus", "##$GRPDLY= -1", "##$GRPDLY= -1x"),
@@ -237,6 +300,8 @@ TEST_F(BrukerTest, HostileFoldersAreRefusedOrLoadedAsTheirParametersSay) {
     if (::testing::Test::HasFatalFailure()) return;
     const bool fidFile = !o.serial;
     EXPECT_EQ(Import(o.folder / (fidFile ? "fid" : "ser")), c.status);
+    const std::string note = TakeRefusal(c.status);
+    EXPECT_NE(note.find(c.note), std::string::npos) << note;
     if (c.status == 0 && root->ChildCount() == 2) {
       if (c.loaded) c.loaded(root->LastChild(), o);
       root->DeleteItem(root->LastChild());

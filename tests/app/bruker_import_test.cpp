@@ -4,6 +4,7 @@
 // tree as it was.
 #include <functional>
 
+#include "app/core/app_messages.h"
 #include "bruker_fixture.h"
 
 namespace {
@@ -222,6 +223,7 @@ struct BadFolder {
   std::function<void(const vizagen::Options&)> damage;
   ErrorCode status;
   std::string file = "ser";  // the file named to the import
+  std::string note = "";     // part of the note the refusal leaves for the user's message
 };
 
 std::vector<BadFolder> BadFolders() {
@@ -230,7 +232,7 @@ std::vector<BadFolder> BadFolders() {
   std::vector<BadFolder> cases;
   for (const char* key : {"TD", "SW_h", "GRPDLY", "NUC1", "BF1", "O1", "D", "P", "PULPROG", "BYTORDA", "DTYPA"})
     cases.push_back({std::string("no ") + key, [key](vizagen::Options& o) { o.omitAcqusKeys = {key}; }, intact,
-                     VO_ERR_FILE_SYSTEM});
+                     VO_ERR_MISSING_PARAMETERS, "ser", std::string("acqus: the key ##$") + key + "= is missing"});
   for (const char* key : {"DECIM", "DSPFVS"})
     cases.push_back({std::string("table delay without ") + key,
                      [key](vizagen::Options& o) {
@@ -238,12 +240,12 @@ std::vector<BadFolder> BadFolders() {
                        o.groupDelay = 70.184;
                        o.omitAcqusKeys = {key};
                      },
-                     intact, VO_ERR_FILE_SYSTEM});
+                     intact, VO_ERR_MISSING_PARAMETERS, "ser", std::string("acqus: the key ##$") + key + "= is missing"});
   cases.push_back(
       {"no acqu2s", none, [](const vizagen::Options& o) { fs::remove(o.folder / "acqu2s"); }, VO_ERR_MISSING_FILE});
   cases.push_back({"acqu2s without TD", none,
                    [](const vizagen::Options& o) { Edit(o.folder / "acqu2s", "##$TD=", "##$TX="); },
-                   VO_ERR_FILE_SYSTEM});
+                   VO_ERR_MISSING_PARAMETERS, "ser", "acqu2s: the key ##$TD= is missing"});
   cases.push_back(
       {"no acqus", none, [](const vizagen::Options& o) { fs::remove(o.folder / "acqus"); }, VO_ERR_MISSING_FILE});
   cases.push_back(
@@ -278,8 +280,6 @@ std::vector<BadFolder> BadFolders() {
   cases.push_back({"P array ends early", none,
                    [](const vizagen::Options& o) { TruncateArray(o.folder / "acqus", "P", 3); },
                    VO_ERR_MISSING_PARAMETERS});
-  cases.push_back({"pulse program without diffusion delays", [](vizagen::Options& o) { o.pulseProgram = "zg30"; },
-                   intact, VO_ERR_UNKNOWN_EXPERIMENT});
   cases.push_back({"gradient pulse not a number", none,
                    [](const vizagen::Options& o) { Edit(o.folder / "acqus", " 1000 ", " long "); },
                    VO_ERR_ILLEGAL_PARAMETERS});
@@ -305,7 +305,34 @@ TEST_F(BrukerTest, RefusedFoldersLeaveTheTreeAsItWas) {
     vizagen::WriteVizaFolder(o);
     c.damage(o);
     EXPECT_EQ(Import(o.folder / c.file), c.status);
+    const std::string note = TakeRefusal(c.status);
+    EXPECT_NE(note.find(c.note), std::string::npos) << note;
     ExpectEarlierSetIntact(earlier);
+  }
+}
+
+// A pulse program of no diffusion family (a one-FID folder of a plain pulse, with or without
+// a gradient list) is read like any other; its diffusion delays are stored without a value.
+TEST_F(BrukerTest, AnUnknownPulseProgramIsReadWithEmptyDelays) {
+  for (bool serial : {false, true}) {
+    SCOPED_TRACE(serial ? "ser" : "fid");
+    vizagen::Options o = Small(serial ? "ser" : "fid");
+    o.serial = serial;
+    o.pulseProgram = "zg30";
+    o.writeDifflist = serial;
+    const vizagen::Truth t = vizagen::WriteVizaFolder(o);
+    ASSERT_EQ(Import(DataFile(o)), 0u);
+    const cVoData* set = root->LastChild();
+    EXPECT_EQ(Param(set, "PULPROG"), "zg30");
+    EXPECT_EQ(Param(set, "LITDEL"), "");
+    EXPECT_EQ(Param(set, "BIGDEL"), "");
+    EXPECT_TRUE(std::isnan(Real(set, "LITDEL")));
+    EXPECT_EQ(Real(set, "PGRAD"), t.pgrad) << "the items the delays would come from are kept";
+    EXPECT_EQ(Real(set, "NBLK"), t.nblk);
+    EXPECT_EQ(set->ChildCount(), t.nblk);
+    EXPECT_EQ(Param(set, "BINI"), serial ? t.bini : "<missing>");
+    const auto clean = vizagen::CleanBlock(o, t, 0);
+    EXPECT_NEAR(set->FirstChild()->RowPointer(1)[3], clean[3].real(), 0.5);
   }
 }
 

@@ -3,6 +3,7 @@
 // and the alerts the user sees (recorded by the scripted responder).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "desktop_fixture.h"
@@ -120,14 +121,80 @@ TEST_F(DesktopProgram, RefusalsAreShownAndLeaveTheDataAsTheyWere) {
   EXPECT_EQ(Root(), loaded);
   EXPECT_EQ(Root()->ChildCount(), 1u);
 
-  // A cancelled dialog is the load's own failure, reported once with its text.
-  ui.PlanFileCancel();
+  // A dialog that fails is the load's own failure, reported once with its text.
+  ui.PlanFileCancel(0x3002);
   OpenVizaData(kBrukerDataType, 1);
   EXPECT_EQ(Root(), loaded);
   const auto alerts = Alerts();
   ASSERT_EQ(alerts.size(), 4u);
   EXPECT_EQ(alerts[3], "Undefined file");
   EXPECT_EQ(ui.Of(UiRequest::kMessageBeep).size(), 1u);  // the error report beeps
+}
+
+// The second baseline setting runs the automatic phase and baseline correction on each set:
+// FID processing and the transform go through without a word, and the spectra keep their
+// lines upright.
+TEST_F(DesktopProgram, TheSecondBaselineSettingRunsTheAutomaticCorrection) {
+  PlanFolder(Series("one"));
+  OpenVizaData(kBrukerDataType, 1);
+  App().setup.BslnMode.value[0] = 1;
+  RunProcessing(true, false);
+  ASSERT_EQ(scripts.size(), 1u);
+  const std::string ablative = "#BASELINE, 1, 3, 1z0\r\n";
+  std::string expected = engine_test::DefaultFidScript(0);
+  expected.replace(expected.find(ablative), ablative.size(), "#BASELINE, 2, 0, 1z0, , 5, 1, 1\r\n");
+  EXPECT_EQ(scripts[0], expected);
+  EXPECT_EQ(States(), std::vector<u32>{STATE_FID_DONE});
+  // The stronger line of the first block stands upright: its largest real value is the
+  // largest magnitude of the block.
+  const cVoData* first = Root()->ChildAt(0)->FirstChild();
+  f64 largestReal = 0, largestMagnitude = 0;
+  for (u64 i = 0; i < first->points; ++i) {
+    largestReal = std::max(largestReal, first->RowPointer(1)[i]);
+    largestMagnitude = std::max(largestMagnitude, std::hypot(first->RowPointer(1)[i], first->RowPointer(2)[i]));
+  }
+  EXPECT_GT(largestReal, 0.99 * largestMagnitude);
+  RunProcessing(false, true);
+  EXPECT_EQ(States(), std::vector<u32>{STATE_VIZA_DONE});
+  EXPECT_EQ(Alerts(), std::vector<std::string>{});
+}
+
+// Cancelling File > Open is the user's choice: the load ends with its status, the data open
+// before stay, and nothing is said. A failure after it is reported as ever.
+TEST_F(DesktopProgram, ACancelledOpenEndsTheLoadWithoutAWord) {
+  PlanFolder(Series("good"));
+  OpenVizaData(kBrukerDataType, 1);
+  const cVoData* loaded = Root();
+  ui.PlanFileCancel();
+  OpenVizaData(kBrukerDataType, 2);
+  EXPECT_EQ(Root(), loaded);
+  ui.PlanFileCancel();
+  LoadRequest request{kBrukerDataType, nullptr, 0, nullptr};
+  EXPECT_EQ(Issue(LC_LOAD, &request), BRUKER_CANCELLED);
+  EXPECT_EQ(Alerts(), std::vector<std::string>{});
+  EXPECT_TRUE(ui.Of(UiRequest::kMessageBeep).empty());
+  Issue(LC_CLOSE_DATA);
+
+  vizagen::Options noList = Series("nolist");
+  noList.writeDifflist = false;
+  PlanFolder(noList);
+  OpenVizaData(kBrukerDataType, 1);
+  ui.PlanFile((scratch / "missing" / "ser").string());
+  OpenVizaData(kBrukerDataType, 1);
+  EXPECT_EQ(Alerts(), (std::vector<std::string>{kNotVizaData, "Missing file\n\nacqus is missing or cannot be opened"}));
+}
+
+// A one-FID folder of a plain pulse program opens without "Unknown experiment": the import
+// stores the set, and the program says why it cannot use it (no gradient list).
+TEST_F(DesktopProgram, AOneFidFolderOfAnUnknownPulseProgramIsNoVizaData) {
+  vizagen::Options fid = Series("fid");
+  fid.serial = false;
+  fid.pulseProgram = "zg30";
+  fid.writeDifflist = false;
+  PlanFolder(fid);
+  OpenVizaData(kBrukerDataType, 1);
+  EXPECT_EQ(Alerts(), std::vector<std::string>{kNotVizaData});
+  EXPECT_EQ(Root(), nullptr);
 }
 
 TEST_F(DesktopProgram, BrokenSettingsInTheConfigurationFileGiveAnAlertAndTheDefaults) {
@@ -163,6 +230,95 @@ TEST_F(DesktopProgram, BrokenSettingsInTheConfigurationFileGiveAnAlertAndTheDefa
   Kill(good);
   AppEventCallback(EV_INIT, Context());
   EXPECT_EQ(Alerts().size(), 1u);
+}
+
+// A configuration file the settings cannot be read from or saved in is named in one alert with
+// the reason, at start and at Save; the file stays as it was. A reading that stops early says
+// where; lines ended by a CR alone read like any others.
+TEST_F(DesktopProgram, SettingsThatCannotBeReadOrSavedNameTheFileAndWhy) {
+  const std::string named = configFile.string();
+  const ProcessingSetup d = DefaultProcessingSetup();
+  char* good = SetupToText(&d);
+  const std::string goodText = good;
+  Kill(good);
+  std::string crOnly = "VuDuv Configuration\r\rSetup:\r" + goodText;
+  for (size_t at = crOnly.find("\r\n"); at != std::string::npos; at = crOnly.find("\r\n", at)) crOnly.erase(at + 1, 1);
+  crOnly.replace(crOnly.find("DoNorm 1 1"), 10, "DoNorm 0 1");
+  const struct {
+    const char* what;
+    std::string content;                  // empty: a folder holds the name
+    std::vector<std::string> read, save;  // what the alerts at start and at Save say; empty: none
+    u8 doNorm;                            // column 0 of DoNorm after the start
+  } cases[] = {
+      {"junk", "no settings here\n",
+       {named, "is not a configuration file", "VuDuv Configuration"},
+       {"not saved", named, "is not a configuration file"},
+       d.DoNorm.value[0]},
+      {"a folder", "", {named, "is a folder"}, {"not saved", named, "is a folder"}, d.DoNorm.value[0]},
+      {"a misspelt first key", "VuDuv Configuration\r\n\r\nSetup:\r\nDoNurm 0 0\r\n" + goodText.substr(12),
+       {named, "line 1 of its Setup section (\"DoNurm 0 0\")", "DoNorm and its two values"},
+       {},
+       d.DoNorm.value[0]},
+      {"a value that does not convert", "VuDuv Configuration\r\n\r\nSetup:\r\nDoNorm 0 0\r\nNormScale 1 x\r\n",
+       {named, "line 2 of its Setup section (\"NormScale 1 x\")", "NormScale"},
+       {},
+       0},
+      {"CR alone as line end", crOnly, {}, {}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(configFile);
+    if (c.content.empty())
+      fs::create_directory(configFile);
+    else
+      Spill(configFile, c.content);
+    ui.requests.clear();
+    App().setup = DefaultProcessingSetup();
+    AppEventCallback(EV_INIT, Context());
+    std::vector<std::string> alerts = Alerts();
+    ASSERT_EQ(alerts.size(), c.read.empty() ? 0u : 1u) << (alerts.empty() ? "" : alerts[0]);
+    for (const std::string& part : c.read) EXPECT_NE(alerts[0].find(part), std::string::npos) << part << " in\n" << alerts[0];
+    EXPECT_EQ(App().setup.DoNorm.value[0], c.doNorm);
+
+    ui.requests.clear();
+    const ErrorCode saved = SaveSetup(Context(), &App().setup);
+    alerts = Alerts();
+    EXPECT_EQ(saved != 0, !c.save.empty());
+    ASSERT_EQ(alerts.size(), c.save.empty() ? 0u : 1u) << (alerts.empty() ? "" : alerts[0]);
+    for (const std::string& part : c.save) EXPECT_NE(alerts[0].find(part), std::string::npos) << part << " in\n" << alerts[0];
+    if (!c.save.empty() && !c.content.empty()) {
+      EXPECT_EQ(Slurp(configFile), c.content);
+    }
+  }
+  fs::remove_all(configFile);
+}
+
+// A refused folder's alert gives the status's text and names the file and the key.
+TEST_F(DesktopProgram, ARefusedFolderIsNamedWithItsKey) {
+  vizagen::Options o = Series("narrow");
+  PlanFolder(o);
+  Edit(o.folder / "acqus", "##$SW_h= 5000", "##$SW_h= 1e-300");
+  OpenVizaData(kBrukerDataType, 1);
+  EXPECT_EQ(Root(), nullptr);
+  EXPECT_EQ(Alerts(), std::vector<std::string>{
+                          "Illegal parameters\n\nacqus: ##$SW_h= 1e-300: the spectral width must be a number from 1 Hz "
+                          "to 100 MHz"});
+}
+
+// A block size that is not a power of two: the default doubling fills up to the power of two
+// the Fourier transform needs, and the whole processing runs.
+TEST_F(DesktopProgram, BlocksOfAnySizeAreProcessedWithTheDefaults) {
+  vizagen::Options o = Series("odd");
+  o.td = 1000;
+  PlanFolder(o);
+  OpenVizaData(kBrukerDataType, 1);
+  ASSERT_NE(Root(), nullptr);
+  RunProcessing(true, true);
+  EXPECT_EQ(Alerts(), std::vector<std::string>{});
+  EXPECT_EQ(States(), std::vector<u32>{STATE_VIZA_DONE});
+  ASSERT_EQ(scripts.size(), 2u);
+  EXPECT_NE(scripts[0].find("#ZEROFILL, 1, 0, 0z0, , 0, 1024\r\n"), std::string::npos) << scripts[0];
+  EXPECT_EQ(Root()->ChildAt(0)->FirstChild()->points, 1024u);
 }
 
 TEST_F(DesktopProgram, ErrorReportShowsTheTextAndKeepsTheStatus) {

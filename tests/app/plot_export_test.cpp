@@ -196,6 +196,44 @@ TEST_F(PlotExport, FailuresSayWhyAndLeaveNoFile) {
   EXPECT_EQ(Alerts()[3], "File system error");
 }
 
+// Cancelling the file or folder dialog of any form ends the export with its status and leaves
+// the dialog open for another try, without an alert or a beep; a failure after it is
+// reported as ever.
+TEST_F(PlotExport, ACancelledDialogEndsTheExportWithoutAWord) {
+  OpenAndProcess();
+  u64 id = CanvasKind2dMap;
+  Issue(LC_PLOT_CREATE, &id);
+  void* plot = reinterpret_cast<void*>(LastResult());
+  ASSERT_NE(plot, nullptr);
+  const u64 fileDialogs = ui.Of(UiRequest::kFileDialog).size();
+  const struct {
+    const char* what;
+    u32 format;
+    u32 status;
+  } cases[] = {{"CSV", EXPORT_TEXT_CSV, VO_ERR_UNDEFINED_FILE},
+               {"SVG", EXPORT_IMAGE_SVG, VO_ERR_FILE_SYSTEM},
+               {"Bruker folder", EXPORT_BRUKER, VO_ERR_FILE_SYSTEM}};
+  for (const auto& c : cases) {
+    if (c.format == EXPORT_BRUKER)
+      ui.PlanFolderCancel();
+    else
+      ui.PlanFileCancel();
+    EXPECT_EQ(ExportCanvasPlot(CanvasKind2dMap, reinterpret_cast<u64>(plot), c.format), c.status) << c.what;
+  }
+  Issue(LC_PLOT_DELETE, &plot);
+  EXPECT_EQ(ui.Of(UiRequest::kFileDialog).size(), fileDialogs + 2);
+  EXPECT_EQ(ui.Of(UiRequest::kFolderDialog).size(), 1u);
+  EXPECT_EQ(Alerts(), std::vector<std::string>{});
+  for (const auto& beep : ui.Of(UiRequest::kMessageBeep))
+    EXPECT_NE(beep.code, u32{vo::os::MB_ICONASTERISK}) << "the beep of an error report";
+
+  const fs::path existing = scratch / "kept.csv";
+  Spill(existing, "mine\r\n");
+  ui.PlanFile(existing.string());
+  EXPECT_NE(ExportCanvasPlot(CanvasKind2dMap, kSomePlot, EXPORT_TEXT_CSV), 0u);
+  EXPECT_EQ(Alerts(), std::vector<std::string>{"Illegal file name"});
+}
+
 TEST_F(PlotExport, BrukerFolderOpensAgainWithTheSameParameters) {
   OpenAndProcess();
   const std::map<std::string, std::string> processed = Parameters(Set(0));

@@ -19,6 +19,26 @@ TEST(ProcessingScripts, DefaultLinesOfEverySet) {
   EXPECT_EQ(QArrayLine(2, 1, 341, 682), "#QARRAY, 2, 2048, 1z1, , 341, 682\r\n");
 }
 
+// Doubling a size that is not a power of two would never give one: such a size is doubled up
+// to the next power of two. Powers of two and set sizes keep their lines.
+TEST(ProcessingScripts, DoublingFillsUpToAPowerOfTwo) {
+  ProcessingSetup s = DefaultProcessingSetup();
+  const struct {
+    u32 zeroFillPar;
+    u64 points;
+    const char* line;
+  } cases[] = {
+      {0, 500, "#ZEROFILL, 1, 0, 0z0, , 0, 1024\r\n"},  {0, 513, "#ZEROFILL, 1, 0, 0z0, , 0, 2048\r\n"},
+      {0, 3, "#ZEROFILL, 1, 0, 0z0, , 0, 8\r\n"},       {0, 512, "#ZEROFILL, 1, 0, 0z0, , 1, 0\r\n"},
+      {0, 0, "#ZEROFILL, 1, 0, 0z0, , 1, 0\r\n"},       {12, 500, "#ZEROFILL, 1, 0, 0z0, , 0, 4096\r\n"},
+  };
+  for (const auto& c : cases) {
+    s.ZeroFillPar.value[0] = c.zeroFillPar;
+    const std::string lines = FidProcessingLines(s, 0, 0, c.points);
+    EXPECT_NE(lines.find(c.line), std::string::npos) << c.points << "\n" << lines;
+  }
+}
+
 // Column 1 changed everywhere it can be: column 0 keeps writing the default lines.
 TEST(ProcessingScripts, EachColumnWritesItsOwnSettings) {
   ProcessingSetup s = DefaultProcessingSetup();
@@ -45,6 +65,21 @@ TEST(ProcessingScripts, EachColumnWritesItsOwnSettings) {
   // Magnitude or power spectra tell the transform so.
   EXPECT_EQ(VizaLine(s, 1, 1), "#VIZA, 1, 0, 1z1, , 128, 2, 1e-08, 2.5e-05, 1, 1\r\n");
   EXPECT_EQ(VizaLine(s, 0, 1), "#VIZA, 1, 0, 1z1, , 128, 2, 1e-08, 2.5e-05, 1, 0\r\n");
+}
+
+// The last item of the VIZA line is 1 for the phase modes whose real part is no longer a
+// phased spectrum ("Magnitude" and "Power"), 0 for "Auto".
+TEST(ProcessingScripts, TheVizaLineFlagsMagnitudeAndPowerSpectra) {
+  const struct {
+    u32 phaseMode;
+    const char* flag;
+  } cases[] = {{0, "0"}, {1, "1"}, {2, "1"}};
+  for (const auto& c : cases) {
+    ProcessingSetup s = DefaultProcessingSetup();
+    s.PhaseMode.value[0] = c.phaseMode;
+    EXPECT_EQ(VizaLine(s, 0, 0), std::string("#VIZA, 1, 0, 1z0, , 128, 2, 1e-08, 2.5e-05, 1, ") + c.flag + "\r\n")
+        << c.phaseMode;
+  }
 }
 
 TEST(ProcessingScripts, WindowChoicesAndModesOutsideTheirRange) {

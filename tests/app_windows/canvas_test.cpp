@@ -11,8 +11,11 @@
 #include "app/canvas.h"
 #include "canvas_fixture.h"
 #include "framework/commands/dataset_queries.h"
+#include "framework/data/vo_data.h"
+#include "framework/plot/data_plot.h"
 #include "graphics/graphics_driver.h"
 #include "realarray/grids.h"
+#include "runtime/shared_blocks.h"
 
 namespace {
 
@@ -344,6 +347,48 @@ TEST_F(Canvases, TheReadoutsLetGoOfAPlotWhenItIsDeleted) {
   EXPECT_EQ(LabelOf(projection->yReadout).rfind("c: ", 0), 0u) << LabelOf(projection->yReadout);
 }
 
+// A pane's plot draws the rows of the data tree themselves: drawing the pane again keeps its
+// plot and takes no further hold of the rows, and a plot built anew after a refresh holds them
+// exactly as often as the one before it, so no second copy is ever made.
+TEST_F(Canvases, DrawingAPaneTwiceBuildsNoSecondCopyOfItsRows) {
+  ShowSpectra();
+  RunProcessing(false, true);  // the rows of the diffusion dimension
+  Settle();
+  cCanvas* map = MapCanvas(0);
+  const cVoData* set = App().context->dataRoot->FirstChild();
+  ASSERT_GT(set->ChildCount(), 1u);
+  auto holders = [&] {
+    std::vector<u64> counts;
+    for (const cVoData* row = set->FirstChild(); row; row = row->NextSibling())
+      counts.push_back(vo::SharedBlockHolders(row->matrix));
+    return counts;
+  };
+  auto expectRowsShared = [&] {
+    const auto* plot = static_cast<const cVoDataPlot*>(map->Plot());
+    ASSERT_NE(plot, nullptr);
+    u64 curves = 0;
+    for (const cGwArr* a = plot->trace->FindArray("real", plot->trace->FirstArray()); a;
+         a = plot->trace->FindArray("real", a->next), ++curves)
+      EXPECT_EQ(a->values, set->ChildAt(a->blockIndex)->RowPointer(1)) << "block " << a->blockIndex;
+    EXPECT_EQ(curves, set->ChildCount());
+  };
+  expectRowsShared();
+  const void* plot = map->Plot();
+  const std::vector<u64> before = holders();
+  EXPECT_GT(before.front(), 1u);  // the node and the curves of the panes
+
+  map->ResetView(false, true);  // the pane draws its plot again
+  Settle();
+  EXPECT_EQ(map->Plot(), plot);
+  EXPECT_EQ(holders(), before);
+
+  RefreshAll();  // every pane builds its plot anew at its next draw
+  Settle();
+  expectRowsShared();
+  EXPECT_EQ(holders(), before);
+  EXPECT_TRUE(Alerts().empty());
+}
+
 TEST_F(Canvases, ThePositionReadoutFollowsTheMouseAndGoesOnLeave) {
   ShowSpectra();
   cCanvas* oneD = OneDCanvas(0);
@@ -356,6 +401,33 @@ TEST_F(Canvases, ThePositionReadoutFollowsTheMouseAndGoesOnLeave) {
   EXPECT_NE(LabelOf(Widgets().statusGroup), shown);
   EXPECT_EQ(Mouse(oneD, FL_LEAVE, 300, 100), 1);
   EXPECT_EQ(Widgets().statusGroup->label(), nullptr);
+  Fl::belowmouse(nullptr);
+}
+
+// The mouse moves over the 1D plot, then the wheel turns over the 2D map without a move there
+// first: the read-out shows the map's position under the wheel on the new scale, as the map
+// writes it, and keeps it when the map is drawn again, never the 1D plot's last position.
+TEST_F(Canvases, AfterAWheelTurnTheReadoutShowsThePositionUnderTheWheel) {
+  ShowSpectra();
+  cCanvas* oneD = OneDCanvas(0);
+  cCanvas* map = MapCanvas(0);
+  Fl::belowmouse(oneD);
+  Mouse(oneD, FL_MOVE, 300, 100);
+  const std::string oneDText = LabelOf(Widgets().statusGroup);
+  ASSERT_FALSE(oneDText.empty());
+
+  Fl::belowmouse(map);
+  Fl::e_x = 40;
+  Fl::e_y = 200;
+  Fl::e_dy = -1;
+  ASSERT_EQ(map->handle(FL_MOUSEWHEEL), 1);
+  const PositionRequest at{40, 200, map->Id()};
+  Issue(LC_POSITION_TEXT, &at);
+  const std::string mapText = reinterpret_cast<const char*>(LastResult());
+  EXPECT_NE(mapText, oneDText);
+  EXPECT_EQ(LabelOf(Widgets().statusGroup), mapText);
+  Settle();
+  EXPECT_EQ(LabelOf(Widgets().statusGroup), mapText) << "after the map is drawn again";
   Fl::belowmouse(nullptr);
 }
 

@@ -2,6 +2,8 @@
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 
+#include "app/desktop_ui_hooks.h"
+#include "runtime/desktop_windows.h"
 #include "window_fixture.h"
 
 namespace {
@@ -68,6 +70,22 @@ TEST_F(Help, AboutShowsTheVersionAndItsLinksOpenWithTheDesktop) {
   again->do_callback();
   Settle();
   EXPECT_EQ(Fl::first_window(), nullptr);
+}
+
+// The program's event pump answers as the library's own does: 0 for an empty queue, and the
+// passes it took when something was waiting.
+TEST_F(Help, QueuedMessagesOfTheDesktopProgramDrainAsTheLibrarysDo) {
+  const vo::os::UiHooks scripted = vo::os::CurrentUiHooks();
+  InstallDesktopUiHooks();
+  Settle();
+  EXPECT_EQ(OsProcessQueuedMessages(), 0u);
+  static bool ran;
+  ran = false;
+  Fl::add_timeout(0.0, [](void*) { ran = true; });
+  EXPECT_GE(OsProcessQueuedMessages(), 1u);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(OsProcessQueuedMessages(), 0u);
+  vo::os::InstallUiHooks(scripted);
 }
 
 }  // namespace

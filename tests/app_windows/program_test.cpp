@@ -1,7 +1,7 @@
 // The program itself, driven from outside as a user would: it starts, shows its window with
 // the right title, and Escape asks before it quits; "No" keeps it running, "Yes" ends it with
-// exit code 0. A whole session opens the example through the File menu, runs all processing
-// and shows the three plots.
+// exit code 0. A whole session opens the example by typing its path into File > Open, runs
+// all processing, shows the three plots, exports into a new folder and quits.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -129,8 +129,7 @@ Picture TakePicture(const std::string& window, const fs::path& file) {
   return in ? picture : Picture{};
 }
 
-// The program started in `folder` (so that its file chooser opens there); it is killed when
-// the test ends before it did.
+// The program started in `folder`; it is killed when the test ends before it did.
 class Session {
  public:
   explicit Session(const fs::path& folder) {
@@ -157,25 +156,39 @@ class Session {
   pid_t pid_ = 0;
 };
 
-TEST(Program, OpensTheExampleRunsAllProcessingAndShowsTheThreePlots) {
+// The files a folder holds, waiting up to `seconds` for them to appear.
+bool WaitForFiles(const fs::path& folder, const std::vector<std::string>& names, int seconds) {
+  for (int i = 0; i < seconds * 10; ++i) {
+    bool all = true;
+    for (const std::string& name : names) all = all && fs::exists(folder / name);
+    if (all) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+// A whole session as a chemist has it: the example opened by typing its absolute path into
+// File > Open, all processing run, the FID-processed data exported into a new folder made in
+// the folder dialog (the transformed data are no FIDs to export), and quit.
+TEST(Program, OpensTheExampleByItsPathRunsAllExportsToANewFolderAndQuits) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the window tests need a display: run them with bash setup.sh test";
   ASSERT_EQ(std::system("command -v xdotool >/dev/null && command -v import >/dev/null"), 0)
       << "xdotool and imagemagick are needed (bash setup.sh test installs them)";
   const fs::path scratch = fs::temp_directory_path() / ("tarnik_session_" + std::to_string(::getpid()));
   fs::remove_all(scratch);
-  fs::create_directories(scratch);
+  fs::create_directories(scratch / "elsewhere");
   const fs::path example = scratch / "viza-1H";
   fs::copy(fs::path(TARNIK_SOURCE_DIR) / "examples" / "viza-1H", example);
-  Session session(example);
+  // Started in another folder: the path typed, leading "/" included, must carry the chooser.
+  Session session(scratch / "elsewhere");
   ASSERT_NE(session.pid(), 0);
 
   const std::string main = WaitForWindow("Tarnik 1.0.483$", 60);
   ASSERT_FALSE(main.empty()) << "no window titled Tarnik 1.0.483";
-  // File > Open VIZA data; the chooser starts in the example's folder and completes "ser".
   Key(main, "alt+f Down Down Return");
   const std::string chooser = WaitForWindow("Specify an existing Bruker data file", 30);
   ASSERT_FALSE(chooser.empty()) << "no file chooser";
-  Type(chooser, "ser");
+  Type(chooser, "'" + (example / "ser").string() + "'");
   Key(chooser, "Return");
   std::this_thread::sleep_for(std::chrono::seconds(2));
   // Processing > Run all. The program takes keys again once it is done: the quit question
@@ -197,6 +210,35 @@ TEST(Program, OpensTheExampleRunsAllProcessingAndShowsTheThreePlots) {
   for (int y = 30; y < 650; ++y) stripRows += shot.Marked(230, y);
   EXPECT_GE(stripRows, 120u) << "the 2D map after the transform";
   EXPECT_GT(shot.MarkedIn(505, 30, 995, 650), 1000u) << "the 1D spectrum";
+
+  // Undo the transform, then File > Export... as "Bruker TopSpin" (the third format).
+  Key(main, "ctrl+z");
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  Key(main, "alt+f Down Down Down Return");
+  const std::string exporter = WaitForWindow("Export Plot", 30);
+  ASSERT_FALSE(exporter.empty()) << "no export dialog";
+  ASSERT_EQ(std::system(("xdotool windowfocus --sync " + exporter + " mousemove --window " + exporter +
+                         " 160 122 click 1").c_str()),
+            0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  ASSERT_EQ(std::system("xdotool key Down Down Return"), 0);
+  Key(exporter, "Return");
+  // The folder dialog starts where the data came from; its New folder button makes
+  // "exported" there, and Return accepts the new folder.
+  const std::string folders = WaitForWindow("Select or create a folder", 30);
+  ASSERT_FALSE(folders.empty()) << "no folder dialog";
+  Key(folders, "alt+n");
+  const std::string name = WaitForWindow("New folder", 20);
+  ASSERT_FALSE(name.empty()) << "no question for the new folder's name";
+  Type(name, "exported");
+  Key(name, "Return");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(fs::is_directory(example / "exported"));
+  Key(folders, "Return");
+  EXPECT_TRUE(WaitForFiles(example / "exported", {"ser", "acqus", "acqu2s", "difflist"}, 30))
+      << "the set exported into the new folder";
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_EQ(Output("xdotool search --onlyvisible --name '^Export Plot' 2>/dev/null"), "") << "closed after success";
 
   // Escape, then "Yes": the program ends with exit code 0.
   Key(main, "Escape");

@@ -89,13 +89,22 @@ TEST(Vectors, LengthsAndAnglesAtEveryScale) {
   } scales[] = {{1.0}, {1e200}, {1e-200}, {1e-310}};
   for (const Case& c : scales) {
     const VECTOR2D a(3 * c.scale, 4 * c.scale), b(-4 * c.scale, 3 * c.scale), zero;
-    EXPECT_NEAR(rAbsV2(&a) / c.scale, 5.0, 1e-15 * (c.scale < 1e-300 ? 1e3 : 1)) << c.scale;
-    EXPECT_NEAR(rDistanceV2(&a, &zero) / c.scale, 5.0, 1e-15 * (c.scale < 1e-300 ? 1e3 : 1));
+    const VECTOR3D p(c.scale, 2 * c.scale, 2 * c.scale), q(-c.scale, 5 * c.scale, 8 * c.scale), origin;
+    const struct {
+      const char* what;
+      f64 got, want;
+    } lengths[] = {
+        {"rAbsV2", rAbsV2(&a), 5},
+        {"rDistanceV2", rDistanceV2(&a, &zero), 5},
+        {"rAbsV3", rAbsV3(&p), 3},
+        {"rDistanceV3", rDistanceV3(&p, &origin), 3},
+        {"rDistanceP3", rDistanceP3(&p, &q), 7},  // p - q = (2, -3, -6)
+    };
+    for (const auto& l : lengths)
+      EXPECT_NEAR(l.got / c.scale, l.want, 1e-15 * (c.scale < 1e-300 ? 1e3 : 1)) << l.what << " " << c.scale;
     EXPECT_NEAR(rCosAngleV2(&a, &b), 0.0, 1e-16);
     EXPECT_NEAR(rCosAngleV2(&a, &a), 1.0, 2.3e-16);
     EXPECT_LE(rCosAngleV2(&a, &a), 1.0);  // never past 1, where no angle is
-    const VECTOR3D p(c.scale, 2 * c.scale, 2 * c.scale), origin;
-    EXPECT_NEAR(rDistanceV3(&p, &origin) / c.scale, 3.0, 1e-15 * (c.scale < 1e-300 ? 1e3 : 1));
   }
   const VECTOR2D zero, unit(1, 0);
   const VECTOR3D zero3, unit3(0, 0, 1);
@@ -198,6 +207,12 @@ TEST(Vectors, PointsProductsAndRotations) {
   EXPECT_TRUE(std::isnan(zero.x));
   vChangeSignV2(&n);
   EXPECT_NEAR(n.y, -0.8, 1e-16);
+  VECTOR3D m(1, -2, 0);
+  EXPECT_EQ(vChangeSignV3(&m), &m);
+  EXPECT_TRUE(m.x == -1 && m.y == 2 && std::signbit(m.z));
+  const VECTOR2D e(3, -1);
+  EXPECT_EQ(rScalarProductV2(&p2, &e), 2.0);  // 2 * 3 + 4 * (-1)
+  EXPECT_EQ(rScalarProductV2(&e, &e), 10.0);
 }
 
 std::string Real(f64 x, i32 digits) {

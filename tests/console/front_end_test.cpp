@@ -348,7 +348,10 @@ TEST_F(FrontEnd, UtilitiesOpenTheNmrCalculator) {
 
 // ---- Through LibCommand -----------------------------------------------------------------
 
+// LC_RUN installs the library's own front end where none is installed: a program linked to
+// the static library that names no console routine reaches the menu all the same.
 TEST_F(FrontEnd, RunForTheConsoleKindShowsTheMainMenuUntilTheInputEnds) {
+  const vo::ConsoleFrontEnd previous = vo::InstallConsoleFrontEnd(vo::ConsoleFrontEnd{});
   AppInfoBlock info;
   InitAppInfoHeader(&info);
   info.kind = APP_KIND_CONSOLE;
@@ -358,7 +361,10 @@ TEST_F(FrontEnd, RunForTheConsoleKindShowsTheMainMenuUntilTheInputEnds) {
   context->argument = reinterpret_cast<u64>(&info);
   LibCommand(LC_RUN, context);
   const std::string text = console.Output();
-  EXPECT_EQ(context->status, 0u);  // leaving the menu is the normal end
+  EXPECT_EQ(vo::InstalledConsoleFrontEnd().run, ConsoleRunMainMenu);
+  EXPECT_EQ(vo::InstalledConsoleFrontEnd().dataDropped, ConsoleOnDataDropped);
+  vo::InstallConsoleFrontEnd(previous);
+  EXPECT_EQ(context->status, 0u);  // the drop, the last command, succeeded
   EXPECT_EQ(context->argument, reinterpret_cast<u64>(&info));
   EXPECT_TRUE(Has(text, "\t Main MENU:")) << text;
   EXPECT_TRUE(Has(text, " Error 9: Not yet implemented"));
@@ -366,6 +372,45 @@ TEST_F(FrontEnd, RunForTheConsoleKindShowsTheMainMenuUntilTheInputEnds) {
   EXPECT_EQ(context->dataRoot, nullptr);
   EXPECT_TRUE(Has(text, "\x1b]0; sample.sdf [1] Selected: None\a"));
   EXPECT_EQ(TitleOf(text), " Relax 2.1 (no data loaded)");
+}
+
+// LC_RUN ends with the status the menu's last failing or succeeding item left in the context,
+// and an application hears of a failure once more, through the run's EV_COMMAND_FAILED.
+TEST_F(FrontEnd, RunKeepsTheStatusTheMenuLeft) {
+  struct Case {
+    const char* input;
+    u32 shellStatus;
+    u32 status;
+  } cases[] = {
+      {"", 0, VO_OK},
+      {"t", 0, VO_ERR_NOT_IMPLEMENTED},
+      {"t.s", 0, VO_ERR_NOT_IMPLEMENTED},  // the selection of one zone sets no status
+      {"t.hm", 0, VO_OK},                  // the manual opened
+      {"hm", 2, VO_ERR_MISSING_FILE},
+      {"t.d", 0, VO_OK},
+  };
+  static std::vector<u32> failed;
+  for (const Case& c : cases) {
+    AppInfoBlock info;
+    InitAppInfoHeader(&info);
+    info.kind = APP_KIND_CONSOLE;
+    LibCommand(LC_CLOSE_DATA, context);
+    MakeZones({{1}});
+    if (c.shellStatus) ui.PlanShellStatus(c.shellStatus);
+    failed.clear();
+    context->callback = [](u32 event, AppContext* ctx) -> u64 {
+      if (event == EV_COMMAND_FAILED) failed.push_back(ctx->status);
+      return 0;
+    };
+    PipeConsole console(c.input);
+    context->argument = reinterpret_cast<u64>(&info);
+    LibCommand(LC_RUN, context);
+    console.Output();
+    context->callback = nullptr;
+    EXPECT_EQ(context->status, c.status) << c.input;
+    // the run's own EV_COMMAND_FAILED comes last, after those of the nested commands
+    EXPECT_EQ(failed.empty() ? 0u : failed.back(), c.status) << c.input;
+  }
 }
 
 }  // namespace

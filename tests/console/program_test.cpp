@@ -1,7 +1,7 @@
 // The console-kind program run from outside with its standard input piped from a file, as a
 // person uses it: the front end and the calculators answer through their menus, each value
 // is checked against the physics formula or the nuclide table, and the end of the input ends
-// the program with 0.
+// the program with the status the last command left (0 when it succeeded).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,13 +25,14 @@ struct ProgramRun {
 };
 
 // Runs the program with the input and, when given, its one argument.
-ProgramRun RunProgram(const std::string& input, const std::string& argument = "") {
+ProgramRun RunProgram(const std::string& input, const std::string& argument = "",
+                      const char* program = TARNIK_CONSOLE_PROGRAM) {
   const fs::path folder = fs::path(testing::TempDir()) / ("tarnik_console_" + std::to_string(getpid()));
   fs::create_directories(folder);
   const fs::path in = folder / "input.txt", out = folder / "output.txt";
   std::ofstream(in, std::ios::binary) << input;
   const std::string command =
-      std::string("'") + TARNIK_CONSOLE_PROGRAM + "' " + argument + " < '" + in.string() + "' > '" + out.string() + "'";
+      std::string("'") + program + "' " + argument + " < '" + in.string() + "' > '" + out.string() + "'";
   const int status = std::system(command.c_str());
   ProgramRun run;
   if (status != -1 && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
@@ -43,26 +44,32 @@ ProgramRun RunProgram(const std::string& input, const std::string& argument = ""
   return run;
 }
 
-TEST(ConsoleProgram, TheEndOfTheInputEndsTheProgramWithZero) {
+// The exit code is the status the last command left in the context: a failed item whose
+// command set it (the task setup, the evaluation without data, a manual that cannot be
+// opened) ends the program with its code; an item refused before any command (export or
+// selection without data) leaves it 0.
+TEST(ConsoleProgram, TheEndOfTheInputEndsTheProgramWithTheLastStatus) {
   struct Case {
     const char* input;
     const char* shows;
+    int exitCode;
   } cases[] = {
-      {"", "\t Main MENU:"},
-      {"t", " Error 9: Not yet implemented"},  // a failed item does not become the exit code
-      {"x.q", " Error 14: Missing input data"},
-      {"uct1\n", " Larmor frequency: 42.576388"},
-      {"uci13C\n", "\n Gamma ratio [MHz/T]   10.7"},
-      {"hv", "\n\t Help MENU:"},
-      {"q", " other"},
+      {"", "\t Main MENU:", 0},
+      {"t", " Error 9: Not yet implemented", 9},
+      {"x.q", " Error 14: Missing input data", 0},
+      {"uct1\n", " Larmor frequency: 42.576388", 0},
+      {"uci13C\n", "\n Gamma ratio [MHz/T]   10.7", 0},
+      {"hq", "\n\t Help MENU:", 0},
+      {"q", " other", 0},
       // Items that need data or a file the machine has not say why, and the menu goes on.
-      {"s", " Error 14: Missing input data"},
-      {"e", " Error 14: Missing input data"},
-      {"hm", " Error 56: Missing file"},
+      {"s", " Error 14: Missing input data", 0},
+      {"e", " Error 14: Missing input data", 14},
+      {"hm", " Error 56: Missing file", 56},
+      {"t.q", " Error 9: Not yet implemented", 9},
   };
   for (const Case& c : cases) {
     const ProgramRun run = RunProgram(c.input);
-    EXPECT_EQ(run.exitCode, 0) << c.input << run.output;
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.input << run.output;
     EXPECT_NE(run.output.find(c.shows), std::string::npos) << c.input << run.output;
   }
 }
@@ -100,6 +107,20 @@ TEST(ConsoleProgram, NuclideInfoFollowsTheNuclideTable) {
   }
   EXPECT_TRUE(Has(run.output, "\n ! Nuclide not found !\n ..........\n")) << run.output;
   EXPECT_TRUE(Has(run.output, " Error 13: Missing list item")) << run.output;
+}
+
+// A program linked to the static library that names only LibCommand and the info block gets
+// the front end from LC_RUN: the linker brings it because LC_RUN names it.
+TEST(ConsoleProgram, StaticallyLinkedProgramGetsTheFrontEndFromRunAlone) {
+  const struct {
+    const char* input;
+    int exitCode;
+  } cases[] = {{"", 0}, {"t", 9}};
+  for (const auto& c : cases) {
+    const ProgramRun run = RunProgram(c.input, "", CONSOLE_KIND_STATIC_PROGRAM);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.input << run.output;
+    EXPECT_TRUE(Has(run.output, "\t Main MENU:")) << run.output;
+  }
 }
 
 TEST(ConsoleProgram, AnUnknownArgumentIsRefused) {

@@ -120,6 +120,9 @@ TEST_F(BlockEdit, WindowMarksSetClearAndToggleBitZero) {
     block->pointFlags[5] = 1;
     ASSERT_EQ(Run("WINDOW", c.mode, "4, 2"), 0u);
     EXPECT_EQ(std::vector<u32>(Block()->pointFlags, Block()->pointFlags + 6), c.expected);
+    // The snapshot behind the run shared the flags until the step wrote them: its own stay.
+    const u32* before = Root()->older->FirstChild()->FirstChild()->pointFlags;
+    EXPECT_EQ(std::vector<u32>(before, before + 6), (std::vector<u32>{0, 0, 0, 0x11, 0, 1}));
     EXPECT_EQ(Row(1)[0], 1000.0) << "the values stay";
     EXPECT_EQ(recorder.stepsDone, 1u);
   }

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -25,6 +28,13 @@ std::string Apply(const std::string& content, const ConfigEdit& edit) {
   std::string out = content;
   out.replace(edit.offset, edit.length, edit.text);
   return out;
+}
+
+std::string Slurp(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
 u64 Count(const std::string& text, const std::string& what) {
@@ -129,6 +139,10 @@ TEST(ConfigSetup, AnUnclosedUserScriptRefusesTheEdit) {
   };
   for (const std::string& content : cases) {
     SCOPED_TRACE(content);
+    // A new script in front of the unclosed one would close it early: its lines, the heading
+    // among them, would become sections.
+    const bool firstScriptUnclosed = content.find("#A\"") == std::string::npos;
+    EXPECT_EQ(EditUserScript(content, "\"#new\"\r\n").status, firstScriptUnclosed ? kConfigUnclosedScript : 0u);
     EXPECT_EQ(EditSetup(content, "K 1\r\n").status, kConfigUnclosedScript);
     EXPECT_EQ(EditRecentFiles(content, "\"x\"8\r\n").status, kConfigUnclosedScript);
     std::string setup;
@@ -167,6 +181,22 @@ TEST(ConfigSetup, CrCrLfLinesReadLikeCrLf) {
   EXPECT_EQ(SetupBody("A 1\r\r\nB 2\r\r\n"), "A 1\r\nB 2\r\n");
 }
 
+// Lines ended by a CR alone, as some older editors write them, read like CR LF lines; the
+// edit keeps the other sections.
+TEST(ConfigSetup, ACrAloneEndsALine) {
+  const std::string content = "VuDuv Configuration\r\rSetup:\rDoNorm 1 1\rApod 2\r\rRecent files:\r\"x\"8\r";
+  std::string setup, entries;
+  ASSERT_TRUE(ReadSetupSection(content, &setup));
+  EXPECT_EQ(setup, "DoNorm 1 1\r\nApod 2\r\n");
+  const std::string edited = Apply(content, EditSetup(content, "K 1\r\n"));
+  EXPECT_EQ(edited, "VuDuv Configuration\r\rSetup:\rK 1\r\n\rRecent files:\r\"x\"8\r");
+  ASSERT_TRUE(ReadSetupSection(edited, &setup));
+  EXPECT_EQ(setup, "K 1\r\n");
+  ASSERT_TRUE(ReadRecentFilesSection(edited, &entries));
+  EXPECT_EQ(entries, "\"x\"8");
+  EXPECT_EQ(SetupBody("A 1\rB 2\r\rC 3"), "A 1\r\nB 2\r\nC 3\r\n");
+}
+
 TEST(ConfigSetup, ByteOrderMarkIsKept) {
   const std::string content = "\xEF\xBB\xBF" + kHead + "Setup:\r\nOld\r\n";
   std::string edited = Apply(content, EditSetup(content, "K 1\r\n"));
@@ -201,14 +231,16 @@ TEST(ConfigRecent, SameEntryTwiceKeepsOneAtTheTop) {
   EXPECT_EQ(entries, "\"a\"8\"b\"8");
 }
 
+// Forty entries written one after another: the newest thirty stay, f39 down to f10.
 TEST(ConfigRecent, ListKeepsThirtyEntries) {
   std::string content = NewConfigContent(kRecentFilesHeading, "\"f0\"1\r\n");
   for (int i = 1; i < 40; ++i) {
     std::string entry = "\"f" + std::to_string(i) + "\"1\r\n";
     content = Apply(content, EditRecentFiles(content, entry));
   }
-  EXPECT_EQ(Count(content, "\"f"), kMaxRecentFiles);
+  EXPECT_EQ(Count(content, "\"f"), 30u);
   EXPECT_NE(content.find("\"f39\"1"), std::string::npos);
+  EXPECT_NE(content.find("\"f10\"1"), std::string::npos);
   EXPECT_EQ(content.find("\"f9\"1"), std::string::npos);
 }
 
@@ -320,8 +352,9 @@ TEST_F(ConfigCommandTest, FailuresAreReported) {
   fs::create_directory(path);  // the name is taken by a folder
   EXPECT_NE(Set(LC_SET_SETUP, "K 1\r\n"), 0u);
   EXPECT_TRUE(fs::is_directory(path));
-  // The file search finds files only: for the reader there is no configuration file.
+  // The reader does not pass it by for a file of that name further along the search path.
   EXPECT_EQ(Get(LC_GET_SETUP), "<null>");
+  EXPECT_EQ(getStatus, kConfigIllegalFile);
 }
 
 // Every edit is written beside the file and renamed into place: a write that fails leaves the
@@ -372,6 +405,7 @@ TEST_F(ConfigCommandTest, WhatCannotBeSavedIsRefusedAndTheFileKept) {
   const std::string unclosed = kHead + "User's script:\r\n\"#never closed\r\nSetup:\r\nOld 1\r\n";
   WriteFile(unclosed);
   EXPECT_EQ(Set(LC_SET_SETUP, "DoNorm 1 1\r\n"), kConfigUnclosedScript);
+  EXPECT_EQ(Set(LC_SET_USER_SCRIPT, "#new"), kConfigUnclosedScript);
   RecentFileRequest entry{8, 0, 0, "/data/ser"};
   EXPECT_EQ(Set(LC_SET_RECENT_FILES, &entry), kConfigUnclosedScript);
   EXPECT_EQ(FileText(), unclosed);
@@ -387,6 +421,79 @@ TEST_F(ConfigCommandTest, WhatCannotBeSavedIsRefusedAndTheFileKept) {
   EXPECT_EQ(Set(LC_SET_SETUP, "DoNorm 1 1\r\nUser's script:\r\n\"x\r\n"), kConfigIllegalText);
   EXPECT_EQ(FileText(), good);
   EXPECT_EQ(Get(LC_GET_SETUP), "Old 1\r\n");
+}
+
+// Only a regular file is edited in place, and only one that may be written; whatever else
+// holds the name is refused with a status and left as it was, nothing is created through a
+// link, and the readers refuse what they cannot read instead of answering "no settings".
+TEST_F(ConfigCommandTest, WhatIsNoRegularFileIsNeitherReadNorWritten) {
+  const fs::path elsewhere = path.parent_path() / (path.filename().string() + ".elsewhere");
+  const fs::path absent = path.parent_path() / (path.filename().string() + ".absent");
+  const std::string config = kHead + "Setup:\r\nOld 1\r\n";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    ErrorCode read, write;
+    std::string readBack;  // what the reader answers
+  };
+  const Case cases[] = {
+      {"a link to an empty file elsewhere", [&] { std::ofstream(elsewhere, std::ios::binary); fs::create_symlink(elsewhere, path); },
+       0, kConfigIllegalFile, "<null>"},
+      {"a link to a configuration file elsewhere",
+       [&] {
+         std::ofstream(elsewhere, std::ios::binary) << config;
+         fs::create_symlink(elsewhere, path);
+       },
+       0, kConfigIllegalFile, "Old 1\r\n"},
+      {"a dangling link", [&] { fs::create_symlink(absent, path); }, VO_ERR_MISSING_FILE, kConfigIllegalFile, "<null>"},
+      {"a link to a pipe",
+       [&] {
+         ASSERT_EQ(::mkfifo(elsewhere.c_str(), 0600), 0);
+         fs::create_symlink(elsewhere, path);
+       },
+       kConfigIllegalFile, kConfigIllegalFile, "<null>"},
+      {"a pipe", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, kConfigIllegalFile, kConfigIllegalFile, "<null>"},
+      {"a folder", [&] { fs::create_directory(path); }, kConfigIllegalFile, kConfigIllegalFile, "<null>"},
+      {"a file beyond any configuration file",
+       [&] {
+         WriteFile(config);
+         fs::resize_file(path, kMaxConfigFileBytes + 1);
+       },
+       kConfigIllegalFile, kConfigIllegalFile, "<null>"},
+      {"a read-only configuration file",
+       [&] {
+         WriteFile(config);
+         fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);
+       },
+       0, kConfigReadOnly, "Old 1\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    if (HasFatalFailure()) return;
+    const auto kind = fs::symlink_status(path).type();
+    const std::string before = fs::is_regular_file(path) ? FileText() : "";
+    const std::string targetBefore = fs::is_regular_file(elsewhere) ? Slurp(elsewhere) : "";
+
+    EXPECT_EQ(Get(LC_GET_SETUP), c.readBack);
+    EXPECT_EQ(getStatus, c.read);
+    EXPECT_EQ(Set(LC_SET_SETUP, "New 1\r\n"), c.write);
+    EXPECT_EQ(fs::symlink_status(path).type(), kind);
+    if (fs::is_regular_file(path)) {
+      EXPECT_EQ(FileText(), before);
+    }
+    if (fs::is_regular_file(elsewhere)) {
+      EXPECT_EQ(Slurp(elsewhere), targetBefore);
+    }
+    EXPECT_FALSE(fs::exists(absent));
+    std::string why;
+    EXPECT_EQ(CheckConfigFile(ConfigFilePath(context, true), true, &why), c.write);
+    EXPECT_FALSE(why.empty());
+
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+    fs::remove(elsewhere, ignored);
+  }
 }
 
 TEST_F(ConfigCommandTest, NameComesFromTheApplication) {

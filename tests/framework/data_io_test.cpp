@@ -158,7 +158,7 @@ TEST_F(DataIoTest, FfcProfileIsTheRootItself) {
 
 TEST_F(DataIoTest, BadTextFilesAndTheStatusTheyGive) {
   const struct {
-    const char* text;
+    std::string text;
     ErrorCode status;
   } cases[] = {
       {"abc\r\n", VO_ERR_WRONG_INPUT_FORMAT},               // a data line that is not two numbers
@@ -166,6 +166,14 @@ TEST_F(DataIoTest, BadTextFilesAndTheStatusTheyGive) {
       {"1 2\r\n3 x\r\n", VO_ERR_WRONG_INPUT_FORMAT},
       {"", VO_ERR_ILLEGAL_FORMAT},                      // no data line at all
       {"// only\r\n\r\n  \r\n", VO_ERR_ILLEGAL_FORMAT},
+      // Text after the two numbers would be dropped unseen.
+      {"1 2\r\n3 4 5\r\n", VO_ERR_WRONG_INPUT_FORMAT},
+      {"1 2 // first\r\n", VO_ERR_WRONG_INPUT_FORMAT},
+      {"1, 2,\r\n", VO_ERR_WRONG_INPUT_FORMAT},
+      // A Ctrl-Z or a NUL inside the data would end it early.
+      {"1 2\r\n3 4\x1A\r\n5 6\r\n7 8\r\n", VO_ERR_WRONG_INPUT_FORMAT},
+      {"1 2\r\n3 4\x1A" "5 6\r\n", VO_ERR_WRONG_INPUT_FORMAT},
+      {std::string("1 2\r\n3 4") + '\0' + "\r\n5 6\r\n", VO_ERR_WRONG_INPUT_FORMAT},
   };
   for (const auto& c : cases) {
     std::u16string name = WriteFile("bad.txt", c.text);
@@ -176,6 +184,19 @@ TEST_F(DataIoTest, BadTextFilesAndTheStatusTheyGive) {
   std::u16string missing = Wide((folder / "missing.txt").string());
   LoadRequest request{DATA_TYPE_RELAXCURVE, missing.c_str(), LOAD_NAME_GIVEN, nullptr};
   EXPECT_EQ(Run(LC_LOAD, &request), VO_ERR_ILLEGAL_FORMAT);
+}
+
+// Blanks after the numbers and a Ctrl-Z as the file's very last byte (the old end-of-file mark)
+// change nothing.
+TEST_F(DataIoTest, TrailingBlanksAndAnEndOfFileMarkAreRead) {
+  for (const char* text : {"1 2 \t\r\n3, 4  \r\n", "1 2\r\n3 4\r\n\x1A", "1 2\r\n3 4\x1A"}) {
+    std::u16string name = WriteFile("good.txt", text);
+    LoadRequest request{DATA_TYPE_RELAXCURVE, name.c_str(), LOAD_NAME_GIVEN, nullptr};
+    ASSERT_EQ(Run(LC_LOAD, &request), 0u) << text;
+    const cVoData* set = context->dataRoot->FirstChild();
+    ASSERT_EQ(set->points, 2u) << text;
+    EXPECT_EQ(set->RowPointer(1)[1], 4.0) << text;
+  }
 }
 
 TEST_F(DataIoTest, FailedLoadLeavesThePreviousTree) {

@@ -8,6 +8,7 @@
 #include "framework/data/snapshots.h"
 #include "framework/data/vo_data.h"
 #include "runtime/memory.h"
+#include "runtime/shared_blocks.h"
 #include "runtime/strings.h"
 #include "runtime/special_reals.h"
 
@@ -67,7 +68,11 @@ void ExpectSameNode(const cVoData& a, const cVoData& b, bool followOlder) {
   ExpectSameBlock(a.matrix, b.matrix, a.rows * a.points, "matrix");
   ExpectSameBlock(a.results, b.results, a.rows * cVoData::kResultSlots, "results");
   ExpectSameBlock(a.rowFlags, b.rowFlags, a.rows, "row flags");
-  ExpectSameBlock(a.pointFlags, b.pointFlags, a.points, "point flags");
+  // Point flags stay shared between a script run's tree and its snapshot until one writes them.
+  if (a.pointFlags && a.pointFlags == b.pointFlags)
+    EXPECT_GE(vo::SharedBlockHolders(a.pointFlags), 2u) << "point flags are shared only as a shared block";
+  else
+    ExpectSameBlock(a.pointFlags, b.pointFlags, a.points, "point flags");
   EXPECT_EQ(std::memcmp(a.stepParameters, b.stepParameters, sizeof a.stepParameters), 0);
   ASSERT_EQ(a.ChildCount(), b.ChildCount());
   for (cVoData *x = a.FirstChild(), *y = b.FirstChild(); x && y; x = x->NextSibling(), y = y->NextSibling()) {
@@ -357,9 +362,16 @@ TEST(Snapshots, BorrowingPushLendsTheMatricesUntilTheRootOwnsThem) {
 
   ASSERT_EQ(root->OwnMatrices(), 0u);
   ForEachPair(*root, *first, [](const cVoData& own, const cVoData&) { EXPECT_FALSE(own.matrixBorrowed); });
-  ExpectSameNode(*root, *first, false);  // equal values, no block shared
+  ExpectSameNode(*root, *first, false);  // equal values, no matrix shared
   root->FirstChild()->FirstChild()->RowPointer(1)[0] = -1.0;
   root->FirstChild()->LastChild()->older->RowPointer(1)[0] = -1.0;
+  // The point flags are shared still: a node writes them only once they are its own.
+  cVoData* flagged = root->FirstChild()->FirstChild();
+  EXPECT_EQ(flagged->pointFlags, first->FirstChild()->FirstChild()->pointFlags);
+  ASSERT_EQ(flagged->OwnPointFlags(), 0u);
+  EXPECT_NE(flagged->pointFlags, first->FirstChild()->FirstChild()->pointFlags);
+  EXPECT_EQ(flagged->pointFlags[3], 0x11u);
+  flagged->pointFlags[3] = 0x22;
   ExpectSameNode(*first, original, false);
 
   // Dropped before it owns anything, the borrower leaves the lender whole.

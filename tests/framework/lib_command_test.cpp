@@ -527,8 +527,9 @@ TEST_F(RunTest, QuietWindowKindSendsNeitherInitNorRun) {
   EXPECT_EQ(Narrow(block.libBanner), "Velmora 1.0.483");
 }
 
-// The console kind runs the front end installed above the framework; without one it is not
-// offered. Other kinds do nothing.
+// The console kind runs the front end installed above the framework (the library's own when
+// none is, see the console tests); LC_RUN keeps the status its nested commands left. Other
+// kinds do nothing.
 AppContext* gFrontEndContext = nullptr;
 u32 gFrontEndRuns = 0, gFrontEndDrops = 0;
 
@@ -552,10 +553,12 @@ TEST_F(RunTest, ConsoleKindRunsTheInstalledFrontEnd) {
   EXPECT_EQ(recorder.Codes(), (std::vector<u32>{EV_COMMAND_BEGIN, EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_END}));
   EXPECT_EQ(Narrow(block.libBanner), "Velmora 1.0.483");
 
-  InstallConsoleFrontEnd(ConsoleFrontEnd{});
+  // A front end whose last command failed: LC_RUN ends with that status and says so once.
+  InstallConsoleFrontEnd(ConsoleFrontEnd{[](AppContext* c) { LibCommand(LC_RESERVED_112, c); }, nullptr});
   Run(LC_RUN, reinterpret_cast<u64>(&block));
   EXPECT_EQ(context->status, VO_ERR_NOT_IMPLEMENTED);
-  EXPECT_EQ(recorder.Codes(), (std::vector<u32>{EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED}));
+  EXPECT_EQ(recorder.Codes(), (std::vector<u32>{EV_COMMAND_BEGIN, EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED,
+                                                EV_COMMAND_END, EV_COMMAND_FAILED}));
   InstallConsoleFrontEnd(previous);
 
   block.kind = 7;

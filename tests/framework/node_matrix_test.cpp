@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "framework/data/vo_data.h"
@@ -321,6 +324,33 @@ TEST(NodeMatrix, GetResultComputesEachTime) {
   EXPECT_EQ(node.GetResult(1, SLOT_MEAN), 12.0);
   EXPECT_TRUE(rIsNAN(node.GetResult(7, SLOT_MEAN)));
   EXPECT_TRUE(rIsNAN(node.GetResult(1, 12)));
+}
+
+// One pass for both extremes gives what the two slots give, stored where they store them: a
+// plain row, signed zeros, a NaN first value (no range: the slots keep what they held) and a
+// row the node does not have.
+TEST(NodeMatrix, RowRangeIsTheMinimumAndMaximumSlots) {
+  const f64 nan = std::nan("");
+  const std::vector<std::vector<f64>> rows = {{3, -1, 7, 7, -1}, {0.0, -0.0, 2.0, -0.0}, {nan, 1.0, 2.0}};
+  for (const auto& values : rows) {
+    cVoData node;
+    ASSERT_EQ(node.Allocate(values.size(), 2, 1, 0.0, 1.0), 0u);
+    std::copy(values.begin(), values.end(), node.RowPointer(1));
+    node.results[1 * kSlots + SLOT_MIN] = 42.0;  // what an earlier computation left
+    node.results[1 * kSlots + SLOT_MAX] = 43.0;
+    cVoData twin(node);
+    f64 lo = 0.0, hi = 0.0;
+    node.GetRowRange(1, &lo, &hi);
+    const f64 slotLo = twin.GetResult(1, SLOT_MIN), slotHi = twin.GetResult(1, SLOT_MAX);
+    EXPECT_EQ(std::memcmp(&lo, &slotLo, sizeof lo), 0) << lo << " " << slotLo;
+    EXPECT_EQ(std::memcmp(&hi, &slotHi, sizeof hi), 0) << hi << " " << slotHi;
+    EXPECT_EQ(std::memcmp(node.results, twin.results, 2 * kSlots * sizeof(f64)), 0);
+  }
+  cVoData node;
+  ASSERT_EQ(node.Allocate(3, 2, 1, 0.0, 1.0), 0u);
+  f64 lo = 0.0, hi = 0.0;
+  node.GetRowRange(5, &lo, &hi);
+  EXPECT_TRUE(rIsNAN(lo) && rIsNAN(hi));
 }
 
 TEST(NodeMatrix, ChildWithLargestResultTakesTheFirstOnTies) {

@@ -11,6 +11,7 @@
 
 #include "framework/engine_fixture.h"
 #include "framework/data/grid_parameter.h"
+#include "framework/data/snapshots.h"
 #include "framework/plot_surface.h"
 #include "realarray/grids.h"
 #include "runtime/memory.h"
@@ -29,24 +30,24 @@ constexpr u64 kPoints = 64;
 
 // Block b of a set of spectra: a peak of height b + 1 at point 10 + b in the real row and half
 // of it, negative, in the imaginary row, on a ppm axis.
-cVoData* SpectrumBlock(u64 b, f64 height) {
+cVoData* SpectrumBlock(u64 b, f64 height, u64 points = kPoints) {
   const f64 centre = 10.0 + static_cast<f64>(b);
   auto peak = [=](u64 i) {
     const f64 u = (static_cast<f64>(i) - centre) / 2.0;
     return height * std::exp(-u * u);
   };
   cVoData* block = NewBlock(
-      kPoints, DATA_SPECTRUM, [](u64 i) { return static_cast<f64>(i); }, peak, [=](u64 i) { return -0.5 * peak(i); });
+      points, DATA_SPECTRUM, [](u64 i) { return static_cast<f64>(i); }, peak, [=](u64 i) { return -0.5 * peak(i); });
   block->xUnit = NewCopyStringA("ppm", 0, VO_ALL);
   block->displayScale = -0.01;
-  block->displayOffset = kPoints / 2;
+  block->displayOffset = static_cast<f64>(points / 2);
   return block;
 }
 
 // A set of spectra with its projection rows over the block axis: qr = b + 1, qtot = 2 (b + 1),
 // the axis a grid of the type BGRD names from 2 to 50 (G/cm, as BUNIT says) or over the range
 // given.
-cVoData* SpectraSet(u64 blocks, const char* grid = "Lin", f64 first = 2.0, f64 last = 50.0) {
+cVoData* SpectraSet(u64 blocks, const char* grid = "Lin", f64 first = 2.0, f64 last = 50.0, u64 points = kPoints) {
   auto* set = new cVoData(0);
   char value[32];
   std::snprintf(value, sizeof value, "%g", first);
@@ -55,7 +56,7 @@ cVoData* SpectraSet(u64 blocks, const char* grid = "Lin", f64 first = 2.0, f64 l
   set->parameters.AppendKey("BEND", value, nullptr);
   set->parameters.AppendKey("BGRD", grid, nullptr);
   set->parameters.AppendKey("BUNIT", "G/cm", nullptr);
-  for (u64 b = 0; b < blocks; ++b) set->AddChild(SpectrumBlock(b, static_cast<f64>(b + 1)));
+  for (u64 b = 0; b < blocks; ++b) set->AddChild(SpectrumBlock(b, static_cast<f64>(b + 1), points));
   const u64 type = GridTypeOfName(grid);
   EXPECT_EQ(set->Allocate(blocks, 3, type, first, last), 0u);
   RArrGridFill(type, first, last, blocks, set->RowPointer(0));
@@ -416,47 +417,72 @@ TEST_F(PlotCommandsTest, RelaxationPlots) {
 
 // ---- Plots that outlive their data ---------------------------------------------------------------
 
-// A plot keeps what it was built from: after undo, a copy from the older data and closing the
-// data it draws exactly what it drew before, reading nothing of the tree that is gone.
+// A plot keeps what it was built from, without copying it: its curves are the rows of the tree
+// it was built from, and after undo, restart (undo down to the data as loaded), a copy from
+// the older data or closing the data it draws exactly what it drew before, from rows that live
+// as long as the plot (under AddressSanitizer a read of freed memory ends the test, and so does
+// one of a large block kept for reuse). Blocks of a few points and blocks on pages of their own.
 TEST_F(PlotCommandsTest, PlotsOutliveTheTreeTheyWereBuiltFrom) {
-  Root()->AddChild(SpectraSet(4));
-  // A script run makes the current tree a copy of the older one; the plots are built from the
-  // copy, whose set is then replaced, which undo then deletes, and whose older tree goes with
-  // closing the data.
-  ASSERT_EQ(RunScript("#NORMALIZE, 1, 9, 1z0, , 1.0\r\n"), 0u);
-  ShownPlot spectrum(&commands, PLOT_KIND_1D, 0, 2), map(&commands, PLOT_KIND_2D_MAP, 0),
-      projection(&commands, PLOT_KIND_PROJECTION, 0);
-  std::vector<ShownPlot*> plots = {&spectrum, &map, &projection};
-  std::vector<std::vector<DriverCall>> drawn;
-  for (ShownPlot* p : plots) {
-    ASSERT_NE(p->plot, nullptr);
-    p->surface.device.Clear();
-    ASSERT_EQ(commands.Draw(p->plot, p->surface, SHOW_REAL | SHOW_IMAG), 0u);
-    drawn.push_back(p->surface.device.calls);
-    EXPECT_GT(p->surface.device.Count(DRV_LINE), 4u);
-  }
-  auto expectSameDrawing = [&](const char* after) {
-    SCOPED_TRACE(after);
-    for (u64 i = 0; i < plots.size(); ++i) {
-      plots[i]->surface.device.Clear();
-      EXPECT_EQ(commands.Draw(plots[i]->plot, plots[i]->surface, SHOW_REAL | SHOW_IMAG), 0u);
-      const std::vector<DriverCall>& now = plots[i]->surface.device.calls;
-      ASSERT_EQ(now.size(), drawn[i].size());
-      for (u64 k = 0; k < now.size(); ++k)
-        EXPECT_TRUE(now[k].op == drawn[i][k].op && now[k].a == drawn[i][k].a && now[k].b == drawn[i][k].b &&
-                    now[k].c == drawn[i][k].c && now[k].d == drawn[i][k].d)
-            << "call " << k;
-      EXPECT_EQ(commands.CursorText(LC_CURSOR_TEXT_H, plots[i]->plot, 1.0, kNaN).substr(0, 3), "c: ");
+  for (u64 points : {kPoints, u64{8192}})
+  for (const char* end : {"undo", "restart", "copy from older", "close"}) {
+    SCOPED_TRACE(end);
+    SCOPED_TRACE(points);
+    if (!Root()) context->dataRoot = new cVoData(0);
+    Root()->AddChild(SpectraSet(4, "Lin", 2.0, 50.0, points));
+    // Two script runs: the plots are built from the tree of the second, whose blocks it wrote.
+    ASSERT_EQ(RunScript("#NORMALIZE, 1, 9, 1z0, , 1.0\r\n"), 0u);
+    ASSERT_EQ(RunScript("#NORMALIZE, 1, 9, 1z0, , 2.0\r\n"), 0u);
+    ShownPlot spectrum(&commands, PLOT_KIND_1D, 0, 2), map(&commands, PLOT_KIND_2D_MAP, 0),
+        projection(&commands, PLOT_KIND_PROJECTION, 0);
+    std::vector<ShownPlot*> plots = {&spectrum, &map, &projection};
+    for (ShownPlot* p : plots) ASSERT_NE(p->plot, nullptr);
+    // The curves are the tree's rows, not copies of them.
+    const cVoData* block = Set(0)->ChildAt(2);
+    cGwData* trace = spectrum.plot->trace;
+    EXPECT_EQ(trace->FindArray("real", trace->FirstArray())->values, block->RowPointer(1));
+    EXPECT_EQ(trace->FindArray("imag", trace->FirstArray())->values, block->RowPointer(2));
+    trace = map.plot->trace;
+    EXPECT_EQ(trace->FindArray("real", trace->FirstArray())->values, Set(0)->FirstChild()->RowPointer(1));
+    trace = projection.plot->trace;
+    EXPECT_EQ(trace->FindArray("qr", trace->FirstArray())->values, Set(0)->RowPointer(1));
+
+    std::vector<std::vector<DriverCall>> drawn;
+    for (ShownPlot* p : plots) {
+      p->surface.device.Clear();
+      ASSERT_EQ(commands.Draw(p->plot, p->surface, SHOW_REAL | SHOW_IMAG), 0u);
+      drawn.push_back(p->surface.device.calls);
+      EXPECT_GT(p->surface.device.Count(DRV_LINE), 4u);
     }
-  };
-  commands.Run(LC_COPY_FROM_OLDER, u64{0});
-  EXPECT_EQ(commands.Status(), 0u);
-  expectSameDrawing("copy from older");
-  EXPECT_EQ(commands.Run(LC_UNDO, u64{0}), 1u);
-  expectSameDrawing("undo");
-  commands.Run(LC_CLOSE_DATA, u64{0});
-  EXPECT_EQ(Root(), nullptr);
-  expectSameDrawing("close");
+
+    auto expectSameDrawing = [&](const char* after) {
+      SCOPED_TRACE(after);
+      for (u64 i = 0; i < plots.size(); ++i) {
+        plots[i]->surface.device.Clear();
+        EXPECT_EQ(commands.Draw(plots[i]->plot, plots[i]->surface, SHOW_REAL | SHOW_IMAG), 0u);
+        const std::vector<DriverCall>& now = plots[i]->surface.device.calls;
+        ASSERT_EQ(now.size(), drawn[i].size());
+        for (u64 k = 0; k < now.size(); ++k)
+          EXPECT_TRUE(now[k].op == drawn[i][k].op && now[k].a == drawn[i][k].a && now[k].b == drawn[i][k].b &&
+                      now[k].c == drawn[i][k].c && now[k].d == drawn[i][k].d)
+              << "plot " << i << " call " << k;
+        EXPECT_EQ(commands.CursorText(LC_CURSOR_TEXT_H, plots[i]->plot, 1.0, kNaN).substr(0, 3), "c: ");
+      }
+    };
+    if (std::string(end) == "undo") {
+      EXPECT_EQ(commands.Run(LC_UNDO, u64{0}), 1u);
+    } else if (std::string(end) == "restart") {
+      while (commands.Run(LC_UNDO, u64{0}) == 1u) {
+      }
+      EXPECT_EQ(SnapshotDepth(Root()), 0u);
+    } else if (std::string(end) == "copy from older") {
+      commands.Run(LC_COPY_FROM_OLDER, u64{0});
+      EXPECT_EQ(commands.Status(), 0u);
+    }
+    expectSameDrawing(end);
+    commands.Run(LC_CLOSE_DATA, u64{0});
+    ASSERT_EQ(Root(), nullptr);
+    expectSameDrawing("then close");
+  }
 }
 
 // ---- Drawing ---------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include "engine_fixture.h"
 #include "framework/data/snapshots.h"
+#include "runtime/memory.h"
 #include "runtime/special_reals.h"
 #include "runtime/strings.h"
 
@@ -148,11 +149,28 @@ TEST_F(RelaxationSteps, IltRefusals) {
       {"three points", "#ILT, 1, 0, 0, , 2, 4", VO_ERR_EVAL_WINDOW_TOO_SMALL},
       {"mode 3", "#ILT, 3, 0, 0, , 0, -1", VO_ERR_UNKNOWN_TASK_MODE},
       {"negative time limit", "#ILT, 2, 0, 0, , 0, -1, , -0.5", VO_ERR_ILLEGAL_PARAMETERS},
+      // Grids whose transform would take hours or gigabytes.
+      {"1001 grid points", "#ILT, 2, 0, 0, , 0, -1, 1001", VO_ERR_ILLEGAL_PARAMETERS},
+      {"1e9 grid points", "#ILT, 1, 0, 0, , 0, -1, 1000000000", VO_ERR_ILLEGAL_PARAMETERS},
+      {"rate limits 600 decades apart", "#ILT, 2, 0, 0, , 0, -1, , 1e-300, 1e300", VO_ERR_ILLEGAL_PARAMETERS},
   };
   for (const Case& tc : cases) {
     EXPECT_EQ(RunScript(tc.script), tc.status) << tc.name;
     ExpectSameNode(Set(0), before.get(), tc.name);
+    if (tc.status == VO_ERR_ILLEGAL_PARAMETERS && std::string(tc.name) != "negative time limit") {
+      EXPECT_NE(ReportText().find(" Rate grid: more than 1000 points\n"), std::string::npos) << ReportText();
+    }
   }
+  // The largest grid is taken; one whose transform needs more than the memory is refused first.
+  EXPECT_EQ(RunScript("#ILT, 2, 0, 0, , 0, -1, 1000, , , 0.001"), 0u);
+  LoadCurve(t, y);
+  vo::SetMemoryCeilingForTesting(u64{1} << 20);
+  EXPECT_EQ(RunScript("#ILT, 2, 0, 0, , 0, -1, 1000"), VO_ERR_ALLOC);
+  vo::SetMemoryCeilingForTesting(0);
+  EXPECT_NE(ReportText().find(" Rate grid of 1000 points over " + std::to_string(t.size()) + " data points: more memory"),
+            std::string::npos)
+      << ReportText();
+  ExpectSameNode(Set(0), before.get(), "memory");
   // A first abscissa of 0 gives no upper rate.
   std::vector<f64> t0 = t;
   t0[0] = 0.0;

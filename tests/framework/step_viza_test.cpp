@@ -11,6 +11,7 @@
 #include "framework/commands/dataset_queries.h"
 #include "framework/data/snapshots.h"
 #include "realarray/grids.h"
+#include "spectra/signal_regions.h"
 
 using namespace vo;
 
@@ -221,6 +222,51 @@ TEST_F(VizaRoad, StepsAfterVizaNeverWriteTheSnapshotBehind) {
   ExpectSameNode(&before, Root(), "root");
 }
 
+// The new rows are the point axis, the transform's values at the kept columns and zeros
+// everywhere else, to the bit, whatever memory they lie in: a few rows lie on pages that show
+// one source, 128 rows on huge pages where the system gives them on request. Writing a row
+// changes only that row.
+TEST_F(VizaRoad, TheRowsAreTheAxisTheValuesAndZerosInAnyMemory) {
+  DiffusionSet d;
+  Load(d);
+  ProcessFids(d);
+  const u64 n = 2 * d.points;
+  std::vector<u32> kept(n);
+  ASSERT_EQ(SArrFindSignalRegions(n, Set(0)->FirstChild()->RowPointer(1), kept.data(), 0, 0.0, 0), 0u);
+  auto bits = [](f64 v) {
+    u64 b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+  };
+  for (u64 trials : {12, 128}) {
+    SCOPED_TRACE(trials);
+    const std::string line = "#VIZA, 1, 0, 1z0, , " + std::to_string(trials) + ", 2, 1e-08, 2.5e-05, 1, 0\r\n";
+    ASSERT_EQ(RunScript(line.c_str()), 0u);
+    ASSERT_EQ(Set(0)->ChildCount(), trials);
+    u64 values = 0;
+    for (const cVoData* row = Set(0)->FirstChild(); row; row = row->NextSibling()) {
+      ASSERT_EQ(row->points, n);
+      for (u64 c = 0; c < n; ++c) {
+        ASSERT_EQ(row->RowPointer(0)[c], static_cast<f64>(c)) << c;
+        ASSERT_EQ(bits(row->RowPointer(2)[c]), 0u) << c;
+        const f64 v = row->RowPointer(1)[c];
+        if (!kept[c]) {
+          ASSERT_EQ(bits(v), 0u) << c;
+        }
+        values += bits(v) != 0;
+      }
+    }
+    EXPECT_GT(values, 0u);
+    cVoData* first = Set(0)->FirstChild();
+    first->RowPointer(0)[5] = -1.0;
+    first->RowPointer(2)[7] = 3.0;
+    EXPECT_EQ(first->NextSibling()->RowPointer(0)[5], 5.0);
+    EXPECT_EQ(first->NextSibling()->RowPointer(2)[7], 0.0);
+    LibCommand(LC_UNDO, context);
+    ASSERT_EQ(context->result, 1u);
+  }
+}
+
 TEST_F(VizaRoad, RunningVizaTwiceGivesTheResultOfOnce) {
   DiffusionSet d;
   d.points = 1024;
@@ -270,6 +316,13 @@ TEST_F(VizaRoad, FailuresLeaveTheSetUnchanged) {
       {"NUC", "99Xx", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_UNKNOWN_ID},
       {"GRADLIST", "1 2 3", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_ILLEGAL_PARAMETERS},
       {"GRADLIST", "1 2 x 4", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_ILLEGAL_PARAMETERS},
+      // Gradients that give no diffusion axis: all equal, all 0, a b value beyond the reals.
+      {"GRADLIST", "5 5 5 5", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_ILLEGAL_PARAMETERS},
+      {"GRADLIST", "0 0 0 0", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_ILLEGAL_PARAMETERS},
+      {"GRADLIST", "-3 3 3 -3", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_ILLEGAL_PARAMETERS},
+      {"GRADLIST", "1 2 3 1e200", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_ILLEGAL_PARAMETERS},
+      {"BEND", "1e300", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_ILLEGAL_PARAMETERS},
+      {"BEND", "2", "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_ILLEGAL_PARAMETERS},  // BINI is 2
       {nullptr, nullptr, "#VIZA, 1, 0, 1z0, , 0, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_ILLEGAL_PARAMETERS},
       {nullptr, nullptr, "#VIZA, 1, 0, 1z0, , , 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_ILLEGAL_PARAMETERS},
       {nullptr, nullptr, "#VIZA, 1, 0, 1z0, , 16, 2, , 2.5e-05, 1, 0", VO_ERR_ILLEGAL_PARAMETERS},
@@ -292,6 +345,36 @@ TEST_F(VizaRoad, FailuresLeaveTheSetUnchanged) {
     EXPECT_EQ(RunScript(c.line), c.status);
     ExpectSameNode(&before, Root(), "root");
     Set(0)->parameters = saved;
+  }
+}
+
+// The refusal of gradients that give no diffusion axis says why; a set of one gradient step has
+// none either.
+TEST_F(VizaRoad, GradientsWithoutADiffusionAxisAreRefusedWithTheReason) {
+  const struct {
+    u64 blocks;
+    const char* gradients;  // GRADLIST, null: the ramp from BINI to BEND
+    const char* why;
+  } cases[] = {
+      {1, nullptr, "one gradient step has no decay to measure"},
+      {4, "7 7 7 7", "every gradient step gives the same b value"},
+      {4, "1 1e160 2 3", "a gradient gives a b value beyond the reals"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    DiffusionSet d;
+    d.points = 256;
+    d.blocks = c.blocks;
+    Load(d);
+    ProcessFids(d);
+    if (c.gradients) Set(0)->parameters.SetKey("GRADLIST", c.gradients);
+    const cVoData before(*Root());
+    EXPECT_EQ(RunScript("#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0"), VO_ERR_ILLEGAL_PARAMETERS);
+    ExpectSameNode(&before, Root(), "root");
+    ASSERT_FALSE(recorder.reports.empty());
+    EXPECT_NE(recorder.reports.back().text.find(std::string(" The gradients give no diffusion axis: ") + c.why + "\n"),
+              std::string::npos)
+        << recorder.reports.back().text;
   }
 }
 

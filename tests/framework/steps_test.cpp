@@ -17,6 +17,7 @@
 #include "spectra/fid_correction.h"
 #include "spectra/phasing.h"
 #include "spectra/sarr.h"
+#include "tests/spectra/noise.h"
 
 namespace {
 
@@ -322,6 +323,32 @@ TEST_F(Steps, ZeroFillBeyondTheMemoryIsRefusedBeforeAllocating) {
   }
 }
 
+// The blocks of one task together: their new arrays must fit the memory before the first one
+// grows; every block stays as it was, also without the script run's snapshot to restore.
+TEST_F(Steps, ZeroFillOfEveryBlockBeyondTheMemoryIsRefusedBeforeTheFirstGrows) {
+  struct RestoreCeiling {
+    ~RestoreCeiling() { vo::SetMemoryCeilingForTesting(0); }
+  } restore;
+  vo::SetMemoryCeilingForTesting(u64{1} << 20);
+  context->flags |= CTX_NO_SNAPSHOT;
+  cVoData* set = NewSet({});
+  for (int b = 0; b < 8; ++b)
+    set->AddChild(NewBlock(
+        64, DATA_FID, [](u64 i) { return 0.5 * f64(i); }, [](u64 i) { return f64(i + 1); }, [](u64) { return 2.0; }));
+  // 8 x 192 KiB of rows: one block fits the 1 MiB ceiling, all eight do not.
+  EXPECT_EQ(RunScript("#ZEROFILL, 1, 0, 0z0, , 0, 8192"), VO_ERR_ALLOC);
+  for (const cVoData* block = Set(0)->FirstChild(); block; block = block->NextSibling()) EXPECT_EQ(block->points, 64u);
+  ASSERT_FALSE(recorder.reports.empty());
+  EXPECT_NE(recorder.reports[0].text.find(" 8 blocks of up to 8192 points: more memory than this machine has\n"),
+            std::string::npos)
+      << recorder.reports[0].text;
+  // Under a ceiling that holds all eight they grow.
+  vo::SetMemoryCeilingForTesting(u64{2} << 20);
+  EXPECT_EQ(RunScript("#ZEROFILL, 1, 0, 0z0, , 0, 8192"), 0u);
+  for (const cVoData* block = Set(0)->FirstChild(); block; block = block->NextSibling())
+    EXPECT_EQ(block->points, 8192u);
+}
+
 // ---- FOURIER -------------------------------------------------------------------------------
 
 class Fourier : public Steps {
@@ -513,10 +540,112 @@ TEST_F(PhaseBaseline, BaselineModes) {
   EXPECT_NEAR(corrected[200], 1.0, 0.01) << "the line keeps its height";
   EXPECT_EQ(recorder.stepsDone, 0u);
 
-  EXPECT_EQ(RunScript("#BASELINE, 2, 0, 1z0, , 5, 1, 1"), VO_ERR_NOT_IMPLEMENTED) << "not in service is no success";
-  EXPECT_EQ(LastMessage(), "PcBc correction is temporarily disabled");
   EXPECT_EQ(RunScript("#BASELINE, 3, 3, 1z0"), VO_ERR_UNKNOWN_TASK_MODE);
   EXPECT_EQ(LastMessage(), "Baseline correction:\nUnknown EVP mode");
+}
+
+// Mode 2, as the desktop program's second baseline setting issues it on a data set (the
+// settings: baseline coefficients, phases corrected, baseline corrected): two blocks of one
+// series (the second at half height) with a curved baseline or none, with a phase error or
+// none. Away from the lines the real row must come back to the noise (the histogram score
+// leaves the corrected noise a little above zero), the lines to their heights and upright,
+// within what the phase estimate can tell (a few hundredths of a radian). A flat spectrum
+// keeps its baseline as it is, and, when its phases are kept too, every value.
+TEST_F(PhaseBaseline, AutomaticPhaseAndBaselineOfEveryBlock) {
+  constexpr u64 n = 1024;
+  constexpr f64 sigma = 0.5;
+  struct Line {
+    f64 centre, halfWidth, height;
+  };
+  const Line lines[] = {{250, 3, 100}, {600, 4, 60}, {800, 3, 80}};
+  const f64 scales[] = {1.0, 0.5};
+  auto awayFromLines = [&](u64 k) {
+    for (const Line& l : lines)
+      if (std::fabs(f64(k) - l.centre) <= 60) return false;
+    return true;
+  };
+  enum Outcome { kCorrected, kBaselineKept, kUnchanged };
+  struct Case {
+    const char* what;
+    bool curved;
+    f64 ph0, ph1;  // the phase error is undone by turning by (ph0, ph1)
+    const char* settings;
+    f64 residualBefore;  // at least, in units of sigma
+    Outcome outcome;
+  } cases[] = {
+      {"curved baseline and a phase error", true, 0.6, 0.4, "5, 1, 1", 5, kCorrected},
+      {"curved baseline, phases kept", true, 0.0, 0.0, "5, 0, 1", 5, kCorrected},
+      {"phase error, baseline kept", false, 0.6, 0.4, "5, 1, 0", 1.5, kCorrected},
+      {"flat and well phased", false, 0.0, 0.0, "5, 1, 1", 0, kBaselineKept},
+      {"flat, phases kept", false, 0.0, 0.0, "5, 0, 1", 0, kUnchanged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cVoData* set = NewSet({});
+    std::vector<std::vector<f64>> truth, given;
+    spectra_test::Noise noise(11);
+    for (f64 scale : scales) {
+      std::vector<f64> t(2 * n, 0.0), g(2 * n);
+      for (u64 k = 0; k < n; ++k)
+        for (const Line& l : lines) {
+          const f64 d = f64(k) - l.centre, q = l.halfWidth * l.halfWidth + d * d;
+          t[k] += scale * l.height * l.halfWidth * l.halfWidth / q;
+          t[n + k] -= scale * l.height * l.halfWidth * d / q;
+        }
+      ASSERT_EQ(SArrFdApplyPhases(n, t.data(), g.data(), -c.ph0, -c.ph1), 0u);
+      for (u64 k = 0; k < n; ++k) {
+        const f64 x = f64(k) / n;
+        if (c.curved) {
+          g[k] += scale * (6 + 5 * std::sin(2 * 3.14159265358979 * 0.7 * x));
+          g[n + k] += scale * (-3 + 4 * x * x);
+        }
+        g[k] += noise.Normal(sigma);
+        g[n + k] += noise.Normal(sigma);
+      }
+      set->AddChild(Values(std::vector<f64>(g.begin(), g.begin() + n), std::vector<f64>(g.begin() + n, g.end())));
+      truth.push_back(t);
+      given.push_back(g);
+    }
+    recorder.stepsDone = 0;
+    ASSERT_EQ(RunScript((std::string("#BASELINE, 2, 0, 1z0, , ") + c.settings).c_str()), 0u);
+    EXPECT_GT(recorder.stepsDone, 0u) << "the rows may have changed: a redraw follows";
+    for (u64 b = 0; b < 2; ++b) {
+      const std::vector<f64> re = Row(b, 1), im = Row(b, 2);
+      // The rms distance of the real row from the true spectrum away from the lines.
+      auto residual = [&](const f64* real) {
+        f64 sum = 0;
+        u64 count = 0;
+        for (u64 k = 0; k < n; ++k) {
+          if (!awayFromLines(k)) continue;
+          sum += (real[k] - truth[b][k]) * (real[k] - truth[b][k]);
+          ++count;
+        }
+        return std::sqrt(sum / f64(count)) / sigma;
+      };
+      const f64 before = residual(given[b].data()), after = residual(re.data());
+      std::printf("  %s, block %llu: residual baseline %.2f -> %.2f sigma\n", c.what,
+                  static_cast<unsigned long long>(b), before, after);
+      EXPECT_GE(before, c.residualBefore) << b;
+      EXPECT_LT(after, 1.6) << b;
+      for (const Line& l : lines) {
+        const u64 k = static_cast<u64>(l.centre);
+        EXPECT_NEAR(re[k], scales[b] * l.height, 0.02 * l.height + 3 * sigma) << b << " at " << k;
+        EXPECT_NEAR(im[k], 0.0, 0.08 * l.height) << b << " at " << k;
+      }
+      if (c.outcome == kBaselineKept) {
+        // Turned by a small phase, nothing taken away: re' = re cos(phi) - im sin(phi).
+        EXPECT_LT(after, before + 0.1) << b;
+        for (u64 k = 0; k < n; ++k)
+          ASSERT_LE(std::fabs(re[k] - given[b][k]), 0.005 * std::fabs(given[b][k]) + 0.08 * std::fabs(given[b][n + k]))
+              << b << " at " << k;
+      }
+      if (c.outcome == kUnchanged) {
+        EXPECT_EQ(re, std::vector<f64>(given[b].begin(), given[b].begin() + n)) << b;
+        EXPECT_EQ(im, std::vector<f64>(given[b].begin() + n, given[b].end())) << b;
+      }
+    }
+  }
+  EXPECT_EQ(LastMessage(), "");
 }
 
 // ---- QUANTIFY ------------------------------------------------------------------------------

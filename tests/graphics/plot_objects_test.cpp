@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -520,6 +522,63 @@ TEST(TraceArrays, ExtremesAndDirection) {
   EXPECT_EQ(empty.maximum, 1.0);
   cGwArr none(nullptr, 5, 0, 0, "n", 0, 1, true);
   EXPECT_EQ(none.values, nullptr);
+}
+
+// The extremes and direction of an array are those of the loop over its values, to the bit,
+// however NaN, infinities and zeros of either sign fall: a table of random arrays drawn from
+// such values against the loop itself, also in the form the curve drawing uses (infinities
+// passed over like NaN).
+TEST(TraceArrays, ExtremesAreThoseOfTheLoopOverTheValues) {
+  const f64 inf = std::numeric_limits<f64>::infinity(), nan = std::nan("");
+  const f64 pool[] = {nan, inf, -inf, 0.0, -0.0, 1.0, -1.0, 2.5, -2.5, 1e300, -1e-300};
+  auto bits = [](f64 v) {
+    u64 b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+  };
+  u64 random = 12345;
+  auto next = [&] {
+    random = random * 6364136223846793005ull + 1442695040888963407ull;
+    return random >> 33;
+  };
+  for (u64 n : {1, 2, 3, 7, 8, 9, 16, 17, 31, 100, 1000}) {
+    for (int trial = 0; trial < 40; ++trial) {
+      std::vector<f64> v(n);
+      // Some arrays mostly of zeros, some of everything.
+      for (f64& x : v) x = trial % 3 == 0 && next() % 4 ? (next() % 2 ? 0.0 : -0.0) : pool[next() % 11];
+      f64 lo = 0.0, hi = 1.0;
+      u64 first = 0;
+      while (first < n && !std::isfinite(v[first])) ++first;
+      if (first < n) lo = hi = v[first];
+      i64 direction = v[0] > v[n - 1] ? -1 : 1;
+      for (u64 i = 1; i < n; ++i) {
+        if (lo > v[i]) lo = v[i];
+        else if (v[i] > hi) hi = v[i];
+        if (v[i] >= v[i - 1]) {
+          if (direction < 0) direction = 0;
+        } else if (direction > 0) {
+          direction = 0;
+        }
+      }
+      cGwArr array(v.data(), n, 0, 0, "y", 0, 1, false);
+      EXPECT_EQ(bits(array.minimum), bits(lo)) << n << " " << trial;
+      EXPECT_EQ(bits(array.maximum), bits(hi)) << n << " " << trial;
+      EXPECT_EQ(array.direction, direction) << n << " " << trial;
+
+      // The curve drawing's form: from the first finite value on, finite values only.
+      if (first == n) continue;
+      f64 flo = v[first], fhi = v[first];
+      for (u64 i = first + 1; i < n; ++i) {
+        if (!std::isfinite(v[i])) continue;
+        if (v[i] < flo) flo = v[i];
+        else if (v[i] > fhi) fhi = v[i];
+      }
+      f64 glo = 0.0, ghi = 0.0;
+      vo::ValueExtremes(v.data() + first + 1, n - first - 1, v[first], false, &glo, &ghi);
+      EXPECT_EQ(bits(glo), bits(flo)) << n << " " << trial;
+      EXPECT_EQ(bits(ghi), bits(fhi)) << n << " " << trial;
+    }
+  }
 }
 
 TEST(TraceArrays, NamesVisibilityRangesAndRemoval) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "runtime/special_reals.h"
@@ -62,6 +63,47 @@ TEST(RArrSums, Table) {
   });
 }
 
+// Runs of zeros are passed over, and the sum is still the sum of the loop, to the bit: signed
+// zeros (a sum of -0 turned into +0 by a +0 term), lengths around the run of eight, sparse and
+// dense rows, NaN and infinity, both directions.
+TEST(RArrSums, SparseRowsSumToTheBitsOfTheLoop) {
+  auto loop = [](const Vec& v, bool backward) {
+    f64 sum = 0.0;
+    if (backward)
+      for (u64 i = v.size(); i-- > 0;) sum += v[i];
+    else
+      for (f64 t : v) sum += t;
+    return sum;
+  };
+  auto bits = [](f64 v) {
+    u64 b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+  };
+  std::vector<Vec> rows = {
+      {-0.0}, {-0.0, 0.0}, {0.0, -0.0}, Vec(8, -0.0), Vec(9, -0.0), Vec(17, 0.0),
+      {1e16, 1.0, -1e16, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0, -0.0},
+      {nan, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 3.0}, {vo::kPlsInf, 0.0, -0.0, 2.0},
+  };
+  Vec minusZeroThenZeros(24, -0.0);
+  minusZeroThenZeros[20] = 0.0;  // +0 after a run of -0: the sum becomes +0
+  rows.push_back(minusZeroThenZeros);
+  Vec sparse(1000, 0.0);
+  for (u64 i = 3; i < sparse.size(); i += 97) sparse[i] = 1.0 / static_cast<f64>(i);
+  rows.push_back(sparse);
+  Vec dense(1001);
+  for (u64 i = 0; i < dense.size(); ++i) dense[i] = std::sin(static_cast<f64>(i)) * 1e3;
+  rows.push_back(dense);
+  for (u64 r = 0; r < rows.size(); ++r)
+    for (u8 backward : {0, 1}) {
+      const f64 expected = loop(rows[r], backward), got = RArrSum(rows[r].size(), rows[r].data(), backward);
+      if (std::isnan(expected))
+        EXPECT_TRUE(std::isnan(got)) << "row " << r;
+      else
+        EXPECT_EQ(bits(got), bits(expected)) << "row " << r << (backward ? " backward" : " forward");
+    }
+}
+
 TEST(RArrNorms, NoOverflowOrUnderflow) {
   RunTable({
       {"L2 3-4-5", [](const Vec& v) { return RArrNormL2(v.size(), v.data()); }, {3, 4}, 5.0, 0},
@@ -115,6 +157,42 @@ TEST(RArrRanges, IndexesAndTies) {
   EXPECT_EQ(iMax, kAll);
   const f64 one[1] = {1};
   EXPECT_EQ(RArrRangeMinMax(1, one, nullptr, nullptr), 0.0);
+}
+
+// The indexes and the range are those of the loop over the values, on random arrays of NaN,
+// infinities, zeros of either sign and repeated values, of lengths around the eight lanes.
+TEST(RArrRanges, AreThoseOfTheLoopOnEveryKindOfValue) {
+  const f64 pool[] = {nan, vo::kPlsInf, -vo::kPlsInf, 0.0, -0.0, 1.0, -1.0, 2.5, -2.5};
+  u64 random = 99;
+  auto next = [&] {
+    random = random * 6364136223846793005ull + 1442695040888963407ull;
+    return random >> 33;
+  };
+  for (u64 n : {1, 2, 8, 9, 16, 17, 33, 500}) {
+    for (int trial = 0; trial < 60; ++trial) {
+      Vec x(n);
+      for (f64& v : x) v = trial % 4 == 0 && next() % 5 ? 0.0 : pool[next() % 9];
+      for (bool absolute : {false, true}) {
+        auto value = [&](f64 v) { return absolute ? std::fabs(v) : v; };
+        f64 lo = value(x[0]), hi = lo;
+        u64 loAt = 0, hiAt = 0;
+        for (u64 i = 1; i < n; ++i) {
+          const f64 v = value(x[i]);
+          if (v < lo) lo = v, loAt = i;
+          else if (v > hi) hi = v, hiAt = i;
+        }
+        u64 iMin = 7, iMax = 7;
+        const f64 r = absolute ? RArrRangeAbsMinMax(n, x.data(), &iMin, &iMax)
+                               : RArrRangeMinMax(n, x.data(), &iMin, &iMax);
+        EXPECT_EQ(iMin, loAt) << n << " " << trial;
+        EXPECT_EQ(iMax, hiAt) << n << " " << trial;
+        if (std::isnan(hi - lo))
+          EXPECT_TRUE(std::isnan(r)) << n << " " << trial;
+        else
+          EXPECT_EQ(r, hi - lo) << n << " " << trial;
+      }
+    }
+  }
 }
 
 TEST(RArrCounts, ValueCount) {

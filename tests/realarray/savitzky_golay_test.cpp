@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "realarray/rarr.h"
+#include "realarray/rarr_elementwise.h"
+#include "realarray/sample_statistics.h"
 #include "realarray/savitzky_golay.h"
 #include "realarray/smoothing.h"
 #include "runtime/memory.h"
@@ -371,6 +373,45 @@ TEST(NoiseEstimateBySavitskyGolay, QuadraticPlusNoise) {
   f64 estimate = 0;
   ASSERT_EQ(RArrNoiseEstimateBySavitskyGolay(n, y.data(), &estimate, nullptr, 2, 11, 0, 3.0), 0u);
   EXPECT_NEAR(estimate / 0.3, 1.0, 0.05);
+}
+
+// Under white noise of deviation sigma the residual y_j - sum c_i y_(j-h+i) at a central point
+// has the deviation sigma sqrt(1 + |c|^2 - 2 c_h), c the central set, and the estimate divides
+// the residual's deviation by exactly that. The central set is a row of a least-squares
+// projection, so |c|^2 = c_h and the divisor is sqrt(1 - c_h). The norm of the last set made,
+// that of the window's end point whose fit leans far more on its own sample, does not belong in
+// it: on the same data it would give an estimate 12-25% below sigma.
+TEST(NoiseEstimateBySavitskyGolay, ScalesTheResidualByTheCentralSet) {
+  const u64 n = 20000;
+  const f64 sigma = 0.25;
+  NormalNoise noise(41);
+  Vec y(n);
+  for (u64 j = 0; j < n; ++j) {
+    const f64 t = static_cast<f64>(j) / n;
+    y[j] = 1.0 + 4.0 * t - 6.0 * t * t + sigma * noise.Next();
+  }
+  const struct {
+    u64 P, N;
+  } windows[] = {{3, 17}, {2, 11}, {2, 21}, {4, 31}};
+  for (const auto& w : windows) {
+    f64 estimate = -1;
+    ASSERT_EQ(RArrNoiseEstimateBySavitskyGolay(n, y.data(), &estimate, nullptr, w.P, w.N, 3, 3.0), 0u);
+
+    Vec smooth(n), residual(n);
+    f64 lastNorm = 0, centre = 0, centralNorm = 0;
+    ASSERT_EQ(RArrSavitskyGolayEx(n, y.data(), smooth.data(), &lastNorm, 0.0, 0, w.P, w.N, 0, &centre), 0u);
+    RArrSub(n, y.data(), smooth.data(), residual.data());
+    const f64 residualDeviation = pRArrStdThreshold(n, residual.data(), 3.0, 3);
+    f64* central = RArrNewSGcoeff(0, w.N, w.P, 0.0, &centralNorm);
+    ASSERT_NE(central, nullptr);
+    Kill(central);
+
+    EXPECT_NEAR(centralNorm * centralNorm, centre, 1e-14) << w.P << " " << w.N;
+    EXPECT_DOUBLE_EQ(estimate, residualDeviation / std::sqrt(1.0 + centralNorm * centralNorm - 2.0 * centre));
+    EXPECT_NEAR(estimate / sigma, 1.0, 0.03) << w.P << " " << w.N;
+    const f64 byLastSet = residualDeviation / std::sqrt(1.0 + lastNorm * lastNorm - 2.0 * centre);
+    EXPECT_LT(byLastSet / sigma, 0.9) << w.P << " " << w.N;
+  }
 }
 
 TEST(NoiseEstimateBySavitskyGolay, NoiseFreeDataGiveZeroNotNaN) {

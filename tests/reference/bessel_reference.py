@@ -36,10 +36,10 @@ import sys
 from mpmath import mp, mpf
 
 from accuracy_map import Rows
+from reference_tables import table_path
 
 mp.dps = 40
-HERE = os.path.dirname(os.path.abspath(__file__))
-OUT = os.path.join(HERE, "..", "scalar", "bessel_reference.inc")
+OUT = table_path("scalar", "bessel_reference.inc")
 
 
 # ---------------------------------------------------------------- reference functions
@@ -254,7 +254,7 @@ def add(function, region, args, expected, scale, tolerance):
 TOL = {
     "J": 64, "Jd": 64, "Y": 64, "I": 48, "K": 48,
     "Jlarge": 128, "Ylarge": 128,      # long recurrences (orders of thousands above x ~ 20)
-    "reflection": 64, "close": 64, "temme": 16,
+    "reflection": 64, "close": 64, "temme": 16, "near integer": 32,
     "I0": 64, "K0": 64, "Krat": 16, "Iseries": 64, "Iasymp": 64, "Imult": 1024, "Kasym": 64,
     "Knseries": 64, "spherical": 32, "sphseries": 64, "airy": 32,
 }
@@ -359,6 +359,41 @@ def reflection_scale(v, x):
     return (abs(mp.cospi(v)) * scale_j(v, x) + scale_j(-v, x)) / abs(mp.sinpi(v))
 
 
+def relative_scale(f, nu, x):
+    """|f| (1 + kappa), kappa = |x df/dx / f| + |nu df/dnu / f| the condition number of f(nu, x):
+    a tolerance in eps of this scale is a relative error wherever f is well conditioned, and
+    grows next to a zero exactly as far as a rounding of the arguments moves the value."""
+    nu, x = mpf(nu), mpf(x)
+    value = f(nu, x)
+    kappa = abs(x * mp.diff(lambda t: f(nu, t), x) / value)
+    if nu != 0:
+        kappa += abs(nu * mp.diff(lambda v: f(v, x), nu) / value)
+    return abs(value) * (1 + kappa)
+
+
+def close_mean(nu, x):
+    """rBesselYnuCloseIntegers by its definition: the mean of Y at the doubles nu -+ 1e-6."""
+    lo, hi = mpf(float(nu) - 1e-6), mpf(float(nu) + 1e-6)
+    return (Y(lo, x) + Y(hi, x)) / 2
+
+
+def at_and_near_integer_orders():
+    """Y_nu at integer orders and at n + d, d from 1e-12 to 1e-3, where the reflection formula's
+    divisor sin(nu pi) vanishes; the mean over nu -+ 1e-6 at the same orders; and that mean minus
+    Y_n, its curvature term (1e-12/2) d^2Y/dnu^2. Regions "nu=n..." with the relative scale."""
+    for x in [0.01, 0.5, 1.0, 2.0, 3.0, 5.0, 7.5, 10.0, 12.0, 16.0, 30.0, 100.0]:
+        for n in [0, 1, 2, 3, 5, 10, -1, -3]:
+            for d in [0.0, 1e-12, -1e-12, 1e-9, -1e-9, 1e-6, -1e-6, 1e-3, -1e-3]:
+                v = float(n) + d
+                region = "nu=n" if d == 0 else "nu=n+-%g" % abs(d)
+                add("rBesselYnu", region, [x, v], Y(v, x), relative_scale(Y, v, x), TOL["near integer"])
+                # the mean is within 1e-11 of Y_nu and has its condition
+                add("rBesselYnuCloseIntegers", region, [x, v], close_mean(v, x), relative_scale(Y, v, x),
+                    TOL["near integer"])
+            add("rBesselYnuCloseIntegers-rBesselYn", "nu=n", [x, n], close_mean(n, x) - Y(n, x),
+                relative_scale(Y, n, x), TOL["near integer"])
+
+
 def second_kind_specials():
     for x in [0.01, 0.5, 1.0, 2.0, 5.0, 10.0, 12.0, 16.0, 30.0, 100.0]:
         for v in [0.1, 0.5, 1.25, 2.75, -0.3, -1.5, 3.000001, 7.3]:
@@ -375,6 +410,7 @@ def second_kind_specials():
             want = (Y(lo, x) + Y(hi, x)) / 2
             add("rBesselYnuCloseIntegers", "n=%d" % n if n < 2 else "n>=2", [x, n], want,
                 (scale_y(lo, x) + scale_y(hi, x)) / 2, TOL["close"])
+    at_and_near_integer_orders()
     for x in [1e-8, 0.01, 0.3, 1.0, 1.7, 2.0]:
         for v in [-0.5, -0.25, -1e-9, 0.0, 1e-9, 0.2, 0.5]:
             add("rBesselYnuSmallTemme", "x<=2 |nu|<=1/2", [x, v], Y(v, x), scale_y(v, x), TOL["temme"])

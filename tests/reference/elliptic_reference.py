@@ -28,7 +28,6 @@ rounded parameter m = k^2 that SciPy is given); the worst difference per functio
 """
 
 import math
-import os
 
 import numpy
 import scipy
@@ -36,10 +35,10 @@ from mpmath import mp, mpf
 from scipy import special
 
 from accuracy_map import Rows
+from reference_tables import table_path
 
 mp.dps = 40
-HERE = os.path.dirname(os.path.abspath(__file__))
-OUT = os.path.join(HERE, "..", "scalar", "elliptic_reference.inc")
+OUT = table_path("scalar", "elliptic_reference.inc")
 HALF_PI = 1.5707963267948966
 
 TOL = {"carlson": 16, "complete": 16, "pi": 32, "incomplete": 32, "nome": 16, "jacobi": 16,

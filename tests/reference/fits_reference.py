@@ -20,6 +20,7 @@ import numpy
 from scipy.optimize import curve_fit, least_squares, nnls
 
 from lcg import Lcg
+from reference_tables import geo
 
 
 def gaussian_noise(seed, n, sigma):
@@ -35,10 +36,6 @@ def gaussian_noise(seed, n, sigma):
 
 def grid(first, step, n):
     return [first + step * i for i in range(n)]
-
-
-def log_grid(lo, hi, n):
-    return [math.exp(math.log(lo) + (math.log(hi) - math.log(lo)) * i / (n - 1)) for i in range(n)]
 
 
 def noisy(x, model, seed, sigma):
@@ -173,7 +170,7 @@ def profile_cases():
     out += fit_case("TermGaussExp", x, y, [1.0, 0.8, 2.0, 0.7, 0.1], p, e)
 
     # Two BPP terms on a constant: R0, c1, tau1 (us), c2, tau2 (us).
-    x = log_grid(0.01, 40.0, 30)
+    x = geo(0.01, 40.0, 30)
     truth = [0.5, 2.0, 0.5, 1.0, 0.01]
     f = lambda v, P: P[0] + bpp(v, P[1], P[2]) + bpp(v, P[3], P[4])
     y = noisy(x, lambda v: f(v, truth), 203, 0.03)
@@ -182,7 +179,7 @@ def profile_cases():
 
     # The aqua-ion profile (inner sphere dipolar and scalar, outer sphere) with c, delta, tau_v
     # and tau_R free, in the fit's units.
-    x = log_grid(0.01, 400.0, 40)
+    x = geo(0.01, 400.0, 40)
     truth_phys = [0.3, 2.0, 2.9e-10, 1500.0, 1.2e10, 1e-7, 1.5e-9, 1.2e-10, 1e-9, 2e-9]
     clean = [aqua_rate(truth_phys, 11, v) for v in x]
     e = gaussian_noise(204, len(x), 1.0)
@@ -264,7 +261,7 @@ def ilt_case():
     n = 60
     t = [1e-3 * 10.0 ** (4.0 * i / (n - 1)) for i in range(n)]
     peaks = [(1.0, 10.0, 0.25), (0.6, 300.0, 0.25)]  # weight, centre rate, width in ln r
-    fine = log_grid(0.1, 1e5, 400)
+    fine = geo(0.1, 1e5, 400)
 
     def distribution(r):
         return sum(w * math.exp(-0.5 * ((math.log(r) - math.log(c)) / s) ** 2) for w, c, s in peaks)
@@ -276,7 +273,7 @@ def ilt_case():
     lower, upper = 0.2 / t[-1], 5.0 / t[0]
     decades = 1.0 + math.log10(upper / lower)
     N = int(10.0 * decades)
-    rates = log_grid(lower, upper, N)
+    rates = geo(lower, upper, N)
 
     # Second-difference Tikhonov with a free offset (two non-negative columns of +-1).
     K = numpy.array([[math.exp(-r * ti) for r in rates] + [1.0, -1.0] for ti in t])

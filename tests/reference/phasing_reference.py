@@ -22,9 +22,10 @@ keeps that offset small.
 """
 
 import math
-import os
 
 import mpmath
+
+from reference_tables import table_path
 
 mpmath.mp.dps = 30
 
@@ -117,8 +118,7 @@ def main():
         if best is None or v < best[1]:
             best = (p, v)
     (ph1, ph0), value = best
-    here = os.path.dirname(os.path.abspath(__file__))
-    out = os.path.join(here, "..", "spectra", "phasing_reference.inc")
+    out = table_path("spectra", "phasing_reference.inc")
     with open(out, "w") as f:
         f.write("// Written by tests/reference/phasing_reference.py; do not edit.\n")
         f.write("// Lowest automatic-phasing score of the three-line test spectrum found by an\n")

@@ -23,53 +23,23 @@ quadrature and summation (quad, nsum), independent of the series the library sum
 """
 
 import math
-import os
-import sys
 
 import mpmath
 from mpmath import mp, mpf
 
+from reference_tables import MAX, around, header, lin, lit, routine, table_path, to_double, write_sections
+
 mp.dps = 50
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-OUT = os.path.join(HERE, "..", "scalar", "toolkit_reference.inc")
-OUT_POLYGONS = os.path.join(HERE, "..", "scalar", "toolkit_coil_polygons.inc")
+OUT = table_path("scalar", "toolkit_reference.inc")
+OUT_POLYGONS = table_path("scalar", "toolkit_coil_polygons.inc")
 POLYGONS = {}
 EPS = 2.0 ** -52
-MAX = sys.float_info.max
 NARGS = 9
-
-
-def lit(v):
-    if v != v:
-        return "kNaN"
-    if v == math.inf:
-        return "kInf"
-    if v == -math.inf:
-        return "-kInf"
-    return float(v).hex()
-
-
-def to_double(v):
-    v = mpf(v)
-    if abs(v) > MAX:
-        return math.inf if v > 0 else -math.inf
-    return float(v)
 
 
 def logspace(lo, hi, n):
     return [float(10 ** (math.log10(lo) + (math.log10(hi) - math.log10(lo)) * i / (n - 1))) for i in range(n)]
-
-
-def linspace(lo, hi, n):
-    return [lo + (hi - lo) * i / (n - 1) for i in range(n)]
-
-
-def around(*points):
-    out = []
-    for p in points:
-        out += [math.nextafter(p, -math.inf), p, math.nextafter(p, math.inf)]
-    return out
 
 
 ROWS = []
@@ -121,9 +91,9 @@ def clamp(x, lo, hi):
 # ------------------------------------------------------------------ score conversions
 def scores():
     floor = mpf(3.72e-44)
-    for p in linspace(-0.5, 1.5, 41) + [1e-300, 0.3, 0.7]:
+    for p in lin(-0.5, 1.5, 41) + [1e-300, 0.3, 0.7]:
         add("ssProbabilityToScore", [p], lambda p: 2 * clamp(p, 0, 1) - 1, 2)  # 2 eps: one product, one difference
-    for s in linspace(-1.5, 1.5, 31) + [-0.999999, 1e-300]:
+    for s in lin(-1.5, 1.5, 31) + [-0.999999, 1e-300]:
         add("ssScoreToProbability", [s], lambda s: (clamp(s, -1, 1) + 1) / 2, 2)
     for m in [-5.0, -1e-300, 0.0] + logspace(1e-10, 700.0, 40):
         add("ssMlpToProbability", [m], lambda m: mp.exp(-max(m, 0)), 2)  # 2 eps: the standard exp
@@ -133,7 +103,7 @@ def scores():
     for m in [-1.0, 0.0, 1e-8, 0.1, 0.5, 0.6931471805599453, 1.0, 3.0, 30.0, 800.0]:
         for t in [0.25, 1.0, 3.0]:
             add("ssMlpToScore", [m, t], lambda m, t: 2 * clamp(mp.exp(-m / t), 0, 1) - 1, 4)  # 4 eps: 1/t, a product, exp
-    for s in linspace(-1.0, 1.0, 21) + [-0.9999999, 0.9999999, -2.0, 2.0]:
+    for s in lin(-1.0, 1.0, 21) + [-0.9999999, 0.9999999, -2.0, 2.0]:
         for t in [0.5, 2.0]:
             add("ssScoreToMlp", [s, t],
                 lambda s, t: t * min(-mp.log(clamp((clamp(s, -1, 1) + 1) / 2, floor, 1)), 100), 4)
@@ -413,7 +383,7 @@ def hi_taper(x, hi, k):
 
 
 def shapes():
-    us = linspace(-10.0, 10.0, 41) + [1e-8, 2.0, 1e5]
+    us = lin(-10.0, 10.0, 41) + [1e-8, 2.0, 1e5]
     for u in us:
         add("rLorentzianPeak0", [u], lambda u: 1 / (1 + (u / 2) ** 2), 4)
         add("rLorentzianPeak", [u, 0.5, 1.5, 2.5], lambda x, c, w, h: h / (1 + ((x - c) / w / 2) ** 2), 6)
@@ -421,7 +391,7 @@ def shapes():
             lambda x, lo, c, hi: lor((x - c) / (c - lo)) if x < c else lor((x - c) / (hi - c)), 6)
     for w, h in [(2.0, 1.0), (0.3, 7.0), (1e-5, 1e5)]:
         add("rLorentzianPeakArea", [w, h], lambda w, h: mp.pi * h * w / 2, 3)
-    for x in linspace(0.1, 10.0, 34):
+    for x in lin(0.1, 10.0, 34):
         for r in [0.05, 0.3, 1.0, 2.0]:
             e = 1 + clamp(mpf(r), 0, 1)
 
@@ -433,7 +403,7 @@ def shapes():
             add("rBumpReledgeL", [x, 3.0, r], rel_l, 8)
             if rel_l(mpf(x), mpf(3), mpf(r)) > 0.011:
                 add("rBumpReledgeG", [x, 3.0, r, 0.01], lambda x, c, r, cut: gform(rel_l(x, c, r), cut), 16)
-    for x in linspace(-3.0, 4.0, 36):
+    for x in lin(-3.0, 4.0, 36):
         for sl, sh in [(0.5, 0.5), (0.0, 1.0), (1.0, 0.0), (0.2, 2.0)]:
             add("rSoftEdgedRectL", [x, 0.0, 1.0, sl, sh], rect_l, 6)
             if rect_l(mpf(x), 0, 1, mpf(sl), mpf(sh)) > 0.011:
@@ -442,7 +412,7 @@ def shapes():
         inner = gform(rect_l(mpf(x), -1, 1, mpf(0.7), mpf(0.7)), mpf(0.01))
         if inner > 0.011:
             add("rBumpG", [x, 2.0, 0.7, 0.01], lambda x, w, s, c: gform(gform(rect_l(x, -w / 2, w / 2, s, s), mpf(0.01)), c), 24)
-    for x in linspace(-5.0, 5.0, 41) + [1e-300, -1e300]:
+    for x in lin(-5.0, 5.0, 41) + [1e-300, -1e300]:
         for w in [1.0, -0.3, 0.0]:
             add("rSoftStepUpL", [x, w], step_up, 6)
             add("rSoftStepDownL", [x, w], lambda x, w: 1 - step_up(x, w), 6)
@@ -456,7 +426,7 @@ def shapes():
             add("rThresholdG", [x, 1.0, 2.0, 4.0, 2.5, 0.01], lambda x, lo, c, hi, s, cut: gform(threshold(x, lo, c, hi, s), cut), 20)
         if threshold(mpf(x), mpf(2) / mpf(1.5), 2, 3, 3) > 0.011:
             add("rThresholdRelG", [x, 2.0, 0.5, 0.01], lambda x, c, r, cut: gform(threshold(x, c / (1 + r), c, (1 + r) * c, 3), cut), 20)
-    for x in linspace(-4.0, 4.0, 33) + [1e9, -1e200, 1e300]:
+    for x in lin(-4.0, 4.0, 33) + [1e9, -1e200, 1e300]:
         add("rSmoothLoBoundTaper", [x, 1.0, 2.0], lo_taper, 6)
         add("rSmoothHiBoundTaper", [x, 10.0, 2.0], hi_taper, 6)
         add("rSmoothHiAndLoBoundsTaper", [x, 0.5, 3.0, 2.0], lambda x, lo, hi, k: hi_taper(lo_taper(x, lo, k), hi, k), 10)
@@ -862,6 +832,12 @@ def antiderivatives():
                 add("rAS4_1_51", [x, m, n], as4151, 16 + 2 * n, integer=(1, 2), cond=cond)
 
 
+def row_line(row):
+    name, args, want, cond, tol, abs_tol = row
+    return '{"%s", {%s}, %s, %.3g, %.3g, %s},\n' % (name, ", ".join(lit(a) for a in args), lit(want), cond, tol,
+                                                    lit(abs_tol))
+
+
 def main():
     scores()
     means()
@@ -877,19 +853,12 @@ def main():
     physics_debye()
     antiderivatives()
     with open(OUT, "w") as f:
-        f.write("// Generated by tests/reference/scalar_toolkit_reference.py (mpmath %s); do not edit.\n" % mpmath.__version__)
+        f.write(header("scalar_toolkit_reference.py", "mpmath %s" % mpmath.__version__))
         f.write("// {function, {arguments}, expected, condition, tolerance in eps, absolute tolerance}\n")
-        last = None
-        for name, args, want, cond, tol, abs_tol in sorted(ROWS, key=lambda r: r[0].split(".")[0]):
-            base = name.split(".")[0]
-            if base != last:
-                f.write("// %s\n" % base)
-                last = base
-            f.write('{"%s", {%s}, %s, %.3g, %.3g, %s},\n' % (name, ", ".join(lit(a) for a in args), lit(want), cond, tol,
-                                                            lit(abs_tol)))
+        write_sections(f, sorted(ROWS, key=routine), routine, row_line)
     print("wrote %d rows to %s" % (len(ROWS), OUT))
     with open(OUT_POLYGONS, "w") as f:
-        f.write("// Generated by tests/reference/scalar_toolkit_reference.py; do not edit.\n")
+        f.write(header("scalar_toolkit_reference.py"))
         f.write("// Vertices (x, y, z) of the regular coil polygons of radius 0.1 in the plane z = 0.\n")
         for n in sorted(POLYGONS):
             f.write("constexpr f64 kCoilPolygon%d[%d] = {%s};\n" % (n, 3 * n, ", ".join(lit(v) for v in POLYGONS[n])))

@@ -24,6 +24,7 @@ import mpmath
 import sympy
 from mpmath import mp, mpf
 
+from reference_tables import lin
 from special_numbers_reference import (az_derivative, chebyshev_t, chebyshev_ta, chebyshev_u, chebyshev_ud,
                                        laguerre, zeta_log_derivative, zigzag_numbers)
 
@@ -91,14 +92,10 @@ def cond_of(f, x, value):
         return abs(mpf(x) * mpmath.diff(f, mpf(x)) / value)
 
 
-def dense(a, b, n):
-    return [a + (b - a) * i / (n - 1) for i in range(n)]
-
-
 # ---------------------------------------------------------------- orthogonal polynomials
 def orthogonal():
     degrees = list(range(0, 13)) + [15, 20, 31, 50, 100, 333, 1000]
-    xs = dense(-1, 1, 161) + [1.0001, 1.5, 2.5, -1.25, -3.0]
+    xs = lin(-1, 1, 161) + [1.0001, 1.5, 2.5, -1.25, -3.0]
     # The references run the three-term recurrences in 200-digit arithmetic, which keeps the
     # exact zeros exact and loses far fewer digits than it has.
     families = [
@@ -139,7 +136,7 @@ def orthogonal():
             n = [0, 1, 2, 5, 10, 20, 30, 40][trial]
             c = [random.uniform(-1, 1) / (1 + k) for k in range(n + 1)]
             arr = (ctypes.c_double * (n + 1))(*c)
-            for x in dense(-1, 1, 41):
+            for x in lin(-1, 1, 41):
                 want = mpmath.fsum(mpf(ck) * poly(k, mpf(x)) for k, ck in enumerate(c))
                 scale = mpmath.fsum(abs(mpf(ck) * poly(k, mpf(x))) for k, ck in enumerate(c))
                 s.add((x, n), f(x, arr, n), want, scale / abs(want) if want else math.inf)
@@ -147,7 +144,7 @@ def orthogonal():
 
     f = fn("rChebyshevWeight", D, D)
     s = Survey("rChebyshevWeight", "x in [-1, 1] (2001) and next to 0 and 1")
-    for x in dense(-0.999, 0.999, 2001) + [1e-3, 1e-2, 1.2e-2, 1 - 2 ** -30, 2 ** -20]:
+    for x in lin(-0.999, 0.999, 2001) + [1e-3, 1e-2, 1.2e-2, 1 - 2 ** -30, 2 ** -20]:
         want = 1 / mpmath.sqrt(1 - mpf(x) ** 2)
         s.add(x, f(x), want, mpf(x) ** 2 / (1 - mpf(x) ** 2))
     s.report()
@@ -159,7 +156,7 @@ def orthogonal():
         s = Survey(name, "x in [0, 60], alpha in {-3, -1.5, -0.5, 0, 1, 2.5, 10}, n <= 50")
         for n in [0, 1, 2, 3, 5, 8, 13, 20, 30, 50]:
             for a in [-3.0, -1.5, -0.5, 0.0, 1.0, 2.5, 10.0]:
-                for x in dense(0, 60, 61) + [0.01, 0.1]:
+                for x in lin(0, 60, 61) + [0.01, 0.1]:
                     with mpmath.workdps(60):
                         want = ref(mpf(x), n, mpf(a))
                         c = cond_of(lambda t: ref(t, n, mpf(a)), x, want) if x != 0 else 0
@@ -171,7 +168,7 @@ def orthogonal():
     for n in [0, 1, 3, 8, 15, 30]:
         c = [random.uniform(-1, 1) for _ in range(n + 1)]
         arr = (ctypes.c_double * (n + 1))(*c)
-        for x in dense(0, 30, 31):
+        for x in lin(0, 30, 31):
             terms = [mpf(ck) * laguerre(k, 0.5, x) for k, ck in enumerate(c)]
             want = mpmath.fsum(terms)
             s.add((x, n), f(x, arr, n, 0.5), want, mpmath.fsum(abs(t) for t in terms) / abs(want) if want else math.inf)
@@ -182,7 +179,7 @@ def orthogonal():
         f = fn(name, D, D, U)
         s = Survey(name, "c = cos t, t in (0, pi), n <= 100")
         for n in [0, 1, 2, 3, 7, 8, 9, 16, 50, 100]:
-            for c in dense(-0.999, 0.999, 101):
+            for c in lin(-0.999, 0.999, 101):
                 t = mpmath.acos(mpf(c))
                 want = ref(t, n)
                 cc = cond_of(lambda u: ref(mpmath.acos(u), n), c, want) if c != 0 else 0
@@ -303,7 +300,7 @@ def sums():
         for fam, (coef, rat, mcoef) in fams.items():
             cb = CB(rat if ratio else coef)
             for m in range(-3, 4):
-                for x in dense(-8, 8, 33) if egf else dense(-0.9, 0.9, 37):
+                for x in lin(-8, 8, 33) if egf else lin(-0.9, 0.9, 37):
                     out = ctypes.c_double(0)
                     st = f(x, ctypes.byref(out), cb, m, 100000, 3)
                     j = -m if m < 0 else 0
@@ -329,7 +326,7 @@ def sums():
     f = fn("rEgfFactor", D, D, U)
     s = Survey("rEgfFactor", "x in [-50, 50], n <= 200")
     for n in [0, 1, 2, 3, 10, 50, 100, 200]:
-        for x in dense(-50, 50, 101):
+        for x in lin(-50, 50, 101):
             s.add((x, n), f(x, n), mpf(x) ** n / mpmath.factorial(n), n)
     s.report()
 
@@ -342,7 +339,7 @@ def zeta():
     az = fn("rRiemannAz", D, D)
     azd = fn("rRiemannAzD", D, D, U)
     near1 = [1 + sgn * 10.0 ** -e for e in range(1, 16) for sgn in (1, -1)]
-    grid = dense(-30, 100, 2601) + near1
+    grid = lin(-30, 100, 2601) + near1
 
     def ref_zeta(s):
         return mpmath.zeta(s)
@@ -357,7 +354,7 @@ def zeta():
         s.add(x, z(x), want, c)
     s.report()
     s = Survey("rRiemannZeta", "s in [-250, -30] step 0.1 (functional equation)")
-    for x in dense(-250, -30, 2201):
+    for x in lin(-250, -30, 2201):
         with mpmath.workdps(50):
             want = ref_zeta(mpf(x))
             c = abs(mpf(x) * zeta_log_derivative(mpf(x))) if want else math.inf
@@ -366,7 +363,7 @@ def zeta():
 
     # Above s = 1022 the value is subnormal; from 1035 on Az (and so zeta - 1) is 0 by design.
     s = Survey("rRiemannZetaM1", "s in [-30, 100] step 0.05, 1 +- 10^-e, [100, 1022] step 1")
-    for x in grid + dense(100, 1022, 923):
+    for x in grid + lin(100, 1022, 923):
         if x == 1:
             continue
         with mpmath.workdps(60):
@@ -377,7 +374,7 @@ def zeta():
     s.report()
 
     s = Survey("rDirichletEta", "s in [-30, 60] step 0.05, 1 +- 10^-e")
-    for x in dense(-30, 60, 1801) + near1:
+    for x in lin(-30, 60, 1801) + near1:
         with mpmath.workdps(50):
             xs = mpf(x)
             want = mpmath.altzeta(xs)
@@ -389,7 +386,7 @@ def zeta():
     s.report()
 
     s = Survey("rRiemannAz", "s in [-30, 100] step 0.05, [100, 1022] step 1")
-    for x in grid + dense(100, 1022, 923):
+    for x in grid + lin(100, 1022, 923):
         with mpmath.workdps(60):
             xs = mpf(x)
             want = 1 if x == 1 else (xs - 1) * mpmath.zeta(xs, 2)
@@ -410,7 +407,7 @@ def zeta():
     for d in range(0, 31):
         xs = [-22.5 + 0.37 * i for i in range(246)]
         if d <= 1:
-            xs += dense(68.5, 1000, 200)  # Az itself and its first derivative only, up there
+            xs += lin(68.5, 1000, 200)  # Az itself and its first derivative only, up there
         for x in xs:
             if abs(x - 1) < 1e-9:
                 continue
@@ -447,7 +444,7 @@ def zeta():
     f = fn("rPowerBySquaring", D, DP, U)
     s = Survey("rPowerBySquaring", "x in [0.5, 2], n <= 1000")
     for n in [0, 1, 2, 3, 7, 64, 100, 999, 1000]:
-        for x in dense(0.5, 2, 31):
+        for x in lin(0.5, 2, 31):
             v = ctypes.c_double(x)
             s.add((x, n), f(ctypes.byref(v), n), mpf(x) ** n, n)
     s.report()

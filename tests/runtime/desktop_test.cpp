@@ -1,16 +1,17 @@
-// Opening documents and addresses with the desktop, through the shell hook and through the
-// desktop's own opener, and the local clock.
+// Opening documents, addresses and mails: through the shell hook, and through the desktop's
+// opener that the library uses by default (a stand-in on PATH that notes its argument).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
+#include <functional>
 #include <thread>
 
 #include "file_fixture.h"
-#include "runtime/clocks.h"
 #include "runtime/desktop.h"
 #include "runtime/errors.h"
 #include "runtime/os/desktop_opener.h"
@@ -40,25 +41,31 @@ TEST(ShellOpen, HandsTheTargetToTheHookAndReportsItsAnswer) {
   EXPECT_EQ(ui.Of(vo::os::UiRequest::kShellOpen).size(), 2u);
 }
 
-TEST(ShellOpen, HeadlessDefaultOpensNothing) {
-  EXPECT_EQ(OsShellOpenA("/"), VO_ERR_SHELL_COMMAND);
-  EXPECT_EQ(OsLastError, OS_ERROR_NOT_SUPPORTED);
+TEST(ShellOpen, NoErrorReportingServiceToLeave) {
+  ClearOsLastError();
+  EXPECT_FALSE(OsNoEmailsToMs(u"tarnik.exe"));
+  EXPECT_EQ(OsLastError, u32{OS_ERROR_MOD_NOT_FOUND});
 }
 
-// A stand-in opener on PATH that notes what it was asked to open.
+// A stand-in opener on PATH that notes what it was asked to open, one line each.
 class DesktopOpener : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* path = std::getenv("PATH");
     savedPath = path ? path : "";
     log = folder.At("opened.txt");
-    WriteWhole(folder.At("xdg-open"), "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log + "'\n");
-    ::chmod(folder.At("xdg-open").c_str(), 0755);
+    InstallOpener("printf '%s\\n' \"$1\" >> '" + log + "'\n");
+    UsePath(folder.path.string() + ":/usr/bin:/bin");
   }
   void TearDown() override { ::setenv("PATH", savedPath.c_str(), 1); }
   void UsePath(const std::string& path) { ::setenv("PATH", path.c_str(), 1); }
+  void InstallOpener(const std::string& body) {
+    WriteWhole(folder.At("xdg-open"), "#!/bin/sh\n" + body);
+    ::chmod(folder.At("xdg-open").c_str(), 0755);
+  }
 
-  // The opener runs detached: wait until it has written its note (or give up after a while).
+  // The opener may still be running when the call returns: wait until it has written its
+  // notes (or give up after a while).
   std::string Opened(u64 lines) {
     for (int i = 0; i < 500; ++i) {
       const std::string text = vo_test::ReadWhole(log);
@@ -73,46 +80,96 @@ class DesktopOpener : public ::testing::Test {
 };
 
 TEST_F(DesktopOpener, OpensExistingPathsAndAddresses) {
-  UsePath(folder.path.string() + ":/usr/bin:/bin");
   WriteWhole(folder.At("guide with blanks.pdf"), "%PDF");
   EXPECT_EQ(vo::os::OpenWithDesktop(folder.At("guide with blanks.pdf")), 0u);
   EXPECT_EQ(vo::os::OpenWithDesktop("mailto:someone@example.org?subject=Tarnik feedback"), 0u);
-  // The two openers run side by side: either may write first.
-  const std::string opened = Opened(2);
-  const std::string guide = folder.At("guide with blanks.pdf") + "\n";
-  const std::string mail = "mailto:someone@example.org?subject=Tarnik feedback\n";
-  EXPECT_TRUE(opened == guide + mail || opened == mail + guide) << opened;
+  EXPECT_EQ(Opened(2), folder.At("guide with blanks.pdf") + "\nmailto:someone@example.org?subject=Tarnik feedback\n");
 }
 
 TEST_F(DesktopOpener, RefusesMissingFilesAndAMissingOpener) {
-  UsePath(folder.path.string() + ":/usr/bin:/bin");
   EXPECT_EQ(vo::os::OpenWithDesktop(folder.At("Tarnik_UserGuide.pdf")), u32{OS_ERROR_FILE_NOT_FOUND});
   EXPECT_EQ(vo::os::OpenWithDesktop(folder.At("no folder/guide.pdf")), u32{OS_ERROR_PATH_NOT_FOUND});
   EXPECT_EQ(vo::os::OpenWithDesktop(""), u32{OS_ERROR_FILE_NOT_FOUND});
   UsePath(folder.At("empty"));
   EXPECT_EQ(vo::os::OpenWithDesktop("https://example.org"), u32{OS_ERROR_NOT_SUPPORTED});
+  // Through the exported routine: a shell error with the reason kept.
+  EXPECT_EQ(OsShellOpenA("https://example.org"), VO_ERR_SHELL_COMMAND);
+  EXPECT_EQ(OsLastError, u32{OS_ERROR_NOT_SUPPORTED});
   EXPECT_EQ(vo_test::ReadWhole(log), "");  // nothing was started
 }
 
-TEST(Clocks, LocalTimeMatchesTheSystemClock) {
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    const std::time_t before = std::time(nullptr);
-    OsDateTime now{};
-    tOsLocalTime(&now);
-    if (std::time(nullptr) != before) continue;  // a second boundary passed meanwhile
-    std::tm local{};
-    ::localtime_r(&before, &local);
-    EXPECT_EQ(now.year, local.tm_year + 1900);
-    EXPECT_EQ(now.month, local.tm_mon + 1);
-    EXPECT_EQ(now.day, local.tm_mday);
-    EXPECT_EQ(now.dayOfWeek, local.tm_wday);
-    EXPECT_EQ(now.hour, local.tm_hour);
-    EXPECT_EQ(now.minute, local.tm_min);
-    EXPECT_EQ(now.second, local.tm_sec);
-    EXPECT_LT(now.millisecond, 1000);
-    return;
+// Addresses get "http://" unless they name their scheme; mails get "mailto:" and the subject.
+// The opener is started without a shell: quotes, '$' and blanks reach it as they stand.
+TEST_F(DesktopOpener, AddressesAndMailsReachTheOpener) {
+  struct Case {
+    std::function<ErrorCode()> call;
+    const char* opened;
+  } cases[] = {
+      {[] { return OsOpenUrl(u"example.org/viza?set=1"); }, "http://example.org/viza?set=1"},
+      {[] { return OsOpenUrl(u"http://example.org"); }, "http://example.org"},
+      {[] { return OsOpenUrlA("https://example.org/Grüße"); }, "https://example.org/Grüße"},
+      {[] { return OsOpenUrlA("ftp://files.example.org"); }, "ftp://files.example.org"},
+      {[] { return OsOpenUrl(u"localhost:8080/a"); }, "http://localhost:8080/a"},
+      {[] { return OsOpenUrl(nullptr); }, "http://"},
+      {[] { return OsOpenUrlA("example.org/$(touch x)'\"`;a b"); }, "http://example.org/$(touch x)'\"`;a b"},
+      {[] { return OsMailTo(u"someone@example.org", u"Tarnik feedback"); },
+       "mailto:someone@example.org?subject=Tarnik feedback"},
+      {[] { return OsMailTo(u"mailto:someone@example.org", u""); }, "mailto:someone@example.org"},
+      {[] { return OsMailToA("someone@example.org", nullptr); }, "mailto:someone@example.org"},
+      {[] { return OsMailToA("Jörg <j@example.org>", "a&b=c d"); }, "mailto:Jörg <j@example.org>?subject=a&b=c d"},
+  };
+  std::string expected;
+  u64 lines = 0;
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.call(), 0u) << c.opened;
+    expected += std::string(c.opened) + "\n";
+    EXPECT_EQ(Opened(++lines), expected);
   }
-  FAIL() << "the clock kept crossing second boundaries";
+  EXPECT_EQ(::access(folder.At("x").c_str(), F_OK), -1);  // no shell ran the '$(...)'
+}
+
+TEST_F(DesktopOpener, AMailWithoutAddressOpensNothing) {
+  EXPECT_EQ(OsMailTo(nullptr, u"subject"), VO_ERR_MISSING_ARGUMENT);
+  EXPECT_EQ(OsMailTo(u"", u"subject"), VO_ERR_MISSING_ARGUMENT);
+  EXPECT_EQ(OsMailToA(nullptr, nullptr), VO_ERR_MISSING_ARGUMENT);
+  EXPECT_EQ(vo_test::ReadWhole(log), "");
+}
+
+// The opener's exit code says why it failed; the caller gets a shell error with that reason.
+TEST_F(DesktopOpener, AFailingOpenerIsAShellError) {
+  struct Case {
+    int exitCode;
+    u32 reason;
+  } cases[] = {
+      {1, OS_ERROR_INVALID_PARAMETER},
+      {2, OS_ERROR_FILE_NOT_FOUND},
+      {3, OS_ERROR_NOT_SUPPORTED},
+      {4, OS_ERROR_GEN_FAILURE},
+      {127, OS_ERROR_GEN_FAILURE},
+  };
+  for (const Case& c : cases) {
+    InstallOpener("exit " + std::to_string(c.exitCode) + "\n");
+    EXPECT_EQ(OsOpenUrl(u"example.org"), VO_ERR_SHELL_COMMAND) << c.exitCode;
+    EXPECT_EQ(OsLastError, c.reason) << c.exitCode;
+  }
+  // An opener that cannot be run at all.
+  WriteWhole(folder.At("xdg-open"), "not a program");
+  EXPECT_EQ(OsMailTo(u"someone@example.org", nullptr), VO_ERR_SHELL_COMMAND);
+  EXPECT_EQ(OsLastError, u32{OS_ERROR_GEN_FAILURE});
+}
+
+// An opener that keeps running (a viewer it runs itself) does not hold the caller.
+TEST_F(DesktopOpener, TheCallerDoesNotWaitForABusyOpener) {
+  const std::string gate = folder.At("gate");
+  ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+  InstallOpener("printf '%s\\n' \"$1\" >> '" + log + "'\nread line < '" + gate + "'\necho ended >> '" + log + "'\n");
+  EXPECT_EQ(OsOpenUrl(u"example.org"), 0u);
+  EXPECT_EQ(Opened(1), "http://example.org\n");  // started, and still waiting at the gate
+  const int fd = ::open(gate.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, "go\n", 3), 3);
+  ::close(fd);
+  EXPECT_EQ(Opened(2), "http://example.org\nended\n");
 }
 
 }  // namespace

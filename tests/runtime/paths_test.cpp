@@ -255,15 +255,20 @@ TEST(FileDialog, RequestsAndAnswers) {
   ui.PlanFileCancel(0);
   ui.PlanFileCancel(0x3002);
   u32 inout = 0;
+  // Only the user's cancel counts as one; a chosen file and a failing dialog do not.
+  const u64 cancels = vo::os::CancelledDialogCount();
   EXPECT_EQ(Take(NewOsFileSelectDialog(u"Open", u"/data", u"txt", nullptr, 0x2, nullptr, &inout)), "/data/exp1/acqus");
   EXPECT_EQ(inout, 0x2u);  // the caller's own flag word comes back
+  EXPECT_EQ(vo::os::CancelledDialogCount(), cancels);
   EXPECT_EQ(NewOsFileSelectDialog(u"Save", nullptr, nullptr, u"Text:|*.txt|CSV:|*.csv|", 0x40001, nullptr, nullptr),
             nullptr);
   EXPECT_EQ(OsLastError, 0u);
+  EXPECT_EQ(vo::os::CancelledDialogCount(), cancels + 1);
   inout = 0x1234;
   EXPECT_EQ(NewOsFileSelectDialog(u"Own", nullptr, nullptr, nullptr, 0x120000, nullptr, &inout), nullptr);
   EXPECT_EQ(OsLastError, 0x3002u);
   EXPECT_EQ(inout, 0x120000u);
+  EXPECT_EQ(vo::os::CancelledDialogCount(), cancels + 1);
 
   auto dialogs = ui.Of(vo::os::UiRequest::kFileDialog);
   ASSERT_EQ(dialogs.size(), 3u);
@@ -299,11 +304,14 @@ TEST(FolderDialog, ChosenOrEmpty) {
   vo::os::ScriptedUiResponder ui;
   ui.PlanFolder("/data/exp 1");
   ui.PlanFolderCancel();
+  const u64 cancels = vo::os::CancelledDialogCount();
   wch* chosen = NewOsFolderSelectDialog(u"Pick", 0x1, nullptr);
   EXPECT_EQ(ToUtf8(chosen), "/data/exp 1");
   chosen[259] = 0;  // 260 units
   Kill(chosen);
+  EXPECT_EQ(vo::os::CancelledDialogCount(), cancels);
   EXPECT_EQ(Take(NewOsFolderSelectDialog(u"Pick", 0, nullptr)), "");
+  EXPECT_EQ(vo::os::CancelledDialogCount(), cancels + 1);
   auto asked = ui.Of(vo::os::UiRequest::kFolderDialog);
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[0].caption, "Pick");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "runtime/memory.h"
@@ -130,6 +131,24 @@ TEST(StringAppend, EmptyTargetsAndTexts) {
   EXPECT_EQ(std::string(StringAppendA(&t, nullptr)), "");
   Kill(t);
   EXPECT_EQ(StringAppend(nullptr, u"x"), nullptr);
+}
+
+// A text appended to line by line grows by half again when it must grow, so its block moves
+// a few dozen times over 10000 lines, not at every line (under the address sanitizer realloc
+// moves every block it grows).
+TEST(StringAppend, LineByLineTheBlockMovesRarely) {
+  char* s = NewCopyStringA("x", 0, VO_ALL);
+  std::string want = "x";
+  int moves = 0;
+  for (int i = 0; i < 10000; ++i) {
+    const auto before = reinterpret_cast<std::uintptr_t>(s);
+    StringAppendA(&s, "line\n");
+    want += "line\n";
+    if (reinterpret_cast<std::uintptr_t>(s) != before) ++moves;
+  }
+  EXPECT_EQ(std::string(s), want);
+  EXPECT_LT(moves, 40);
+  Kill(s);
 }
 
 TEST(StringReplace, ReplacesUnlessSameText) {

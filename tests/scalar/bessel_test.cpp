@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "runtime/number_text.h"
 #include "scalar/bessel_integer.h"
@@ -31,6 +34,9 @@ const EvaluatorTable4& BesselFunctions() {
       BINARY(rBesselJnu), BINARY(rBesselJnuD), BINARY(rBesselJnuD2), BINARY(rBesselYnuDefinitive),
       WITH_I64(rBesselYn), BINARY(rBesselYnu), BINARY(rBesselYnuCloseIntegers), BINARY(rBesselYnuD),
       BINARY(rBesselYnuSmallTemme),
+      // the mean over n -+ 1e-6 minus Y_n: the mean's own curvature term in the order
+      {"rBesselYnuCloseIntegers-rBesselYn",
+       [](f64 x, f64 n, f64, f64) { return rBesselYnuCloseIntegers(x, n) - rBesselYn(x, AsI64(n)); }},
       WITH_I64(rBesselIn), BINARY(rBesselInuDefinitive),
       {"rBesselInuSeries", [](f64 x, f64 nu, f64, f64) { return rBesselInuSeries(x, nu, nullptr); }},
       BINARY(rBesselInuAsymp), BINARY(rBesselInuThroughMultiplication), BINARY(rBesselKnuDefinitive),
@@ -48,6 +54,39 @@ const EvaluatorTable4& BesselFunctions() {
 TEST(BesselAccuracy, EveryRoutineWithinItsToleranceOnBothSidesOfEveryRegionBoundary) {
   vo_test::PipeConsole console;
   CheckAccuracyMap(kBesselMap, BesselFunctions());
+}
+
+// Y_nu at and next to integer orders, and the mean over nu -+ 1e-6 there: the rows of the
+// regions "nu=n..." carry the scale |Y| (1 + condition number), so the condition number of each
+// row is scale/|Y| - 1. Printed per routine and region: the worst relative error over all rows
+// and over the well-conditioned ones (condition below 10), which stay within 1e-13. The mean
+// differs from Y_n itself by its curvature in the order, (1e-12/2) d^2Y/dnu^2 (the last
+// column, relative to Y_n): the rows of that difference show it is that term and no lost digit.
+TEST(BesselAccuracy, SecondKindAtAndNextToIntegerOrders) {
+  struct Worst {
+    f64 relative = 0, wellConditioned = 0, curvature = 0;
+  };
+  std::map<std::pair<std::string, std::string>, Worst> worst;
+  for (const MapRow& r : kBesselMap) {
+    if (std::string(r.region).rfind("nu=n", 0) != 0) continue;
+    const std::string function = r.function;
+    const f64 got = BesselFunctions().at(function)(r.x, r.y, r.z, r.w);
+    const bool difference = function == "rBesselYnuCloseIntegers-rBesselYn";
+    const f64 size = std::fabs(difference ? rBesselYn(r.x, AsI64(r.y)) : r.expected);
+    const f64 relative = std::fabs(got - r.expected) / size;
+    Worst& w = worst[{function, r.region}];
+    w.relative = std::fmax(w.relative, relative);
+    if (difference) w.curvature = std::fmax(w.curvature, std::fabs(r.expected) / size);
+    if (r.scale / size - 1 < 10) {
+      w.wellConditioned = std::fmax(w.wellConditioned, relative);
+      EXPECT_LE(relative, 1e-13) << function << "(" << r.x << ", " << r.y << ") = " << got << ", want " << r.expected;
+    }
+  }
+  ASSERT_FALSE(worst.empty());
+  std::printf("  %-34s %-16s %12s %14s %12s\n", "routine", "region", "worst rel", "rel (cond<10)", "mean - Y_n");
+  for (const auto& [key, w] : worst)
+    std::printf("  %-34s %-16s %12.2e %14.2e %12.2e\n", key.first.c_str(), key.second.c_str(), w.relative,
+                w.wellConditioned, w.curvature);
 }
 
 // The faults of the original methods, each at a point where it showed (values from mpmath).
@@ -82,6 +121,8 @@ TEST(BesselMends, FormerlyWrongValuesNowKeepTheirDigits) {
       // the mean over nu -+ 1e-6 inherited the reflection's divisor sin(nu pi) of about 3e-6
       {"rBesselYnuCloseIntegers(5, 2)", rBesselYnuCloseIntegers(5, 2), 0x1.787c9e62f8981p-2, 64},
       {"rBesselYnuCloseIntegers(3, 1)", rBesselYnuCloseIntegers(3, 1), 0x1.4c7773d14f59cp-2, 64},
+      // the reflection formula's divisor sin(nu pi) is 0 at an integer order: Y_0(1) was NaN
+      {"rBesselYnu(1, 0)", rBesselYnu(1, 0), 0x1.6980226f358dfp-4, 16},
       // order 0 of the series lacked -1/x: (-1)!! is 1
       {"rBessel_ynu_series(2, 0)", rBessel_ynu_series(2, 0), 0x1.aa22657537205p-3, 64},
   };
@@ -104,7 +145,8 @@ TEST(BesselConventions, DomainEdgesAndPoles) {
       {"rBesselYnuDefinitive(-1, 1)", rBesselYnuDefinitive(-1, 1), n},
       {"rBesselYnuDefinitive(0, 2)", rBesselYnuDefinitive(0, 2), n},
       {"rBesselYnuDefinitive(0, 0.5)", rBesselYnuDefinitive(0, 0.5), n},
-      {"rBesselYnu(3, 2): no value at an integer order", rBesselYnu(3, 2), n},
+      {"rBesselYnu(0, 2): the pole at 0 of an integer order", rBesselYnu(0, 2), n},
+      {"rBesselYnu(0, 2.5)", rBesselYnu(0, 2.5), n},
       {"rBesselYnuSmallTemme(1, 0.6)", rBesselYnuSmallTemme(1, 0.6), n},
       {"rBesselYnuSmallTemme(2.5, 0.3)", rBesselYnuSmallTemme(2.5, 0.3), n},
       {"rBesselJnD(1, INT64_MAX): no neighbouring order", rBesselJnD(1, INT64_MAX), n},

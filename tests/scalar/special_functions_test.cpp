@@ -444,13 +444,23 @@ TEST(BetaIncRegInv, RoundTripsAcrossTheDomain) {
 // ---- Error functions ----
 
 TEST(ErfInv, EdgesTailAndBothNames) {
-  EXPECT_EQ(rErfInv(0), 0.0);
-  EXPECT_TRUE(std::isnan(rErfInv(1)));
-  EXPECT_TRUE(std::isnan(rErfInv(1.5)));
-  EXPECT_TRUE(std::isnan(rErfInv(-1)));
-  EXPECT_TRUE(std::isnan(rErfInv(kNaN)));
-  EXPECT_EQ(rErfInv(-0.5), -rErfInv(0.5));
-  for (f64 x : {-0.9, 0.25, 0.999}) EXPECT_EQ(rErfInvFast(x), rErfInv(x));
+  for (auto inverse : {rErfInv, rErfInvFast}) {
+    EXPECT_EQ(inverse(0), 0.0);
+    EXPECT_TRUE(std::isnan(inverse(1)));
+    EXPECT_TRUE(std::isnan(inverse(1.5)));
+    EXPECT_TRUE(std::isnan(inverse(-1)));
+    EXPECT_TRUE(std::isnan(inverse(kNaN)));
+    EXPECT_EQ(inverse(-0.5), -inverse(0.5));
+  }
+  // The fast form is the single-precision polynomial, the other its root polished to double
+  // precision (the polynomial alone gives 0.27246274547927751 at 0.3); beyond 1 - 1e-7 both
+  // polish.
+  EXPECT_TRUE(WithinTolerance(rErfInv(0.3), 0.2724627147267543, 1));
+  for (f64 x : {-0.9, 0.25, 0.3, 0.999}) {
+    EXPECT_TRUE(WithinTolerance(rErfInvFast(x), rErfInv(x), 3e-7 / kEps)) << x;
+    EXPECT_NE(rErfInvFast(x), rErfInv(x)) << x;
+  }
+  for (f64 x : {1 - 0.9e-7, -(1 - 1e-12)}) EXPECT_EQ(rErfInvFast(x), rErfInv(x)) << x;
   // Beyond 1 - 1e-7 to the last double below 1: erfc(erfinv(x)) = 1 - x to a few eps.
   for (f64 step : {0.9e-7, 1e-9, 1e-12, 1e-15, 0x1p-53}) {
     const f64 x = 1 - step, q = 1 - x;  // q exact

@@ -5,6 +5,7 @@
 
 #include "runtime/memory.h"
 #include "runtime/os/command_line.h"
+#include "runtime/os/last_error.h"
 #include "runtime/os/ui_hooks.h"
 #include "runtime/os/utf.h"
 
@@ -73,11 +74,12 @@ TEST(UiHooks, InstallFallsBackToDefaultsAndRestores) {
   std::string folder = "unchanged";
   EXPECT_FALSE(FolderDialog({"t", 0}, &folder));  // a missing hook answers as the default
   EXPECT_EQ(folder, "unchanged");
-  EXPECT_TRUE(ClipboardSetText("copied"));
-  std::string pasted;
-  EXPECT_TRUE(ClipboardGetText(&pasted));
-  EXPECT_EQ(pasted, "copied");
-  EXPECT_NE(ShellOpen("open", "/tmp/x.pdf"), 0u);
+  // The clipboard and the opener are the defaults (the display's clipboard is tested where
+  // no other test process can take it meanwhile).
+  const UiHooks installed = CurrentUiHooks();
+  EXPECT_EQ(installed.clipboardSetText, DefaultUiHooks().clipboardSetText);
+  EXPECT_EQ(installed.clipboardGetText, DefaultUiHooks().clipboardGetText);
+  EXPECT_EQ(ShellOpen("open", "/no such folder/x.pdf"), u32{OS_ERROR_PATH_NOT_FOUND});
   EXPECT_EQ(PumpEvents(), 0u);
   InstallUiHooks(previous);
   testing::internal::CaptureStderr();

@@ -49,6 +49,32 @@ TEST(TakePagesForWriting, KeepsTheContents) {
   for (u64 i = 0; i < n; ++i) ASSERT_EQ(block[i], static_cast<u8>(i * 7 + 3)) << i;
 }
 
+// Pages that showed a source are ordinary memory again after DropPageCopy: clearing them by
+// giving them back then reads zeros, not the source's contents (which a copy of a file's pages
+// would show again).
+TEST(PageSource, DroppedCopiesClearToZero) {
+  const u64 page = vo::os::PageSize();
+  const u64 bytes = 64 * page;
+  void* area = nullptr;
+  ASSERT_EQ(posix_memalign(&area, page, bytes), 0);
+  auto* block = static_cast<u8*>(area);
+  std::vector<u8> ones(bytes, 1);
+  vo::os::PageSource source;
+  ASSERT_TRUE(source.Create(ones.data(), bytes - 5));  // the last page padded with zeros
+  ASSERT_TRUE(source.MapCopy(block, bytes));
+  EXPECT_EQ(block[0], 1);
+  EXPECT_EQ(block[bytes - 6], 1);
+  EXPECT_EQ(block[bytes - 5], 0);
+  EXPECT_FALSE(source.MapCopy(block + 1, page));       // not on a page boundary
+  EXPECT_FALSE(source.MapCopy(block, page + 8));       // not whole pages
+  EXPECT_FALSE(source.MapCopy(block, bytes + page));   // beyond the source
+  ASSERT_TRUE(vo::os::DropPageCopy(block, bytes));
+  block[0] = 9;
+  vo::os::ClearBlock(block, bytes);
+  EXPECT_TRUE(AllZero(block, bytes));
+  std::free(area);
+}
+
 // A large zeroed block handed out again after one of its size held other bytes is zero: the
 // allocator then gives used memory, not memory fresh from the system.
 TEST(AllocateZeroedBytes, LargeBlocksAreZeroAlsoWhenTheMemoryWasUsed) {

@@ -1,0 +1,60 @@
+// Shared blocks: storage that several holders keep alive together, freed when the last one
+// lets go. A data node's matrix is one. The node holds it; a snapshot that lends it to a
+// script run holds it as well, and so does every plot that draws one of its rows. Undo,
+// restart or closing the data may then drop the node while a plot still shows its rows, and
+// the plot needs no copy of them.
+//
+// Holders other than the block's owner only read it. A large block starts on a page boundary,
+// after a page of its own bookkeeping, so that whole pages of it can show the pages of a
+// PageSource (copied by the system only where they are written); releasing the block gives
+// those pages back first. A large block let go of is kept for reuse (ReleaseRetainedBlocks).
+#pragma once
+
+#include "runtime/vo_types.h"
+
+namespace vo {
+
+namespace os {
+class PageSource;
+}
+
+// From this size on a block lies on pages of its own.
+inline constexpr u64 kSharedBlockOnPages = 128 * 1024;
+
+// A new block of `bytes` bytes with one holder; null when memory runs out. With zeroed every
+// byte is 0, and the pages of a large block are not written for it (as AllocateZeroedBytes);
+// otherwise the block holds what its memory held and is taken to be written soon: a large one
+// fresh from the system has its pages taken in one request (os::TakePagesForWriting).
+void* NewSharedBlock(u64 bytes, bool zeroed);
+// `count` blocks of `bytes` bytes, each with one holder, into blocks[0..count): made and given
+// back together as far as memory goes (one piece of storage, and the pages that they showed of
+// a source given back in one request when the last of them is let go), so that the 128 rows of
+// the diffusion dimension cost one request each way instead of 128. False (and no block) when
+// memory runs out.
+// Storage of several huge pages asks the system for them (os::AskForHugePages), where it gives
+// them on request.
+bool NewSharedBlocks(u64 count, u64 bytes, bool zeroed, void** blocks);
+// Whether the block is one of such storage on huge pages: then writing it costs a fault per huge
+// page, and it should not show a source's pages (which would split them).
+bool SharedBlockOnHugePages(const void* block);
+// One more holder of the block, which is returned; null stays null.
+void* HoldSharedBlock(const void* block);
+// One holder less: the last one frees the block. Null is ignored.
+void ReleaseSharedBlock(const void* block);
+// The number of holders; 0 for null.
+u64 SharedBlockHolders(const void* block);
+
+// Large blocks whose last holder let go are kept for the next large block of their size (up to
+// an eighth of the machine's memory, at most 1 GiB), so that a script run that follows another
+// writes pages that are there already. This gives them back to the system; closing the data
+// does.
+void ReleaseRetainedBlocks();
+// The bytes kept so.
+u64 RetainedBlockBytes();
+
+// Puts a copy of the source's first `bytes` bytes at `offset` in a large block, as pages shared
+// with the source: `offset` and `bytes` must be whole pages, and a block takes one such copy.
+// False when that cannot be done; the caller then writes the copy itself.
+bool ShowSourcePages(void* block, u64 offset, const os::PageSource& source, u64 bytes);
+
+}  // namespace vo
