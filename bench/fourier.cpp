@@ -1,8 +1,10 @@
 // The forward transform of a spectral array against FFTW's measured plan for the same length,
 // n = 2^10 ... 2^18, with the time ratio per length printed at the end. FFTW runs out of place
 // on interleaved points, its fastest form; ours runs in place on the split layout and includes
-// the scaling and the half exchange. Both run on blocks that start on a 64-byte line (FFTW's
-// own allocation, fftw_alloc, for both); ours is timed a second time 16 bytes off a line,
+// the scaling and the half exchange. Both run on blocks that start on a 64-byte line (taken
+// with std::aligned_alloc: fftw_alloc promises only FFTW's vector alignment, 32 bytes here,
+// which put ours into its aligned copy in some repetitions and not in others); ours is timed a
+// second time 16 bytes off a line,
 // where a malloc block, and so a spectral array of the library, usually starts: its widest
 // vector loads would straddle two lines there, and it works in an aligned copy instead. Ratios
 // are of CPU time, which a busy machine disturbs less.
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -29,11 +32,18 @@ std::vector<f64> Data(u64 n) {
   return s;
 }
 
+// count elements on a 64-byte line.
+template <class T>
+T* LineAligned(u64 count) {
+  const u64 bytes = (count * sizeof(T) + 63) / 64 * 64;
+  return static_cast<T*>(std::aligned_alloc(64, bytes));
+}
+
 // Our transform on the data placed `offset` doubles after a 64-byte boundary.
 void Ours(benchmark::State& state, u64 offset) {
   const u64 n = static_cast<u64>(state.range(0));
   const std::vector<f64> data = Data(n);
-  f64* block = fftw_alloc_real(2 * n + offset);
+  f64* block = LineAligned<f64>(2 * n + offset);
   f64* s = block + offset;
   std::copy(data.begin(), data.end(), s);
   for (auto _ : state) {
@@ -41,7 +51,7 @@ void Ours(benchmark::State& state, u64 offset) {
     benchmark::DoNotOptimize(s);
     benchmark::ClobberMemory();
   }
-  fftw_free(block);
+  std::free(block);
 }
 
 void BM_SArrFT(benchmark::State& state) { Ours(state, 0); }
@@ -49,8 +59,8 @@ void BM_SArrFTOffLine(benchmark::State& state) { Ours(state, 2); }
 
 void BM_Fftw(benchmark::State& state) {
   const u64 n = static_cast<u64>(state.range(0));
-  fftw_complex* in = fftw_alloc_complex(n);
-  fftw_complex* out = fftw_alloc_complex(n);
+  fftw_complex* in = LineAligned<fftw_complex>(n);
+  fftw_complex* out = LineAligned<fftw_complex>(n);
   fftw_plan plan = fftw_plan_dft_1d(static_cast<int>(n), in, out, FFTW_FORWARD, FFTW_MEASURE);
   const std::vector<f64> s = Data(n);
   for (u64 i = 0; i < n; ++i) in[i][0] = s[i], in[i][1] = s[n + i];
@@ -60,8 +70,8 @@ void BM_Fftw(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   fftw_destroy_plan(plan);
-  fftw_free(in);
-  fftw_free(out);
+  std::free(in);
+  std::free(out);
 }
 
 BENCHMARK(BM_SArrFT)->RangeMultiplier(2)->Range(1 << 10, 1 << 18);
