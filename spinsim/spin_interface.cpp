@@ -81,8 +81,10 @@ ErrorCode RunSelected(cSpinForest* instance, SpinRunRequest* request, SpinRunCon
   instance->BroadcastCommand(cSpinSystem::CMD_RELEASE_MANIFOLDS, reinterpret_cast<u64>(context), nullptr);
 
   if (const ErrorCode e = spin::AllocateRunResults(profile, context)) return e;
-  if (const ErrorCode e = instance->BroadcastCommand(cSpinSystem::CMD_SIMULATE, reinterpret_cast<u64>(context), selected))
-    return e;
+  const ErrorCode simulated =
+      instance->BroadcastCommand(cSpinSystem::CMD_SIMULATE, reinterpret_cast<u64>(context), selected);
+  spin::ClearUnfilledTransitions(request, *context);
+  if (simulated != VO_OK) return simulated;
   spin::SortTransitions(request);
   if (const ErrorCode e = SynthesizeSignals(instance, request)) return e;
   return TransformSignal(request);

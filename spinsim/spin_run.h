@@ -70,6 +70,8 @@ ErrorCode CollectTransitions(const cSpinSystem* node, const cSpinManifold& lower
                              SpinRunContext* context, TransitionAmplitudes& amplitudes);
 // Lists the transition (while the list has room) and bins its intensity.
 void StoreTransition(const SpinTransition& transition, SpinRunContext* context);
+// The entries of the transition list after the last one a run stored become zero.
+void ClearUnfilledTransitions(SpinRunRequest* request, const SpinRunContext& context);
 // The heap sort the request's sort bits ask for.
 void SortTransitions(SpinRunRequest* request);
 // Whether a sorts before b under the request flags.
