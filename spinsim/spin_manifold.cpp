@@ -330,8 +330,12 @@ ErrorCode BuildHamiltonian(const cSpinSystem* node, cSpinManifold* manifold) {
 
   std::vector<f64> m(n);
   ErrorCode status = VO_OK;
-  f64* h = NewBlock<f64>(&status, u64{dim} * dim, true);
+  // Cleared here rather than by the zeroing allocator, which gives the pages back: the
+  // eigen-decomposition writes every one of them, and each would cost a page fault in every
+  // run (a seventh of an 11-spin run); the heap keeps them warm for the next run.
+  f64* h = NewBlock<f64>(&status, u64{dim} * dim, false);
   if (!h) return status;
+  std::fill(h, h + u64{dim} * dim, 0.0);
   for (u32 s = 0; s < dim; ++s) {
     const u32* state = manifold->basis + u64{s} * n;
     for (u32 i = 0; i < n; ++i) m[i] = state[i] - half[i];
