@@ -1,5 +1,7 @@
 // The plot export dialog: which plot of which data set, and in which form (the plot's data as
 // CSV text, the plot as an SVG image, or the data set back into a Bruker folder).
+#include "app/export_dialog.h"
+
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
@@ -14,7 +16,7 @@
 #include "app/core/app_messages.h"
 #include "app/core/app_view.h"
 #include "app/core/plot_export.h"
-#include "app/desktop_view.h"
+#include "app/desktop_widgets.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 // processing and one for the VIZA transform. It is built once, hidden, with the main window;
 // building it is the one moment the configuration file's settings are read, and its Save
 // button the only way they are written.
+#include "app/setup_dialog.h"
+
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
@@ -20,7 +22,6 @@
 
 #include "app/core/app_descriptor.h"
 #include "app/core/app_messages.h"
-#include "app/desktop_view.h"
 #include "runtime/memory.h"
 
 namespace {
