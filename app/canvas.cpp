@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "framework/commands/lib_command.h"
+#include "framework/context/lib_command.h"
 #include "runtime/special_reals.h"
 
 // Last: the X11 headers define macros that other headers must not see.

@@ -13,7 +13,7 @@
 #include <list>
 
 #include "app/core/canvas_id.h"
-#include "framework/commands/plot_commands.h"
+#include "framework/plot/plot_commands.h"
 #include "runtime/vo_types.h"
 
 struct AppContext;

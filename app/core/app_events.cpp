@@ -7,7 +7,7 @@
 #include "app/core/bruker_folder.h"
 #include "app/core/processing_drivers.h"
 #include "framework/io/data_io.h"
-#include "framework/commands/utility_commands.h"
+#include "framework/utility/utility_commands.h"
 #include "runtime/os/ui_hooks.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/commands/app_info.h"
+#include "framework/context/app_info.h"
 #include "framework/io/data_io.h"
 #include "runtime/console_capture.h"
 #include "runtime/memory.h"
@@ -362,7 +362,7 @@ TEST_F(FrontEnd, RunForTheConsoleKindShowsTheMainMenuUntilTheInputEnds) {
   LibCommand(LC_RUN, context);
   const std::string text = console.Output();
   EXPECT_EQ(vo::InstalledConsoleFrontEnd().run, ConsoleRunMainMenu);
-  EXPECT_EQ(vo::InstalledConsoleFrontEnd().dataDropped, ConsoleOnDataDropped);
+  EXPECT_EQ(context->listener, vo::ConsoleListener);
   vo::InstallConsoleFrontEnd(previous);
   EXPECT_EQ(context->status, 0u);  // the drop, the last command, succeeded
   EXPECT_EQ(context->argument, reinterpret_cast<u64>(&info));

@@ -1,4 +1,4 @@
-#include "framework/commands/lib_command.h"
+#include "framework/context/lib_command.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/commands/app_info.h"
+#include "framework/context/app_info.h"
 #include "framework/commands/command_table.h"
-#include "framework/commands/utility_commands.h"
+#include "framework/utility/utility_commands.h"
 #include "framework/data/vo_data.h"
 #include "runtime/number_text.h"
 #include "runtime/strings.h"
@@ -529,7 +529,8 @@ TEST_F(RunTest, QuietWindowKindSendsNeitherInitNorRun) {
 
 // The console kind runs the front end installed above the framework (the library's own when
 // none is, see the console tests); LC_RUN keeps the status its nested commands left. Other
-// kinds do nothing.
+// kinds do nothing. A front end hears of the data as an application does, through an event:
+// its listener takes the drop, which then does not reach the callback.
 AppContext* gFrontEndContext = nullptr;
 u32 gFrontEndRuns = 0, gFrontEndDrops = 0;
 
@@ -540,10 +541,14 @@ TEST_F(RunTest, ConsoleKindRunsTheInstalledFrontEnd) {
       [](AppContext* c) {
         gFrontEndContext = c;
         ++gFrontEndRuns;
+        c->listener = [](u32 event, AppContext*) {
+          if (event != EV_DATA_CLOSED) return false;
+          ++gFrontEndDrops;
+          return true;
+        };
         c->dataRoot = new cVoData(0);
         LibCommand(LC_CLOSE_DATA, c);  // the front end hears of it, the callback does not
-      },
-      [](AppContext*) { ++gFrontEndDrops; }});
+      }});
   block.kind = APP_KIND_CONSOLE;
   Run(LC_RUN, reinterpret_cast<u64>(&block));
   EXPECT_EQ(context->status, 0u);
@@ -554,7 +559,7 @@ TEST_F(RunTest, ConsoleKindRunsTheInstalledFrontEnd) {
   EXPECT_EQ(Narrow(block.libBanner), "Velmora 1.0.483");
 
   // A front end whose last command failed: LC_RUN ends with that status and says so once.
-  InstallConsoleFrontEnd(ConsoleFrontEnd{[](AppContext* c) { LibCommand(LC_RESERVED_112, c); }, nullptr});
+  InstallConsoleFrontEnd(ConsoleFrontEnd{[](AppContext* c) { LibCommand(LC_RESERVED_112, c); }});
   Run(LC_RUN, reinterpret_cast<u64>(&block));
   EXPECT_EQ(context->status, VO_ERR_NOT_IMPLEMENTED);
   EXPECT_EQ(recorder.Codes(), (std::vector<u32>{EV_COMMAND_BEGIN, EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED,
