@@ -1,7 +1,6 @@
 // The request records of the data-set query and parameter commands (LC_GET_PARAMETER,
 // LC_SET_PARAMETER, LC_SET_STATE). The commands address a data set by its index among the
-// data root's children; their handlers are declared with the dispatch table
-// (framework/commands/command_table.h).
+// data root's children; their handlers are declared below.
 #pragma once
 
 #include "runtime/vo_types.h"

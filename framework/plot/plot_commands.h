@@ -1,7 +1,7 @@
 // The request records of the plot commands (LC_PLOT_CREATE to LC_SET_REFERENCE_FREQUENCY).
 // An application holds its plots as opaque pointers: LC_PLOT_CREATE makes one for a drawing
 // surface and every later question about it goes through these commands; their handlers are
-// declared with the dispatch table (framework/commands/command_table.h).
+// declared below.
 //
 // LC_PLOT_CREATE takes the surface's device handle, the address of its u64 identifier
 // (framework/plot/data_plot.h), and answers the plot or null; LC_PLOT_DELETE takes the address of

@@ -1,4 +1,4 @@
-// Request records of the utility commands.
+// Request records of the utility commands, and their handlers.
 #pragma once
 
 #include "runtime/clocks.h"
