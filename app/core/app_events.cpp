@@ -8,6 +8,7 @@
 #include "app/core/processing_drivers.h"
 #include "framework/io/data_io.h"
 #include "runtime/errors.h"
+#include "framework/utility/utility_commands.h"
 #include "runtime/os/ui_hooks.h"
 
 namespace {

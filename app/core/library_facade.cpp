@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/core/app_descriptor.h"
-#include "framework/commands/plot_commands.h"
+#include "framework/plot/plot_commands.h"
 #include "framework/plot/data_plot.h"
 #include "graphics/gw.h"
 #include "runtime/special_reals.h"

@@ -4,7 +4,7 @@
 #include "app/core/app_messages.h"
 #include "app/core/canvas_id.h"
 #include "framework/data/data_kinds.h"
-#include "framework/commands/plot_commands.h"
+#include "framework/plot/plot_commands.h"
 #include "graphics/svg.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "app/core/app_view.h"
 #include "app/core/processing_scripts.h"
 #include "framework/io/data_io.h"
-#include "framework/commands/dataset_queries.h"
+#include "framework/data/dataset_queries.h"
 #include "framework/engine/evp.h"
 #include "framework/data/vo_data.h"
 

@@ -8,7 +8,7 @@
 
 #include "app/core/app_descriptor.h"
 #include "app/core/app_messages.h"
-#include "framework/commands/lib_command.h"
+#include "framework/context/lib_command.h"
 #include "framework/io/config_file.h"
 #include "runtime/number_parse.h"
 #include "runtime/memory.h"

@@ -1,4 +1,6 @@
-#include "framework/commands/lib_command.h"
+// The entry point: LibCommand creates and frees contexts and runs every other code inside
+// the command envelope, through the command table.
+#include "framework/context/lib_command.h"
 
 #include <new>
 
@@ -9,24 +11,8 @@ using namespace vo;
 
 namespace {
 
-bool MaySendEvents(const AppContext* context) {
-  return context->callback && !(context->flags & CTX_QUIET);
-}
-
 bool KeepsCommandWord(const AppContext* context) {
   return (context->flags & (CTX_KEEP_COMMAND | CTX_KEEP_COMMAND_B)) != 0;
-}
-
-// The callback may issue commands of its own; each of them saves and restores the argument
-// slot it found, but the slot it found is whatever the callback put there for it. Putting
-// back the sender's argument and command word here keeps the sending command's view intact.
-u64 CallBack(AppContext* context, u32 event) {
-  const u64 argument = context->argument;
-  const u32 command = context->command;
-  const u64 answer = context->callback(event, context);
-  context->argument = argument;
-  context->command = command;
-  return answer;
 }
 
 AppContext* CreateContext() {
@@ -79,23 +65,6 @@ void RunInEnvelope(u32 code, AppContext* context) {
 }
 
 }  // namespace
-
-u64 vo::SendEvent(AppContext* context, u32 event) {
-  if (!context || !MaySendEvents(context)) return 0;
-  return CallBack(context, event);
-}
-
-u64 vo::SendEventEvenWhenQuiet(AppContext* context, u32 event) {
-  if (!context || !context->callback) return 0;
-  return CallBack(context, event);
-}
-
-const wch* vo::AskApplicationName(AppContext* context) {
-  if (!context) return nullptr;
-  context->result = 0;
-  SendEventEvenWhenQuiet(context, EV_APP_NAME);
-  return reinterpret_cast<const wch*>(context->result);
-}
 
 VO_API AppContext* LibCommand(u32 code, AppContext* context) {
   if (code == LC_CREATE) return CreateContext();

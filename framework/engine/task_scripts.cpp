@@ -4,8 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "framework/commands/command_table.h"
-#include "framework/commands/lib_command.h"
+#include "framework/context/lib_command.h"
 #include "framework/data/snapshots.h"
 #include "framework/engine/step_dispatch.h"
 #include "framework/data/vo_data.h"

@@ -43,4 +43,10 @@ char* NewEvpReport(const Evp* record, ErrorCode status);
 // as the observer's data word: turns the minimiser's events into progress events.
 u32 FitProgressCallback(FitEngine* record, u32 code, ...);
 
+// ---- Commands: each handler is named in the row of its code in the command table
+// (framework/commands/command_table.cpp).
+void CmdRunScript(AppContext* context);        // LC_RUN_SCRIPT
+void CmdRunStoredScript(AppContext* context);  // LC_RUN_STORED_SCRIPT
+void CmdRunTask(AppContext* context);          // LC_RUN_TASK
+
 }  // namespace vo

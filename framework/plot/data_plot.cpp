@@ -5,7 +5,6 @@
 #include <new>
 
 #include "framework/data/grid_parameter.h"
-#include "framework/commands/lib_command.h"
 #include "framework/data/vo_data.h"
 #include "realarray/grids.h"
 #include "runtime/memory.h"

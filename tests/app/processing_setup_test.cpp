@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "framework/commands/lib_command.h"
+#include "framework/context/lib_command.h"
 #include "runtime/os/folders.h"
 #include "runtime/memory.h"
 #include "runtime/strings.h"

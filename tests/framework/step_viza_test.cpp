@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "framework/commands/dataset_queries.h"
+#include "framework/data/dataset_queries.h"
 #include "framework/data/snapshots.h"
 #include "realarray/grids.h"
 #include "spectra/signal_regions.h"
