@@ -342,7 +342,7 @@ ErrorCode BlockCount(const std::u16string& folder, bool serial, ParameterWriter&
 }
 
 // The gradient list: BINI and BEND (its first line and line NBLK, as they stand) and the
-// whole list of NBLK values as GRADLIST for the VIZA step. Every one of the NBLK lines must
+// whole list of NBLK values as the gradient list for the VIZA step. Every one of the NBLK lines must
 // be a number. A folder without "difflist" is no error here; one that is there but cannot be
 // read (a folder, a pipe, a file without read access) is refused, and so is one far too long
 // to be a gradient list.
@@ -371,7 +371,7 @@ ErrorCode GradientList(const std::u16string& folder, u64 nblk, ParameterWriter& 
   }
   PUT("BINI", lines[0]);
   PUT("BEND", lines[nblk - 1]);
-  PUT("GRADLIST", list);
+  PUT(kGradientListKey, list);
   PUT("BGRD", "Lin");
   return out.Put("BUNIT", "G/cm");
 }
