@@ -12,10 +12,11 @@
 
 namespace vo {
 
-inline constexpr char kSpectralWidthKey[] = "SW";          // Hz
-inline constexpr char kBaseFrequencyKey[] = "SF";          // MHz
-inline constexpr char kCarrierOffsetKey[] = "F1";          // Hz
-inline constexpr char kObserveFrequencyKey[] = "SYF1";     // MHz
+// The keys of the values, as the importers write them.
+inline constexpr char kSpectralWidthKey[] = "SW";            // Hz
+inline constexpr char kBaseFrequencyKey[] = "SF";            // MHz (BF1)
+inline constexpr char kCarrierOffsetKey[] = "F1";            // Hz (O1)
+inline constexpr char kObserveFrequencyKey[] = "SYF1";       // MHz (SFO1)
 inline constexpr char kGradientPulseLengthKey[] = "LITDEL";  // s
 inline constexpr char kDiffusionDelayKey[] = "BIGDEL";       // s
 inline constexpr char kRecoveryDelayKey[] = "GREC";          // s
@@ -23,8 +24,9 @@ inline constexpr char kDiffusionTimeKey[] = "DIFFT";         // s
 inline constexpr char kPulse90Key[] = "PW90";                // us
 inline constexpr char kPulse180Key[] = "PW180";              // us
 inline constexpr char kGradientPulseKey[] = "PGRAD";         // us
-inline constexpr char kFirstGradientKey[] = "BINI";
+inline constexpr char kFirstGradientKey[] = "BINI";          // the unit of BUNIT
 inline constexpr char kLastGradientKey[] = "BEND";
+// The gradient list's key, kGradientListKey, stands with the data kinds.
 
 class AcquisitionParameters {
  public:
