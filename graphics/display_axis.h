@@ -5,6 +5,7 @@
 // acquisition.
 #pragma once
 
+#include "runtime/special_reals.h"
 #include "runtime/vo_types.h"
 
 namespace vo {
@@ -29,10 +30,10 @@ struct DisplayAxis {
 
 // The frequencies of an acquisition that place a spectrum's ppm axis; NaN where unknown.
 struct SpectrometerFrequencies {
-  f64 spectralWidth;     // SW, Hz
-  f64 baseFrequency;     // SF (BF1), MHz: the frequency chemical shifts are referred to
-  f64 carrierOffset;     // F1 (O1), Hz above the base frequency
-  f64 observeFrequency;  // SYF1 (SFO1), MHz: only for the unreferenced axis
+  f64 spectralWidth = kNaN;     // SW, Hz
+  f64 baseFrequency = kNaN;     // SF (BF1), MHz: the frequency chemical shifts are referred to
+  f64 carrierOffset = kNaN;     // F1 (O1), Hz above the base frequency
+  f64 observeFrequency = kNaN;  // SYF1 (SFO1), MHz: only for the unreferenced axis
 };
 
 // Which ppm axis MakePpmAxis made.

@@ -29,13 +29,11 @@ void FillPointAxis(cVoData* node) {
   RArrGridFill(GRID_LIN, 0.0, last, node->points, node->RowPointer(0));
 }
 
-// The spectrum's ppm axis from the frequencies of its set. A spectrum without a spectral width,
-// or without SYF1 as well, shows its point axis, and the step says so with a status rather
-// than leave a ppm axis of NaN.
+// The spectrum's ppm axis from the frequencies of its set.
 ErrorCode SetPpmAxis(cVoData* node, Evp* task) {
   const cVoData* owner = node->FindWithParameters();
-  const SpectrometerFrequencies frequencies =
-      owner ? AcquisitionParameters(owner->parameters).Frequencies() : SpectrometerFrequencies{___NAN, ___NAN, ___NAN, ___NAN};
+  SpectrometerFrequencies frequencies;
+  if (owner) frequencies = AcquisitionParameters(owner->parameters).Frequencies();
   DisplayAxis axis;
   switch (MakePpmAxis(frequencies, node->points, &axis)) {
     case PpmAxisKind::kReferenced:
@@ -56,6 +54,8 @@ ErrorCode SetPpmAxis(cVoData* node, Evp* task) {
     case PpmAxisKind::kNoWidth:
       break;
   }
+  // Without a spectral width, or without SYF1 as well, the spectrum shows its point axis, and
+  // the step says so with a status rather than leave a ppm axis of NaN.
   node->SetXDisplay(axis);
   SprintfAppendA(&task->report, " No ppm axis: SW or SYF1 missing\n");
   return VO_ERR_MISSING_PARAMETERS;
