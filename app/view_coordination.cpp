@@ -14,6 +14,7 @@
 #include "app/core/library_facade.h"
 #include "app/core/processing_drivers.h"
 #include "app/desktop_widgets.h"
+#include "framework/data/acquisition_parameters.h"
 #include "framework/data/grid_parameter.h"
 #include "framework/data/vo_data.h"
 #include "graphics/axes.h"
@@ -179,7 +180,7 @@ void ApplyReferenceFrequency() {
   if (!HasData()) return;
   const bool withHertz = App().prefs.frequencyUnits.value == UNITS_PPM_AND_HZ;
   for (u64 i = 0, n = CountDataSets(); i < n && i < 2; ++i) {
-    const f64 reference = withHertz ? GetDataParamReal(i, "SYF1") : ___NAN;
+    const f64 reference = withHertz ? GetDataParamReal(i, vo::kObserveFrequencyKey) : ___NAN;
     for (cCanvas* canvas : {MapCanvas(i), OneDCanvas(i)}) {
       if (!canvas) continue;
       canvas->SetReferenceFrequency(reference);
