@@ -1,7 +1,6 @@
 #include "app/core/processing_setup.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -145,14 +144,6 @@ bool ReadValue(SetupScanner* scanner, Kind kind, void* value) {
 
 }  // namespace
 
-// The shorter of the fixed and the exponent form with 6 significant digits, as the standard
-// "%g" writes it in the "C" locale.
-std::string FormatG(f64 value) {
-  char digits[64];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 6);
-  return std::string(digits, result.ptr);
-}
-
 ProcessingSetup DefaultProcessingSetup() {
   ProcessingSetup s{};
   s.DoNorm.value[0] = s.DoNorm.value[1] = 1;
@@ -176,11 +167,13 @@ ProcessingSetup DefaultProcessingSetup() {
   s.BslnMode.value[0] = s.BslnMode.value[1] = 0;
   s.BslnNCoeff.value[0] = s.BslnNCoeff.value[1] = 5;
   s.DoViza.value = 1;
-  s.DiffGrid.value = 2;
-  s.NDiff.value = 128;
-  s.DiffMin.value = 1e-8;
-  s.DiffMax.value = 2.5e-5;
-  s.DResFac.value = 1.0;
+  // The transform's settings begin as the defaults of its step.
+  using vo::kVizaFields;
+  s.DiffGrid.value = static_cast<u32>(vo::FieldNamed(kVizaFields, "DiffGrid").fallback);
+  s.NDiff.value = static_cast<u32>(vo::FieldNamed(kVizaFields, "NDiff").fallback);
+  s.DiffMin.value = vo::FieldNamed(kVizaFields, "DiffMin").fallback;
+  s.DiffMax.value = vo::FieldNamed(kVizaFields, "DiffMax").fallback;
+  s.DResFac.value = vo::FieldNamed(kVizaFields, "DResFac").fallback;
   return s;
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "framework/engine/step_fields.h"
 #include "runtime/vo_types.h"
 
 struct AppContext;
@@ -79,9 +80,8 @@ char* SetupToText(const ProcessingSetup* setup);
 // the values after that point keep what they held. Returns the number of values taken.
 u32 SetupReadText(const char* text, ProcessingSetup* setup);
 
-// A real as the standard "%g" writes it (6 significant digits, the shorter of the fixed and
-// the exponent form), independent of the process locale.
-std::string FormatG(f64 value);
+// A real as the standard "%g" writes it, as the task lines write their reals.
+using vo::FormatG;
 
 // Replaces every value that processing cannot use (a grid type other than LIN and LOG, a
 // zero-filling exponent above 20, a baseline coefficient count above 10, fewer than 2 or more

@@ -20,16 +20,10 @@ using namespace vo;
 
 namespace {
 
-// Order matters: a name field selects the first row it begins with.
-constexpr NamedIdRowA kTaskTable[] = {
-    {EVP_FUNCTION, "FUNCTION"},     {EVP_WINDOW, "WINDOW"},         {EVP_PHASOR, "PHASOR"},
-    {EVP_QUANTIFY, "QUANTIFY"},     {EVP_QARRAY, "QARRAY"},         {EVP_FIT, "FIT"},
-    {EVP_ILT, "ILT"},               {EVP_FFCPROFILE, "FFCPROFILE"}, {EVP_DENOISING, "DENOISING"},
-    {EVP_APODIZE, "APODIZE"},       {EVP_NORMALIZE, "NORMALIZE"},   {EVP_GROUPDELAY, "GROUPDELAY"},
-    {EVP_ZEROFILL, "ZEROFILL"},     {EVP_FOURIER, "FOURIER"},       {EVP_PHASING, "PHASING"},
-    {EVP_BASELINE, "BASELINE"},     {EVP_VIZA, "VIZA"},             {EVP_DERIVATIVE, "DERIVATIVE"},
-    {EVP_EXPORT, "EXPORT"},         {EVP_REPORT, "REPORT"},         {0, nullptr},
-};
+// The names of the step list, in its order: a name field selects the first row it begins with.
+#define VO_TASK_ROW(id, value, name, ...) {id, name},
+constexpr NamedIdRowA kTaskTable[] = {VO_STEP_ROWS(VO_TASK_ROW){0, nullptr}};
+#undef VO_TASK_ROW
 
 constexpr u32 kNoTask = 0xFFFFFFFFu;
 
