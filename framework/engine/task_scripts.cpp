@@ -157,7 +157,7 @@ ErrorCode vo::RunEvpScript(cVoData* root, const char* text, AppContext* context)
   return 0;
 }
 
-ErrorCode vo::ParseEvpLine(cVoData* root, const char* line, AppContext* context) {
+ErrorCode vo::ReadEvpLine(const char* line, Evp* record) {
   if (!line) return 0;
   char* work = NewCopyStringSectionA(line, 0, std::strlen(line));
   if (!work) return VO_ERR_ALLOC;
@@ -167,8 +167,6 @@ ErrorCode vo::ParseEvpLine(cVoData* root, const char* line, AppContext* context)
     return 0;
   }
 
-  Evp record;
-  InitEvp(&record);
   FieldReader fields{work};
   const char *begin = work, *end = work;  // the first field always exists
   fields.Next(&begin, &end);
@@ -184,15 +182,20 @@ ErrorCode vo::ParseEvpLine(cVoData* root, const char* line, AppContext* context)
   if (id == kNoTask) {
     status = VO_ERR_UNKNOWN_TASK;
   } else if (fields.Next(&begin, &end)) {
-    record.id = id;
-    record.mode = FieldNumber(begin, end);
-    if (record.mode != 0) {
-      status = ParseFields(&fields, &record);
-      if (status == 0) status = RunEvp(root, &record, context);
-    }
+    record->id = id;
+    record->mode = FieldNumber(begin, end);
+    if (record->mode != 0) status = ParseFields(&fields, record);
   }
-  ReleaseEvp(&record);
   Kill(work);
+  return status;
+}
+
+ErrorCode vo::ParseEvpLine(cVoData* root, const char* line, AppContext* context) {
+  Evp record;
+  InitEvp(&record);
+  ErrorCode status = ReadEvpLine(line, &record);
+  if (status == 0 && record.mode != 0) status = RunEvp(root, &record, context);
+  ReleaseEvp(&record);
   return status;
 }
 
