@@ -55,7 +55,6 @@ const SetupKey kSetupKeys[] = {
 #undef SETUP_COLUMNS
 #undef SETUP_SINGLE
 
-static_assert(std::size(kSetupKeys) == kSetupKeyCount);
 
 // ---- Writing ---------------------------------------------------------------------------------
 

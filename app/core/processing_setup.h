@@ -1,6 +1,7 @@
 // The application's processing settings: FID processing in two columns (column 0 for every
 // data set whose nucleus is not 29Si, column 1 for 29Si) and one set of VIZA-transform
-// settings, with their 26-key text form kept in the configuration file's "Setup:" section.
+// settings, with their text form (one key line per setting) kept in the configuration file's
+// "Setup:" section.
 #pragma once
 
 #include <string>
@@ -62,8 +63,6 @@ inline constexpr u64 kSetupTextSize = 8192;
 inline constexpr u32 kMaxZeroFillExponent = 20;
 inline constexpr u32 kMaxBaselineCoefficients = 10;
 inline constexpr u32 kMaxDiffusionPoints = 4096;
-inline constexpr u32 kSetupKeyCount = 26;
-inline constexpr u32 kSetupValueCount = 46;
 
 // The settings every start begins with (no widgets, no dialog).
 ProcessingSetup DefaultProcessingSetup();
@@ -71,8 +70,8 @@ ProcessingSetup DefaultProcessingSetup();
 // The column of a data set's nucleus label: 1 for "29Si" in any case, 0 otherwise.
 u32 SetupColumnOf(const char* nucleus);
 
-// A new 8192-byte text holding the 26 key lines, each ended by CR LF, column 0 first; the
-// caller releases it with KillStringA.
+// A new 8192-byte text holding the key lines, one per setting, each ended by CR LF, column 0
+// first; the caller releases it with KillStringA.
 char* SetupToText(const ProcessingSetup* setup);
 
 // Reads key lines in the fixed order into the record; white space between the items does not

@@ -161,9 +161,9 @@ ErrorCode Apodize(cVoData* node, Evp* task, ApodizationWindows* windows) {
   if (task->mode == APOD_STANNING && rIsNAN(task->decay)) return VO_ERR_MISSING_PARAMETERS;
 
   const f64* x = node->RowPointer(0);
-  const f64 params[2] = {GetEvpParameterAsReal(task, vo::FieldItem(vo::kApodizeFields, "p0")),
-                         task->mode == APOD_STANNING ? task->decay
-                                                     : GetEvpParameterAsReal(task, vo::FieldItem(vo::kApodizeFields, "p1"))};
+  constexpr u64 kP0 = vo::FieldItem(vo::kApodizeFields, "p0"), kP1 = vo::FieldItem(vo::kApodizeFields, "p1");
+  const f64 params[2] = {GetEvpParameterAsReal(task, kP0),
+                         task->mode == APOD_STANNING ? task->decay : GetEvpParameterAsReal(task, kP1)};
   const u32 type = task->mode <= APOD_SMOOTHSTEP ? static_cast<u32>(task->mode) : 0;
   const char* name = ApodizationWindowName(type);
   SprintfAppendA(&task->report, " Mode: %s\n", name ? name : "unknown");
@@ -211,8 +211,10 @@ namespace {
 
 // The point count a resize gives the node; 0 or the node's own count: nothing to do.
 u64 ZeroFilledCount(const cVoData* node, const Evp* task) {
-  const u64 e = GetEvpParameterAsQword(task, vo::FieldItem(vo::kZeroFillFields, "doublings"));
-  return e != 0 ? DoubledCount(node->points, e) : GetEvpParameterAsQword(task, vo::FieldItem(vo::kZeroFillFields, "size"));
+  constexpr u64 kDoublings = vo::FieldItem(vo::kZeroFillFields, "doublings");
+  constexpr u64 kSize = vo::FieldItem(vo::kZeroFillFields, "size");
+  const u64 e = GetEvpParameterAsQword(task, kDoublings);
+  return e != 0 ? DoubledCount(node->points, e) : GetEvpParameterAsQword(task, kSize);
 }
 
 }  // namespace

@@ -29,6 +29,9 @@ namespace {
 
 constexpr u64 kRsDataType = 6;
 
+// QARRAY reads its point window with GetEvpIpointEpoint, from items 0 and 1.
+static_assert(FieldItem(kQArrayFields, "first") == 0 && FieldItem(kQArrayFields, "last") == 1);
+
 const char* const kModeLines[] = {
     nullptr,
     " Average in [%llu, %llu]\n",

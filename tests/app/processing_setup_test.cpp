@@ -90,7 +90,7 @@ TEST(SetupText, AllKeysOfBothColumnsReadBack) {
   EXPECT_NE(text.find("ZeroFillPar 14 15\r\n"), std::string::npos);
   EXPECT_NE(text.find("ApoExpPar 12.25 1\r\n"), std::string::npos);
   ProcessingSetup read = DefaultProcessingSetup();
-  EXPECT_EQ(SetupReadText(text.c_str(), &read), kSetupValueCount);
+  EXPECT_EQ(SetupReadText(text.c_str(), &read), 46u) << "20 settings of two columns and 6 of one";
   ExpectSameValues(read, written);
 }
 
