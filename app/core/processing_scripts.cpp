@@ -26,6 +26,11 @@ std::string ApodizeLine(u64 mode, u32 flags, u64 level, u64 set, f64 p0) {
   return TaskLine(EVP_APODIZE, mode, flags, level, set).Default("window").Real("p0", p0).Text();
 }
 
+// The PHASING mode of the column's phase choice; a choice the dialog does not offer is Auto.
+u64 PhaseModeOf(const ProcessingSetup& s, u32 c) {
+  return ChoiceValue(kPhaseChoices, s.PhaseMode.value[c], kPhaseChoices[0].value);
+}
+
 }  // namespace
 
 std::string FidProcessingLines(const ProcessingSetup& s, u32 c, u64 set, u64 points) {
@@ -64,14 +69,14 @@ std::string FidProcessingLines(const ProcessingSetup& s, u32 c, u64 set, u64 poi
   }
   if (s.DoFFT.value[c]) script += TaskLine(EVP_FOURIER, EVP_RUN, 0, LEVEL_BLOCK, set).Text();
   if (s.DoPhasing.value[c]) {
-    // Auto, Magnitude and Power in the order of the phase modes; any other choice is Auto.
-    const u64 mode = s.PhaseMode.value[c] <= 2 ? PHASE_CORRECTION + s.PhaseMode.value[c] : PHASE_CORRECTION;
-    script += TaskLine(EVP_PHASING, mode, kEachFromFirst, LEVEL_SET, set).Text();
+    script += TaskLine(EVP_PHASING, PhaseModeOf(s, c), kEachFromFirst, LEVEL_SET, set).Text();
   }
   if (s.DoBaseline.value[c]) {
-    if (s.BslnMode.value[c] == 0)
+    // A choice the dialog does not offer writes no line.
+    const u64 mode = ChoiceValue(kBaselineChoices, s.BslnMode.value[c], 0);
+    if (mode == BASELINE_ABLATIVE)
       script += TaskLine(EVP_BASELINE, BASELINE_ABLATIVE, kEachFromFirst, LEVEL_SET, set).Text();
-    if (s.BslnMode.value[c] == 1)
+    if (mode == BASELINE_PHASE_AND_BASELINE)
       script += TaskLine(EVP_BASELINE, BASELINE_PHASE_AND_BASELINE, 0, LEVEL_SET, set)
                     .Count("coefficients", s.BslnNCoeff.value[c])
                     .Count("phases", s.DoPhasing.value[c])
@@ -82,7 +87,8 @@ std::string FidProcessingLines(const ProcessingSetup& s, u32 c, u64 set, u64 poi
 }
 
 std::string VizaLine(const ProcessingSetup& s, u32 c, u64 set) {
-  const bool magnitudeOrPower = s.PhaseMode.value[c] == 1 || s.PhaseMode.value[c] == 2;
+  const u64 phaseMode = PhaseModeOf(s, c);
+  const bool magnitudeOrPower = phaseMode == vo::PHASE_MAGNITUDE || phaseMode == vo::PHASE_POWER;
   return TaskLine(EVP_VIZA, vo::EVP_RUN, 0, vo::LEVEL_SET, set)
       .Count("NDiff", s.NDiff.value)
       .Count("DiffGrid", s.DiffGrid.value)

@@ -143,6 +143,16 @@ bool ReadValue(SetupScanner* scanner, Kind kind, void* value) {
 
 }  // namespace
 
+u64 ChoiceValue(std::span<const SetupChoice> choices, u64 index, u64 otherwise) {
+  return index < choices.size() ? choices[index].value : otherwise;
+}
+
+u64 ChoiceItem(std::span<const SetupChoice> choices, u64 value) {
+  u64 i = 0;
+  while (i < choices.size() && choices[i].value != value) ++i;
+  return i;
+}
+
 ProcessingSetup DefaultProcessingSetup() {
   ProcessingSetup s{};
   s.DoNorm.value[0] = s.DoNorm.value[1] = 1;
@@ -320,7 +330,8 @@ void CheckSetup(SetupCheck* check) {
       &ProcessingSetup::BslnNCoeff, "BslnNCoeff", "# coefficients",
       [](u32 n) { return n <= kMaxBaselineCoefficients; }, "the number of baseline coefficients is 0 to 10");
   check->Single(
-      &ProcessingSetup::DiffGrid, "DiffGrid", "grid", [](u32 g) { return g == 1 || g == 2; },
+      &ProcessingSetup::DiffGrid, "DiffGrid", "grid",
+      [](u32 g) { return ChoiceItem(kGridChoices, g) < std::size(kGridChoices); },
       "the diffusion grid is 1 (LIN) or 2 (LOG)");
   check->Single(
       &ProcessingSetup::NDiff, "NDiff", "# points", [](u32 n) { return n >= 2 && n <= kMaxDiffusionPoints; },

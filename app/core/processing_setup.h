@@ -4,9 +4,11 @@
 // "Setup:" section.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "framework/engine/step_fields.h"
+#include "realarray/grids.h"
 #include "runtime/vo_types.h"
 
 struct AppContext;
@@ -88,6 +90,26 @@ using vo::FormatG;
 // that is not positive, a real that is not a finite number) by its default. Returns one line
 // per replaced setting, empty when every value was usable.
 std::string RepairSetup(ProcessingSetup* setup);
+
+// An item of one of the Setup dialog's choices with the value it stands for: the settings keep
+// the item's index (PhaseMode, BslnMode) or its value (DiffGrid), and the task lines the value.
+struct SetupChoice {
+  const char* item;
+  u64 value;
+};
+// Phase correction: the PHASING mode of each item.
+inline constexpr SetupChoice kPhaseChoices[] = {
+    {"Auto", vo::PHASE_CORRECTION}, {"Magnitude", vo::PHASE_MAGNITUDE}, {"Power", vo::PHASE_POWER}};
+// Baseline correction: the BASELINE mode of each item.
+inline constexpr SetupChoice kBaselineChoices[] = {
+    {"Ablative", vo::BASELINE_ABLATIVE}, {"PcBc", vo::BASELINE_PHASE_AND_BASELINE}};
+// The diffusion grid: the grid type of each item.
+inline constexpr SetupChoice kGridChoices[] = {{"LIN", GRID_LIN}, {"LOG", GRID_LOG}};
+
+// The value of item `index`; `otherwise` for an index beyond the items.
+u64 ChoiceValue(std::span<const SetupChoice> choices, u64 index, u64 otherwise);
+// The index of the item that stands for `value`; the number of items when none does.
+u64 ChoiceItem(std::span<const SetupChoice> choices, u64 value);
 
 // The Setup dialog's names of the two columns' tabs and of the tab of the single settings.
 inline constexpr const char* kSetupColumnNames[2] = {"1H", "29Si"};
