@@ -1,5 +1,7 @@
 #include "framework/engine/step_dispatch.h"
 
+#include <iterator>
+
 #include "framework/engine/step_fields.h"
 #include "framework/engine/steps.h"
 #include "framework/engine/task_scripts.h"
@@ -28,7 +30,6 @@ enum class DataUse {
 // needs over all its nodes first has checkTargets, called with the root before anything runs.
 struct StepRow {
   u64 id;
-  const char* name = nullptr;
   StepBody prePass = NothingToDo;
   StepBody main = NothingToDo;
   ContextStepBody mainWithContext = nullptr;
@@ -39,7 +40,7 @@ struct StepRow {
 };
 
 // One row per task id the dispatch knows: id 0, which runs nothing, and the step list.
-#define VO_DISPATCH_ROW(id_, value, name_, ...) StepRow{.id = id_, .name = name_, __VA_ARGS__},
+#define VO_DISPATCH_ROW(id_, value, name, ...) StepRow{.id = id_, __VA_ARGS__},
 constexpr StepRow kSteps[] = {StepRow{.id = EVP_NONE}, VO_STEP_ROWS(VO_DISPATCH_ROW)};
 #undef VO_DISPATCH_ROW
 
