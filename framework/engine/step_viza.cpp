@@ -12,6 +12,7 @@
 
 #include "framework/data/acquisition_parameters.h"
 #include "framework/data/data_kinds.h"
+#include "framework/engine/step_fields.h"
 #include "framework/engine/steps.h"
 #include "framework/engine/task_scripts.h"
 #include "framework/data/vo_data.h"
@@ -72,12 +73,12 @@ struct Settings {
 
 Settings ReadSettings(const Evp* task) {
   Settings s;
-  s.trialCount = GetEvpParameterAsQword(task, 0);
-  s.gridType = GetEvpParameterAsQword(task, 1);
-  s.dMin = GetEvpParameterAsReal(task, 2);
-  s.dMax = GetEvpParameterAsReal(task, 3);
-  s.sharpness = GetEvpParameterAsReal(task, 4);
-  s.regionMode = static_cast<u32>(GetEvpParameterAsQword(task, 5));
+  s.trialCount = GetEvpParameterAsQword(task, FieldItem(kVizaFields, "NDiff"));
+  s.gridType = GetEvpParameterAsQword(task, FieldItem(kVizaFields, "DiffGrid"));
+  s.dMin = GetEvpParameterAsReal(task, FieldItem(kVizaFields, "DiffMin"));
+  s.dMax = GetEvpParameterAsReal(task, FieldItem(kVizaFields, "DiffMax"));
+  s.sharpness = GetEvpParameterAsReal(task, FieldItem(kVizaFields, "DResFac"));
+  s.regionMode = static_cast<u32>(GetEvpParameterAsQword(task, FieldItem(kVizaFields, "Magnitude")));
   if (s.dMin > s.dMax) {
     const f64 t = s.dMin;
     s.dMin = s.dMax;
@@ -86,13 +87,16 @@ Settings ReadSettings(const Evp* task) {
   return s;
 }
 
-// A trial grid the transform can use: a count, finite ends that are no negative coefficients,
-// positive ends for the grids that take a logarithm or an inverse, a finite sharpness.
+// A trial grid the transform can use: the fields within their limits (a count, finite ends
+// that are no negative coefficients, a finite sharpness), and positive ends for the grids that
+// take a logarithm or an inverse.
 ErrorCode CheckSettings(const Settings& s, Evp* task) {
-  const bool countOk = s.trialCount != 0 && s.trialCount != VO_ALL;
-  const bool endsOk = !rIsNAN(s.dMin) && !rIsNAN(s.dMax) && s.dMin >= 0.0;
+  const bool fieldsOk = FieldAccepts(FieldNamed(kVizaFields, "NDiff"), s.trialCount) &&
+                        FieldAccepts(FieldNamed(kVizaFields, "DiffMin"), s.dMin) &&
+                        FieldAccepts(FieldNamed(kVizaFields, "DiffMax"), s.dMax) &&
+                        FieldAccepts(FieldNamed(kVizaFields, "DResFac"), s.sharpness);
   const bool positive = s.dMin > 0.0 || (s.gridType != GRID_LOG && s.gridType != GRID_INVERSE);
-  if (countOk && endsOk && positive && !rIsNAN(s.sharpness)) return 0;
+  if (fieldsOk && positive) return 0;
   SprintfAppendA(&task->report, " Illegal diffusion grid or resolution factor\n");
   return VO_ERR_ILLEGAL_PARAMETERS;
 }

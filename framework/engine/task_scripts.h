@@ -26,6 +26,10 @@ const char* EvpTaskName(u64 id);
 // Runs every task line of the text (the root's stored script when the text is null or
 // empty), stopping at the first non-zero status.
 ErrorCode RunEvpScript(cVoData* root, const char* text, AppContext* context);
+// Reads one task line (the text between two "#") into a record that InitEvp prepared; the
+// record's mode stays 0 for a line that is not to run (blank, a comment, no mode or mode 0).
+// The caller releases the record's texts (ReleaseEvp).
+ErrorCode ReadEvpLine(const char* line, Evp* record);
 // Parses one task line (the text between two "#") and runs it.
 ErrorCode ParseEvpLine(cVoData* root, const char* line, AppContext* context);
 // Runs one task from the root and reports it with EV_TASK_REPORT.
