@@ -14,6 +14,7 @@
 #pragma once
 
 #include "graphics/grob.h"
+#include "spectra/simd_kernel.h"
 
 class cPlot;
 class cGwData;
@@ -141,6 +142,10 @@ namespace vo {
 // first, which must exist; NaN counts as below).
 void ValueExtremes(const f64* values, u64 n, f64 start, bool withInfinities, f64* minimum, f64* maximum,
                    u64* notFalling = nullptr);
+// The same in a given compiled form (the widest the processor runs up to the one asked for);
+// every form gives the same result, and the tests run each.
+void ValueExtremes(Kernel kernel, const f64* values, u64 n, f64 start, bool withInfinities, f64* minimum,
+                   f64* maximum, u64* notFalling = nullptr);
 
 // Colour of block b of n on a six-section hue wheel of top intensity 180.
 u32 BlockColour(u64 n, u64 b);
