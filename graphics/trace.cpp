@@ -1,6 +1,8 @@
 // The data trace's bookkeeping: its array chain, names, visibility and data ranges.
 #include "graphics/trace.h"
 
+#include <cstring>
+
 #include "runtime/memory.h"
 #include "runtime/shared_blocks.h"
 #include "runtime/string_search.h"
@@ -126,8 +128,21 @@ void vo::ValueExtremes(Kernel kernel, const f64* values, u64 n, f64 start, bool 
 
 // ---- cGwArr --------------------------------------------------------------------------------
 
+void vo::SpanExtremes(const void* sharedBlock, const f64* values, u64 n, f64 start, f64* minimum, f64* maximum,
+                      u64* notFalling) {
+  SpanNote note{values, n, 0, 0.0, 0.0, 0};
+  std::memcpy(&note.startBits, &start, sizeof start);
+  if (!FindSpanNote(sharedBlock, &note)) {
+    ValueExtremes(values, n, start, true, &note.minimum, &note.maximum, &note.notFalling);
+    KeepSpanNote(sharedBlock, note);
+  }
+  *minimum = note.minimum;
+  *maximum = note.maximum;
+  *notFalling = note.notFalling;
+}
+
 cGwArr::cGwArr(const f64* source, u64 n, u64 block, u32 arrayFlags, const char* arrayName, u32 arrayColour,
-               u32 width, bool copy)
+               u32 width, bool copy, const void* sharedBlock)
     : flags(0), values(nullptr), name(nullptr), heldBlock(nullptr) {
   Reset();
   if (!source) return;
@@ -142,6 +157,7 @@ cGwArr::cGwArr(const f64* source, u64 n, u64 block, u32 arrayFlags, const char* 
     arrayFlags = (arrayFlags & ~ARRAY_OWNERSHIP_MASK) | ARRAY_OWNS_VALUES;
   } else {
     values = const_cast<f64*>(source);
+    heldBlock = vo::HoldSharedBlock(sharedBlock);
   }
   count = values ? n : 0;
   blockIndex = block;
@@ -159,7 +175,7 @@ cGwArr::cGwArr(const f64* source, u64 n, u64 block, u32 arrayFlags, const char* 
   // stay level, a falling one may not, and a NaN breaks a rising run.
   u64 notFalling = 0;
   f64 low = minimum, high = maximum;
-  vo::ValueExtremes(values + 1, count - 1, first < count ? values[first] : 0.0, true, &low, &high, &notFalling);
+  vo::SpanExtremes(heldBlock, values + 1, count - 1, first < count ? values[first] : 0.0, &low, &high, &notFalling);
   if (first < count) {
     minimum = low;
     maximum = high;
@@ -219,10 +235,10 @@ void cGwData::Reset() {
   blockCount = 0;
 }
 
-cGwArr* cGwData::AddArray(const f64* source, u64 n, u64 block, const char* arrayName, u32 arrayColour,
-                          u32 arrayFlags, bool copy) {
+cGwArr* cGwData::Append(const f64* source, u64 n, u64 block, const char* arrayName, u32 arrayColour,
+                        u32 arrayFlags, bool copy, const void* sharedBlock) {
   if (!source) return nullptr;
-  auto* array = new cGwArr(source, n, block, arrayFlags, arrayName, arrayColour, 1, copy);
+  auto* array = new cGwArr(source, n, block, arrayFlags, arrayName, arrayColour, 1, copy, sharedBlock);
   if (copy && n && !array->values) {
     delete array;
     return nullptr;
@@ -238,9 +254,7 @@ cGwArr* cGwData::AddArray(const f64* source, u64 n, u64 block, const char* array
 cGwArr* cGwData::AddSharedArray(const f64* values, u64 n, const void* sharedBlock, u64 block, const char* arrayName,
                                 u32 arrayColour, u32 arrayFlags) {
   const u32 borrowed = (arrayFlags & ~ARRAY_OWNERSHIP_MASK) | ARRAY_BORROWS_VALUES;
-  cGwArr* array = AddArray(values, n, block, arrayName, arrayColour, borrowed, false);
-  if (array) array->heldBlock = vo::HoldSharedBlock(sharedBlock);
-  return array;
+  return Append(values, n, block, arrayName, arrayColour, borrowed, false, sharedBlock);
 }
 
 void cGwData::RemoveArray(cGwArr* array) {

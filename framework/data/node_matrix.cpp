@@ -367,10 +367,12 @@ void cVoData::GetRowRange(u64 row, f64* smallest, f64* largest) {
   if (row >= rows || !matrix || !results) return;
   const f64* values = RowPointer(row);
   // RArrRangeMinMax's answer (a strict loop from the first value: the first of equal values
-  // wins, NaN never does), taken with the vector pass the plots use, since a plot asks this of
-  // every block of a set; a range that is not finite leaves the slots as they were.
+  // wins, NaN never does), taken as the plots take a row's extremes, since a plot asks this of
+  // every block of its set: a plot of the set's blocks drawn before or after it reads each row
+  // once for both. A range that is not finite leaves the slots as they were.
   f64 lo = ___NAN, hi = ___NAN;
-  if (points && !rIsNAN(values[0])) vo::ValueExtremes(values + 1, points - 1, values[0], true, &lo, &hi);
+  u64 notFalling = 0;
+  if (points && !rIsNAN(values[0])) vo::SpanExtremes(matrix, values + 1, points - 1, values[0], &lo, &hi, &notFalling);
   if (!rIsNAN(hi - lo)) {
     results[row * kSlots + SLOT_MIN] = lo;
     results[row * kSlots + SLOT_MAX] = hi;
