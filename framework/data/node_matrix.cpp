@@ -372,7 +372,8 @@ void cVoData::GetRowRange(u64 row, f64* smallest, f64* largest) {
   // once for both. A range that is not finite leaves the slots as they were.
   f64 lo = ___NAN, hi = ___NAN;
   u64 notFalling = 0;
-  if (points && !rIsNAN(values[0])) vo::SpanExtremes(matrix, values + 1, points - 1, values[0], &lo, &hi, &notFalling);
+  if (points && !rIsNAN(values[0]))
+    vo::SpanExtremes(matrix, values + 1, points - 1, values[0], &lo, &hi, &notFalling);
   if (!rIsNAN(hi - lo)) {
     results[row * kSlots + SLOT_MIN] = lo;
     results[row * kSlots + SLOT_MAX] = hi;
