@@ -6,6 +6,7 @@
 
 #include "framework/commands/command_table.h"
 #include "framework/data/snapshots.h"
+#include "runtime/shared_blocks.h"
 
 using namespace vo;
 
@@ -43,8 +44,15 @@ void RunHandler(u32 code, AppContext* context) {
   }
 }
 
-// The command envelope: every code except LC_CREATE and LC_FREE runs inside it.
+// The plot commands read the data and change only what the plots own.
+bool IsPlotCommand(u32 code) { return code >= LC_PLOT_CREATE && code <= LC_SET_REFERENCE_FREQUENCY; }
+
+// The command envelope: every code except LC_CREATE and LC_FREE runs inside it. Any other
+// command may write the data, so what readers noted of the blocks is forgotten before and
+// after it (runtime/shared_blocks.h).
 void RunInEnvelope(u32 code, AppContext* context) {
+  const bool mayWrite = !IsPlotCommand(code);
+  if (mayWrite) ForgetSpanNotes();
   const u64 argument = context->argument;
   context->status = 0;
   context->command = code;
@@ -61,6 +69,7 @@ void RunInEnvelope(u32 code, AppContext* context) {
   // Commands issued from inside EV_COMMAND_END do not change this command's outcome.
   context->status = status;
   if (!KeepsCommandWord(context)) context->command = 0;
+  if (mayWrite) ForgetSpanNotes();
   if (status != 0) SendEvent(context, EV_COMMAND_FAILED);
 }
 

@@ -11,6 +11,7 @@
 #include "runtime/errors.h"
 #include "runtime/format_engine.h"
 #include "runtime/memory.h"
+#include "runtime/shared_blocks.h"
 #include "runtime/string_edit.h"
 #include "runtime/strings.h"
 #include "scalar/elementary.h"
@@ -263,6 +264,7 @@ ErrorCode vo::ApplyEvp(cVoData* node, Evp* record, AppContext* context) {
     // The flag tells of this node's change alone.
     ClearEvpFlags(record, EVP_CHANGED);
     const ErrorCode status = RunEvpOnNode(target, record, context);
+    ForgetSpanNotes();  // the step may have written blocks that plots drawn from here read
     if (status == 0 && TestEvpFlags(record, EVP_CHANGED) && MayReport(context)) {
       context->argument = reinterpret_cast<u64>(record);
       SendEvent(context, EV_STEP_DONE);
@@ -295,6 +297,7 @@ void StoreInterimCurve(cVoData* set, const FitEngine* record, AppContext* contex
   if (!y) return;
   for (u64 i = 0; i < n; ++i) y[i] = rExp(logAmplitudes[i]) * data->scale;
   set->StoreAttachedCurve(x, y, n);
+  ForgetSpanNotes();
   Kill(y);
   Evp local;
   InitEvp(&local);
