@@ -1,5 +1,7 @@
 // The Help menu: the user guide beside the program, and the About box with the maker's web
 // site and a feedback address.
+#include "app/about_window.h"
+
 #include <FL/Enumerations.H>
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -12,7 +14,8 @@
 
 #include "app/core/app_descriptor.h"
 #include "app/core/app_messages.h"
-#include "app/desktop_view.h"
+#include "app/core/library_facade.h"
+#include "app/export_dialog.h"
 #include "app/pictures.h"
 #include "runtime/desktop.h"
 #include "runtime/os/utf.h"
@@ -81,12 +84,11 @@ void OnAbout(Fl_Widget*, void*) {
 }
 
 void OnWebSite(Fl_Widget*, void*) {
-  const std::u16string address = vo::os::ToUtf16(kWebAddress);
-  Issue(LC_SHELL_OPEN, address.c_str());
+  OpenWithDesktop(vo::os::ToUtf16(kWebAddress));
 }
 
 void OnFeedback(Fl_Widget*, void*) {
   const std::u16string link = u"mailto:" + vo::os::ToUtf16(kFeedbackAddress) + u"?subject=" +
                               std::u16string(App().info.programFileName) + u" feedback";
-  Issue(LC_SHELL_OPEN, link.c_str());
+  OpenWithDesktop(link);
 }

@@ -8,9 +8,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
-#include "framework/commands/lib_command.h"
+#include "app/core/library_facade.h"
 #include "runtime/special_reals.h"
 
 // Last: the X11 headers define macros that other headers must not see.
@@ -58,44 +57,15 @@ cCanvas::~cCanvas() {
   if (picture_) fl_delete_offscreen(static_cast<Fl_Offscreen>(picture_));
 }
 
-// ---- Commands ------------------------------------------------------------------------------
+// ---- Coordinates ---------------------------------------------------------------------------
 
-PlotRequest cCanvas::Request() const {
-  PlotRequest request;
-  request.plot = plot_;
-  request.canvasId = id_;
-  return request;
-}
-
-u64 cCanvas::Command(u32 code, const void* argument) {
-  context_->argument = reinterpret_cast<u64>(argument);
-  LibCommand(code, context_);
-  return context_->result;
-}
-
-i64 cCanvas::UserToDevice(bool alongX, f64 value) {
-  if (!plot_ || std::isnan(value)) return INT64_MIN;
-  PlotRequest request = Request();
-  request.device = reinterpret_cast<u64>(&value);
-  return static_cast<i64>(Command(alongX ? LC_USER_X_TO_DEVICE : LC_USER_Y_TO_DEVICE, &request));
-}
-
-f64 cCanvas::DeviceToUser(bool alongX, i64 position) {
-  if (!plot_ || position == INT64_MIN) return ___NAN;
-  PlotRequest request = Request();
-  request.device = reinterpret_cast<u64>(&position);
-  const u64 bits = Command(alongX ? LC_DEVICE_X_TO_USER : LC_DEVICE_Y_TO_USER, &request);
-  f64 value;
-  static_assert(sizeof value == sizeof bits);
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
+f64 cCanvas::DeviceToUser(bool alongX, i64 position) const { return PlotDeviceToUser(plot_, alongX, position); }
 
 // A vertical bar stands on the screen's horizontal axis, which on a turned plot is the plot's
 // y axis; a horizontal bar the other way round.
 i64 cCanvas::PositionOfValue(const PlotCursor& cursor, f64 value) {
   const bool alongX = cursor.vertical == (orientation_ == 0);
-  return UserToDevice(alongX, value);
+  return PlotUserToDevice(plot_, alongX, value);
 }
 
 f64 cCanvas::ValueAtPosition(const PlotCursor& cursor, i64 position) {
@@ -124,16 +94,16 @@ void cCanvas::draw() {
 
 // The library answers null, and the canvas stays white, when the data have no plot of its kind.
 void cCanvas::CreatePlot() {
-  plot_ = reinterpret_cast<void*>(Command(LC_PLOT_CREATE, &id_));
+  plot_ = NewPlot(context_, &id_);
   if (!plot_) return;
-  orientation_ = Command(LC_PLOT_ORIENTATION, plot_);
+  orientation_ = PlotOrientation(context_, plot_);
   ForgetPicture();
   InitCursorPositions();
   SetReferenceFrequency(referenceFrequency_);
 }
 
 void cCanvas::DeletePlot() {
-  if (plot_ && context_) Command(LC_PLOT_DELETE, &plot_);
+  if (plot_ && context_) ReleasePlot(context_, &plot_);
   plot_ = nullptr;
   // The cursor read-outs point into the plot's text buffers, which went with it.
   SetReadout(xReadout, nullptr);
@@ -168,13 +138,11 @@ void cCanvas::RenderPicture() {
   }
   if (pictureValid_ || !picture_) return;
   fl_begin_offscreen(static_cast<Fl_Offscreen>(picture_));
-  PlotRequest request = Request();
-  request.arrayMask = flags_;
-  request.device = reinterpret_cast<u64>(&id_);
-  request.rangeFlag = rangesValid_ ? 1 : 0;
-  for (int i = 0; i < 4; ++i) request.values[i].real = userRanges_[i];
-  request.divisor = deltaDivisor_;
-  Command(LC_PLOT_DRAW, &request);
+  PlotDrawing drawing;
+  drawing.arrayMask = flags_;
+  drawing.ranges = rangesValid_ ? userRanges_ : nullptr;
+  drawing.divisor = deltaDivisor_;
+  DrawPlot(context_, plot_, &id_, drawing);
   fl_line_style(0);
   fl_end_offscreen();
   pictureValid_ = true;
@@ -221,25 +189,21 @@ void cCanvas::SetReadout(Fl_Widget* readout, const char* text) {
 }
 
 // A read-out shows the values of a pair of cursors as the plot writes them.
-void cCanvas::UpdateCursorText(Fl_Widget* readout, u32 code, u32 first, u32 second) {
+void cCanvas::UpdateCursorText(Fl_Widget* readout, bool horizontal, u32 first, u32 second) {
   if (!readout) return;
   if (!plot_) return SetReadout(readout, nullptr);
-  PlotRequest request = Request();
   const PlotCursor* c1 = FindCursor(first);
   const PlotCursor* c2 = FindCursor(second);
-  request.values[0].real = c1 ? c1->value : ___NAN;
-  request.values[1].real = c2 ? c2->value : ___NAN;
-  SetReadout(readout, reinterpret_cast<const char*>(Command(code, &request)));
+  SetReadout(readout, PlotCursorText(context_, plot_, horizontal, c1 ? c1->value : ___NAN, c2 ? c2->value : ___NAN));
 }
 
-void cCanvas::UpdateXCursorText() { UpdateCursorText(xReadout, LC_CURSOR_TEXT_H, 1, 2); }
-void cCanvas::UpdateYCursorText() { UpdateCursorText(yReadout, LC_CURSOR_TEXT_V, 5, 6); }
+void cCanvas::UpdateXCursorText() { UpdateCursorText(xReadout, true, 1, 2); }
+void cCanvas::UpdateYCursorText() { UpdateCursorText(yReadout, false, 5, 6); }
 
 void cCanvas::ShowPosition(i64 x, i64 y) {
   if (!statusWidget) return;
   if (x == INT64_MIN || y == INT64_MIN || !context_) return SetReadout(statusWidget, nullptr);
-  const PositionRequest request{x, y, id_};
-  SetReadout(statusWidget, reinterpret_cast<const char*>(Command(LC_POSITION_TEXT, &request)));
+  SetReadout(statusWidget, PlotPositionText(context_, id_, x, y));
 }
 
 // ---- Settings ------------------------------------------------------------------------------
@@ -252,9 +216,7 @@ void cCanvas::SetCanvasFlags(u32 bits) {
 void cCanvas::SetReferenceFrequency(f64 megahertz) {
   referenceFrequency_ = megahertz;
   if (!context_) return;
-  PlotRequest request = Request();
-  request.values[0].real = megahertz;
-  Command(LC_SET_REFERENCE_FREQUENCY, &request);
+  SetPlotReferenceFrequency(context_, plot_, megahertz);
 }
 
 void cCanvas::SetBlockIndex(u64 k) {
@@ -300,10 +262,7 @@ u64 cCanvas::CursorPointIndex(u32 number) {
   if (!cursor || !plot_) return VO_ALL;
   // Only a cursor that marks a value of the plot's x axis marks a data point.
   if (cursor->vertical != (orientation_ == 0)) return VO_ALL;
-  f64 value = cursor->value;
-  PlotRequest request = Request();
-  request.device = reinterpret_cast<u64>(&value);
-  return Command(LC_NEAREST_POINT, &request);
+  return PlotNearestPoint(plot_, cursor->value);
 }
 
 void cCanvas::LinkCursors(cCanvas* a, cCanvas* b, u32 number) {
@@ -362,10 +321,7 @@ void cCanvas::UpdateUserRanges() {
 
 void cCanvas::ZoomToDeviceRect(i64 x, i64 y, i64 w, i64 h) {
   if (!plot_) return;
-  PlotRequest request = Request();
-  const i64 rectangle[4] = {x, y, w, h};
-  for (int i = 0; i < 4; ++i) request.values[i].device = rectangle[i];
-  Command(LC_PLOT_ZOOM_RECT, &request);
+  ZoomPlotToDeviceRect(context_, plot_, x, y, w, h);
   UpdateUserRanges();
   ForgetPicture();
   redraw();
@@ -373,8 +329,7 @@ void cCanvas::ZoomToDeviceRect(i64 x, i64 y, i64 w, i64 h) {
 
 // A zero rectangle makes the plot scale itself to its data again.
 void cCanvas::RestoreFullView() {
-  PlotRequest request = Request();
-  Command(LC_PLOT_ZOOM_RECT, &request);
+  ZoomPlotToDeviceRect(context_, plot_, 0, 0, 0, 0);
   rangesValid_ = false;
   ForgetPicture();
   redraw();
@@ -504,9 +459,7 @@ int cCanvas::OnMove() {
 int cCanvas::OnWheel() {
   if (!(actions_ & CANVAS_WHEEL_ZOOM_Y) || Fl::belowmouse() != this) return 0;
   RememberMousePosition();
-  PlotRequest request = Request();
-  request.values[0].real = Fl::event_dy() < 0 ? kWheelZoomIn : kWheelZoomOut;
-  Command(LC_PLOT_ZOOM_Y, &request);
+  ZoomPlotY(context_, plot_, Fl::event_dy() < 0 ? kWheelZoomIn : kWheelZoomOut);
   UpdateUserRanges();
   ForgetPicture();
   redraw();

@@ -1,7 +1,8 @@
 // The plot canvas: the window in which one plot of one data set is shown (the projection, the
 // 2D map or the 1D spectrum of a block), with its cursors and read-outs. The plot itself is an
-// object of the library that the canvas reaches only through plot commands; a canvas whose
-// data have no plot of its kind shows a white area and takes no notice of the mouse.
+// object of the library that the canvas reaches only through the program's typed calls
+// (app/core/library_facade.h); a canvas whose data have no plot of its kind shows a white area
+// and takes no notice of the mouse.
 //
 // The canvas keeps the picture of its plot in an off-screen copy: cursor bars are drawn over a
 // fresh copy of it, so moving a cursor restores the pixels it leaves exactly and never makes
@@ -13,10 +14,10 @@
 #include <list>
 
 #include "app/core/canvas_id.h"
-#include "framework/commands/plot_commands.h"
 #include "runtime/vo_types.h"
 
 struct AppContext;
+class cVoDataPlot;
 class Fl_Menu_Button;
 struct Fl_Menu_Item;
 
@@ -54,7 +55,7 @@ class cCanvas : public Fl_Double_Window {
 
   u64 Id() const { return id_; }
   u32 Set() const { return static_cast<u32>(id_ & kCanvasSetMask); }
-  void* Plot() const { return plot_; }
+  cVoDataPlot* Plot() const { return plot_; }
   u32 Flags() const { return flags_; }
   u64 Orientation() const { return orientation_; }
 
@@ -98,10 +99,7 @@ class cCanvas : public Fl_Double_Window {
   Fl_Widget* yReadout = nullptr;      // cursors 5 and 6
 
  private:
-  PlotRequest Request() const;
-  u64 Command(u32 code, const void* argument);
-  i64 UserToDevice(bool alongX, f64 value);
-  f64 DeviceToUser(bool alongX, i64 position);
+  f64 DeviceToUser(bool alongX, i64 position) const;
   // Where a cursor's bar lies for its value, and the value a bar position stands for.
   i64 PositionOfValue(const PlotCursor& cursor, f64 value);
   f64 ValueAtPosition(const PlotCursor& cursor, i64 position);
@@ -117,7 +115,7 @@ class cCanvas : public Fl_Double_Window {
   void ForgetPicture() { pictureValid_ = false; }
   void DeletePlot();
   void SetReadout(Fl_Widget* readout, const char* text);
-  void UpdateCursorText(Fl_Widget* readout, u32 code, u32 first, u32 second);
+  void UpdateCursorText(Fl_Widget* readout, bool horizontal, u32 first, u32 second);
 
   int OnPush();
   int OnDrag();
@@ -130,7 +128,7 @@ class cCanvas : public Fl_Double_Window {
   u32 flags_ = 0;
   u64 id_;
   AppContext* context_;
-  void* plot_ = nullptr;
+  cVoDataPlot* plot_ = nullptr;
   u64 orientation_ = 0;
   u64 maxTraces_ = 0;
   f64 referenceFrequency_;

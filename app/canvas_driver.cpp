@@ -1,5 +1,7 @@
 // The graphics driver through which the library draws the canvases' plots: each operation of
 // the driver protocol becomes a toolkit drawing call on the canvas the device handle names.
+#include "app/canvas_driver.h"
+
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
@@ -7,7 +9,7 @@
 #include <cmath>
 
 #include "app/canvas.h"
-#include "app/desktop_view.h"
+#include "app/desktop_widgets.h"
 #include "graphics/graphics_driver.h"
 
 namespace {

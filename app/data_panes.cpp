@@ -1,6 +1,5 @@
-// The data panes: for each data set the projection, the 2D map and the 1D plot in tiles whose
-// splits follow each other, and a bottom strip with the nucleus, the read-outs and the block
-// counter.
+#include "app/data_panes.h"
+
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Counter.H>
 #include <FL/Fl_Double_Window.H>
@@ -11,15 +10,13 @@
 #include "app/canvas.h"
 #include "app/core/app_descriptor.h"
 #include "app/deferred_tile.h"
-#include "app/desktop_view.h"
+#include "app/desktop_widgets.h"
+#include "app/view_coordination.h"
 
 namespace {
 
 constexpr Fl_Color kBlue = 0x0070E000;
 constexpr int kStripHeight = 20;
-
-// Set 0 for index 0, set 1 for any other index, as canvas identifiers name them.
-u32 SetSlot(u64 set) { return set == 0 ? 0 : 1; }
 
 // The projection canvas: a horizontal block cursor, wheel zoom and panning along x only.
 cCanvas* AddProjection(int x, int y, int w, int h, u32 set, Fl_Group* status) {
@@ -143,21 +140,7 @@ const Fl_Menu_Item kCanvasPopupMenu[] = {
     {nullptr},
 };
 
-cCanvas* MapCanvas(u64 set) { return Widgets().canvas[SetSlot(set) == 0 ? kMap0 : kMap1]; }
-cCanvas* OneDCanvas(u64 set) { return Widgets().canvas[SetSlot(set) == 0 ? kOneD0 : kOneD1]; }
-cCanvas* ProjectionCanvas(u64 set) { return Widgets().canvas[SetSlot(set) == 0 ? kProjection0 : kProjection1]; }
-
-cCanvas* FindCanvas(u64 id) {
-  const u64 set = id & kCanvasSetMask;
-  switch (id & ~u64{0xFFFFFFFF}) {
-    case CanvasKind1d: return OneDCanvas(set);
-    case CanvasKind2dMap: return MapCanvas(set);
-    case CanvasKindProjection: return ProjectionCanvas(set);
-    default: return nullptr;
-  }
-}
-
-void cDesktopView::BuildDataPanes(u32 sets) {
+void BuildDataPanes(u32 sets) {
   ForgetDataPanes();
   DesktopWidgets& w = Widgets();
   if (!w.centralGroup || sets == 0) return;
@@ -193,7 +176,7 @@ void cDesktopView::BuildDataPanes(u32 sets) {
 }
 
 // The read-outs of the strip go with the panes, before the canvases that write into them.
-void cDesktopView::ForgetDataPanes() {
+void ForgetDataPanes() {
   DesktopWidgets& w = Widgets();
   if (!w.centralGroup) return;
   for (cCanvas* canvas : w.canvas)
@@ -222,34 +205,4 @@ void SyncTileSplit(Fl_Widget* widget, void* data) {
   first->resize(first->x(), first->y(), x - first->x(), first->h());
   second->resize(x, second->y(), secondEnd - x, second->h());
   other->redraw();
-}
-
-std::string cDesktopView::NucleusLabel(u64 set) {
-  const Fl_Box* label = Widgets().nucleusLabel[SetSlot(set)];
-  if (!label) return cAppView::NucleusLabel(set);
-  return label->label() ? label->label() : "";
-}
-
-bool cDesktopView::MapCursorRange(u64 set, i64* from, i64* to) {
-  cCanvas* map = MapCanvas(set);
-  if (!map || !map->Plot()) return false;
-  *from = static_cast<i64>(map->CursorPointIndex(1));
-  *to = static_cast<i64>(map->CursorPointIndex(2));
-  return true;
-}
-
-void cDesktopView::ResetProjection(u64 set) {
-  if (cCanvas* projection = ProjectionCanvas(set)) projection->ResetView(true, true);
-}
-
-bool cDesktopView::CanvasPlot(u64 id, u64* plot) {
-  const cCanvas* canvas = FindCanvas(id);
-  if (canvas) *plot = reinterpret_cast<u64>(canvas->Plot());
-  return canvas != nullptr;
-}
-
-bool cDesktopView::CanvasFlags(u64 id, u32* flags) {
-  const cCanvas* canvas = FindCanvas(id);
-  if (canvas) *flags = canvas->Flags();
-  return canvas != nullptr;
 }

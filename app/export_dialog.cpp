@@ -1,5 +1,7 @@
 // The plot export dialog: which plot of which data set, and in which form (the plot's data as
 // CSV text, the plot as an SVG image, or the data set back into a Bruker folder).
+#include "app/export_dialog.h"
+
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
@@ -14,7 +16,7 @@
 #include "app/core/app_messages.h"
 #include "app/core/app_view.h"
 #include "app/core/plot_export.h"
-#include "app/desktop_view.h"
+#include "app/desktop_widgets.h"
 
 namespace {
 
@@ -96,10 +98,8 @@ void OnExport(Fl_Widget*, void*) {
   sets->end();
 
   gDialog.format = new Fl_Choice(kWidth - 170, plots->y() + plots->h() + 10, 160, 25, "Export to: ");
-  gDialog.format->add("Text CSV");
-  gDialog.format->add("Image SVG");
-  gDialog.format->add("Bruker TopSpin");
-  gDialog.format->value(EXPORT_TEXT_CSV);
+  for (const ExportFormat& format : kExportFormats) gDialog.format->add(format.label);
+  gDialog.format->value(static_cast<int>(ExportItemOfFormat(EXPORT_TEXT_CSV)));
 
   auto* cancel = new Fl_Button(10, kHeight - 50, kWidth / 2 - 20, 30, "Cancel");
   cancel->callback(OnExportCancel, window);
@@ -123,7 +123,7 @@ void ExportPlot(Fl_Widget* button, void* data) {
   } else {
     u64 plot = 0;
     App().view->CanvasPlot(canvas->Id(), &plot);
-    status = ExportCanvasPlot(canvas->Id(), plot, static_cast<u32>(dialog->format->value()));
+    status = ExportCanvasPlot(canvas->Id(), plot, ExportFormatOfItem(static_cast<u64>(dialog->format->value())));
   }
   if (status == 0 && button && button->window()) OnExportCancel(button, button->window());
   HideWaitBox(wait);

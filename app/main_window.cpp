@@ -1,5 +1,5 @@
-// The main window: menu bar, the central area with the logo or the data panes, the status
-// strip, and the menu commands.
+#include "app/main_window.h"
+
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Group.H>
@@ -9,11 +9,15 @@
 
 #include <string>
 
+#include "app/about_window.h"
 #include "app/canvas.h"
 #include "app/core/app_descriptor.h"
 #include "app/core/processing_drivers.h"
-#include "app/desktop_view.h"
+#include "app/desktop_widgets.h"
+#include "app/export_dialog.h"
 #include "app/pictures.h"
+#include "app/preferences_dialog.h"
+#include "app/setup_dialog.h"
 #include "runtime/lists.h"
 
 namespace {
@@ -78,12 +82,7 @@ void DeleteWindow(void** slot) {
 
 }  // namespace
 
-DesktopWidgets& Widgets() {
-  static DesktopWidgets widgets;
-  return widgets;
-}
-
-void cDesktopView::BuildMainWindow() {
+void BuildMainWindow() {
   DesktopWidgets& w = Widgets();
   auto* window = new Fl_Double_Window(kMainWidth, kMainHeight, App().info.title);
   w.mainWindow = window;
@@ -125,7 +124,7 @@ void cDesktopView::BuildMainWindow() {
   Fl::dnd_text_ops(0);
 }
 
-void cDesktopView::RunMainWindow() {
+void RunMainWindow() {
   Widgets().mainWindow->show();
   Fl::event_dispatch(DispatchEvent);
   Fl::run();
@@ -135,7 +134,7 @@ int DispatchEvent(int event, Fl_Window* window) { return Fl::handle_(event, wind
 
 // The main window goes at the next turn of the event loop; every other window is closed too,
 // so that the loop ends.
-void cDesktopView::CloseWindows() {
+void CloseWindows() {
   DesktopWidgets& w = Widgets();
   if (w.centralGroup) w.centralGroup->image(nullptr);
   if (w.mainWindow) Fl::delete_widget(w.mainWindow);
@@ -155,7 +154,7 @@ void cDesktopView::CloseWindows() {
 // the work; the normal one comes with the next turn of the event loop, which also draws what
 // the work changed: drawing here would build every plot once more only for the refresh that
 // follows the work to drop it again.
-void cDesktopView::ShowWaitCursor(bool wait) {
+void ShowWaitCursor(bool wait) {
   const Fl_Cursor shape = wait ? FL_CURSOR_WAIT : FL_CURSOR_DEFAULT;
   if (Fl_Window* window = Widgets().mainWindow) window->cursor(shape);
   for (cCanvas* canvas : Widgets().canvas)

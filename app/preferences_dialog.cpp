@@ -1,5 +1,7 @@
 // The Preferences dialog, which edits the view preferences (never stored: every start begins
 // with the defaults), and the data-information windows, which describe the open data sets.
+#include "app/preferences_dialog.h"
+
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
@@ -16,7 +18,7 @@
 #include "app/core/app_descriptor.h"
 #include "app/core/data_info.h"
 #include "app/core/processing_drivers.h"
-#include "app/desktop_view.h"
+#include "app/view_coordination.h"
 #include "runtime/memory.h"
 
 namespace {

@@ -2,6 +2,8 @@
 // processing and one for the VIZA transform. It is built once, hidden, with the main window;
 // building it is the one moment the configuration file's settings are read, and its Save
 // button the only way they are written.
+#include "app/setup_dialog.h"
+
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
@@ -16,11 +18,11 @@
 
 #include <initializer_list>
 #include <iterator>
+#include <span>
 #include <string>
 
 #include "app/core/app_descriptor.h"
 #include "app/core/app_messages.h"
-#include "app/desktop_view.h"
 #include "runtime/memory.h"
 
 namespace {
@@ -107,6 +109,13 @@ Fl_Choice* Choice(const TabRows& rows, int row, int width, const char* label, st
   return choice;
 }
 
+// A choice whose items are those of a settings choice, in its order.
+Fl_Choice* Choice(const TabRows& rows, int row, int width, const char* label, std::span<const SetupChoice> choices) {
+  auto* choice = rows.Value<Fl_Choice>(row, width, label);
+  for (const SetupChoice& c : choices) choice->add(c.item);
+  return choice;
+}
+
 // The apodization windows, one row each inside the apodization group's frame.
 struct WindowRow {
   ColumnFlag flag;
@@ -153,9 +162,9 @@ void BuildColumnTab(const Fl_Tabs* tabs, ProcessingSetup& s, u32 c) {
   s.ZeroFillPar.widget[c] = Choice(rows, 8, 100, "size ", {"Double", kZeroFillSmall, kZeroFillLarge});
   s.DoFFT.widget[c] = rows.Check(9, " Fourier Transform");
   s.DoPhasing.widget[c] = rows.Check(10, " Phase correction");
-  s.PhaseMode.widget[c] = Choice(rows, 11, 160, "Mode ", {"Auto", "Magnitude", "Power"});
+  s.PhaseMode.widget[c] = Choice(rows, 11, 160, "Mode ", kPhaseChoices);
   s.DoBaseline.widget[c] = rows.Check(12, " Baseline correction");
-  Fl_Choice* baseline = Choice(rows, 13, 160, "Mode ", {"Ablative", "PcBc"});
+  Fl_Choice* baseline = Choice(rows, 13, 160, "Mode ", kBaselineChoices);
   s.BslnMode.widget[c] = baseline;
   auto* coefficients = rows.Value<Fl_Spinner>(14, 50, "# coefficients ");
   coefficients->type(FL_INT_INPUT);
@@ -173,7 +182,7 @@ Fl_Group* BuildVizaTab(const Fl_Tabs* tabs, ProcessingSetup& s) {
   s.DoViza.widget = rows.Check(1, " Bayesian VIZA transform");
   s.DiffMax.widget = RealInput(rows, 2, 100, "D max [cm^2/s] ");
   s.DiffMin.widget = RealInput(rows, 3, 100, "D min [cm^2/s] ");
-  s.DiffGrid.widget = Choice(rows, 4, 100, "grid ", {"LIN|LOG"});
+  s.DiffGrid.widget = Choice(rows, 4, 100, "grid ", kGridChoices);
   s.NDiff.widget = rows.Value<Fl_Int_Input>(5, 100, "# points ");
   s.DResFac.widget = RealInput(rows, 6, 100, "D resolution factor ");
   tab->end();
@@ -211,7 +220,9 @@ ProcessingSetup ReadDialog(const ProcessingSetup& setup) {
   }
   s.DoViza.value = WidgetOf<Fl_Check_Button>(s.DoViza.widget)->value() ? 1 : 0;
   for (SingleReal real : kSingleReals) (s.*real).value = ReadSetupReal(WidgetOf<Fl_Input>((s.*real).widget)->value());
-  s.DiffGrid.value = static_cast<u32>(WidgetOf<Fl_Choice>(s.DiffGrid.widget)->value()) + 1;
+  // No item chosen reads as no grid, which the check refuses.
+  const int grid = WidgetOf<Fl_Choice>(s.DiffGrid.widget)->value();
+  s.DiffGrid.value = grid < 0 ? 0 : static_cast<u32>(ChoiceValue(kGridChoices, static_cast<u64>(grid), 0));
   s.NDiff.value = ReadSetupCount(WidgetOf<Fl_Input>(s.NDiff.widget)->value());
   return s;
 }
@@ -266,7 +277,7 @@ void SetupToDialog(ProcessingSetup* setup) {
   }
   WidgetOf<Fl_Check_Button>(s.DoViza.widget)->value(s.DoViza.value);
   for (SingleReal real : kSingleReals) ShowReal((s.*real).widget, (s.*real).value);
-  WidgetOf<Fl_Choice>(s.DiffGrid.widget)->value(static_cast<int>(s.DiffGrid.value) - 1);
+  WidgetOf<Fl_Choice>(s.DiffGrid.widget)->value(static_cast<int>(ChoiceItem(kGridChoices, s.DiffGrid.value)));
   WidgetOf<Fl_Input>(s.NDiff.widget)->value(std::to_string(s.NDiff.value).c_str());
 }
 

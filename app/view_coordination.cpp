@@ -1,5 +1,7 @@
 // Keeping the six canvases, the two trace counters and the cursors consistent with the data
 // and with each other.
+#include "app/view_coordination.h"
+
 #include <FL/Fl_Counter.H>
 #include <FL/Fl_Menu_Button.H>
 
@@ -9,8 +11,10 @@
 
 #include "app/canvas.h"
 #include "app/core/app_descriptor.h"
+#include "app/core/library_facade.h"
 #include "app/core/processing_drivers.h"
-#include "app/desktop_view.h"
+#include "app/desktop_widgets.h"
+#include "framework/data/acquisition_parameters.h"
 #include "framework/data/grid_parameter.h"
 #include "framework/data/vo_data.h"
 #include "graphics/axes.h"
@@ -54,14 +58,11 @@ BlockPosition PositionOfBlock(u32 set, u64 k) {
 }
 
 std::string UnitOf(u32 set) {
-  Issue(LC_GET_SET_X_UNIT, set);
-  const char* unit = reinterpret_cast<const char*>(LastResult());
-  return unit && *unit ? unit : "G/cm";
+  const std::string unit = DataSetXUnit(set);
+  return unit.empty() ? "G/cm" : unit;
 }
 
 }  // namespace
-
-void cDesktopView::RefreshAll() { ::RefreshAll(); }
 
 void RefreshAll() {
   if (!HasData()) return;
@@ -179,7 +180,7 @@ void ApplyReferenceFrequency() {
   if (!HasData()) return;
   const bool withHertz = App().prefs.frequencyUnits.value == UNITS_PPM_AND_HZ;
   for (u64 i = 0, n = CountDataSets(); i < n && i < 2; ++i) {
-    const f64 reference = withHertz ? GetDataParamReal(i, "SYF1") : ___NAN;
+    const f64 reference = withHertz ? GetDataParamReal(i, vo::kObserveFrequencyKey) : ___NAN;
     for (cCanvas* canvas : {MapCanvas(i), OneDCanvas(i)}) {
       if (!canvas) continue;
       canvas->SetReferenceFrequency(reference);

@@ -35,7 +35,7 @@
 
 #include "app/core/bruker_folder.h"
 #include "framework/data/data_kinds.h"
-#include "framework/commands/lib_command.h"
+#include "framework/context/lib_command.h"
 #include "framework/data/vo_data.h"
 #include "realarray/grids.h"
 #include "runtime/memory.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/calculators.h"
-#include "framework/commands/app_info.h"
+#include "framework/context/app_info.h"
 #include "framework/io/data_io.h"
 #include "runtime/console_input.h"
 #include "runtime/console_output.h"
@@ -296,15 +296,26 @@ bool vo::ApplyZoneEdit(cVoData* root, const ZoneEdit& edit) {
   return false;
 }
 
-vo::ConsoleFrontEnd vo::LibraryConsoleFrontEnd() { return ConsoleFrontEnd{ConsoleRunMainMenu, ConsoleOnDataDropped}; }
+vo::ConsoleFrontEnd vo::LibraryConsoleFrontEnd() { return ConsoleFrontEnd{ConsoleRunMainMenu}; }
+
+// In a console application the drop belongs to the front end alone: the application's
+// callback is not told of it.
+bool vo::ConsoleListener(u32 event, AppContext* context) {
+  if (event != EV_DATA_CLOSED) return false;
+  ConsoleOnDataDropped(context);
+  return true;
+}
 
 const ConMenuItem* vo::ConsoleMainMenu() { return kMainMenu; }
 const ConMenuItem* vo::ConsoleDataSelectionMenu() { return kDataSelectionMenu; }
 
 // ---- Exported ---------------------------------------------------------------------------
 
+// The front end goes on listening when the menu has ended, so that the title follows the data
+// until the application frees the context.
 VO_API void ConsoleRunMainMenu(AppContext* context) {
   if (!context) return;
+  context->listener = ConsoleListener;
   ConsoleUpdateTitle(context);
   ConMenu(kMainMenu, kMainMenu[0].argument, reinterpret_cast<u64>(context));
 }

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "framework/commands/lib_command.h"
+#include "framework/context/lib_command.h"
 #include "framework/data/vo_data.h"
 #include "runtime/console_menus.h"
 #include "runtime/vo_types.h"
@@ -20,11 +20,12 @@ inline constexpr u32 kZoneSelected = 0x1;
 // Listing flag: leave out the data type and file lines.
 inline constexpr u32 kListZonesOnly = 0x1;
 
-// Sets the title and shows the main menu until the user leaves it (a key of no item, or the
-// end of the input); the context's status is then what the last item's commands left in it
-// (0 when none failed). Nothing happens without a context.
+// Listens to the context (ConsoleListener), sets the title and shows the main menu until the
+// user leaves it (a key of no item, or the end of the input); the context's status is then
+// what the last item's commands left in it (0 when none failed). Nothing happens without a
+// context.
 VO_API void ConsoleRunMainMenu(AppContext* context);
-// Called when the data root was destroyed: the title follows.
+// Heard when the data root was destroyed: the title follows.
 VO_API void ConsoleOnDataDropped(AppContext* context);
 // The console window's title: the data file's name, the number of zones and how many of them
 // are selected; the application's title while no data are loaded.
@@ -35,6 +36,11 @@ VO_API void ConsoleUpdateTitle(AppContext* context);
 VO_API void ConsoleListData(u32 flags, AppContext* context);
 
 namespace vo {
+
+// The front end's ear on the context it runs on (AppContext::listener): it takes
+// EV_DATA_CLOSED and answers it with ConsoleOnDataDropped; every other event goes on to the
+// application's callback.
+bool ConsoleListener(u32 event, AppContext* context);
 
 // The menu tables, for programs and tests that open a menu themselves.
 const ConMenuItem* ConsoleMainMenu();

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "framework/io/config_file.h"
-#include "framework/commands/lib_command.h"
+#include "framework/context/lib_command.h"
 #include "fuzz/harness.h"
 #include "runtime/os/folders.h"
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "graphics/axes.h"
+#include "graphics/display_axis.h"
 #include "graphics/trace.h"
 
 // Plot flag bits read by the graphics code (the others belong to the plot's creator).
@@ -60,6 +61,8 @@ class VO_CLASS cPlot : public cGrob {
   u64 NearestPointIndex(f64 x);
 
   bool IsRotated() const { return (plotFlags & (PLOT_ROTATED_A | PLOT_ROTATED_B)) != 0; }
+  // The x axis' display transform with the unit text.
+  vo::DisplayAxis XDisplay() const { return {displayScale, displayOffset, unitText}; }
 
   u32 plotType;
   u32 plotFlags;

@@ -4,7 +4,6 @@
 // square axes are turned back into data values. Each text lives in a buffer of the plot until
 // the next call of its kind.
 #include <cstdio>
-#include <cstring>
 #include <limits>
 
 #include "graphics/plot.h"
@@ -17,10 +16,6 @@
 namespace {
 
 constexpr u64 kHzCapacity = 50;
-
-bool HasText(const char* text) { return text && *text; }
-
-bool IsPpm(const char* unit) { return unit && std::strcmp(unit, "ppm") == 0; }
 
 // Time values without a unit text: us below a millisecond, ms below a second, else s.
 const char* ScaleTime(f64* t) {
@@ -90,15 +85,16 @@ char* cPlot::PositionText(i64 X, i64 Y) {
       }
     }
     const u64 point = NearestPointIndex(xr);
+    const vo::DisplayAxis axis = XDisplay();
     const char* unit;
-    if (HasText(unitText)) {
-      xr = (xr - displayOffset) * displayScale;
-      unit = unitText;
+    if (axis.HasUnit()) {
+      xr = axis.Shown(xr);
+      unit = axis.unit;
     } else {
       unit = ScaleTime(&xr);
     }
     char hz[kHzCapacity] = "";
-    if (!rIsNAN(referenceFrequency) && IsPpm(unit))
+    if (axis.ShowsHertz(referenceFrequency))
       SprintfToBufferA(hz, kHzCapacity, " = %.1f [Hz]", xr * referenceFrequency);
     SprintfToBufferA(text, kReadoutCapacity, "block = %lli; x = %.3f [%s]%s, y = %.3f, fx = %.3g, Point %llu",
                      block + 1, xr, unit, hz, y, 1000.0 * x, point);
@@ -106,10 +102,11 @@ char* cPlot::PositionText(i64 X, i64 Y) {
   }
 
   const u64 point = NearestPointIndex(x);
+  const vo::DisplayAxis axis = XDisplay();
   const char* unit;
-  if (HasText(unitText)) {
-    x = (x - displayOffset) * displayScale;
-    unit = unitText;
+  if (axis.HasUnit()) {
+    x = axis.Shown(x);
+    unit = axis.unit;
   } else if (FirstAxisScale() == 0) {
     unit = ScaleTime(&x);
   } else {
@@ -118,7 +115,7 @@ char* cPlot::PositionText(i64 X, i64 Y) {
   x = vo::AxisValue(FirstAxisScale(), x);
   y = vo::AxisValue(SecondAxisScale(), y);
   char hz[kHzCapacity] = "";
-  if (!rIsNAN(referenceFrequency) && IsPpm(unit))
+  if (axis.ShowsHertz(referenceFrequency))
     std::snprintf(hz, sizeof hz, " = %.3f [Hz]", x * referenceFrequency);
   switch (plotType) {
     case PLOT_TYPE_RELAXATION:
@@ -138,11 +135,12 @@ char* cPlot::PositionText(i64 X, i64 Y) {
 // anything else (one cursor included) in s.
 char* cPlot::CursorTextX(f64 c1, f64 c2) {
   char* text = Buffer(&cursorXText);
+  const vo::DisplayAxis axis = XDisplay();
   const char* unit;
-  if (HasText(unitText)) {
-    c1 = (c1 - displayOffset) * displayScale;
-    c2 = (c2 - displayOffset) * displayScale;
-    unit = unitText;
+  if (axis.HasUnit()) {
+    c1 = axis.Shown(c1);
+    c2 = axis.Shown(c2);
+    unit = axis.unit;
   } else if (rAbs(c1) < 1.0 && rAbs(c2) < 1.0) {
     c1 *= 1000.0;
     c2 *= 1000.0;
@@ -157,7 +155,7 @@ char* cPlot::CursorTextX(f64 c1, f64 c2) {
     return text;
   }
   char hz[kHzCapacity] = "";
-  if (!rIsNAN(referenceFrequency) && IsPpm(unit))
+  if (axis.ShowsHertz(referenceFrequency))
     std::snprintf(hz, sizeof hz, " = %.1f [Hz]", (c1 - c2) * referenceFrequency);
   std::snprintf(text, kReadoutCapacity, "c1: %.3f, c2: %.3f, c1-c2: %.3f [%s]%s", c1, c2, c1 - c2, unit, hz);
   return text;
@@ -169,7 +167,7 @@ char* cPlot::CursorTextY(f64 c1, f64 c2) {
   char* text = Buffer(&cursorYText);
   c1 = vo::AxisValue(SecondAxisScale(), c1);
   c2 = vo::AxisValue(SecondAxisScale(), c2);
-  const bool unit = HasText(unitText);
+  const bool unit = XDisplay().HasUnit();
   if (rIsNAN(c2)) {
     if (unit) std::snprintf(text, kReadoutCapacity, "c: %.3f [%s]", c1, unitText);
     else std::snprintf(text, kReadoutCapacity, "c: %.3f", c1);

@@ -1,11 +1,14 @@
 // The data trace's bookkeeping: its array chain, names, visibility and data ranges.
 #include "graphics/trace.h"
 
+#include <cstring>
+
 #include "runtime/memory.h"
 #include "runtime/shared_blocks.h"
 #include "runtime/string_search.h"
 #include "runtime/strings.h"
 #include "runtime/special_reals.h"
+#include "spectra/vector_lanes.h"
 
 namespace {
 
@@ -27,44 +30,83 @@ bool Counts(f64 v, bool withInfinities) { return withInfinities ? v == v : !vo::
 
 namespace {
 
-// The lanes of ValueExtremes: each keeps the extremes of every kLanes-th value; NaN never wins a
-// strict comparison, and an infinity that does not count is replaced by the start value, which
-// changes nothing. Returns the number of values the lanes took.
-template <bool kInfinities, bool kSteps>
-u64 ExtremeLanes(const f64* values, u64 n, f64 start, f64* low, f64* high, u64* notFalling) {
-  constexpr u64 kLanes = 8;
-  f64 lo[kLanes], hi[kLanes];
-  u64 steps[kLanes] = {};
-  for (u64 k = 0; k < kLanes; ++k) lo[k] = hi[k] = start;
+using vo::lanes::Load;
+using vo::lanes::Splat;
+
+// The lanes of ValueExtremes: lane k keeps the extremes of every eighth value from the k-th on,
+// as vectors of V (the lanes of one vector side by side); NaN never wins a strict comparison,
+// and an infinity that does not count is replaced by the start value, which changes nothing.
+// The lanes are then met in the order k = 0 to 7, whatever the vector width, so every form gives
+// the same result. Returns the number of values the lanes took.
+template <class V, bool kInfinities, bool kSteps>
+[[gnu::always_inline]] inline u64 ExtremeLanes(const f64* values, u64 n, f64 start, f64* low, f64* high,
+                                               u64* notFalling) {
+  constexpr u64 kLanes = 8, kWidth = vo::lanes::kLanes<V>, kVectors = kLanes / kWidth;
+  using Mask = decltype(V{} < V{});
+  const V first = Splat<V>(start), zero = Splat<V>(0.0);
+  V lo[kVectors], hi[kVectors];
+  Mask steps[kVectors];
+  for (u64 j = 0; j < kVectors; ++j) {
+    lo[j] = hi[j] = first;
+    steps[j] = Mask{};
+  }
   u64 i = 0;
   for (; i + kLanes <= n; i += kLanes)
-    for (u64 k = 0; k < kLanes; ++k) {
-      const f64 x = values[i + k];
-      const f64 v = kInfinities || x - x == 0.0 ? x : start;
-      lo[k] = v < lo[k] ? v : lo[k];
-      hi[k] = v > hi[k] ? v : hi[k];
-      if constexpr (kSteps) steps[k] += x >= values[i + k - 1];
+    for (u64 j = 0; j < kVectors; ++j) {
+      const V x = Load<V>(values + i + j * kWidth);
+      V v = x;
+      if constexpr (!kInfinities) v = x - x == zero ? x : first;
+      lo[j] = v < lo[j] ? v : lo[j];
+      hi[j] = v > hi[j] ? v : hi[j];
+      if constexpr (kSteps) steps[j] -= x >= Load<V>(values + i + j * kWidth - 1);  // a true lane is -1
     }
   for (u64 k = 0; k < kLanes; ++k) {
-    if (lo[k] < *low) *low = lo[k];
-    if (hi[k] > *high) *high = hi[k];
-    *notFalling += steps[k];
+    const f64 l = lo[k / kWidth][k % kWidth], h = hi[k / kWidth][k % kWidth];
+    if (l < *low) *low = l;
+    if (h > *high) *high = h;
+    *notFalling += static_cast<u64>(steps[k / kWidth][k % kWidth]);
   }
   return i;
+}
+
+template <class V>
+[[gnu::always_inline]] inline u64 AnyExtremeLanes(const f64* values, u64 n, f64 start, bool withInfinities,
+                                                  f64* low, f64* high, u64* notFalling) {
+  if (notFalling)
+    return withInfinities ? ExtremeLanes<V, true, true>(values, n, start, low, high, notFalling)
+                          : ExtremeLanes<V, false, true>(values, n, start, low, high, notFalling);
+  u64 unused = 0;
+  return withInfinities ? ExtremeLanes<V, true, false>(values, n, start, low, high, &unused)
+                        : ExtremeLanes<V, false, false>(values, n, start, low, high, &unused);
+}
+
+// The lanes compiled for AVX2 and for the SSE2 baseline of every x86-64 machine: a plot's rows
+// are read several times a draw (their extremes, then a stroke per device column), and the
+// baseline form takes about twice as long as reading the memory does.
+__attribute__((target("avx2"))) u64 ExtremeLanesAvx2(const f64* values, u64 n, f64 start, bool withInfinities,
+                                                     f64* low, f64* high, u64* notFalling) {
+  return AnyExtremeLanes<vo::lanes::V4>(values, n, start, withInfinities, low, high, notFalling);
+}
+
+u64 ExtremeLanesBaseline(const f64* values, u64 n, f64 start, bool withInfinities, f64* low, f64* high,
+                         u64* notFalling) {
+  return AnyExtremeLanes<vo::lanes::V2>(values, n, start, withInfinities, low, high, notFalling);
 }
 
 }  // namespace
 
 void vo::ValueExtremes(const f64* values, u64 n, f64 start, bool withInfinities, f64* minimum, f64* maximum,
                        u64* notFalling) {
+  ValueExtremes(WidestKernel(), values, n, start, withInfinities, minimum, maximum, notFalling);
+}
+
+void vo::ValueExtremes(Kernel kernel, const f64* values, u64 n, f64 start, bool withInfinities, f64* minimum,
+                       f64* maximum, u64* notFalling) {
   f64 low = start, high = start;
-  u64 steps = 0, i = 0;
-  if (notFalling)
-    i = withInfinities ? ExtremeLanes<true, true>(values, n, start, &low, &high, &steps)
-                       : ExtremeLanes<false, true>(values, n, start, &low, &high, &steps);
-  else
-    i = withInfinities ? ExtremeLanes<true, false>(values, n, start, &low, &high, &steps)
-                       : ExtremeLanes<false, false>(values, n, start, &low, &high, &steps);
+  u64 steps = 0;
+  const bool avx2 = kernel != Kernel::kSse2 && Runs(Kernel::kAvx2);
+  u64 i = avx2 ? ExtremeLanesAvx2(values, n, start, withInfinities, &low, &high, notFalling ? &steps : nullptr)
+               : ExtremeLanesBaseline(values, n, start, withInfinities, &low, &high, notFalling ? &steps : nullptr);
   for (; i < n; ++i) {
     const f64 v = values[i];
     if (notFalling) steps += v >= values[i - 1];
@@ -86,8 +128,21 @@ void vo::ValueExtremes(const f64* values, u64 n, f64 start, bool withInfinities,
 
 // ---- cGwArr --------------------------------------------------------------------------------
 
+void vo::SpanExtremes(const void* sharedBlock, const f64* values, u64 n, f64 start, f64* minimum, f64* maximum,
+                      u64* notFalling) {
+  SpanNote note{values, n, 0, 0.0, 0.0, 0};
+  std::memcpy(&note.startBits, &start, sizeof start);
+  if (!FindSpanNote(sharedBlock, &note)) {
+    ValueExtremes(values, n, start, true, &note.minimum, &note.maximum, &note.notFalling);
+    KeepSpanNote(sharedBlock, note);
+  }
+  *minimum = note.minimum;
+  *maximum = note.maximum;
+  *notFalling = note.notFalling;
+}
+
 cGwArr::cGwArr(const f64* source, u64 n, u64 block, u32 arrayFlags, const char* arrayName, u32 arrayColour,
-               u32 width, bool copy)
+               u32 width, bool copy, const void* sharedBlock)
     : flags(0), values(nullptr), name(nullptr), heldBlock(nullptr) {
   Reset();
   if (!source) return;
@@ -102,6 +157,7 @@ cGwArr::cGwArr(const f64* source, u64 n, u64 block, u32 arrayFlags, const char* 
     arrayFlags = (arrayFlags & ~ARRAY_OWNERSHIP_MASK) | ARRAY_OWNS_VALUES;
   } else {
     values = const_cast<f64*>(source);
+    heldBlock = vo::HoldSharedBlock(sharedBlock);
   }
   count = values ? n : 0;
   blockIndex = block;
@@ -119,7 +175,7 @@ cGwArr::cGwArr(const f64* source, u64 n, u64 block, u32 arrayFlags, const char* 
   // stay level, a falling one may not, and a NaN breaks a rising run.
   u64 notFalling = 0;
   f64 low = minimum, high = maximum;
-  vo::ValueExtremes(values + 1, count - 1, first < count ? values[first] : 0.0, true, &low, &high, &notFalling);
+  vo::SpanExtremes(heldBlock, values + 1, count - 1, first < count ? values[first] : 0.0, &low, &high, &notFalling);
   if (first < count) {
     minimum = low;
     maximum = high;
@@ -179,10 +235,10 @@ void cGwData::Reset() {
   blockCount = 0;
 }
 
-cGwArr* cGwData::AddArray(const f64* source, u64 n, u64 block, const char* arrayName, u32 arrayColour,
-                          u32 arrayFlags, bool copy) {
+cGwArr* cGwData::Append(const f64* source, u64 n, u64 block, const char* arrayName, u32 arrayColour,
+                        u32 arrayFlags, bool copy, const void* sharedBlock) {
   if (!source) return nullptr;
-  auto* array = new cGwArr(source, n, block, arrayFlags, arrayName, arrayColour, 1, copy);
+  auto* array = new cGwArr(source, n, block, arrayFlags, arrayName, arrayColour, 1, copy, sharedBlock);
   if (copy && n && !array->values) {
     delete array;
     return nullptr;
@@ -198,9 +254,7 @@ cGwArr* cGwData::AddArray(const f64* source, u64 n, u64 block, const char* array
 cGwArr* cGwData::AddSharedArray(const f64* values, u64 n, const void* sharedBlock, u64 block, const char* arrayName,
                                 u32 arrayColour, u32 arrayFlags) {
   const u32 borrowed = (arrayFlags & ~ARRAY_OWNERSHIP_MASK) | ARRAY_BORROWS_VALUES;
-  cGwArr* array = AddArray(values, n, block, arrayName, arrayColour, borrowed, false);
-  if (array) array->heldBlock = vo::HoldSharedBlock(sharedBlock);
-  return array;
+  return Append(values, n, block, arrayName, arrayColour, borrowed, false, sharedBlock);
 }
 
 void cGwData::RemoveArray(cGwArr* array) {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "graphics/grob.h"
+#include "spectra/simd_kernel.h"
 
 class cPlot;
 class cGwData;
@@ -46,9 +47,10 @@ enum : u32 {
 class VO_CLASS cGwArr {
  public:
   // Values null gives an empty array. With copy the array keeps a copy of the values, which
-  // it owns whatever the flags say; a failed copy leaves it without values.
+  // it owns whatever the flags say; a failed copy leaves it without values. Borrowed values
+  // that lie in a shared block (sharedBlock, not null) hold it for as long as the array lives.
   cGwArr(const f64* source, u64 n, u64 block, u32 arrayFlags, const char* arrayName, u32 arrayColour,
-         u32 width, bool copy);
+         u32 width, bool copy, const void* sharedBlock = nullptr);
   virtual ~cGwArr();
 
   cGwArr(const cGwArr&) = delete;
@@ -92,7 +94,9 @@ class VO_CLASS cGwData : public cGrob {
   // Null for null values or a failed copy; otherwise the new array (line width 1), last in
   // the chain.
   cGwArr* AddArray(const f64* source, u64 n, u64 block, const char* arrayName, u32 arrayColour, u32 arrayFlags,
-                   bool copy);
+                   bool copy) {
+    return Append(source, n, block, arrayName, arrayColour, arrayFlags, copy, nullptr);
+  }
   // An array that borrows n values lying inside a shared block and holds the block, so the
   // values stay as long as the array does, whatever becomes of the block's other holders.
   // Null for null values.
@@ -125,6 +129,8 @@ class VO_CLASS cGwData : public cGrob {
   u64 blockCount;
 
  private:
+  cGwArr* Append(const f64* source, u64 n, u64 block, const char* arrayName, u32 arrayColour, u32 arrayFlags,
+                 bool copy, const void* sharedBlock);
   void SetHidden(const char* arrayName, bool hidden);
   void DrawStacked(cVoGw* window, u32 plotFlags);
   void DrawConcatenated(cVoGw* window, u32 plotFlags);
@@ -141,6 +147,17 @@ namespace vo {
 // first, which must exist; NaN counts as below).
 void ValueExtremes(const f64* values, u64 n, f64 start, bool withInfinities, f64* minimum, f64* maximum,
                    u64* notFalling = nullptr);
+// The same in a given compiled form (the widest the processor runs up to the one asked for);
+// every form gives the same result, and the tests run each.
+void ValueExtremes(Kernel kernel, const f64* values, u64 n, f64 start, bool withInfinities, f64* minimum,
+                   f64* maximum, u64* notFalling = nullptr);
+
+// ValueExtremes (values, n, start, infinities counted, minimum, maximum, notFalling) of values
+// that lie in a shared block: a reader of the same values after it, while the data stay as
+// they are, takes what the first found (runtime/shared_blocks.h: SpanNote). values[-1] must
+// exist; a null block reads the values every time.
+void SpanExtremes(const void* sharedBlock, const f64* values, u64 n, f64 start, f64* minimum, f64* maximum,
+                  u64* notFalling);
 
 // Colour of block b of n on a six-section hue wheel of top intensity 180.
 u32 BlockColour(u64 n, u64 b);

@@ -26,6 +26,12 @@ struct Group {
   bool hugePages;                  // the storage asked for huge pages
 };
 
+// Notes of a block's readers (SpanNote), of one epoch of the data.
+struct SpanNotes {
+  u64 epoch;
+  std::vector<vo::SpanNote> notes;
+};
+
 // The bookkeeping just in front of a block's first byte, 64 bytes long.
 struct Header {
   std::atomic<u64> holders;
@@ -34,7 +40,8 @@ struct Header {
   u64 pageCopyOffset;    // the pages that show a PageSource, if any
   u64 pageCopyBytes;
   Group* group;
-  u64 unused[2];
+  SpanNotes* notes;      // null until a reader keeps one
+  u64 unused;
 };
 
 static_assert(sizeof(Header) == 64, "a small block keeps the allocator's alignment modulo 64");
@@ -157,7 +164,7 @@ void* vo::NewSharedBlock(u64 bytes, bool zeroed) {
     if (!storage) return nullptr;
     block = static_cast<u8*>(storage) + sizeof(Header);
   }
-  new (HeaderOf(block)) Header{{1}, storage, bytes, 0, 0, nullptr, {}};
+  new (HeaderOf(block)) Header{{1}, storage, bytes, 0, 0, nullptr, nullptr, 0};
   return block;
 }
 
@@ -193,7 +200,7 @@ bool vo::NewSharedBlocks(u64 count, u64 bytes, bool zeroed, void** blocks) {
   if (zeroed) os::ClearBlock(group->storage, whole);
   for (u64 i = 0; i < count; ++i) {
     u8* block = static_cast<u8*>(group->storage) + i * stride + page;
-    new (HeaderOf(block)) Header{{1}, nullptr, bytes, 0, 0, group, {}};
+    new (HeaderOf(block)) Header{{1}, nullptr, bytes, 0, 0, group, nullptr, 0};
     blocks[i] = block;
   }
   return true;
@@ -236,6 +243,7 @@ void vo::ReleaseSharedBlock(const void* block) {
   void* storage = header->storage;
   const u64 bytes = header->bytes, copied = header->pageCopyBytes;
   Group* group = header->group;
+  delete header->notes;
   header->~Header();
   if (group) return LeaveGroup(group, copied != 0);
   GiveBack(storage, WholeBytes(bytes), pages, copied, OnPages(bytes));
@@ -261,3 +269,55 @@ bool vo::ShowSourcePages(void* block, u64 offset, const os::PageSource& source, 
   header->pageCopyBytes = bytes;
   return true;
 }
+
+// ---- Notes -----------------------------------------------------------------------------------
+
+namespace {
+
+// Notes are few (a row of a node's matrix each) and read and kept by the thread that builds
+// plots; one lock serves every block.
+constexpr u64 kMostNotes = 64;
+std::atomic<u64> noteEpoch{1};
+std::mutex noteLock;
+
+bool SameSpan(const vo::SpanNote& a, const vo::SpanNote& b) {
+  return a.values == b.values && a.count == b.count && a.startBits == b.startBits;
+}
+
+}  // namespace
+
+bool vo::FindSpanNote(const void* block, SpanNote* note) {
+  if (!block || !note) return false;
+  std::lock_guard<std::mutex> hold(noteLock);
+  const SpanNotes* notes = HeaderOf(block)->notes;
+  if (!notes || notes->epoch != noteEpoch.load(std::memory_order_relaxed)) return false;
+  for (const SpanNote& kept : notes->notes)
+    if (SameSpan(kept, *note)) {
+      *note = kept;
+      return true;
+    }
+  return false;
+}
+
+void vo::KeepSpanNote(const void* block, const SpanNote& note) {
+  if (!block) return;
+  std::lock_guard<std::mutex> hold(noteLock);
+  Header* header = HeaderOf(block);
+  const u64 epoch = noteEpoch.load(std::memory_order_relaxed);
+  if (!header->notes) header->notes = new (std::nothrow) SpanNotes{epoch, {}};
+  SpanNotes* notes = header->notes;
+  if (!notes) return;
+  if (notes->epoch != epoch) {
+    notes->notes.clear();
+    notes->epoch = epoch;
+  }
+  for (const SpanNote& kept : notes->notes)
+    if (SameSpan(kept, note)) return;
+  if (notes->notes.size() >= kMostNotes) return;
+  try {
+    notes->notes.push_back(note);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+void vo::ForgetSpanNotes() { noteEpoch.fetch_add(1, std::memory_order_relaxed); }

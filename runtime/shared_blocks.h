@@ -52,6 +52,29 @@ void ReleaseRetainedBlocks();
 // The bytes kept so.
 u64 RetainedBlockBytes();
 
+// What a reader found of `count` f64 values of a block from `values` on, read with `start` as
+// the running value (the plots' extremes of a row: smallest and largest value and the number of
+// steps that do not fall), kept with the block so that the next reader of the same values need
+// not read them again: a plot of every block of a set and the range of its rows ask the same.
+struct SpanNote {
+  const f64* values;
+  u64 count;
+  u64 startBits;
+  f64 minimum;
+  f64 maximum;
+  u64 notFalling;
+};
+
+// The note of the block for the values, count and start of `note`, whose findings it fills in;
+// false when there is none. A note holds the values as they were when it was taken: any change of
+// the data (a library command other than a plot command, an evaluation step) forgets every note
+// first (ForgetSpanNotes), and whoever writes a block outside of those forgets them as well.
+bool FindSpanNote(const void* block, SpanNote* note);
+// Keeps the note with the block (nothing when memory is short); it goes with the block.
+void KeepSpanNote(const void* block, const SpanNote& note);
+// Every note of every block is forgotten.
+void ForgetSpanNotes();
+
 // Puts a copy of the source's first `bytes` bytes at `offset` in a large block, as pages shared
 // with the source: `offset` and `bytes` must be whole pages, and a block takes one such copy.
 // False when that cannot be done; the caller then writes the copy itself.

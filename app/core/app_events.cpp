@@ -7,7 +7,8 @@
 #include "app/core/bruker_folder.h"
 #include "app/core/processing_drivers.h"
 #include "framework/io/data_io.h"
-#include "framework/commands/utility_commands.h"
+#include "runtime/errors.h"
+#include "framework/utility/utility_commands.h"
 #include "runtime/os/ui_hooks.h"
 
 namespace {
@@ -32,8 +33,10 @@ void OnCommandEnd() {
 
 }  // namespace
 
-// The handlers issue commands of their own, which overwrite the argument and status slots of
-// the command that sent the event; both are put back before returning to it.
+// The handlers of the program's own events (building and running the windows, an import, a
+// refresh) issue whole sequences of commands, each of which leaves its status in the context;
+// the sending command's status is put back before returning to it. Its argument the library
+// puts back itself.
 u64 AppEventCallback(u32 event, AppContext* context) {
   if (!context) return 0;
   const u64 argument = context->argument;
@@ -67,25 +70,19 @@ u64 AppEventCallback(u32 event, AppContext* context) {
     case EV_UNDONE: view.RefreshAll(); break;
     default: break;
   }
-  context->argument = argument;
   context->status = status;
   return answer;
 }
 
-// Shows the failed command's error text. The text is asked for with a nested command, which
-// leaves its own status; the failed command's status is put back for its caller.
+// Shows the failed command's error text, which the library's status table gives directly: no
+// command is issued, so the failed command's status and argument stay as its caller finds them.
 void ReportError(AppContext* context) {
   const u32 code = context->status;
-  ErrorTextRequest request;
-  ClearRequest(&request);
-  request.code = code;
-  context->argument = reinterpret_cast<u64>(&request);
-  LibCommand(LC_ERROR_TEXT_A, context);
+  const char* message = VoErrorStringA(code);
   AppMessageBeep();
-  std::string text = request.text ? request.text : "";
+  std::string text = message ? message : "";
   if (const std::string detail = TakeRefusal(code); !detail.empty()) text += "\n\n" + detail;
   AppAlert(text);
-  context->status = code;
 }
 
 u32 OnImportFile(cVoData* root, u64 type, const wch* file) {

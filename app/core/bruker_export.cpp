@@ -262,11 +262,11 @@ ErrorCode Acqu2sContent(const std::u16string& target, const std::u16string& sour
   return 0;
 }
 
-// The gradient values of the NBLK blocks: the list GRADLIST, else the linear ramp from BINI to
+// The gradient values of the NBLK blocks: the gradient list, else the linear ramp from BINI to
 // BEND. False (and no difflist) when the set has neither.
 ErrorCode GradientLines(const cVoAsciPars& pars, u64 nblk, bool* present, std::string* content) {
   *present = false;
-  const u64 at = pars.LocateKey("GRADLIST");
+  const u64 at = pars.LocateKey(kGradientListKey);
   if (at != VO_ALL) {
     std::string list;
     for (const char* p = pars.Text() + at; *p && *p != '=' && *p != '\r'; ++p) list += *p == ',' ? ' ' : *p;

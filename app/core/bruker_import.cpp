@@ -17,6 +17,7 @@
 #include "app/core/bruker_folder.h"
 #include "app/core/bruker_parameter_file.h"
 #include "app/core/bruker_raw_data.h"
+#include "framework/data/acquisition_parameters.h"
 #include "framework/data/data_kinds.h"
 #include "realarray/grids.h"
 #include "runtime/files.h"
@@ -150,7 +151,7 @@ ErrorCode SizeAndDwell(const BrukerParameterFile& acqus, ParameterWriter& out, A
   if (!ParseReal(sw, &width) || !(width >= kMinSpectralWidth && width <= kMaxSpectralWidth))
     return RefuseValue(VO_ERR_ILLEGAL_PARAMETERS, "acqus", "SW_h", sw,
                        "the spectral width must be a number from 1 Hz to 100 MHz");
-  PUT("SW", sw);
+  PUT(vo::kSpectralWidthKey, sw);
   const f64 dw = 1.0 / width;
   PUT("DW", RealText(dw, kDwellDigits));
   PUT("XOFF", RealText(dw / 2, kAllDigits));
@@ -217,13 +218,13 @@ ErrorCode Frequencies(const BrukerParameterFile& acqus, ParameterWriter& out) {
   if (!acqus.Value("NUC1", &nucleus)) return kMissingKey;
   PUT("NUC", bruker::Bracketed(nucleus));
   if (!acqus.Value("BF1", &bf1)) return kMissingKey;
-  PUT_NUMBER("SF", bf1, "##$BF1=");
+  PUT_NUMBER(vo::kBaseFrequencyKey, bf1, "##$BF1=");
   if (!acqus.Value("O1", &o1)) return kMissingKey;
-  PUT_NUMBER("F1", o1, "##$O1=");
-  if (acqus.Value("SFO1", &sfo1)) return PutNumber(out, "SYF1", sfo1, "##$SFO1=");
+  PUT_NUMBER(vo::kCarrierOffsetKey, o1, "##$O1=");
+  if (acqus.Value("SFO1", &sfo1)) return PutNumber(out, vo::kObserveFrequencyKey, sfo1, "##$SFO1=");
   f64 base = 0.0, offset = 0.0;
   if (!ParseReal(bf1, &base) || !ParseReal(o1, &offset)) return VO_ERR_ILLEGAL_PARAMETERS;
-  PUT("SYF1", RealText(base + offset * 1e-6, kAllDigits));
+  PUT(vo::kObserveFrequencyKey, RealText(base + offset * 1e-6, kAllDigits));
   return 0;
 }
 
@@ -259,8 +260,8 @@ i32 SequenceType(const std::string& program) {
 ErrorCode DiffusionDelays(i32 type, const std::string& pgrad, const std::string& grec, const std::string& difft,
                           ParameterWriter& out) {
   if (type == 0) {
-    PUT("LITDEL", "");
-    return out.Put("BIGDEL", "");
+    PUT(vo::kGradientPulseLengthKey, "");
+    return out.Put(vo::kDiffusionDelayKey, "");
   }
   f64 pulse = 0.0, recovery = 0.0, diffusion = 0.0;
   if (!ParseReal(pgrad, &pulse) || !ParseReal(grec, &recovery) || !ParseReal(difft, &diffusion))
@@ -271,18 +272,18 @@ ErrorCode DiffusionDelays(i32 type, const std::string& pgrad, const std::string&
   if (type == 2) bigdel = diffusion - recovery / 2;
   if (type == 3) bigdel = diffusion - 4 * p / 3 - recovery;
   if (type == 4) bigdel = diffusion - 8 * p / 3 - 3 * recovery;
-  PUT("LITDEL", RealText(litdel, kAllDigits));
-  PUT("BIGDEL", RealText(bigdel, kAllDigits));
+  PUT(vo::kGradientPulseLengthKey, RealText(litdel, kAllDigits));
+  PUT(vo::kDiffusionDelayKey, RealText(bigdel, kAllDigits));
   return 0;
 }
 
 ErrorCode Timing(const BrukerParameterFile& acqus, ParameterWriter& out) {
   std::string grec, difft, pw90, pw180, pgrad, pulprog;
-  if (ErrorCode e = ArrayItem(acqus, "D", 16, "GREC", out, &grec)) return e;
-  if (ErrorCode e = ArrayItem(acqus, "D", 20, "DIFFT", out, &difft)) return e;
-  if (ErrorCode e = ArrayItem(acqus, "P", 1, "PW90", out, &pw90)) return e;
-  if (ErrorCode e = ArrayItem(acqus, "P", 2, "PW180", out, &pw180)) return e;
-  if (ErrorCode e = ArrayItem(acqus, "P", 30, "PGRAD", out, &pgrad)) return e;
+  if (ErrorCode e = ArrayItem(acqus, "D", 16, vo::kRecoveryDelayKey, out, &grec)) return e;
+  if (ErrorCode e = ArrayItem(acqus, "D", 20, vo::kDiffusionTimeKey, out, &difft)) return e;
+  if (ErrorCode e = ArrayItem(acqus, "P", 1, vo::kPulse90Key, out, &pw90)) return e;
+  if (ErrorCode e = ArrayItem(acqus, "P", 2, vo::kPulse180Key, out, &pw180)) return e;
+  if (ErrorCode e = ArrayItem(acqus, "P", 30, vo::kGradientPulseKey, out, &pgrad)) return e;
   if (!acqus.Value("PULPROG", &pulprog)) return kMissingKey;
   const std::string program = bruker::Bracketed(pulprog);
   PUT("PULPROG", program);
@@ -342,7 +343,7 @@ ErrorCode BlockCount(const std::u16string& folder, bool serial, ParameterWriter&
 }
 
 // The gradient list: BINI and BEND (its first line and line NBLK, as they stand) and the
-// whole list of NBLK values as GRADLIST for the VIZA step. Every one of the NBLK lines must
+// whole list of NBLK values as the gradient list for the VIZA step. Every one of the NBLK lines must
 // be a number. A folder without "difflist" is no error here; one that is there but cannot be
 // read (a folder, a pipe, a file without read access) is refused, and so is one far too long
 // to be a gradient list.
@@ -369,9 +370,9 @@ ErrorCode GradientList(const std::u16string& folder, u64 nblk, ParameterWriter& 
     if (i) list += ' ';
     list += bruker::Trimmed(lines[i]);
   }
-  PUT("BINI", lines[0]);
-  PUT("BEND", lines[nblk - 1]);
-  PUT("GRADLIST", list);
+  PUT(vo::kFirstGradientKey, lines[0]);
+  PUT(vo::kLastGradientKey, lines[nblk - 1]);
+  PUT(kGradientListKey, list);
   PUT("BGRD", "Lin");
   return out.Put("BUNIT", "G/cm");
 }

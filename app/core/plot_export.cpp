@@ -1,10 +1,12 @@
 #include "app/core/plot_export.h"
 
+#include <iterator>
+
 #include "app/core/app_descriptor.h"
 #include "app/core/app_messages.h"
 #include "app/core/canvas_id.h"
 #include "framework/data/data_kinds.h"
-#include "framework/commands/plot_commands.h"
+#include "framework/plot/plot_commands.h"
 #include "graphics/svg.h"
 
 namespace {
@@ -44,6 +46,16 @@ u32 ExportPlotSvg(u64 plot) {
 }
 
 }  // namespace
+
+u32 ExportFormatOfItem(u64 index) {
+  return index < std::size(kExportFormats) ? kExportFormats[index].format : EXPORT_IMAGE_SVG;
+}
+
+u64 ExportItemOfFormat(u32 format) {
+  for (u64 i = 0; i < std::size(kExportFormats); ++i)
+    if (kExportFormats[i].format == format) return i;
+  return 0;
+}
 
 void InitExportRequest(ExportRequest* request) {
   if (!request) return;

@@ -6,8 +6,23 @@
 #include "framework/io/data_io.h"
 #include "runtime/vo_types.h"
 
-// The export dialog's formats, in the order of its choice.
 enum : u32 { EXPORT_TEXT_CSV = 0, EXPORT_IMAGE_SVG = 1, EXPORT_BRUKER = 2 };
+
+// The formats the export dialog offers, in the order of its choice, each with its item text.
+struct ExportFormat {
+  u32 format;
+  const char* label;
+};
+inline constexpr ExportFormat kExportFormats[] = {
+    {EXPORT_TEXT_CSV, "Text CSV"},
+    {EXPORT_IMAGE_SVG, "Image SVG"},
+    {EXPORT_BRUKER, "Bruker TopSpin"},
+};
+
+// The format of the dialog's item `index`, and the item of a format; SVG for an index beyond the
+// items (as the export itself treats an unknown format), 0 for a format the dialog does not offer.
+u32 ExportFormatOfItem(u64 index);
+u64 ExportItemOfFormat(u32 format);
 
 // CSV options of each plot kind: the 2D map puts every block side by side with the x values
 // once, the 1D plot writes x and the real part of its block, the projection the set itself.

@@ -9,8 +9,9 @@
 #include "app/core/app_view.h"
 #include "app/core/processing_scripts.h"
 #include "framework/io/data_io.h"
-#include "framework/commands/dataset_queries.h"
+#include "framework/data/dataset_queries.h"
 #include "framework/engine/evp.h"
+#include "framework/engine/step_fields.h"
 #include "framework/data/vo_data.h"
 
 namespace {
@@ -149,7 +150,7 @@ void RunQArray(u64 set) {
   if (!HasData()) return;
   const ViewPrefs& prefs = App().prefs;
   cAppView& view = *App().view;
-  const u32 mode = prefs.projectionMode.value == PROJECTION_MAX ? 2 : 3;
+  const u32 mode = prefs.projectionMode.value == PROJECTION_MAX ? vo::QUANTITY_MAX : vo::QUANTITY_SUM;
   const auto [first, end] = SetsInScope(set);
   std::string script;
   for (u64 i = first; i < end; ++i) {

@@ -1,26 +1,11 @@
 #include "app/core/processing_scripts.h"
 
-#include <initializer_list>
+#include "framework/engine/step_fields.h"
+#include "spectra/apodization.h"
+
+using vo::TaskLine;
 
 namespace {
-
-// A task line: the fields joined by ", " and ended by CR LF.
-std::string Line(std::initializer_list<std::string> fields) {
-  std::string line;
-  for (const std::string& field : fields) {
-    if (!line.empty()) line += ", ";
-    line += field;
-  }
-  return line + "\r\n";
-}
-
-std::string N(u64 value) { return std::to_string(value); }
-
-// Target level with the data set as its zone: "1z0".
-std::string Target(u32 level, u64 set) { return N(level) + "z" + N(set); }
-
-// The whole row: from the first point to the last.
-const char kWholeRow[] = "0,-1";
 
 // The power of two that is at least twice n (n at most 2^62), for a size doubled up to one.
 u64 DoubledToAPowerOfTwo(u64 n) {
@@ -31,56 +16,89 @@ u64 DoubledToAPowerOfTwo(u64 n) {
 
 bool IsPowerOfTwo(u64 n) { return n != 0 && (n & (n - 1)) == 0; }
 
+// The reference blocks of the steps that measure once for the whole set: the strongest block
+// for the scale and the apodization's decay time, the first for the phases and the baseline.
+constexpr u32 kEachFromStrongest = EVP_EACH_CHILD | EVP_REF_STRONGEST;
+constexpr u32 kEachFromFirst = EVP_EACH_CHILD | EVP_REF_FIRST;
+
+// A window function over the whole row with its first parameter.
+std::string ApodizeLine(u64 mode, u32 flags, u64 level, u64 set, f64 p0) {
+  return TaskLine(EVP_APODIZE, mode, flags, level, set).Default("window").Real("p0", p0).Text();
+}
+
+// The PHASING mode of the column's phase choice; a choice the dialog does not offer is Auto.
+u64 PhaseModeOf(const ProcessingSetup& s, u32 c) {
+  return ChoiceValue(kPhaseChoices, s.PhaseMode.value[c], kPhaseChoices[0].value);
+}
+
 }  // namespace
 
 std::string FidProcessingLines(const ProcessingSetup& s, u32 c, u64 set, u64 points) {
+  using namespace vo;
   std::string script;
-  if (s.DoNorm.value[c]) script += Line({"#NORMALIZE", "1", "9", Target(1, set), "", "1.0"});
-  if (s.DoGroupDelay.value[c]) script += Line({"#GROUPDELAY", "1", "0", Target(0, set)});
+  if (s.DoNorm.value[c])
+    script += TaskLine(EVP_NORMALIZE, EVP_RUN, kEachFromStrongest, LEVEL_SET, set).Default("scale").Text();
+  if (s.DoGroupDelay.value[c]) script += TaskLine(EVP_GROUPDELAY, EVP_RUN, 0, LEVEL_BLOCK, set).Text();
   if (s.DoApod.value[c]) {
     const bool exp = s.DoApodExp.value[c], gauss = s.DoApodGauss.value[c];
     if (s.DoApodStanning.value[c])
-      script += Line({"#APODIZE", "2", "9", Target(1, set), "", kWholeRow, FormatG(s.ApoStanPar.value[c])});
+      script += ApodizeLine(APOD_STANNING, kEachFromStrongest, LEVEL_SET, set, s.ApoStanPar.value[c]);
     if (exp && gauss)
-      script += Line({"#APODIZE", "5", "0", Target(0, set), "", kWholeRow, FormatG(s.ApoGaussPar.value[c]),
-                      FormatG(s.ApoExpPar.value[c])});
+      script += TaskLine(EVP_APODIZE, APOD_GAUSS_LORENTZ, 0, LEVEL_BLOCK, set)
+                    .Default("window")
+                    .Real("p0", s.ApoGaussPar.value[c])
+                    .Real("p1", s.ApoExpPar.value[c])
+                    .Text();
     else if (exp)
-      script += Line({"#APODIZE", "1", "0", Target(0, set), "", kWholeRow, FormatG(s.ApoExpPar.value[c])});
+      script += ApodizeLine(APOD_EXPONENTIAL, 0, LEVEL_BLOCK, set, s.ApoExpPar.value[c]);
     else if (gauss)
-      script += Line({"#APODIZE", "4", "0", Target(0, set), "", kWholeRow, FormatG(s.ApoGaussPar.value[c])});
-    if (s.DoApodSinc.value[c])
-      script += Line({"#APODIZE", "6", "0", Target(0, set), "", kWholeRow, FormatG(s.ApoSincPar.value[c])});
+      script += ApodizeLine(APOD_GAUSS, 0, LEVEL_BLOCK, set, s.ApoGaussPar.value[c]);
+    if (s.DoApodSinc.value[c]) script += ApodizeLine(APOD_SINC, 0, LEVEL_BLOCK, set, s.ApoSincPar.value[c]);
   }
   if (s.DoZeroFill.value[c]) {
     // 0 doubles the size; k asks for 2^k points (k beyond 63 names no size at all).
     const u32 k = s.ZeroFillPar.value[c];
-    if (k == 0 && points != 0 && points <= (u64{1} << 62) && !IsPowerOfTwo(points)) {
-      script += Line({"#ZEROFILL", "1", "0", Target(0, set), "", "0", N(DoubledToAPowerOfTwo(points))});
-    } else {
-      const u64 size = k == 0 || k > 63 ? 0 : u64{1} << k;
-      script += Line({"#ZEROFILL", "1", "0", Target(0, set), "", k == 0 ? "1" : "0", N(size)});
-    }
+    TaskLine line(EVP_ZEROFILL, EVP_RUN, 0, LEVEL_BLOCK, set);
+    if (k == 0 && points != 0 && points <= (u64{1} << 62) && !IsPowerOfTwo(points))
+      line.Count("doublings", 0).Count("size", DoubledToAPowerOfTwo(points));
+    else if (k == 0)
+      line.Default("doublings").Default("size");
+    else
+      line.Count("doublings", 0).Count("size", k > 63 ? 0 : u64{1} << k);
+    script += line.Text();
   }
-  if (s.DoFFT.value[c]) script += Line({"#FOURIER", "1", "0", Target(0, set)});
+  if (s.DoFFT.value[c]) script += TaskLine(EVP_FOURIER, EVP_RUN, 0, LEVEL_BLOCK, set).Text();
   if (s.DoPhasing.value[c]) {
-    const u32 mode = s.PhaseMode.value[c] <= 2 ? s.PhaseMode.value[c] + 1 : 1;
-    script += Line({"#PHASING", N(mode), "3", Target(1, set)});
+    script += TaskLine(EVP_PHASING, PhaseModeOf(s, c), kEachFromFirst, LEVEL_SET, set).Text();
   }
   if (s.DoBaseline.value[c]) {
-    if (s.BslnMode.value[c] == 0) script += Line({"#BASELINE", "1", "3", Target(1, set)});
-    if (s.BslnMode.value[c] == 1)
-      script += Line({"#BASELINE", "2", "0", Target(1, set), "", N(s.BslnNCoeff.value[c]), N(s.DoPhasing.value[c]),
-                      N(s.DoBaseline.value[c])});
+    // A choice the dialog does not offer writes no line.
+    const u64 mode = ChoiceValue(kBaselineChoices, s.BslnMode.value[c], 0);
+    if (mode == BASELINE_ABLATIVE)
+      script += TaskLine(EVP_BASELINE, BASELINE_ABLATIVE, kEachFromFirst, LEVEL_SET, set).Text();
+    if (mode == BASELINE_PHASE_AND_BASELINE)
+      script += TaskLine(EVP_BASELINE, BASELINE_PHASE_AND_BASELINE, 0, LEVEL_SET, set)
+                    .Count("coefficients", s.BslnNCoeff.value[c])
+                    .Count("phases", s.DoPhasing.value[c])
+                    .Count("baseline", s.DoBaseline.value[c])
+                    .Text();
   }
   return script;
 }
 
 std::string VizaLine(const ProcessingSetup& s, u32 c, u64 set) {
-  const bool magnitudeOrPower = s.PhaseMode.value[c] == 1 || s.PhaseMode.value[c] == 2;
-  return Line({"#VIZA", "1", "0", Target(1, set), "", N(s.NDiff.value), N(s.DiffGrid.value), FormatG(s.DiffMin.value),
-               FormatG(s.DiffMax.value), FormatG(s.DResFac.value), magnitudeOrPower ? "1" : "0"});
+  const u64 phaseMode = PhaseModeOf(s, c);
+  const bool magnitudeOrPower = phaseMode == vo::PHASE_MAGNITUDE || phaseMode == vo::PHASE_POWER;
+  return TaskLine(EVP_VIZA, vo::EVP_RUN, 0, vo::LEVEL_SET, set)
+      .Count("NDiff", s.NDiff.value)
+      .Count("DiffGrid", s.DiffGrid.value)
+      .Real("DiffMin", s.DiffMin.value)
+      .Real("DiffMax", s.DiffMax.value)
+      .Real("DResFac", s.DResFac.value)
+      .Count("Magnitude", magnitudeOrPower ? 1 : 0)
+      .Text();
 }
 
 std::string QArrayLine(u32 mode, u64 set, i64 from, i64 to) {
-  return Line({"#QARRAY", N(mode), "2048", Target(1, set), "", std::to_string(from), std::to_string(to)});
+  return TaskLine(EVP_QARRAY, mode, EVP_WHOLE_ROW, vo::LEVEL_SET, set).Signed("first", from).Signed("last", to).Text();
 }

@@ -1,14 +1,13 @@
 #include "app/core/processing_setup.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "app/core/app_descriptor.h"
 #include "app/core/app_messages.h"
-#include "framework/commands/lib_command.h"
+#include "framework/context/lib_command.h"
 #include "framework/io/config_file.h"
 #include "runtime/number_parse.h"
 #include "runtime/memory.h"
@@ -56,7 +55,6 @@ const SetupKey kSetupKeys[] = {
 #undef SETUP_COLUMNS
 #undef SETUP_SINGLE
 
-static_assert(std::size(kSetupKeys) == kSetupKeyCount);
 
 // ---- Writing ---------------------------------------------------------------------------------
 
@@ -145,12 +143,14 @@ bool ReadValue(SetupScanner* scanner, Kind kind, void* value) {
 
 }  // namespace
 
-// The shorter of the fixed and the exponent form with 6 significant digits, as the standard
-// "%g" writes it in the "C" locale.
-std::string FormatG(f64 value) {
-  char digits[64];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 6);
-  return std::string(digits, result.ptr);
+u64 ChoiceValue(std::span<const SetupChoice> choices, u64 index, u64 otherwise) {
+  return index < choices.size() ? choices[index].value : otherwise;
+}
+
+u64 ChoiceItem(std::span<const SetupChoice> choices, u64 value) {
+  u64 i = 0;
+  while (i < choices.size() && choices[i].value != value) ++i;
+  return i;
 }
 
 ProcessingSetup DefaultProcessingSetup() {
@@ -176,11 +176,13 @@ ProcessingSetup DefaultProcessingSetup() {
   s.BslnMode.value[0] = s.BslnMode.value[1] = 0;
   s.BslnNCoeff.value[0] = s.BslnNCoeff.value[1] = 5;
   s.DoViza.value = 1;
-  s.DiffGrid.value = 2;
-  s.NDiff.value = 128;
-  s.DiffMin.value = 1e-8;
-  s.DiffMax.value = 2.5e-5;
-  s.DResFac.value = 1.0;
+  // The transform's settings begin as the defaults of its step.
+  using vo::kVizaFields;
+  s.DiffGrid.value = static_cast<u32>(vo::FieldNamed(kVizaFields, "DiffGrid").fallback);
+  s.NDiff.value = static_cast<u32>(vo::FieldNamed(kVizaFields, "NDiff").fallback);
+  s.DiffMin.value = vo::FieldNamed(kVizaFields, "DiffMin").fallback;
+  s.DiffMax.value = vo::FieldNamed(kVizaFields, "DiffMax").fallback;
+  s.DResFac.value = vo::FieldNamed(kVizaFields, "DResFac").fallback;
   return s;
 }
 
@@ -328,7 +330,8 @@ void CheckSetup(SetupCheck* check) {
       &ProcessingSetup::BslnNCoeff, "BslnNCoeff", "# coefficients",
       [](u32 n) { return n <= kMaxBaselineCoefficients; }, "the number of baseline coefficients is 0 to 10");
   check->Single(
-      &ProcessingSetup::DiffGrid, "DiffGrid", "grid", [](u32 g) { return g == 1 || g == 2; },
+      &ProcessingSetup::DiffGrid, "DiffGrid", "grid",
+      [](u32 g) { return ChoiceItem(kGridChoices, g) < std::size(kGridChoices); },
       "the diffusion grid is 1 (LIN) or 2 (LOG)");
   check->Single(
       &ProcessingSetup::NDiff, "NDiff", "# points", [](u32 n) { return n >= 2 && n <= kMaxDiffusionPoints; },

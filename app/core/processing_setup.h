@@ -1,10 +1,14 @@
 // The application's processing settings: FID processing in two columns (column 0 for every
 // data set whose nucleus is not 29Si, column 1 for 29Si) and one set of VIZA-transform
-// settings, with their 26-key text form kept in the configuration file's "Setup:" section.
+// settings, with their text form (one key line per setting) kept in the configuration file's
+// "Setup:" section.
 #pragma once
 
+#include <span>
 #include <string>
 
+#include "framework/engine/step_fields.h"
+#include "realarray/grids.h"
 #include "runtime/vo_types.h"
 
 struct AppContext;
@@ -61,8 +65,6 @@ inline constexpr u64 kSetupTextSize = 8192;
 inline constexpr u32 kMaxZeroFillExponent = 20;
 inline constexpr u32 kMaxBaselineCoefficients = 10;
 inline constexpr u32 kMaxDiffusionPoints = 4096;
-inline constexpr u32 kSetupKeyCount = 26;
-inline constexpr u32 kSetupValueCount = 46;
 
 // The settings every start begins with (no widgets, no dialog).
 ProcessingSetup DefaultProcessingSetup();
@@ -70,8 +72,8 @@ ProcessingSetup DefaultProcessingSetup();
 // The column of a data set's nucleus label: 1 for "29Si" in any case, 0 otherwise.
 u32 SetupColumnOf(const char* nucleus);
 
-// A new 8192-byte text holding the 26 key lines, each ended by CR LF, column 0 first; the
-// caller releases it with KillStringA.
+// A new 8192-byte text holding the key lines, one per setting, each ended by CR LF, column 0
+// first; the caller releases it with KillStringA.
 char* SetupToText(const ProcessingSetup* setup);
 
 // Reads key lines in the fixed order into the record; white space between the items does not
@@ -79,9 +81,8 @@ char* SetupToText(const ProcessingSetup* setup);
 // the values after that point keep what they held. Returns the number of values taken.
 u32 SetupReadText(const char* text, ProcessingSetup* setup);
 
-// A real as the standard "%g" writes it (6 significant digits, the shorter of the fixed and
-// the exponent form), independent of the process locale.
-std::string FormatG(f64 value);
+// A real as the standard "%g" writes it, as the task lines write their reals.
+using vo::FormatG;
 
 // Replaces every value that processing cannot use (a grid type other than LIN and LOG, a
 // zero-filling exponent above 20, a baseline coefficient count above 10, fewer than 2 or more
@@ -89,6 +90,26 @@ std::string FormatG(f64 value);
 // that is not positive, a real that is not a finite number) by its default. Returns one line
 // per replaced setting, empty when every value was usable.
 std::string RepairSetup(ProcessingSetup* setup);
+
+// An item of one of the Setup dialog's choices with the value it stands for: the settings keep
+// the item's index (PhaseMode, BslnMode) or its value (DiffGrid), and the task lines the value.
+struct SetupChoice {
+  const char* item;
+  u64 value;
+};
+// Phase correction: the PHASING mode of each item.
+inline constexpr SetupChoice kPhaseChoices[] = {
+    {"Auto", vo::PHASE_CORRECTION}, {"Magnitude", vo::PHASE_MAGNITUDE}, {"Power", vo::PHASE_POWER}};
+// Baseline correction: the BASELINE mode of each item.
+inline constexpr SetupChoice kBaselineChoices[] = {
+    {"Ablative", vo::BASELINE_ABLATIVE}, {"PcBc", vo::BASELINE_PHASE_AND_BASELINE}};
+// The diffusion grid: the grid type of each item.
+inline constexpr SetupChoice kGridChoices[] = {{"LIN", GRID_LIN}, {"LOG", GRID_LOG}};
+
+// The value of item `index`; `otherwise` for an index beyond the items.
+u64 ChoiceValue(std::span<const SetupChoice> choices, u64 index, u64 otherwise);
+// The index of the item that stands for `value`; the number of items when none does.
+u64 ChoiceItem(std::span<const SetupChoice> choices, u64 value);
 
 // The Setup dialog's names of the two columns' tabs and of the tab of the single settings.
 inline constexpr const char* kSetupColumnNames[2] = {"1H", "29Si"};

@@ -3,6 +3,15 @@
 #include <algorithm>
 #include <iterator>
 
+#include "framework/context/application_commands.h"
+#include "framework/data/dataset_queries.h"
+#include "framework/data/snapshots.h"
+#include "framework/engine/task_scripts.h"
+#include "framework/io/config_file.h"
+#include "framework/io/data_io.h"
+#include "framework/plot/plot_commands.h"
+#include "framework/utility/utility_commands.h"
+
 using namespace vo;
 
 namespace {

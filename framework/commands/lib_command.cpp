@@ -1,32 +1,19 @@
-#include "framework/commands/lib_command.h"
+// The entry point: LibCommand creates and frees contexts and runs every other code inside
+// the command envelope, through the command table.
+#include "framework/context/lib_command.h"
 
 #include <new>
 
 #include "framework/commands/command_table.h"
 #include "framework/data/snapshots.h"
+#include "runtime/shared_blocks.h"
 
 using namespace vo;
 
 namespace {
 
-bool MaySendEvents(const AppContext* context) {
-  return context->callback && !(context->flags & CTX_QUIET);
-}
-
 bool KeepsCommandWord(const AppContext* context) {
   return (context->flags & (CTX_KEEP_COMMAND | CTX_KEEP_COMMAND_B)) != 0;
-}
-
-// The callback may issue commands of its own; each of them saves and restores the argument
-// slot it found, but the slot it found is whatever the callback put there for it. Putting
-// back the sender's argument and command word here keeps the sending command's view intact.
-u64 CallBack(AppContext* context, u32 event) {
-  const u64 argument = context->argument;
-  const u32 command = context->command;
-  const u64 answer = context->callback(event, context);
-  context->argument = argument;
-  context->command = command;
-  return answer;
 }
 
 AppContext* CreateContext() {
@@ -57,8 +44,15 @@ void RunHandler(u32 code, AppContext* context) {
   }
 }
 
-// The command envelope: every code except LC_CREATE and LC_FREE runs inside it.
+// The plot commands read the data and change only what the plots own.
+bool IsPlotCommand(u32 code) { return code >= LC_PLOT_CREATE && code <= LC_SET_REFERENCE_FREQUENCY; }
+
+// The command envelope: every code except LC_CREATE and LC_FREE runs inside it. Any other
+// command may write the data, so what readers noted of the blocks is forgotten before and
+// after it (runtime/shared_blocks.h).
 void RunInEnvelope(u32 code, AppContext* context) {
+  const bool mayWrite = !IsPlotCommand(code);
+  if (mayWrite) ForgetSpanNotes();
   const u64 argument = context->argument;
   context->status = 0;
   context->command = code;
@@ -75,27 +69,11 @@ void RunInEnvelope(u32 code, AppContext* context) {
   // Commands issued from inside EV_COMMAND_END do not change this command's outcome.
   context->status = status;
   if (!KeepsCommandWord(context)) context->command = 0;
+  if (mayWrite) ForgetSpanNotes();
   if (status != 0) SendEvent(context, EV_COMMAND_FAILED);
 }
 
 }  // namespace
-
-u64 vo::SendEvent(AppContext* context, u32 event) {
-  if (!context || !MaySendEvents(context)) return 0;
-  return CallBack(context, event);
-}
-
-u64 vo::SendEventEvenWhenQuiet(AppContext* context, u32 event) {
-  if (!context || !context->callback) return 0;
-  return CallBack(context, event);
-}
-
-const wch* vo::AskApplicationName(AppContext* context) {
-  if (!context) return nullptr;
-  context->result = 0;
-  SendEventEvenWhenQuiet(context, EV_APP_NAME);
-  return reinterpret_cast<const wch*>(context->result);
-}
 
 VO_API AppContext* LibCommand(u32 code, AppContext* context) {
   if (code == LC_CREATE) return CreateContext();

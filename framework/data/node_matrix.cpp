@@ -5,6 +5,7 @@
 #include <new>
 
 #include "framework/data/vo_data.h"
+#include "graphics/trace.h"
 #include "realarray/rarr_means.h"
 #include "realarray/rarr_sums.h"
 #include "realarray/savitzky_golay.h"
@@ -365,10 +366,17 @@ void cVoData::GetRowRange(u64 row, f64* smallest, f64* largest) {
   *smallest = *largest = ___NAN;
   if (row >= rows || !matrix || !results) return;
   const f64* values = RowPointer(row);
-  u64 iMin = 0, iMax = 0;
-  if (points && !rIsNAN(RArrRangeMinMax(points, values, &iMin, &iMax))) {
-    results[row * kSlots + SLOT_MIN] = values[iMin];
-    results[row * kSlots + SLOT_MAX] = values[iMax];
+  // RArrRangeMinMax's answer (a strict loop from the first value: the first of equal values
+  // wins, NaN never does), taken as the plots take a row's extremes, since a plot asks this of
+  // every block of its set: a plot of the set's blocks drawn before or after it reads each row
+  // once for both. A range that is not finite leaves the slots as they were.
+  f64 lo = ___NAN, hi = ___NAN;
+  u64 notFalling = 0;
+  if (points && !rIsNAN(values[0]))
+    vo::SpanExtremes(matrix, values + 1, points - 1, values[0], &lo, &hi, &notFalling);
+  if (!rIsNAN(hi - lo)) {
+    results[row * kSlots + SLOT_MIN] = lo;
+    results[row * kSlots + SLOT_MAX] = hi;
   }
   *smallest = results[row * kSlots + SLOT_MIN];
   *largest = results[row * kSlots + SLOT_MAX];

@@ -2,8 +2,7 @@
 
 #include <new>
 
-#include "framework/commands/app_info.h"
-#include "framework/commands/command_table.h"
+#include "framework/context/lib_command.h"
 #include "runtime/shared_blocks.h"
 
 using namespace vo;
@@ -73,22 +72,14 @@ u64 vo::SnapshotDepth(const cVoData* root) {
   return depth;
 }
 
-// A window application hears of it through its callback, the console front end directly.
+// Whoever shows the data hears of it: the application through its callback, a front end
+// inside the library through its listener.
 void vo::CloseData(AppContext* context) {
   if (!context || !context->dataRoot) return;
   DeleteChain(context->dataRoot);
   context->dataRoot = nullptr;
   ReleaseRetainedBlocks();  // the memory kept for the next script run goes back
-  switch (LibraryAppInfo().kind) {
-    case APP_KIND_WINDOW:
-      SendEvent(context, EV_DATA_CLOSED);
-      break;
-    case APP_KIND_CONSOLE:
-      if (const auto dropped = InstalledConsoleFrontEnd().dataDropped) dropped(context);
-      break;
-    default:
-      break;
-  }
+  SendEvent(context, EV_DATA_CLOSED);
 }
 
 // ---- Commands ------------------------------------------------------------------------------

@@ -28,8 +28,15 @@ cVoData* PopDataSnapshot(cVoData** root);
 // Number of older snapshots behind the root.
 u64 SnapshotDepth(const cVoData* root);
 
-// Destroys the data root with its whole snapshot chain; then tells a window application with
-// EV_DATA_CLOSED. Nothing happens without a data root.
+// Destroys the data root with its whole snapshot chain; then sends EV_DATA_CLOSED. Nothing
+// happens without a data root.
 void CloseData(AppContext* context);
+
+// ---- Commands: each handler is named in the row of its code in the command table
+// (framework/commands/command_table.cpp).
+void CmdCloseData(AppContext* context);       // LC_CLOSE_DATA
+void CmdUndo(AppContext* context);            // LC_UNDO
+void CmdCopyFromOlder(AppContext* context);   // LC_COPY_FROM_OLDER
+void CmdCopyFromOldest(AppContext* context);  // LC_COPY_FROM_OLDEST
 
 }  // namespace vo

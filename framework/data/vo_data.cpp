@@ -164,6 +164,13 @@ void cVoData::Clear() {
   ClearFields();
 }
 
+void cVoData::SetXDisplay(const vo::DisplayAxis& axis) {
+  displayScale = axis.scale;
+  displayOffset = axis.offset;
+  if (axis.unit) StringReplaceA(&xUnit, axis.unit);
+  else Kill(xUnit);
+}
+
 void cVoData::SetType(u64 code) {
   type = code;
   Kill(typeName);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "framework/data/asci_pars.h"
+#include "graphics/display_axis.h"
 #include "runtime/lists.h"
 #include "runtime/vo_types.h"
 
@@ -81,6 +82,11 @@ class VO_CLASS cVoData : public cVoListItem, public cVoList {
 
   // The type code and an owned copy of its name.
   void SetType(u64 code);
+
+  // The display transform of the x axis with its unit text (borrowed from the node).
+  vo::DisplayAxis XDisplay() const { return {displayScale, displayOffset, xUnit}; }
+  // Takes the transform and a copy of the unit text; a null unit leaves the node without one.
+  void SetXDisplay(const vo::DisplayAxis& axis);
 
   // ---- Tree --------------------------------------------------------------------------
   void AddChild(cVoData* child);

@@ -4,33 +4,17 @@
 #pragma once
 
 #include "framework/data/data_kinds.h"
+#include "framework/engine/step_rows.h"
 #include "runtime/vo_types.h"
 #include "spectra/fit_engine.h"
 
-// Task ids of the task table.
+// Task ids, one per row of the step list; 0 names no step.
+#define VO_STEP_ID(name, id, ...) name = id,
 enum : u64 {
   EVP_NONE = 0,
-  EVP_WINDOW = 1,
-  EVP_FUNCTION = 2,
-  EVP_PHASOR = 3,
-  EVP_QUANTIFY = 4,
-  EVP_QARRAY = 5,
-  EVP_FIT = 6,
-  EVP_ILT = 7,
-  EVP_FFCPROFILE = 8,
-  EVP_DENOISING = 20,
-  EVP_DERIVATIVE = 21,
-  EVP_APODIZE = 22,
-  EVP_NORMALIZE = 23,
-  EVP_GROUPDELAY = 24,
-  EVP_ZEROFILL = 25,
-  EVP_FOURIER = 26,
-  EVP_PHASING = 27,
-  EVP_BASELINE = 28,
-  EVP_VIZA = 29,
-  EVP_EXPORT = 100,
-  EVP_REPORT = 101,
+  VO_STEP_ROWS(VO_STEP_ID)
 };
+#undef VO_STEP_ID
 
 // Task flag bits.
 enum : u32 {

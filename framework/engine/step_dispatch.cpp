@@ -1,5 +1,8 @@
 #include "framework/engine/step_dispatch.h"
 
+#include <iterator>
+
+#include "framework/engine/step_fields.h"
 #include "framework/engine/steps.h"
 #include "framework/engine/task_scripts.h"
 #include "framework/data/vo_data.h"
@@ -20,45 +23,43 @@ enum class DataUse {
   CopiesWhatItWrites,  // gives a node that borrows its matrix a new one, written from the old
 };
 
-// A main step that reports progress gets the context too (mainWithContext instead of main).
-// A step that can work on all children of a node at once has mainOnChildren: with a pre-pass
-// shared by the children it replaces the calls of main child by child, with the same result.
-// A step that checks what it needs over all its nodes first has checkTargets, called with the
-// root before anything runs.
+// A step without a pre-pass has NothingToDo as its pre-pass. A main step that reports
+// progress gets the context too (mainWithContext instead of main). A step that can work on all
+// children of a node at once has mainOnChildren: with a pre-pass shared by the children it
+// replaces the calls of main child by child, with the same result. A step that checks what it
+// needs over all its nodes first has checkTargets, called with the root before anything runs.
 struct StepRow {
   u64 id;
-  StepBody prePass;
-  StepBody main;
+  StepBody prePass = NothingToDo;
+  StepBody main = NothingToDo;
   ContextStepBody mainWithContext = nullptr;
   DataUse dataUse = DataUse::Writes;
   StepBody mainOnChildren = nullptr;
   StepBody checkTargets = nullptr;
+  std::span<const StepField> fields = {};
 };
 
-// One row per task id the dispatch knows.
-constexpr StepRow kSteps[] = {
-    {EVP_NONE, NothingToDo, NothingToDo},
-    {EVP_WINDOW, NothingToDo, WindowStep},
-    {EVP_FUNCTION, NothingToDo, FunctionStep},
-    {EVP_PHASOR, PhasorPrePass, PhasorStep},
-    {EVP_QUANTIFY, NothingToDo, QuantifyStep},
-    {EVP_QARRAY, NothingToDo, QArrayStep},
-    {EVP_FIT, NothingToDo, nullptr, FitStep},
-    {EVP_ILT, NothingToDo, nullptr, IltStep},
-    {EVP_FFCPROFILE, NothingToDo, nullptr, FfcProfileStep},
-    {EVP_DENOISING, NothingToDo, DenoisingStep},
-    {EVP_DERIVATIVE, NothingToDo, DerivativeStep},
-    {EVP_APODIZE, ApodizePrePass, ApodizeStep, nullptr, DataUse::Writes, ApodizeOnChildren},
-    {EVP_NORMALIZE, NormalizePrePass, NormalizeStep, nullptr, DataUse::CopiesWhatItWrites},
-    {EVP_GROUPDELAY, NothingToDo, GroupDelayStep},
-    {EVP_ZEROFILL, NothingToDo, ZeroFillStep, nullptr, DataUse::Writes, nullptr, ZeroFillTargetsFit},
-    {EVP_FOURIER, NothingToDo, FourierStep},
-    {EVP_PHASING, PhasingPrePass, PhasingStep},
-    {EVP_BASELINE, BaselinePrePass, BaselineStep, nullptr, DataUse::Writes, BaselineOnChildren},
-    {EVP_VIZA, NothingToDo, VizaStep, nullptr, DataUse::ReadsThenReplaces},
-    {EVP_EXPORT, NothingToDo, NothingToDo},
-    {EVP_REPORT, NothingToDo, NothingToDo},
-};
+// One row per task id the dispatch knows: id 0, which runs nothing, and the step list.
+#define VO_DISPATCH_ROW(id_, value, name, ...) StepRow{.id = id_, __VA_ARGS__},
+constexpr StepRow kSteps[] = {StepRow{.id = EVP_NONE}, VO_STEP_ROWS(VO_DISPATCH_ROW)};
+#undef VO_DISPATCH_ROW
+
+constexpr bool IdsDiffer() {
+  for (u64 i = 0; i < std::size(kSteps); ++i)
+    for (u64 j = i + 1; j < std::size(kSteps); ++j)
+      if (kSteps[i].id == kSteps[j].id) return false;
+  return true;
+}
+static_assert(IdsDiffer(), "two rows of the step list share a task id");
+
+// A point window is read from items 0 and 1 (GetEvpIpointEpoint): only a first field can be one.
+constexpr bool WindowsFirst() {
+  for (const StepRow& row : kSteps)
+    for (u64 f = 1; f < row.fields.size(); ++f)
+      if (row.fields[f].kind == FieldKind::Window) return false;
+  return true;
+}
+static_assert(WindowsFirst(), "a point window that is not the first field of its step");
 
 const StepRow* FindStep(u64 id) {
   for (const StepRow& row : kSteps)
@@ -125,6 +126,11 @@ ErrorCode vo::EvpCheckTargets(cVoData* root, Evp* task) {
 }
 
 ErrorCode vo::EvpExportStep(cVoData*, Evp*) { return VO_ERR_NOT_IMPLEMENTED; }
+
+std::span<const StepField> vo::StepFields(u64 id) {
+  const StepRow* row = FindStep(id);
+  return row ? row->fields : std::span<const StepField>{};
+}
 
 bool vo::StepWritesItsData(u64 id) {
   const StepRow* row = FindStep(id);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "framework/engine/steps.h"
+#include "framework/engine/step_fields.h"
 #include "framework/engine/task_scripts.h"
 #include "framework/data/vo_data.h"
 #include "realarray/rarr.h"
@@ -65,7 +66,7 @@ ErrorCode WriteRealParameter(cVoData* owner, const char* key, f64 value) {
 // ---- NORMALIZE -----------------------------------------------------------------------------
 
 ErrorCode vo::NormalizePrePass(cVoData* node, Evp* task) {
-  const f64 target = GetEvpParameterAsReal(task, 0);
+  const f64 target = GetEvpParameterAsReal(task, FieldItem(kNormalizeFields, "scale"));
   if (rIsNAN(target)) return VO_ERR_WRONG_INPUT_FORMAT;
   if (task->mode == 0) return 0;
   if (task->mode != 1) return VO_ERR_UNKNOWN_TASK_MODE;
@@ -160,8 +161,9 @@ ErrorCode Apodize(cVoData* node, Evp* task, ApodizationWindows* windows) {
   if (task->mode == APOD_STANNING && rIsNAN(task->decay)) return VO_ERR_MISSING_PARAMETERS;
 
   const f64* x = node->RowPointer(0);
-  const f64 params[2] = {GetEvpParameterAsReal(task, 2),
-                         task->mode == APOD_STANNING ? task->decay : GetEvpParameterAsReal(task, 3)};
+  constexpr u64 kP0 = vo::FieldItem(vo::kApodizeFields, "p0"), kP1 = vo::FieldItem(vo::kApodizeFields, "p1");
+  const f64 params[2] = {GetEvpParameterAsReal(task, kP0),
+                         task->mode == APOD_STANNING ? task->decay : GetEvpParameterAsReal(task, kP1)};
   const u32 type = task->mode <= APOD_SMOOTHSTEP ? static_cast<u32>(task->mode) : 0;
   const char* name = ApodizationWindowName(type);
   SprintfAppendA(&task->report, " Mode: %s\n", name ? name : "unknown");
@@ -209,8 +211,10 @@ namespace {
 
 // The point count a resize gives the node; 0 or the node's own count: nothing to do.
 u64 ZeroFilledCount(const cVoData* node, const Evp* task) {
-  const u64 e = GetEvpParameterAsQword(task, 0);
-  return e != 0 ? DoubledCount(node->points, e) : GetEvpParameterAsQword(task, 1);
+  constexpr u64 kDoublings = vo::FieldItem(vo::kZeroFillFields, "doublings");
+  constexpr u64 kSize = vo::FieldItem(vo::kZeroFillFields, "size");
+  const u64 e = GetEvpParameterAsQword(task, kDoublings);
+  return e != 0 ? DoubledCount(node->points, e) : GetEvpParameterAsQword(task, kSize);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "framework/commands/lib_command.h"
+#include "framework/context/lib_command.h"
 #include "framework/data/vo_data.h"
 #include "framework/engine/steps.h"
 #include "realarray/rarr_extremes.h"

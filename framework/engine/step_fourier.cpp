@@ -2,10 +2,12 @@
 // axis and the display transform that shows the axis in ppm or seconds.
 #include <cstring>
 
+#include "framework/data/acquisition_parameters.h"
 #include "framework/data/data_kinds.h"
 #include "framework/engine/steps.h"
 #include "framework/engine/task_scripts.h"
 #include "framework/data/vo_data.h"
+#include "graphics/display_axis.h"
 #include "realarray/grids.h"
 #include "runtime/format_engine.h"
 #include "runtime/memory.h"
@@ -13,6 +15,8 @@
 #include "runtime/strings.h"
 #include "runtime/special_reals.h"
 #include "spectra/sarr.h"
+
+using namespace vo;
 
 namespace {
 
@@ -25,51 +29,36 @@ void FillPointAxis(cVoData* node) {
   RArrGridFill(GRID_LIN, 0.0, last, node->points, node->RowPointer(0));
 }
 
-// The display transform of a spectrum in ppm: the shown value of point i is
-// (i - display offset) x display scale.
-//
-// The forward transform puts the carrier (zero frequency) at point n/2 and frequencies fall
-// with the point index, one point being SW/n Hz. Point i therefore lies at F1 + SW/2 - i SW/n
-// Hz above the base frequency SF (BF1, MHz), the frequency to which the chemical shift is
-// referred, and shows (F1 + SW/2 - i SW/n) / SF ppm: scale -SW/(n SF), offset n/2 + n F1/SW.
-//
-// A set without the carrier offset F1 or the base frequency SF keeps the older axis, which
-// runs from SW/SYF1 at the first point down to 0 at the last, and the report says that it
-// is not referenced. Without a spectral width, or without SYF1 as well, a spectrum shows its
-// point axis, and the step says so with a status rather than leave a ppm axis of NaN.
+// The spectrum's ppm axis from the frequencies of its set.
 ErrorCode SetPpmAxis(cVoData* node, Evp* task) {
   const cVoData* owner = node->FindWithParameters();
-  const f64 sw = owner ? owner->parameters.GetReal("SW") : ___NAN;
-  const f64 observe = owner ? owner->parameters.GetReal("SYF1") : ___NAN;
-  const f64 base = owner ? owner->parameters.GetReal("SF") : ___NAN;
-  const f64 carrier = owner ? owner->parameters.GetReal("F1") : ___NAN;
-  if (node->points < 2) {
-    node->displayScale = 1.0;
-    node->displayOffset = 0.0;
-    return 0;
+  SpectrometerFrequencies frequencies;
+  if (owner) frequencies = AcquisitionParameters(owner->parameters).Frequencies();
+  DisplayAxis axis;
+  switch (MakePpmAxis(frequencies, node->points, &axis)) {
+    case PpmAxisKind::kReferenced:
+      node->SetXDisplay(axis);
+      return 0;
+    case PpmAxisKind::kUnreferenced:
+      // A set without the carrier offset F1 or the base frequency SF keeps the older axis,
+      // and the report says that it is not referenced, once per task rather than for every
+      // block.
+      node->SetXDisplay(axis);
+      if (!task->report || !std::strstr(task->report, kUnreferencedAxis)) StringAppendA(&task->report, kUnreferencedAxis);
+      return 0;
+    case PpmAxisKind::kTooFewPoints:
+      // One point spans no frequencies: the point axis, in whatever unit the block had.
+      axis.unit = node->xUnit;
+      node->SetXDisplay(axis);
+      return 0;
+    case PpmAxisKind::kNoWidth:
+      break;
   }
-  const f64 n = static_cast<f64>(node->points);
-  const bool widthKnown = !rIsNAN(sw) && sw != 0.0;
-  if (widthKnown && !rIsNAN(base) && base != 0.0 && !rIsNAN(carrier)) {
-    node->displayScale = -sw / (n * base);
-    node->displayOffset = n / 2.0 + n * carrier / sw;
-    StringReplaceA(&node->xUnit, "ppm");
-    return 0;
-  }
-  if (!widthKnown || rIsNAN(observe) || observe == 0.0) {
-    node->displayScale = 1.0;
-    node->displayOffset = 0.0;
-    Kill(node->xUnit);
-    SprintfAppendA(&task->report, " No ppm axis: SW or SYF1 missing\n");
-    return VO_ERR_MISSING_PARAMETERS;
-  }
-  const f64 last = n - 1.0;
-  node->displayScale = -(sw / observe) / last;
-  node->displayOffset = last;
-  StringReplaceA(&node->xUnit, "ppm");
-  // Said once per task, not once for every block.
-  if (!task->report || !std::strstr(task->report, kUnreferencedAxis)) StringAppendA(&task->report, kUnreferencedAxis);
-  return 0;
+  // Without a spectral width, or without SYF1 as well, the spectrum shows its point axis, and
+  // the step says so with a status rather than leave a ppm axis of NaN.
+  node->SetXDisplay(axis);
+  SprintfAppendA(&task->report, " No ppm axis: SW or SYF1 missing\n");
+  return VO_ERR_MISSING_PARAMETERS;
 }
 
 void SetTimeAxis(cVoData* node) {
@@ -80,9 +69,7 @@ void SetTimeAxis(cVoData* node) {
   node->xStart = start;
   node->xEnd = start + dwell * static_cast<f64>(node->points - 1);
   RArrGridFill(GRID_LIN, node->xStart, node->xEnd, node->points, node->RowPointer(0));
-  node->displayScale = 1.0;
-  node->displayOffset = 0.0;
-  StringReplaceA(&node->xUnit, "s");
+  node->SetXDisplay(DisplayAxis{1.0, 0.0, kSecondsUnit});
 }
 
 }  // namespace

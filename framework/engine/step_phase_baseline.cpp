@@ -3,6 +3,7 @@
 // of a smooth baseline.
 #include <vector>
 
+#include "framework/engine/step_fields.h"
 #include "framework/engine/steps.h"
 #include "framework/engine/task_scripts.h"
 #include "framework/data/vo_data.h"
@@ -14,18 +15,9 @@
 #include "spectra/sarr.h"
 #include "spectra/sarr_arith.h"
 
+using namespace vo;
+
 namespace {
-
-enum : u64 {
-  PHASE_CORRECTION = 1,
-  PHASE_MAGNITUDE = 2,
-  PHASE_POWER = 3,
-};
-
-enum : u64 {
-  BASELINE_ABLATIVE = 1,
-  BASELINE_PHASE_AND_BASELINE = 2,  // automatic phase and baseline correction
-};
 
 constexpr u64 kAblativeWidth = 100;
 constexpr u64 kAblativePasses = 4;
@@ -55,9 +47,10 @@ struct PcBcSettings {
 };
 
 PcBcSettings SettingsOf(const Evp* task) {
-  const u64 coefficients = GetEvpParameterAsQword(task, 0);
-  return {coefficients == VO_ALL ? 0 : coefficients, GetEvpParameterAsQword(task, 1) != 0,
-          GetEvpParameterAsQword(task, 2) != 0};
+  const u64 coefficients = GetEvpParameterAsQword(task, FieldItem(kBaselineFields, "coefficients"));
+  return {coefficients == VO_ALL ? 0 : coefficients,
+          GetEvpParameterAsQword(task, FieldItem(kBaselineFields, "phases")) != 0,
+          GetEvpParameterAsQword(task, FieldItem(kBaselineFields, "baseline")) != 0};
 }
 
 // The baseline of both halves of a block's rows 1-2 (phases held) into a new SArr, with the

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "framework/data/grid_parameter.h"
+#include "framework/engine/step_fields.h"
 #include "framework/engine/steps.h"
 #include "framework/engine/task_scripts.h"
 #include "framework/data/vo_data.h"
@@ -26,17 +27,10 @@ using namespace vo;
 
 namespace {
 
-enum : u64 {
-  QUANTITY_MEAN = 1,
-  QUANTITY_MAX = 2,
-  QUANTITY_SUM = 3,
-  QUANTITY_SAVGOL_AT_ZERO = 4,
-  QUANTITY_CHEBY_AT_ZERO = 5,
-  QARRAY_FROM_CALLER = 6,
-  QARRAY_FROM_CHILD = 7,
-};
-
 constexpr u64 kRsDataType = 6;
+
+// QARRAY reads its point window with GetEvpIpointEpoint, from items 0 and 1.
+static_assert(FieldItem(kQArrayFields, "first") == 0 && FieldItem(kQArrayFields, "last") == 1);
 
 const char* const kModeLines[] = {
     nullptr,

@@ -5,12 +5,14 @@
 // The gradient factor of step i is b_i = (gamma delta g_i)^2 (Delta - delta/3) x 10000, with
 // the gyromagnetic ratio of the set's nucleus, the gradient pulse length delta (LITDEL, s),
 // the diffusion delay Delta (BIGDEL, s) and the gradient strength g_i: from the set's
-// gradient list GRADLIST when it has one, else evenly spaced from BINI to BEND.
+// gradient list when it has one, else evenly spaced from BINI to BEND.
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "framework/data/acquisition_parameters.h"
 #include "framework/data/data_kinds.h"
+#include "framework/engine/step_fields.h"
 #include "framework/engine/steps.h"
 #include "framework/engine/task_scripts.h"
 #include "framework/data/vo_data.h"
@@ -24,7 +26,6 @@
 #include "runtime/memory.h"
 #include "runtime/os/pages.h"
 #include "runtime/shared_blocks.h"
-#include "runtime/number_parse.h"
 #include "runtime/number_text.h"
 #include "runtime/strings.h"
 #include "scalar/nuclides.h"
@@ -72,12 +73,12 @@ struct Settings {
 
 Settings ReadSettings(const Evp* task) {
   Settings s;
-  s.trialCount = GetEvpParameterAsQword(task, 0);
-  s.gridType = GetEvpParameterAsQword(task, 1);
-  s.dMin = GetEvpParameterAsReal(task, 2);
-  s.dMax = GetEvpParameterAsReal(task, 3);
-  s.sharpness = GetEvpParameterAsReal(task, 4);
-  s.regionMode = static_cast<u32>(GetEvpParameterAsQword(task, 5));
+  s.trialCount = GetEvpParameterAsQword(task, FieldItem(kVizaFields, "NDiff"));
+  s.gridType = GetEvpParameterAsQword(task, FieldItem(kVizaFields, "DiffGrid"));
+  s.dMin = GetEvpParameterAsReal(task, FieldItem(kVizaFields, "DiffMin"));
+  s.dMax = GetEvpParameterAsReal(task, FieldItem(kVizaFields, "DiffMax"));
+  s.sharpness = GetEvpParameterAsReal(task, FieldItem(kVizaFields, "DResFac"));
+  s.regionMode = static_cast<u32>(GetEvpParameterAsQword(task, FieldItem(kVizaFields, "Magnitude")));
   if (s.dMin > s.dMax) {
     const f64 t = s.dMin;
     s.dMin = s.dMax;
@@ -86,13 +87,16 @@ Settings ReadSettings(const Evp* task) {
   return s;
 }
 
-// A trial grid the transform can use: a count, finite ends that are no negative coefficients,
-// positive ends for the grids that take a logarithm or an inverse, a finite sharpness.
+// A trial grid the transform can use: the fields within their limits (a count, finite ends
+// that are no negative coefficients, a finite sharpness), and positive ends for the grids that
+// take a logarithm or an inverse.
 ErrorCode CheckSettings(const Settings& s, Evp* task) {
-  const bool countOk = s.trialCount != 0 && s.trialCount != VO_ALL;
-  const bool endsOk = !rIsNAN(s.dMin) && !rIsNAN(s.dMax) && s.dMin >= 0.0;
+  const bool fieldsOk = FieldAccepts(FieldNamed(kVizaFields, "NDiff"), s.trialCount) &&
+                        FieldAccepts(FieldNamed(kVizaFields, "DiffMin"), s.dMin) &&
+                        FieldAccepts(FieldNamed(kVizaFields, "DiffMax"), s.dMax) &&
+                        FieldAccepts(FieldNamed(kVizaFields, "DResFac"), s.sharpness);
   const bool positive = s.dMin > 0.0 || (s.gridType != GRID_LOG && s.gridType != GRID_INVERSE);
-  if (countOk && endsOk && positive && !rIsNAN(s.sharpness)) return 0;
+  if (fieldsOk && positive) return 0;
   SprintfAppendA(&task->report, " Illegal diffusion grid or resolution factor\n");
   return VO_ERR_ILLEGAL_PARAMETERS;
 }
@@ -126,18 +130,19 @@ ErrorCode NucleusGamma(const cVoAsciPars& pars, Evp* task, f64* gamma) {
 // P30 or D20 of 0 gives neither, and the set keeps its spectra instead of becoming rows of
 // nonsense.
 ErrorCode GradientFactorScale(const cVoAsciPars& pars, Evp* task, f64 gamma, f64* factor) {
-  if (pars.LocateKey("LITDEL") == VO_ALL || pars.LocateKey("BIGDEL") == VO_ALL) {
-    SprintfAppendA(&task->report, " Missing LITDEL or BIGDEL\n");
+  const AcquisitionParameters acquisition(pars);
+  if (!acquisition.StatesDiffusionDelays()) {
+    SprintfAppendA(&task->report, " Missing %s or %s\n", kGradientPulseLengthKey, kDiffusionDelayKey);
     return VO_ERR_MISSING_PARAMETERS;
   }
-  const f64 delta = pars.GetReal("LITDEL");
-  const f64 bigDelta = pars.GetReal("BIGDEL");
+  const f64 delta = acquisition.GradientPulseLength();
+  const f64 bigDelta = acquisition.DiffusionDelay();
   const f64 f = (gamma * delta) * (gamma * delta) * (bigDelta - delta * kOneThird);
   if (!(delta > 0.0) || rIsNAN(f) || !(f > 0.0)) {
     // The values as the set states them.
     char litdel[cVoAsciPars::kReadLimit + 1], bigdel[cVoAsciPars::kReadLimit + 1];
-    pars.FindKey("LITDEL", litdel, nullptr);
-    pars.FindKey("BIGDEL", bigdel, nullptr);
+    pars.FindKey(kGradientPulseLengthKey, litdel, nullptr);
+    pars.FindKey(kDiffusionDelayKey, bigdel, nullptr);
     SprintfAppendA(&task->report,
                    " LITDEL %s s and BIGDEL %s s give no diffusion axis: LITDEL must be above 0 and BIGDEL above "
                    "LITDEL/3\n",
@@ -148,42 +153,19 @@ ErrorCode GradientFactorScale(const cVoAsciPars& pars, Evp* task, f64 gamma, f64
   return 0;
 }
 
-// The gradient list: numbers separated by blanks or commas, as many as the set has blocks.
-// Returns 0 and leaves *present false when the set has no list.
-ErrorCode ReadGradientList(const cVoAsciPars& pars, u64 steps, f64* out, bool* present) {
-  *present = false;
-  const u64 at = pars.LocateKey(kGradientListKey);
-  if (at == VO_ALL) return 0;
-  const char* p = pars.Text() + at;
-  u64 count = 0;
-  for (;;) {
-    while (*p == ' ' || *p == ',' || *p == '\t') ++p;
-    if (*p == 0 || *p == '=' || *p == '\r') break;
-    u32 flags = 0;
-    u64 used = 0;
-    const f64 value = StringToRealA(p, &flags, &used, 0);
-    if (used == 0 || rIsNAN(value) || count == steps) return VO_ERR_ILLEGAL_PARAMETERS;
-    out[count++] = value;
-    p += used;
-  }
-  if (count != steps) return VO_ERR_ILLEGAL_PARAMETERS;
-  *present = true;
-  return 0;
-}
-
 // The gradient strengths of the S steps: the list, or the linear ramp from BINI to BEND.
 ErrorCode GradientStrengths(const cVoAsciPars& pars, u64 steps, Evp* task, Work* work) {
   u32 status = 0;
   work->gradients = NewRealArray(&status, steps, nullptr);
   if (!work->gradients) return status ? status : VO_ERR_ALLOC;
-  bool listed = false;
-  if (ErrorCode listStatus = ReadGradientList(pars, steps, work->gradients, &listed)) {
-    SprintfAppendA(&task->report, " %s does not hold one number per block\n", kGradientListKey);
+  const AcquisitionParameters acquisition(pars);
+  if (acquisition.HasGradientList()) {
+    const ErrorCode listStatus = acquisition.GradientList(steps, work->gradients);
+    if (listStatus) SprintfAppendA(&task->report, " %s does not hold one number per block\n", kGradientListKey);
     return listStatus;
   }
-  if (listed) return 0;
-  const f64 first = pars.GetReal("BINI");
-  const f64 last = pars.GetReal("BEND");
+  const f64 first = acquisition.FirstGradient();
+  const f64 last = acquisition.LastGradient();
   if (rIsNAN(first) || rIsNAN(last)) {
     SprintfAppendA(&task->report, " Missing BINI or BEND\n");
     return VO_ERR_MISSING_PARAMETERS;
@@ -281,7 +263,7 @@ struct RowTemplate {
   // not lie on huge pages): the point axis, then the zeros of its real and imaginary rows.
   os::PageSource pages;
   std::vector<ColumnRun> runs;
-  f64 scale = 1.0, offset = 0.0;
+  DisplayAxis display;   // its unit is `unit`
   char* unit = nullptr;  // owned copy of the x-unit text
   ~RowTemplate() {
     Kill(pointAxis);
@@ -315,9 +297,7 @@ ErrorCode NewDiffusionRow(const RowTemplate& shape, u64 n, f64* matrix, NodePtr*
   if (ErrorCode status = row->AllocateOn(matrix, n, kSignalRows, GRID_LIN, 0.0, static_cast<f64>(n - 1)))
     return status;
   PutRowContents(shape, n, row.get());
-  row->displayScale = shape.scale;
-  row->displayOffset = shape.offset;
-  StringReplaceA(&row->xUnit, shape.unit);
+  row->SetXDisplay(shape.display);
   row->SetFlags(DATA_VIZA, false);
   *out = std::move(row);
   return 0;
@@ -442,9 +422,9 @@ ErrorCode vo::VizaStep(cVoData* set, Evp* task) {
   NodePtr reference = NewReferenceSpectrum(first, n, work.flags);
   shape.pointAxis = NewRArrGrid(&status, GRID_LIN, 0.0, static_cast<f64>(n - 1), n);
   if (!shape.pointAxis) return status ? status : VO_ERR_ALLOC;
-  shape.scale = first->displayScale;
-  shape.offset = first->displayOffset;
-  if (first->xUnit) shape.unit = vo::NewCopyStr<char>(first->xUnit);
+  shape.display = first->XDisplay();
+  shape.unit = first->xUnit ? vo::NewCopyStr<char>(first->xUnit) : nullptr;
+  shape.display.unit = shape.unit;
   cVoAsciPars updated(owner->parameters);
   if (ErrorCode e = DiffusionAxisParameters(settings, &updated)) return e;
   char* unit = NewCopyStringA("cm^2/s", 0, 5);

@@ -4,14 +4,14 @@
 #include <cstring>
 #include <new>
 
-#include "framework/commands/command_table.h"
-#include "framework/commands/lib_command.h"
+#include "framework/context/lib_command.h"
 #include "framework/data/snapshots.h"
 #include "framework/engine/step_dispatch.h"
 #include "framework/data/vo_data.h"
 #include "runtime/errors.h"
 #include "runtime/format_engine.h"
 #include "runtime/memory.h"
+#include "runtime/shared_blocks.h"
 #include "runtime/string_edit.h"
 #include "runtime/strings.h"
 #include "scalar/elementary.h"
@@ -20,16 +20,10 @@ using namespace vo;
 
 namespace {
 
-// Order matters: a name field selects the first row it begins with.
-constexpr NamedIdRowA kTaskTable[] = {
-    {EVP_FUNCTION, "FUNCTION"},     {EVP_WINDOW, "WINDOW"},         {EVP_PHASOR, "PHASOR"},
-    {EVP_QUANTIFY, "QUANTIFY"},     {EVP_QARRAY, "QARRAY"},         {EVP_FIT, "FIT"},
-    {EVP_ILT, "ILT"},               {EVP_FFCPROFILE, "FFCPROFILE"}, {EVP_DENOISING, "DENOISING"},
-    {EVP_APODIZE, "APODIZE"},       {EVP_NORMALIZE, "NORMALIZE"},   {EVP_GROUPDELAY, "GROUPDELAY"},
-    {EVP_ZEROFILL, "ZEROFILL"},     {EVP_FOURIER, "FOURIER"},       {EVP_PHASING, "PHASING"},
-    {EVP_BASELINE, "BASELINE"},     {EVP_VIZA, "VIZA"},             {EVP_DERIVATIVE, "DERIVATIVE"},
-    {EVP_EXPORT, "EXPORT"},         {EVP_REPORT, "REPORT"},         {0, nullptr},
-};
+// The names of the step list, in its order: a name field selects the first row it begins with.
+#define VO_TASK_ROW(id, value, name, ...) {id, name},
+constexpr NamedIdRowA kTaskTable[] = {VO_STEP_ROWS(VO_TASK_ROW){0, nullptr}};
+#undef VO_TASK_ROW
 
 constexpr u32 kNoTask = 0xFFFFFFFFu;
 
@@ -163,7 +157,7 @@ ErrorCode vo::RunEvpScript(cVoData* root, const char* text, AppContext* context)
   return 0;
 }
 
-ErrorCode vo::ParseEvpLine(cVoData* root, const char* line, AppContext* context) {
+ErrorCode vo::ReadEvpLine(const char* line, Evp* record) {
   if (!line) return 0;
   char* work = NewCopyStringSectionA(line, 0, std::strlen(line));
   if (!work) return VO_ERR_ALLOC;
@@ -173,8 +167,6 @@ ErrorCode vo::ParseEvpLine(cVoData* root, const char* line, AppContext* context)
     return 0;
   }
 
-  Evp record;
-  InitEvp(&record);
   FieldReader fields{work};
   const char *begin = work, *end = work;  // the first field always exists
   fields.Next(&begin, &end);
@@ -190,15 +182,20 @@ ErrorCode vo::ParseEvpLine(cVoData* root, const char* line, AppContext* context)
   if (id == kNoTask) {
     status = VO_ERR_UNKNOWN_TASK;
   } else if (fields.Next(&begin, &end)) {
-    record.id = id;
-    record.mode = FieldNumber(begin, end);
-    if (record.mode != 0) {
-      status = ParseFields(&fields, &record);
-      if (status == 0) status = RunEvp(root, &record, context);
-    }
+    record->id = id;
+    record->mode = FieldNumber(begin, end);
+    if (record->mode != 0) status = ParseFields(&fields, record);
   }
-  ReleaseEvp(&record);
   Kill(work);
+  return status;
+}
+
+ErrorCode vo::ParseEvpLine(cVoData* root, const char* line, AppContext* context) {
+  Evp record;
+  InitEvp(&record);
+  ErrorCode status = ReadEvpLine(line, &record);
+  if (status == 0 && record.mode != 0) status = RunEvp(root, &record, context);
+  ReleaseEvp(&record);
   return status;
 }
 
@@ -267,6 +264,7 @@ ErrorCode vo::ApplyEvp(cVoData* node, Evp* record, AppContext* context) {
     // The flag tells of this node's change alone.
     ClearEvpFlags(record, EVP_CHANGED);
     const ErrorCode status = RunEvpOnNode(target, record, context);
+    ForgetSpanNotes();  // the step may have written blocks that plots drawn from here read
     if (status == 0 && TestEvpFlags(record, EVP_CHANGED) && MayReport(context)) {
       context->argument = reinterpret_cast<u64>(record);
       SendEvent(context, EV_STEP_DONE);
@@ -299,6 +297,7 @@ void StoreInterimCurve(cVoData* set, const FitEngine* record, AppContext* contex
   if (!y) return;
   for (u64 i = 0; i < n; ++i) y[i] = rExp(logAmplitudes[i]) * data->scale;
   set->StoreAttachedCurve(x, y, n);
+  ForgetSpanNotes();
   Kill(y);
   Evp local;
   InitEvp(&local);

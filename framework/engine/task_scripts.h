@@ -26,6 +26,10 @@ const char* EvpTaskName(u64 id);
 // Runs every task line of the text (the root's stored script when the text is null or
 // empty), stopping at the first non-zero status.
 ErrorCode RunEvpScript(cVoData* root, const char* text, AppContext* context);
+// Reads one task line (the text between two "#") into a record that InitEvp prepared; the
+// record's mode stays 0 for a line that is not to run (blank, a comment, no mode or mode 0).
+// The caller releases the record's texts (ReleaseEvp).
+ErrorCode ReadEvpLine(const char* line, Evp* record);
 // Parses one task line (the text between two "#") and runs it.
 ErrorCode ParseEvpLine(cVoData* root, const char* line, AppContext* context);
 // Runs one task from the root and reports it with EV_TASK_REPORT.
@@ -42,5 +46,11 @@ char* NewEvpReport(const Evp* record, ErrorCode status);
 // The observer that the fitting steps hand to the minimiser, with the application context
 // as the observer's data word: turns the minimiser's events into progress events.
 u32 FitProgressCallback(FitEngine* record, u32 code, ...);
+
+// ---- Commands: each handler is named in the row of its code in the command table
+// (framework/commands/command_table.cpp).
+void CmdRunScript(AppContext* context);        // LC_RUN_SCRIPT
+void CmdRunStoredScript(AppContext* context);  // LC_RUN_STORED_SCRIPT
+void CmdRunTask(AppContext* context);          // LC_RUN_TASK
 
 }  // namespace vo

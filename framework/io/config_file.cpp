@@ -4,8 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/commands/command_table.h"
-#include "framework/commands/lib_command.h"
+#include "framework/context/lib_command.h"
 #include "runtime/memory.h"
 #include "runtime/os/file_calls.h"
 #include "runtime/os/folders.h"

@@ -116,4 +116,13 @@ std::string NewConfigContent(const char* heading, const std::string& body);
 // ends the section, so the body cannot hold one).
 std::string SetupBody(const char* text);
 
+// ---- Commands: each handler is named in the row of its code in the command table
+// (framework/commands/command_table.cpp).
+void CmdGetUserScript(AppContext* context);   // LC_GET_USER_SCRIPT
+void CmdSetUserScript(AppContext* context);   // LC_SET_USER_SCRIPT
+void CmdGetRecentFiles(AppContext* context);  // LC_GET_RECENT_FILES
+void CmdSetRecentFiles(AppContext* context);  // LC_SET_RECENT_FILES
+void CmdGetSetup(AppContext* context);        // LC_GET_SETUP
+void CmdSetSetup(AppContext* context);        // LC_SET_SETUP
+
 }  // namespace vo

@@ -6,9 +6,8 @@
 #include <algorithm>
 #include <string>
 
-#include "framework/commands/command_table.h"
 #include "framework/io/data_io.h"
-#include "framework/commands/lib_command.h"
+#include "framework/context/lib_command.h"
 #include "runtime/files.h"
 #include "runtime/memory.h"
 #include "runtime/message_boxes.h"

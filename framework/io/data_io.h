@@ -71,4 +71,10 @@ ErrorCode ReadFfcProfile(cVoData* root, const wch* fileName);
 ErrorCode ExportDataByType(cVoData* node, u32 type, u32 options, const wch* path);
 ErrorCode ExportCsv(cVoData* node, u32 options, const wch* path);
 
+// ---- Commands: each handler is named in the row of its code in the command table
+// (framework/commands/command_table.cpp).
+void CmdLoad(AppContext* context);           // LC_LOAD
+void CmdExport(AppContext* context);         // LC_EXPORT
+void CmdWriteTextFile(AppContext* context);  // LC_WRITE_TEXT_FILE
+
 }  // namespace vo

@@ -4,10 +4,9 @@
 #include <new>
 #include <vector>
 
-#include "framework/commands/command_table.h"
 #include "framework/io/data_io.h"
 #include "framework/io/simulated_data.h"
-#include "framework/commands/lib_command.h"
+#include "framework/context/lib_command.h"
 #include "runtime/memory.h"
 #include "runtime/number_parse.h"
 #include "runtime/number_text.h"

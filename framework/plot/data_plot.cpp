@@ -5,7 +5,6 @@
 #include <new>
 
 #include "framework/data/grid_parameter.h"
-#include "framework/commands/lib_command.h"
 #include "framework/data/vo_data.h"
 #include "realarray/grids.h"
 #include "runtime/memory.h"
@@ -129,6 +128,12 @@ void cVoDataPlot::SetOwnUnit(const char* unit) {
   unitText = ownUnit;
 }
 
+void cVoDataPlot::TakeXDisplay(const DisplayAxis& axis) {
+  SetOwnUnit(axis.unit);
+  displayScale = axis.scale;
+  displayOffset = axis.offset;
+}
+
 // Type, flags, creator word, unit and window of the kind; the node the curves come from and the
 // axis styles. 9 for a kind this plot does not know, 23 for data the kind needs and the tree
 // does not have.
@@ -152,21 +157,11 @@ ErrorCode cVoDataPlot::SetUpKind(cVoData** node, u32* axisStyles) {
 
   switch (setup->unit) {
     case Unit::kNone: break;
-    case Unit::kFirstBlock:
-      SetOwnUnit(first->xUnit);
-      displayScale = first->displayScale;
-      displayOffset = first->displayOffset;
-      break;
-    case Unit::kAttached:
-      SetOwnUnit((*node)->xUnit);
-      displayScale = (*node)->displayScale;
-      displayOffset = (*node)->displayOffset;
-      break;
+    case Unit::kFirstBlock: TakeXDisplay(first->XDisplay()); break;
+    case Unit::kAttached: TakeXDisplay((*node)->XDisplay()); break;
     case Unit::kSetOwn:
       TakeBlockUnit(set);
-      SetOwnUnit(set->xUnit);
-      displayScale = set->displayScale;
-      displayOffset = set->displayOffset;
+      TakeXDisplay(set->XDisplay());
       break;
     case Unit::kPercent: SetOwnUnit("%"); break;
   }

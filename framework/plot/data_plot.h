@@ -81,6 +81,8 @@ class VO_CLASS cVoDataPlot : public cPlot {
 
  private:
   ErrorCode SetUpKind(cVoData** node, u32* axisStyles);
+  // The x axis' display transform and a copy of its unit text.
+  void TakeXDisplay(const vo::DisplayAxis& axis);
   char* ownUnit;
 };
 

@@ -9,7 +9,7 @@
 #include "bruker_fixture.h"
 #include "framework/io/data_io.h"
 #include "framework/engine_fixture.h"
-#include "framework/commands/lib_command.h"
+#include "framework/context/lib_command.h"
 
 namespace {
 

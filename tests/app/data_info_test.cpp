@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "desktop_fixture.h"
-#include "framework/commands/dataset_queries.h"
+#include "framework/data/dataset_queries.h"
 #include "runtime/memory.h"
 #include "runtime/strings.h"
 

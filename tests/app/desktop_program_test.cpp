@@ -10,7 +10,7 @@
 #include "framework/io/data_io.h"
 #include "framework/engine_fixture.h"
 #include "framework/data/snapshots.h"
-#include "framework/commands/utility_commands.h"
+#include "framework/utility/utility_commands.h"
 #include "runtime/memory.h"
 
 using namespace vo;

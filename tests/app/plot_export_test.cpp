@@ -196,6 +196,23 @@ TEST_F(PlotExport, FailuresSayWhyAndLeaveNoFile) {
   EXPECT_EQ(Alerts()[3], "File system error");
 }
 
+// The dialog's items name each format by its value, whatever their order: every format is
+// offered once, and an item beyond the list exports as the export treats an unknown format.
+TEST(ExportFormats, EachItemNamesItsFormat) {
+  const struct {
+    u32 format;
+    const char* label;
+  } cases[] = {{EXPORT_TEXT_CSV, "Text CSV"}, {EXPORT_IMAGE_SVG, "Image SVG"}, {EXPORT_BRUKER, "Bruker TopSpin"}};
+  ASSERT_EQ(std::size(kExportFormats), std::size(cases));
+  for (const auto& c : cases) {
+    const u64 item = ExportItemOfFormat(c.format);
+    ASSERT_LT(item, std::size(kExportFormats)) << c.label;
+    EXPECT_EQ(ExportFormatOfItem(item), c.format) << c.label;
+    EXPECT_STREQ(kExportFormats[item].label, c.label);
+  }
+  EXPECT_EQ(ExportFormatOfItem(std::size(kExportFormats)), u32{EXPORT_IMAGE_SVG});
+}
+
 // Cancelling the file or folder dialog of any form ends the export with its status and leaves
 // the dialog open for another try, without an alert or a beep; a failure after it is
 // reported as ever.

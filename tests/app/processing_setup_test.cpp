@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <span>
 #include <string>
+#include <vector>
 
-#include "framework/commands/lib_command.h"
+#include "framework/context/lib_command.h"
 #include "runtime/os/folders.h"
 #include "runtime/memory.h"
 #include "runtime/strings.h"
@@ -90,7 +92,7 @@ TEST(SetupText, AllKeysOfBothColumnsReadBack) {
   EXPECT_NE(text.find("ZeroFillPar 14 15\r\n"), std::string::npos);
   EXPECT_NE(text.find("ApoExpPar 12.25 1\r\n"), std::string::npos);
   ProcessingSetup read = DefaultProcessingSetup();
-  EXPECT_EQ(SetupReadText(text.c_str(), &read), kSetupValueCount);
+  EXPECT_EQ(SetupReadText(text.c_str(), &read), 46u) << "20 settings of two columns and 6 of one";
   ExpectSameValues(read, written);
 }
 
@@ -247,6 +249,31 @@ TEST(SetupFile, SavedAndReadBackThroughTheConfigurationFile) {
 
   LibCommand(LC_FREE, context);
   fs::remove(path);
+}
+
+// The dialog's choices name the modes and grid types they stand for: each item finds its value
+// and back, an index beyond the items takes the given fallback, a value no item stands for has
+// no item.
+TEST(SetupChoices, ItemsAndValuesFindEachOther) {
+  const struct {
+    std::span<const SetupChoice> choices;
+    std::vector<std::string> items;
+    std::vector<u64> values;
+  } cases[] = {
+      {kPhaseChoices, {"Auto", "Magnitude", "Power"}, {vo::PHASE_CORRECTION, vo::PHASE_MAGNITUDE, vo::PHASE_POWER}},
+      {kBaselineChoices, {"Ablative", "PcBc"}, {vo::BASELINE_ABLATIVE, vo::BASELINE_PHASE_AND_BASELINE}},
+      {kGridChoices, {"LIN", "LOG"}, {GRID_LIN, GRID_LOG}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(c.choices.size(), c.items.size());
+    for (u64 i = 0; i < c.items.size(); ++i) {
+      EXPECT_EQ(c.choices[i].item, c.items[i]);
+      EXPECT_EQ(ChoiceValue(c.choices, i, 99), c.values[i]) << c.items[i];
+      EXPECT_EQ(ChoiceItem(c.choices, c.values[i]), i) << c.items[i];
+    }
+    EXPECT_EQ(ChoiceValue(c.choices, c.items.size(), 99), 99u);
+    EXPECT_EQ(ChoiceItem(c.choices, 99), c.items.size());
+  }
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/canvas.h"
-#include "framework/commands/plot_commands.h"
+#include "framework/plot/plot_commands.h"
 #include "window_fixture.h"
 
 namespace window_test {

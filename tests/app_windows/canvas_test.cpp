@@ -10,7 +10,7 @@
 
 #include "app/canvas.h"
 #include "canvas_fixture.h"
-#include "framework/commands/dataset_queries.h"
+#include "framework/data/dataset_queries.h"
 #include "framework/data/vo_data.h"
 #include "framework/plot/data_plot.h"
 #include "graphics/graphics_driver.h"

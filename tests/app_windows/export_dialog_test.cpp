@@ -78,13 +78,13 @@ class ExportDialogTest : public WindowTest {
     SetAppView(nullptr);
   }
   // Opens the dialog and makes the choices.
-  Fl_Window* Choose(const char* plot, const char* set, int format) {
+  Fl_Window* Choose(const char* plot, const char* set, u32 format) {
     OnExport(nullptr, nullptr);
     Fl_Window* window = ExportWindow();
     if (!window) return nullptr;
     Find<Fl_Round_Button>(window, plot)->setonly();
     Find<Fl_Round_Button>(window, set)->setonly();
-    Find<Fl_Choice>(window, "Export to: ")->value(format);
+    Find<Fl_Choice>(window, "Export to: ")->value(static_cast<int>(ExportItemOfFormat(format)));
     return window;
   }
   static void PressExport(Fl_Window* window) { Find<Fl_Return_Button>(window, "Export")->do_callback(); }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/commands/app_info.h"
+#include "framework/context/app_info.h"
 #include "framework/io/data_io.h"
 #include "runtime/console_capture.h"
 #include "runtime/memory.h"
@@ -362,7 +362,7 @@ TEST_F(FrontEnd, RunForTheConsoleKindShowsTheMainMenuUntilTheInputEnds) {
   LibCommand(LC_RUN, context);
   const std::string text = console.Output();
   EXPECT_EQ(vo::InstalledConsoleFrontEnd().run, ConsoleRunMainMenu);
-  EXPECT_EQ(vo::InstalledConsoleFrontEnd().dataDropped, ConsoleOnDataDropped);
+  EXPECT_EQ(context->listener, vo::ConsoleListener);
   vo::InstallConsoleFrontEnd(previous);
   EXPECT_EQ(context->status, 0u);  // the drop, the last command, succeeded
   EXPECT_EQ(context->argument, reinterpret_cast<u64>(&info));
@@ -390,6 +390,7 @@ TEST_F(FrontEnd, RunKeepsTheStatusTheMenuLeft) {
       {"t.d", 0, VO_OK},
   };
   static std::vector<u32> failed;
+  static bool callbackHeardTheDrop;
   for (const Case& c : cases) {
     AppInfoBlock info;
     InitAppInfoHeader(&info);
@@ -398,8 +399,10 @@ TEST_F(FrontEnd, RunKeepsTheStatusTheMenuLeft) {
     MakeZones({{1}});
     if (c.shellStatus) ui.PlanShellStatus(c.shellStatus);
     failed.clear();
+    callbackHeardTheDrop = false;
     context->callback = [](u32 event, AppContext* ctx) -> u64 {
       if (event == EV_COMMAND_FAILED) failed.push_back(ctx->status);
+      if (event == EV_DATA_CLOSED) callbackHeardTheDrop = true;
       return 0;
     };
     PipeConsole console(c.input);
@@ -410,6 +413,8 @@ TEST_F(FrontEnd, RunKeepsTheStatusTheMenuLeft) {
     EXPECT_EQ(context->status, c.status) << c.input;
     // the run's own EV_COMMAND_FAILED comes last, after those of the nested commands
     EXPECT_EQ(failed.empty() ? 0u : failed.back(), c.status) << c.input;
+    // the front end takes the drop ("d") for itself
+    EXPECT_FALSE(callbackHeardTheDrop) << c.input;
   }
 }
 

@@ -1,4 +1,4 @@
-#include "framework/commands/app_info.h"
+#include "framework/context/app_info.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/commands/lib_command.h"
+#include "framework/context/lib_command.h"
 #include "framework/data/snapshots.h"
 #include "framework/data/vo_data.h"
 #include "runtime/memory.h"

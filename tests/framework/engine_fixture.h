@@ -12,7 +12,7 @@
 
 #include "framework/data/data_kinds.h"
 #include "framework/engine/evp.h"
-#include "framework/commands/lib_command.h"
+#include "framework/context/lib_command.h"
 #include "framework/engine/task_scripts.h"
 #include "framework/data/vo_data.h"
 #include "realarray/grids.h"

@@ -1,4 +1,4 @@
-#include "framework/commands/lib_command.h"
+#include "framework/context/lib_command.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/commands/app_info.h"
+#include "framework/context/app_info.h"
 #include "framework/commands/command_table.h"
-#include "framework/commands/utility_commands.h"
+#include "framework/utility/utility_commands.h"
 #include "framework/data/vo_data.h"
 #include "runtime/number_text.h"
 #include "runtime/strings.h"
@@ -79,6 +79,7 @@ TEST(LibCommandCreate, NewContextIsZeroExceptTheCommandWord) {
   EXPECT_EQ(context->argument, 0u);
   EXPECT_EQ(context->result, 0u);
   EXPECT_EQ(context->dataRoot, nullptr);
+  EXPECT_EQ(context->listener, nullptr);
   EXPECT_EQ(LibCommand(LC_FREE, context), nullptr);
 }
 
@@ -340,6 +341,55 @@ TEST_F(CommandTest, SendEventPutsBackTheSendersArgumentAndCommandWord) {
   EXPECT_EQ(SendEventEvenWhenQuiet(context, EV_NOTIFY), 5u);
 }
 
+// A front end inside the library listens beside the callback: it hears every event first,
+// also on a quiet context and without a callback, and what it takes goes no further. Whatever
+// it does to the argument slot and the command word, the sender finds them as they were.
+std::vector<u32> gHeard;
+
+bool TakesTheDrop(u32 event, AppContext* context) {
+  gHeard.push_back(event);
+  context->argument = 999;
+  context->command = LC_NOP;
+  return event == EV_DATA_CLOSED;
+}
+
+TEST_F(CommandTest, AListenerHearsFirstAndKeepsWhatItTakes) {
+  struct Case {
+    u32 event;
+    u32 flags;
+    bool callback;
+    bool evenWhenQuiet;
+    bool callbackHears;
+  } cases[] = {
+      {EV_DATA_CLOSED, 0, true, false, false},
+      {EV_NOTIFY, 0, true, false, true},
+      {EV_DATA_CLOSED, CTX_QUIET, true, false, false},
+      {EV_NOTIFY, CTX_QUIET, true, false, false},
+      {EV_DATA_CLOSED, 0, false, false, false},
+      {EV_APP_NAME, CTX_QUIET, true, true, true},
+      {EV_DATA_CLOSED, CTX_QUIET, true, true, false},
+  };
+  context->listener = TakesTheDrop;
+  recorder.hook = [](u32, AppContext*) -> u64 { return 5; };
+  for (const Case& c : cases) {
+    gHeard.clear();
+    recorder.events.clear();
+    context->flags = c.flags;
+    context->callback = c.callback ? RecordingCallback : nullptr;
+    context->argument = 77;
+    context->command = LC_LOAD;
+    const u64 answer = c.evenWhenQuiet ? SendEventEvenWhenQuiet(context, c.event) : SendEvent(context, c.event);
+    EXPECT_EQ(gHeard, std::vector<u32>{c.event}) << c.event << " " << c.flags;
+    EXPECT_EQ(recorder.events.size(), c.callbackHears ? 1u : 0u) << c.event << " " << c.flags;
+    EXPECT_EQ(answer, c.callbackHears ? 5u : 0u) << c.event << " " << c.flags;
+    EXPECT_EQ(context->argument, 77u);
+    EXPECT_EQ(context->command, LC_LOAD);
+  }
+  context->flags = 0;
+  context->callback = RecordingCallback;
+  context->listener = nullptr;
+}
+
 // ---- Error texts and releases --------------------------------------------------------------
 
 struct ErrorTextCase {
@@ -529,7 +579,8 @@ TEST_F(RunTest, QuietWindowKindSendsNeitherInitNorRun) {
 
 // The console kind runs the front end installed above the framework (the library's own when
 // none is, see the console tests); LC_RUN keeps the status its nested commands left. Other
-// kinds do nothing.
+// kinds do nothing. A front end hears of the data as an application does, through an event:
+// its listener takes the drop, which then does not reach the callback.
 AppContext* gFrontEndContext = nullptr;
 u32 gFrontEndRuns = 0, gFrontEndDrops = 0;
 
@@ -540,10 +591,14 @@ TEST_F(RunTest, ConsoleKindRunsTheInstalledFrontEnd) {
       [](AppContext* c) {
         gFrontEndContext = c;
         ++gFrontEndRuns;
+        c->listener = [](u32 event, AppContext*) {
+          if (event != EV_DATA_CLOSED) return false;
+          ++gFrontEndDrops;
+          return true;
+        };
         c->dataRoot = new cVoData(0);
         LibCommand(LC_CLOSE_DATA, c);  // the front end hears of it, the callback does not
-      },
-      [](AppContext*) { ++gFrontEndDrops; }});
+      }});
   block.kind = APP_KIND_CONSOLE;
   Run(LC_RUN, reinterpret_cast<u64>(&block));
   EXPECT_EQ(context->status, 0u);
@@ -554,7 +609,7 @@ TEST_F(RunTest, ConsoleKindRunsTheInstalledFrontEnd) {
   EXPECT_EQ(Narrow(block.libBanner), "Velmora 1.0.483");
 
   // A front end whose last command failed: LC_RUN ends with that status and says so once.
-  InstallConsoleFrontEnd(ConsoleFrontEnd{[](AppContext* c) { LibCommand(LC_RESERVED_112, c); }, nullptr});
+  InstallConsoleFrontEnd(ConsoleFrontEnd{[](AppContext* c) { LibCommand(LC_RESERVED_112, c); }});
   Run(LC_RUN, reinterpret_cast<u64>(&block));
   EXPECT_EQ(context->status, VO_ERR_NOT_IMPLEMENTED);
   EXPECT_EQ(recorder.Codes(), (std::vector<u32>{EV_COMMAND_BEGIN, EV_COMMAND_BEGIN, EV_COMMAND_END, EV_COMMAND_FAILED,
@@ -595,6 +650,18 @@ TEST_F(CommandTest, FreeClosesTheDataAndTellsAWindowApplication) {
   context->callback = RecordingCallback;
   EXPECT_EQ(LibCommand(LC_FREE, doomed), nullptr);
   EXPECT_EQ(recorder.Codes(), std::vector<u32>{EV_DATA_CLOSED});
+}
+
+// Closing the data only says so: whoever shows the data listens, whatever kind the
+// application declared.
+TEST_F(RunTest, CloseDataSendsItsEventWhateverTheKind) {
+  for (u32 kind : {u32{APP_KIND_WINDOW}, u32{APP_KIND_CONSOLE}, 7u}) {
+    LibraryAppInfo().kind = kind;
+    context->dataRoot = new cVoData(0);
+    Run(LC_CLOSE_DATA);
+    EXPECT_EQ(context->dataRoot, nullptr);
+    EXPECT_EQ(recorder.Codes(), (std::vector<u32>{EV_COMMAND_BEGIN, EV_DATA_CLOSED, EV_COMMAND_END})) << kind;
+  }
 }
 
 }  // namespace

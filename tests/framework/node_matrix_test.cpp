@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "framework/data/vo_data.h"
@@ -327,11 +328,19 @@ TEST(NodeMatrix, GetResultComputesEachTime) {
 }
 
 // One pass for both extremes gives what the two slots give, stored where they store them: a
-// plain row, signed zeros, a NaN first value (no range: the slots keep what they held) and a
-// row the node does not have.
+// plain row, signed zeros, a NaN first value (no range: the slots keep what they held), an
+// infinite first or later value and a range too wide for a double (no range either), NaN
+// inside, rows long enough for the vector lanes with their extremes in every lane and in the
+// tail, and a row the node does not have.
 TEST(NodeMatrix, RowRangeIsTheMinimumAndMaximumSlots) {
-  const f64 nan = std::nan("");
-  const std::vector<std::vector<f64>> rows = {{3, -1, 7, 7, -1}, {0.0, -0.0, 2.0, -0.0}, {nan, 1.0, 2.0}};
+  const f64 nan = std::nan(""), inf = std::numeric_limits<f64>::infinity();
+  std::vector<f64> zeros(29, 0.0), lanes(37);
+  zeros[3] = -0.0, zeros[20] = -0.0;
+  for (u64 i = 0; i < lanes.size(); ++i) lanes[i] = static_cast<f64>((i * 7) % 11) - 5.0;
+  lanes[12] = nan, lanes[35] = -9.0;
+  const std::vector<std::vector<f64>> rows = {{3, -1, 7, 7, -1},  {0.0, -0.0, 2.0, -0.0}, {nan, 1.0, 2.0},
+                                              {inf, 1.0, 2.0},    {1.0, -inf, 2.0},       {1e308, -1e308, 0.5},
+                                              {2.0, nan, -3.0, 5}, zeros,                 lanes};
   for (const auto& values : rows) {
     cVoData node;
     ASSERT_EQ(node.Allocate(values.size(), 2, 1, 0.0, 1.0), 0u);

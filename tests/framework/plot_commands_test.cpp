@@ -4,6 +4,7 @@
 // apodization curve, and plots that outlive the tree they were built from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -483,6 +484,66 @@ TEST_F(PlotCommandsTest, PlotsOutliveTheTreeTheyWereBuiltFrom) {
     ASSERT_EQ(Root(), nullptr);
     expectSameDrawing("then close");
   }
+}
+
+// A plot drawn while a script runs (the desktop program draws whenever a step reports) reads
+// its rows and keeps their extremes with the blocks; the script's next step scales the same
+// blocks in place. A plot built after that step, within the script or after it, shows the rows
+// as they are then, not the extremes noted before: each block normalized to 1, then to 2.
+namespace {
+f64 LargestReal(const cVoData* block) {
+  const f64* real = block->RowPointer(1);
+  return *std::max_element(real, real + block->points);
+}
+
+struct PlotsDrawnBetweenSteps {
+  PlotCommands* commands = nullptr;
+  std::vector<std::unique_ptr<ShownPlot>> plots;
+  std::vector<f64> tallest, shown;  // the largest real value of all blocks, and the 1D plot's top
+};
+PlotsDrawnBetweenSteps* gBetweenSteps = nullptr;
+
+u64 DrawOnEveryStep(u32 event, AppContext* context) {
+  const u64 answer = engine_test::RecordingCallback(event, context);
+  if (event == EV_STEP_DONE && gBetweenSteps) {
+    PlotsDrawnBetweenSteps& drawn = *gBetweenSteps;
+    drawn.plots.push_back(std::make_unique<ShownPlot>(drawn.commands, PLOT_KIND_2D_MAP, 0));
+    drawn.plots.push_back(std::make_unique<ShownPlot>(drawn.commands, PLOT_KIND_1D, 0, 1));
+    f64 tallest = -1.0;
+    for (const cVoData* block = context->dataRoot->ChildAt(0)->FirstChild(); block; block = block->NextSibling())
+      tallest = std::max(tallest, LargestReal(block));
+    drawn.tallest.push_back(tallest);
+    drawn.shown.push_back(drawn.plots.back()->plot ? drawn.plots.back()->plot->yDataMax : kNaN);
+  }
+  return answer;
+}
+}  // namespace
+
+TEST_F(PlotCommandsTest, PlotsAfterAStepShowTheRowsItWroteInPlace) {
+  Root()->AddChild(SpectraSet(4));
+  // Rows that start at zero start there after any scaling: only their later values tell.
+  for (cVoData* block = Set(0)->FirstChild(); block; block = block->NextSibling())
+    block->RowPointer(1)[0] = block->RowPointer(2)[0] = 0.0;
+  PlotsDrawnBetweenSteps between;
+  between.commands = &commands;
+  gBetweenSteps = &between;
+  context->callback = DrawOnEveryStep;
+  ASSERT_EQ(RunScript("#NORMALIZE, 1, 9, 1z0, , 1.0\r\n#NORMALIZE, 1, 9, 1z0, , 2.0\r\n"), 0u);
+  context->callback = engine_test::RecordingCallback;
+  gBetweenSteps = nullptr;
+  EXPECT_EQ(between.tallest, (std::vector<f64>{1.0, 2.0}));  // one report a step
+  EXPECT_EQ(between.shown, between.tallest);
+
+  ShownPlot spectrum(&commands, PLOT_KIND_1D, 0, 1), map(&commands, PLOT_KIND_2D_MAP, 0);
+  ASSERT_NE(spectrum.plot, nullptr);
+  ASSERT_NE(map.plot, nullptr);
+  EXPECT_EQ(spectrum.plot->yDataMax, 2.0);  // every block on the scale of the set
+  u64 b = 0;
+  for (const cGwArr* real = map.plot->trace->FindArray("real", map.plot->trace->FirstArray()); real;
+       real = map.plot->trace->FindArray("real", real->next), ++b)
+    EXPECT_EQ(real->maximum, LargestReal(Set(0)->ChildAt(b))) << b;
+  EXPECT_EQ(b, 4u);
+  between.plots.clear();  // deleted while the commands are still there
 }
 
 // ---- Drawing ---------------------------------------------------------------------------------------

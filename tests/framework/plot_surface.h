@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/commands/app_info.h"
+#include "framework/context/app_info.h"
 #include "framework/plot/data_plot.h"
-#include "framework/commands/lib_command.h"
-#include "framework/commands/plot_commands.h"
+#include "framework/context/lib_command.h"
+#include "framework/plot/plot_commands.h"
 #include "graphics/recording_driver.h"
 
 namespace plot_test {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "framework/commands/dataset_queries.h"
+#include "framework/data/dataset_queries.h"
 #include "framework/data/snapshots.h"
 #include "realarray/grids.h"
 #include "spectra/signal_regions.h"
@@ -99,44 +99,37 @@ class VizaRoad : public EngineTest {
   }
 };
 
-TEST_F(VizaRoad, ProtonDataWithALinearRamp) {
-  DiffusionSet d;
-  Load(d);
-  ProcessFids(d);
-  RunViza();
-  CheckDiffusionRows(d);
-}
-
-TEST_F(VizaRoad, GradientListLinearInGSquared) {
-  DiffusionSet d;
-  d.squareRamp = true;
-  Load(d);
-  ProcessFids(d);
-  RunViza();
-  CheckDiffusionRows(d);
-  EXPECT_EQ(Set(0)->parameters.LocateKey("GRADLIST"), VO_ALL) << "the list no longer describes the set";
-}
-
-TEST_F(VizaRoad, Silicon29UsesItsOwnGyromagneticRatio) {
-  DiffusionSet d;
-  d.nucleus = "29Si";
-  d.gammaRatio = 8.465499 / 42.5763881;
-  d.gFirst = 10.0;  // the weaker nucleus needs stronger gradients for the same decays
-  d.gLast = 250.0;
-  Load(d);
-  ProcessFids(d);
-  RunViza();
-  CheckDiffusionRows(d);
-}
-
-TEST_F(VizaRoad, LinearRampThroughZero) {
-  DiffusionSet d;
-  d.gFirst = -20.0;  // b is not monotonic along such a ramp
-  d.gLast = 50.0;
-  Load(d);
-  ProcessFids(d);
-  RunViza();
-  CheckDiffusionRows(d);
+// The road in each gradient mode: a linear ramp of either sign, a list linear in g^2, and a
+// nucleus with its own gyromagnetic ratio.
+TEST_F(VizaRoad, DiffusionRowsPeakAtTheTrueCoefficients) {
+  struct Case {
+    const char* what;
+    bool squareRamp;
+    const char* nucleus;
+    f64 gammaRatio;
+    f64 gFirst, gLast;
+  };
+  const Case cases[] = {
+      {"proton data with a linear ramp", false, "1H", 1.0, 2.0, 50.0},
+      {"a gradient list linear in g^2", true, "1H", 1.0, 2.0, 50.0},
+      // The weaker nucleus needs stronger gradients for the same decays.
+      {"silicon 29 with its own gyromagnetic ratio", false, "29Si", 8.465499 / 42.5763881, 10.0, 250.0},
+      {"a linear ramp through zero", false, "1H", 1.0, -20.0, 50.0},  // b is not monotonic along it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DiffusionSet d;
+    d.squareRamp = c.squareRamp;
+    d.nucleus = c.nucleus;
+    d.gammaRatio = c.gammaRatio;
+    d.gFirst = c.gFirst;
+    d.gLast = c.gLast;
+    Load(d);
+    ProcessFids(d);
+    RunViza();
+    CheckDiffusionRows(d);
+    EXPECT_EQ(Set(0)->parameters.LocateKey("GRADLIST"), VO_ALL) << "no list describes the set's rows";
+  }
 }
 
 TEST_F(VizaRoad, UndoAfterVizaBringsBackTheFidResult) {
@@ -295,15 +288,16 @@ TEST_F(VizaRoad, FailuresLeaveTheSetUnchanged) {
   DiffusionSet d;
   d.points = 512;
   d.blocks = 4;
-  Load(d);
-  ProcessFids(d);
-  context->flags |= CTX_NO_SNAPSHOT;
 
+  // The blocks the line finds: the processed spectra, one of them shorter than the others, or
+  // the FIDs as loaded.
+  enum class Blocks { kSpectra, kOneShorter, kFids };
   struct Case {
     const char* key;    // parameter to change (null: none)
     const char* value;  // its new value (null: delete it)
     const char* line;
     ErrorCode status;
+    Blocks blocks = Blocks::kSpectra;
   };
   const Case cases[] = {
       {"LITDEL", nullptr, "#VIZA, 1, 0, 1z0, , 16, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_MISSING_PARAMETERS},
@@ -333,18 +327,23 @@ TEST_F(VizaRoad, FailuresLeaveTheSetUnchanged) {
       // A trial count whose rows would not fit the machine's memory: refused before allocating.
       {nullptr, nullptr, "#VIZA, 1, 0, 1z0, , 1000000000000, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_ALLOC},
       {nullptr, nullptr, "#VIZA, 1, 0, 1z0, , 18446744073709551614, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_ALLOC},
+      {nullptr, nullptr, "#VIZA, 1, 0, 1z0, , 8, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_ILLEGAL_DATA, Blocks::kOneShorter},
+      {nullptr, nullptr, "#VIZA, 1, 0, 1z0, , 8, 2, 1e-08, 2.5e-05, 1, 0", VO_ERR_ILLEGAL_DATA_TYPE, Blocks::kFids},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    cVoAsciPars saved(Set(0)->parameters);
+    Load(d);
+    if (c.blocks != Blocks::kFids) ProcessFids(d);
+    if (c.blocks == Blocks::kOneShorter) Set(0)->LastChild()->ResizePoints(0, 128);
     if (c.key) {
       if (c.value) Set(0)->parameters.SetKey(c.key, c.value);
       else Set(0)->parameters.DeleteKey(c.key);
     }
     const cVoData before(*Root());
+    context->flags |= CTX_NO_SNAPSHOT;
     EXPECT_EQ(RunScript(c.line), c.status);
+    context->flags &= ~CTX_NO_SNAPSHOT;
     ExpectSameNode(&before, Root(), "root");
-    Set(0)->parameters = saved;
   }
 }
 
@@ -392,28 +391,6 @@ TEST_F(VizaRoad, NoSignalColumnGivesRowsOfZeros) {
   const cVoData* reference = Set(0)->FirstChild()->older;
   ASSERT_NE(reference, nullptr);
   for (u64 c = 0; c < reference->points; ++c) ASSERT_EQ(reference->RowPointer(1)[c], 0.0);
-}
-
-TEST_F(VizaRoad, BlocksOfAnotherLengthAreRefused) {
-  DiffusionSet d;
-  d.points = 256;
-  d.blocks = 3;
-  Load(d);
-  ProcessFids(d);
-  Set(0)->LastChild()->ResizePoints(0, 128);
-  const cVoData before(*Root());
-  EXPECT_EQ(RunScript("#VIZA, 1, 0, 1z0, , 8, 2, 1e-08, 2.5e-05, 1, 0"), VO_ERR_ILLEGAL_DATA);
-  ExpectSameNode(&before, Root(), "root");
-}
-
-TEST_F(VizaRoad, FidBlocksAreRefused) {
-  DiffusionSet d;
-  d.points = 256;
-  d.blocks = 3;
-  Load(d);
-  const cVoData before(*Root());
-  EXPECT_EQ(RunScript("#VIZA, 1, 0, 1z0, , 8, 2, 1e-08, 2.5e-05, 1, 0"), VO_ERR_ILLEGAL_DATA_TYPE);
-  ExpectSameNode(&before, Root(), "root");
 }
 
 TEST_F(VizaRoad, DminAboveDmaxAreExchanged) {

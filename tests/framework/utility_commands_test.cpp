@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "framework/commands/lib_command.h"
-#include "framework/commands/utility_commands.h"
+#include "framework/context/lib_command.h"
+#include "framework/utility/utility_commands.h"
 #include "framework/data/vo_data.h"
 #include "runtime/os/scripted_ui.h"
 #include "runtime/os/utf.h"

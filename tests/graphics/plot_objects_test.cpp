@@ -527,7 +527,7 @@ TEST(TraceArrays, ExtremesAndDirection) {
 // The extremes and direction of an array are those of the loop over its values, to the bit,
 // however NaN, infinities and zeros of either sign fall: a table of random arrays drawn from
 // such values against the loop itself, also in the form the curve drawing uses (infinities
-// passed over like NaN).
+// passed over like NaN), in every compiled form of the extremes the processor runs.
 TEST(TraceArrays, ExtremesAreThoseOfTheLoopOverTheValues) {
   const f64 inf = std::numeric_limits<f64>::infinity(), nan = std::nan("");
   const f64 pool[] = {nan, inf, -inf, 0.0, -0.0, 1.0, -1.0, 2.5, -2.5, 1e300, -1e-300};
@@ -536,6 +536,9 @@ TEST(TraceArrays, ExtremesAreThoseOfTheLoopOverTheValues) {
     std::memcpy(&b, &v, sizeof b);
     return b;
   };
+  std::vector<vo::Kernel> kernels;
+  for (vo::Kernel kernel : {vo::Kernel::kSse2, vo::Kernel::kAvx2, vo::Kernel::kAvx512})
+    if (vo::Runs(kernel)) kernels.push_back(kernel);
   u64 random = 12345;
   auto next = [&] {
     random = random * 6364136223846793005ull + 1442695040888963407ull;
@@ -551,10 +554,12 @@ TEST(TraceArrays, ExtremesAreThoseOfTheLoopOverTheValues) {
       while (first < n && !std::isfinite(v[first])) ++first;
       if (first < n) lo = hi = v[first];
       i64 direction = v[0] > v[n - 1] ? -1 : 1;
+      u64 notFalling = 0;
       for (u64 i = 1; i < n; ++i) {
         if (lo > v[i]) lo = v[i];
         else if (v[i] > hi) hi = v[i];
         if (v[i] >= v[i - 1]) {
+          ++notFalling;
           if (direction < 0) direction = 0;
         } else if (direction > 0) {
           direction = 0;
@@ -566,17 +571,30 @@ TEST(TraceArrays, ExtremesAreThoseOfTheLoopOverTheValues) {
       EXPECT_EQ(array.direction, direction) << n << " " << trial;
 
       // The curve drawing's form: from the first finite value on, finite values only.
-      if (first == n) continue;
-      f64 flo = v[first], fhi = v[first];
+      f64 flo = 0.0, fhi = 0.0;
+      if (first < n) flo = fhi = v[first];
       for (u64 i = first + 1; i < n; ++i) {
         if (!std::isfinite(v[i])) continue;
         if (v[i] < flo) flo = v[i];
         else if (v[i] > fhi) fhi = v[i];
       }
-      f64 glo = 0.0, ghi = 0.0;
-      vo::ValueExtremes(v.data() + first + 1, n - first - 1, v[first], false, &glo, &ghi);
-      EXPECT_EQ(bits(glo), bits(flo)) << n << " " << trial;
-      EXPECT_EQ(bits(ghi), bits(fhi)) << n << " " << trial;
+      for (vo::Kernel kernel : kernels) {
+        const int form = static_cast<int>(kernel);
+        if (first < n) {
+          f64 glo = 0.0, ghi = 0.0;
+          vo::ValueExtremes(kernel, v.data() + first + 1, n - first - 1, v[first], false, &glo, &ghi);
+          EXPECT_EQ(bits(glo), bits(flo)) << n << " " << trial << " form " << form;
+          EXPECT_EQ(bits(ghi), bits(fhi)) << n << " " << trial << " form " << form;
+        }
+        // The array's form, with the count of steps that do not fall.
+        f64 alo = 0.0, ahi = 0.0;
+        u64 steps = 0;
+        vo::ValueExtremes(kernel, v.data() + 1, n - 1, first < n ? v[first] : 0.0, true, &alo, &ahi, &steps);
+        EXPECT_EQ(steps, notFalling) << n << " " << trial << " form " << form;
+        if (first == n) continue;
+        EXPECT_EQ(bits(alo), bits(lo)) << n << " " << trial << " form " << form;
+        EXPECT_EQ(bits(ahi), bits(hi)) << n << " " << trial << " form " << form;
+      }
     }
   }
 }

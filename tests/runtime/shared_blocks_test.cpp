@@ -166,3 +166,44 @@ TEST(SharedBlocks, SourcePagesAreCopiedOnlyWhereWritten) {
 }
 
 }  // namespace
+
+// A note is found for the same values, count and start only, in the epoch it was taken in, and
+// goes with its block: a block made again in the storage of one let go of (the large one is
+// kept for reuse) starts without notes, and under AddressSanitizer a note left behind would be
+// reported as a leak.
+TEST(SharedBlocks, NotesHoldForTheirValuesUntilTheDataChange) {
+  for (u64 bytes : {u64{64} * sizeof(f64), vo::kSharedBlockOnPages}) {
+    SCOPED_TRACE(bytes);
+    auto* block = static_cast<f64*>(vo::NewSharedBlock(bytes, true));
+    ASSERT_NE(block, nullptr);
+    const vo::SpanNote kept{block + 1, 31, 0x4000000000000000u, -2.0, 5.0, 17};
+    vo::KeepSpanNote(block, kept);
+    const vo::SpanNote asks[] = {
+        {block + 1, 31, 0x4000000000000000u, 0, 0, 0},  // the same: found
+        {block + 2, 31, 0x4000000000000000u, 0, 0, 0},  // other values
+        {block + 1, 30, 0x4000000000000000u, 0, 0, 0},  // another count
+        {block + 1, 31, 0x3FF0000000000000u, 0, 0, 0},  // another start
+    };
+    for (u64 i = 0; i < std::size(asks); ++i) {
+      vo::SpanNote note = asks[i];
+      EXPECT_EQ(vo::FindSpanNote(block, &note), i == 0) << i;
+      if (i == 0) {
+        EXPECT_TRUE(note.minimum == -2.0 && note.maximum == 5.0 && note.notFalling == 17u);
+      }
+    }
+    vo::SpanNote note = asks[0];
+    EXPECT_FALSE(vo::FindSpanNote(nullptr, &note));
+    vo::ForgetSpanNotes();
+    EXPECT_FALSE(vo::FindSpanNote(block, &note));
+    vo::KeepSpanNote(block, kept);  // a note of the new epoch
+    EXPECT_TRUE(vo::FindSpanNote(block, &note));
+    vo::ReleaseSharedBlock(block);
+
+    auto* again = static_cast<f64*>(vo::NewSharedBlock(bytes, true));
+    ASSERT_NE(again, nullptr);
+    note = {again + 1, 31, 0x4000000000000000u, 0, 0, 0};
+    EXPECT_FALSE(vo::FindSpanNote(again, &note));
+    vo::ReleaseSharedBlock(again);
+  }
+  vo::ReleaseRetainedBlocks();
+}

@@ -1,7 +1,7 @@
 // The request records of the plot commands (LC_PLOT_CREATE to LC_SET_REFERENCE_FREQUENCY).
 // An application holds its plots as opaque pointers: LC_PLOT_CREATE makes one for a drawing
 // surface and every later question about it goes through these commands; their handlers are
-// declared with the dispatch table (framework/commands/command_table.h).
+// declared below.
 //
 // LC_PLOT_CREATE takes the surface's device handle, the address of its u64 identifier
 // (framework/plot/data_plot.h), and answers the plot or null; LC_PLOT_DELETE takes the address of
@@ -44,3 +44,31 @@ struct PositionRequest {
 
 // Answer of the conversions to device coordinates without a plot or window.
 inline constexpr u64 kNoDevicePosition = 0x8000000000000000ull;
+
+struct AppContext;
+
+namespace vo {
+
+// ---- Commands: each handler is named in the row of its code in the command table
+// (framework/commands/command_table.cpp).
+void CmdPlotCreate(AppContext* context);             // LC_PLOT_CREATE
+void CmdPlotDraw(AppContext* context);               // LC_PLOT_DRAW
+void CmdPlotDelete(AppContext* context);             // LC_PLOT_DELETE
+void CmdPlotOrientation(AppContext* context);        // LC_PLOT_ORIENTATION
+void CmdUserXToDevice(AppContext* context);          // LC_USER_X_TO_DEVICE
+void CmdDeviceXToUser(AppContext* context);          // LC_DEVICE_X_TO_USER
+void CmdUserYToDevice(AppContext* context);          // LC_USER_Y_TO_DEVICE
+void CmdDeviceYToUser(AppContext* context);          // LC_DEVICE_Y_TO_USER
+void CmdPlotToSvg(AppContext* context);              // LC_PLOT_TO_SVG
+void CmdPlotZoomY(AppContext* context);              // LC_PLOT_ZOOM_Y
+void CmdPlotZoomRect(AppContext* context);           // LC_PLOT_ZOOM_RECT
+void CmdPlotSetRanges(AppContext* context);          // LC_PLOT_SET_RANGES
+void CmdPositionText(AppContext* context);           // LC_POSITION_TEXT
+void CmdCursorTextH(AppContext* context);            // LC_CURSOR_TEXT_H
+void CmdCursorTextV(AppContext* context);            // LC_CURSOR_TEXT_V
+void CmdNearestPoint(AppContext* context);           // LC_NEAREST_POINT
+void CmdShowApodization(AppContext* context);        // LC_SHOW_APODIZATION
+void CmdHideApodization(AppContext* context);        // LC_HIDE_APODIZATION
+void CmdSetReferenceFrequency(AppContext* context);  // LC_SET_REFERENCE_FREQUENCY
+
+}  // namespace vo

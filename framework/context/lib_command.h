@@ -13,6 +13,12 @@ struct AppContext;
 // events that ask for one.
 using AppCallback = u64 (*)(u32 event, AppContext* context);
 
+// A front end that runs inside the library (the console menus) listens to its context beside
+// the application's callback: it hears each event first, also on a quiet context or one
+// without a callback, and answers true when the event was its own, which then goes no
+// further.
+using EventListener = bool (*)(u32 event, AppContext* context);
+
 // Context flag bits. The library gives the other bits no meaning.
 enum : u32 {
   CTX_NO_SNAPSHOT = 0x10000000u,   // no data snapshot around a task or script run
@@ -33,6 +39,7 @@ struct AppContext {
   // (all ones while no fit runs) and the number of progress reports of the run so far.
   u64 fitObservedSet = VO_ALL;
   u64 fitProgressCount = 0;
+  EventListener listener = nullptr;  // null: only the callback hears the events
 };
 
 // Command codes.
@@ -149,13 +156,15 @@ VO_API AppContext* LibCommand(u32 code, AppContext* context);
 
 namespace vo {
 
-// Sends an event when the context has a callback and is not quiet; returns the callback's
-// answer (0 when nothing was sent). The argument slot and the command word are put back as
+// Sends an event: to the context's listener, and when the listener did not take it, to the
+// callback when the context has one and is not quiet; returns the callback's answer (0 when
+// the callback was not called). The argument slot and the command word are put back as
 // they were before the call, so a command issued from inside the callback cannot leave the
 // sending command with someone else's argument.
 u64 SendEvent(AppContext* context, u32 event);
 
-// Sends an event whatever the quiet bit says (EV_APP_NAME), but never to a missing callback.
+// Sends an event whatever the quiet bit says (EV_APP_NAME), but never to a missing callback;
+// the listener hears it first as with SendEvent.
 u64 SendEventEvenWhenQuiet(AppContext* context, u32 event);
 
 // Asks the application for its name: clears the result slot and sends EV_APP_NAME. Returns

@@ -2,13 +2,13 @@
 // parameters (list, read, set), its processing-state word, and copying one block into a new
 // set of its own. Set i is child i of the data root; texts answered are the node's own unless
 // a command says it answers a new text.
-#include "framework/commands/dataset_queries.h"
+#include "framework/data/dataset_queries.h"
 
 #include <bit>
 #include <new>
 #include <string>
 
-#include "framework/commands/command_table.h"
+#include "framework/context/lib_command.h"
 #include "framework/data/vo_data.h"
 #include "runtime/memory.h"
 #include "runtime/string_search.h"

@@ -1,12 +1,12 @@
 // The plot commands: how an application creates, draws, zooms, converts coordinates of and
 // queries the opaque plots of its drawing surfaces.
-#include "framework/commands/plot_commands.h"
+#include "framework/plot/plot_commands.h"
 
 #include <cstring>
 #include <utility>
 
-#include "framework/commands/app_info.h"
-#include "framework/commands/command_table.h"
+#include "framework/context/app_info.h"
+#include "framework/context/lib_command.h"
 #include "framework/plot/data_plot.h"
 #include "graphics/svg.h"
 #include "runtime/memory.h"

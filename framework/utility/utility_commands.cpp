@@ -1,12 +1,11 @@
 // Utility commands: error texts, the local time, opening documents and folders with the
 // desktop, releasing returned blocks and objects, the nuclide calculator, the notification
 // hook and the console primitives of console front ends.
-#include "framework/commands/utility_commands.h"
+#include "framework/utility/utility_commands.h"
 
 #include <string>
 
-#include "framework/commands/command_table.h"
-#include "framework/io/data_io.h"
+#include "framework/context/lib_command.h"
 #include "framework/data/vo_data.h"
 #include "runtime/console_menus.h"
 #include "runtime/console_output.h"

@@ -1,8 +1,10 @@
-// Request records of the utility commands.
+// Request records of the utility commands, and their handlers.
 #pragma once
 
 #include "runtime/clocks.h"
 #include "runtime/vo_types.h"
+
+struct AppContext;
 
 // LC_ERROR_TEXT and LC_ERROR_TEXT_A: the code in, one of the two texts out. The texts are
 // the library's static texts and are not released. Four 64-bit words, the size of every
@@ -53,5 +55,21 @@ namespace vo {
 // The local time as LC_LOCAL_TIME writes it: "year-month-day hour:minute:second", decimal
 // numbers without leading zeros. A new text, released with KillString.
 char* NewLocalTimeText(const OsDateTime& time);
+
+// ---- Commands: each handler is named in the row of its code in the command table
+// (framework/commands/command_table.cpp).
+void CmdErrorText(AppContext* context);     // LC_ERROR_TEXT
+void CmdErrorTextA(AppContext* context);    // LC_ERROR_TEXT_A
+void CmdShellOpen(AppContext* context);     // LC_SHELL_OPEN
+void CmdLocalTime(AppContext* context);     // LC_LOCAL_TIME
+void CmdOpenFolder(AppContext* context);    // LC_OPEN_FOLDER
+void CmdDeleteObject(AppContext* context);  // LC_DELETE_OBJECT
+void CmdNuclideCalc(AppContext* context);   // LC_NUCLIDE_CALC
+void CmdNotify(AppContext* context);        // LC_NOTIFY
+void CmdFreeArray(AppContext* context);     // LC_FREE_ARRAY, LC_FREE_ARRAY_B
+void CmdConMarkup(AppContext* context);     // LC_CON_MARKUP
+void CmdConPrint(AppContext* context);      // LC_CON_PRINT
+void CmdConPrintA(AppContext* context);     // LC_CON_PRINT_A
+void CmdConMenu(AppContext* context);       // LC_CON_MENU
 
 }  // namespace vo

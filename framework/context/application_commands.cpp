@@ -1,9 +1,11 @@
 // The commands that frame an application's life: LC_RUN, and the reserved and empty codes.
+#include "framework/context/application_commands.h"
+
 #include <algorithm>
 #include <cstring>
 
-#include "framework/commands/app_info.h"
-#include "framework/commands/command_table.h"
+#include "framework/context/app_info.h"
+#include "framework/context/lib_command.h"
 #include "runtime/format_engine.h"
 #include "runtime/memory.h"
 #include "runtime/paths.h"

@@ -36,19 +36,19 @@ namespace vo {
 AppInfoBlock& LibraryAppInfo();
 
 // The text-menu front end of console-kind applications lives in a layer above the framework,
-// which reaches it only through these two entry points: `run` takes over LC_RUN for the
-// console kind, `dataDropped` hears that the data root was destroyed. LC_RUN installs the
-// library's own front end for the console kind unless another pair is installed.
+// which reaches it only through this entry point: `run` takes over LC_RUN for the console
+// kind. The front end hears of the data through the context's listener, as an application
+// hears through its callback. LC_RUN installs the library's own front end for the console
+// kind unless another one is installed.
 struct ConsoleFrontEnd {
   void (*run)(AppContext* context) = nullptr;
-  void (*dataDropped)(AppContext* context) = nullptr;
 };
-// Installs the entry points and returns the previous pair.
+// Installs the entry point and returns the previous one.
 ConsoleFrontEnd InstallConsoleFrontEnd(ConsoleFrontEnd frontEnd);
 const ConsoleFrontEnd& InstalledConsoleFrontEnd();
-// The library's own front end (ConsoleRunMainMenu and ConsoleOnDataDropped), defined with it in
-// the console layer. LC_RUN names it, so that every program that runs the console kind links
-// it, also one linked to the static library that names no console routine itself.
+// The library's own front end (ConsoleRunMainMenu), defined with it in the console layer.
+// LC_RUN names it, so that every program that runs the console kind links it, also one
+// linked to the static library that names no console routine itself.
 ConsoleFrontEnd LibraryConsoleFrontEnd();
 
 }  // namespace vo
