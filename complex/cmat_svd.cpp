@@ -7,6 +7,7 @@
 #include "complex/carr.h"
 #include "complex/complex_elementary.h"
 #include "realarray/bidiagonal_qr.h"
+#include "realarray/bidiagonal_reduction.h"
 #include "realarray/rarr.h"
 #include "runtime/memory.h"
 
@@ -50,12 +51,59 @@ void Rotation(f64* a, f64* b, f64* c, f64* s) {
   *b = z;
 }
 
-// Indexes in the member functions count from 1 as in the textbook formulation: X(i, j) is row
-// i, column j of the matrix being reduced; S(k) and E(k) are the diagonal and the
-// super-diagonal of the bidiagonal form.
 // Lifts the smallest subnormal number to about 1e-143, exactly.
 constexpr int kSubnormalShift = 600;
 
+u32 Len(u64 count) { return static_cast<u32>(count); }
+void Scale(u64 count, COMPLEX* x, COMPLEX a) { CArrMulConst(Len(count), x, x, &a); }
+void AddScaled(u64 count, COMPLEX t, const COMPLEX* x, COMPLEX* y) { CArrAdd(Len(count), x, y, &t); }
+COMPLEX Dot(u64 count, const COMPLEX* x, const COMPLEX* y) {
+  COMPLEX d;
+  CArrDotProduct(Len(count), x, y, &d);
+  return d;
+}
+
+// The norm of x (count values). A column of subnormal numbers (the rounding left of a
+// rank-deficient matrix) has few digits and a norm whose reciprocal overflows: it is first
+// lifted by an exact power of two, whose exponent goes to *shift, so that its reflector is as
+// unitary as any other.
+f64 LiftedNorm(u64 count, COMPLEX* x, int* shift) {
+  *shift = 0;
+  f64 r = CArrNorm(Len(count), x);
+  if (r != 0.0 && r < std::numeric_limits<f64>::min()) {
+    *shift = kSubnormalShift;
+    Scale(count, x, COMPLEX(std::ldexp(1.0, *shift), 0.0));
+    r = CArrNorm(Len(count), x);
+  }
+  return r;
+}
+
+COMPLEX Unlift(COMPLEX z, int shift) { return COMPLEX(std::ldexp(z.re, -shift), std::ldexp(z.im, -shift)); }
+
+// The complex arithmetic of the bidiagonal reduction.
+struct ComplexField {
+  using Value = COMPLEX;
+  // v becomes v / r with 1 added to its first element, r being v's norm in the direction of
+  // v's first element; returns -r (0 for v = 0, which stays as it is).
+  static COMPLEX Reflector(u64 len, COMPLEX* v) {
+    int shift;
+    COMPLEX r(LiftedNorm(len, v, &shift), 0.0);
+    if (Abs1(r) != 0.0) {
+      if (Abs1(v[0]) != 0.0) r = WithDirectionOf(r, v[0]);
+      Scale(len, v, vo::ComplexReciprocal(r));
+      v[0] = 1.0 + v[0];
+    }
+    return -Unlift(r, shift);
+  }
+  static COMPLEX Dot(u64 len, const COMPLEX* x, const COMPLEX* y) { return ::Dot(len, x, y); }
+  static void AddScaled(u64 len, COMPLEX t, const COMPLEX* x, COMPLEX* y) { ::AddScaled(len, t, x, y); }
+  static COMPLEX Conj(COMPLEX z) { return ::Conj(z); }
+  static bool IsZero(COMPLEX z) { return Abs1(z) == 0.0; }
+};
+
+// Indexes in the member functions count from 1 as in the textbook formulation: Uel(i, j) is
+// row i, column j of U; S(k) and E(k) are the diagonal and the super-diagonal of the
+// bidiagonal form.
 class ComplexSvd {
  public:
   ComplexSvd(COMPLEX* x, u64 n, u64 p, COMPLEX* U, COMPLEX* S, COMPLEX* V, u32 job, COMPLEX* e, COMPLEX* work,
@@ -70,8 +118,7 @@ class ComplexSvd {
   }
 
   ErrorCode Run() {
-    Bidiagonalize();
-    u64 m = FinalBidiagonal();
+    const u64 m = Bidiagonalize();
     if (wantu_) AccumulateLeft();
     if (wantv_) AccumulateRight();
     MakeReal(m);
@@ -81,97 +128,22 @@ class ComplexSvd {
   u64 sweeps() const { return sweeps_; }
 
  private:
-  COMPLEX& X(u64 i, u64 j) { return x_[(j - 1) * n_ + (i - 1)]; }
   COMPLEX& Uel(u64 i, u64 j) { return u_[(j - 1) * n_ + (i - 1)]; }
   COMPLEX& Vel(u64 i, u64 j) { return v_[(j - 1) * p_ + (i - 1)]; }
   COMPLEX& S(u64 k) { return s_[k - 1]; }
   COMPLEX& E(u64 k) { return e_[k - 1]; }
-  COMPLEX& W(u64 i) { return work_[i - 1]; }
-  static u32 Len(u64 count) { return static_cast<u32>(count); }
 
-  static void Scale(u64 count, COMPLEX* x, COMPLEX a) { CArrMulConst(Len(count), x, x, &a); }
-  // The norm of x (count values). A column of subnormal numbers (the rounding left of a
-  // rank-deficient matrix) has few digits and a norm whose reciprocal overflows: it is first
-  // lifted by an exact power of two, whose exponent goes to *shift, so that its reflector is as
-  // unitary as any other.
-  static f64 LiftedNorm(u64 count, COMPLEX* x, int* shift) {
-    *shift = 0;
-    f64 r = CArrNorm(Len(count), x);
-    if (r != 0.0 && r < std::numeric_limits<f64>::min()) {
-      *shift = kSubnormalShift;
-      Scale(count, x, COMPLEX(std::ldexp(1.0, *shift), 0.0));
-      r = CArrNorm(Len(count), x);
-    }
-    return r;
-  }
-  static COMPLEX Unlift(COMPLEX z, int shift) { return COMPLEX(std::ldexp(z.re, -shift), std::ldexp(z.im, -shift)); }
-  static void AddScaled(u64 count, COMPLEX t, const COMPLEX* x, COMPLEX* y) { CArrAdd(Len(count), x, y, &t); }
-  static COMPLEX Dot(u64 count, const COMPLEX* x, const COMPLEX* y) {
-    COMPLEX d;
-    CArrDotProduct(Len(count), x, y, &d);
-    return d;
-  }
   static void UnitColumn(u64 rows, COMPLEX* column, u64 j) {
     std::fill(column, column + rows, ComplexZero);
     column[j - 1] = ComplexOne;
   }
 
-  // Householder transformations from the left (columns) and from the right (rows)
-  // alternately, the diagonal left in S and the super-diagonal in E.
-  void Bidiagonalize() {
-    nct_ = std::min(n_ - 1, p_);
-    nrt_ = p_ >= 2 ? std::min(p_ - 2, n_) : 0;
-    const u64 lu = std::max(nct_, nrt_);
-    for (u64 l = 1; l <= lu; ++l) {
-      const u64 len = n_ - l + 1;
-      if (l <= nct_) {
-        int shift;
-        S(l) = COMPLEX(LiftedNorm(len, &X(l, l), &shift), 0.0);
-        if (Abs1(S(l)) != 0.0) {
-          if (Abs1(X(l, l)) != 0.0) S(l) = WithDirectionOf(S(l), X(l, l));
-          Scale(len, &X(l, l), vo::ComplexReciprocal(S(l)));
-          X(l, l) = 1.0 + X(l, l);
-        }
-        S(l) = -Unlift(S(l), shift);
-      }
-      for (u64 j = l + 1; j <= p_; ++j) {
-        if (l <= nct_ && Abs1(S(l)) != 0.0) {
-          const COMPLEX t = -Dot(len, &X(l, l), &X(l, j)) / X(l, l);
-          AddScaled(len, t, &X(l, l), &X(l, j));
-        }
-        E(j) = Conj(X(l, j));
-      }
-      if (wantu_ && l <= nct_) std::copy(&X(l, l), &X(l, l) + len, &Uel(l, l));
-      if (l <= nrt_) RowTransformation(l);
-    }
-  }
-
-  void RowTransformation(u64 l) {
-    const u64 len = p_ - l;
-    int shift;
-    E(l) = COMPLEX(LiftedNorm(len, &E(l + 1), &shift), 0.0);
-    if (Abs1(E(l)) != 0.0) {
-      if (Abs1(E(l + 1)) != 0.0) E(l) = WithDirectionOf(E(l), E(l + 1));
-      Scale(len, &E(l + 1), vo::ComplexReciprocal(E(l)));
-      E(l + 1) = 1.0 + E(l + 1);
-    }
-    E(l) = -Conj(Unlift(E(l), shift));
-    if (l + 1 <= n_ && Abs1(E(l)) != 0.0) {
-      const u64 rows = n_ - l;
-      std::fill(&W(l + 1), &W(l + 1) + rows, ComplexZero);
-      for (u64 j = l + 1; j <= p_; ++j) AddScaled(rows, E(j), &X(l + 1, j), &W(l + 1));
-      for (u64 j = l + 1; j <= p_; ++j) AddScaled(rows, Conj(-E(j) / E(l + 1)), &W(l + 1), &X(l + 1, j));
-    }
-    if (wantv_) std::copy(&E(l + 1), &E(l + 1) + len, &Vel(l + 1, l));
-  }
-
-  // The bidiagonal matrix of order m = min(p, n + 1).
-  u64 FinalBidiagonal() {
-    const u64 m = std::min(p_, n_ + 1);
-    if (nct_ < p_) S(nct_ + 1) = X(nct_ + 1, nct_ + 1);
-    if (n_ < m) S(m) = ComplexZero;
-    if (nrt_ + 1 < m) E(nrt_ + 1) = X(nrt_ + 1, m);
-    E(m) = ComplexZero;
+  // The Householder reduction to the bidiagonal matrix of order m = min(p, n + 1).
+  u64 Bidiagonalize() {
+    vo::BidiagonalReduction<ComplexField> reduction(x_, n_, p_, s_, e_, work_);
+    const u64 m = reduction.Run(wantu_ ? u_ : nullptr, wantv_ ? v_ : nullptr);
+    nct_ = reduction.columnReflectors();
+    nrt_ = reduction.rowReflectors();
     return m;
   }
 

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "realarray/bidiagonal_qr.h"
+#include "realarray/bidiagonal_reduction.h"
 #include "realarray/matrix_product.h"
 #include "realarray/rarr.h"
 #include "realarray/rarr_means.h"
@@ -109,6 +110,16 @@ f64 HouseholderVector(u64 len, f64* v) {
   v[0] += 1.0;
   return -std::ldexp(r, -shift);
 }
+
+// The real arithmetic of the bidiagonal reduction.
+struct RealField {
+  using Value = f64;
+  static f64 Reflector(u64 len, f64* v) { return HouseholderVector(len, v); }
+  static f64 Dot(u64 len, const f64* x, const f64* y) { return ::Dot(len, x, y); }
+  static void AddScaled(u64 len, f64 t, const f64* x, f64* y) { Axpy(len, t, x, y); }
+  static f64 Conj(f64 x) { return x; }
+  static bool IsZero(f64 x) { return x == 0.0; }
+};
 
 // x := c x + s y and y := c y - s x over n elements, from the old values.
 template <class V>
@@ -326,9 +337,8 @@ void FormProductOfReflectors(f64* Q, u64 rows, u64 cols, u64 count, u64 shift, c
 }
 
 // ---- The decomposition -------------------------------------------------------------------
-// Indexes in the member functions count from 1 as in the textbook formulation: X(i, j) is
-// row i, column j of the matrix being reduced, S(k) and E(k) the diagonal and the
-// super-diagonal of the bidiagonal form.
+// Indexes in the member functions count from 1 as in the textbook formulation: UCol(i, j) is
+// column j of U from row i on.
 class Svd {
  public:
   Svd(f64* A, u64 n, u64 p, f64* U, f64* s, f64* V, u32 job, f64* work)
@@ -354,8 +364,7 @@ class Svd {
   }
 
   ErrorCode Run() {
-    Bidiagonalize();
-    const u64 m = FinalBidiagonal();
+    const u64 m = Bidiagonalize();
     if (wantu_) AccumulateLeft();
     if (wantv_) AccumulateRight();
     return Iterate(m);
@@ -364,60 +373,15 @@ class Svd {
   u64 sweeps() const { return sweeps_; }
 
  private:
-  f64& X(u64 i, u64 j) { return A_[(j - 1) * n_ + (i - 1)]; }
-  f64* XCol(u64 i, u64 j) { return &X(i, j); }
   f64* UCol(u64 i, u64 j) { return U_ + (j - 1) * n_ + (i - 1); }
   f64* VCol(u64 i, u64 j) { return V_ + (j - 1) * p_ + (i - 1); }
-  f64& S(u64 k) { return s_[k - 1]; }
-  f64& E(u64 k) { return e_[k - 1]; }
-  f64& W(u64 i) { return work_[i - 1]; }
 
-  // Step 1: Householder transformations from the left (columns) and from the right (rows)
-  // alternately, leaving the diagonal in s and the super-diagonal in e.
-  void Bidiagonalize() {
-    nct_ = std::min(n_ - 1, p_);
-    nrt_ = p_ >= 2 ? std::min(p_ - 2, n_) : 0;
-    const u64 lu = std::max(nct_, nrt_);
-    for (u64 l = 1; l <= lu; ++l) {
-      const u64 len = n_ - l + 1;
-      if (l <= nct_) {
-        S(l) = HouseholderVector(len, XCol(l, l));
-      }
-      for (u64 j = l + 1; j <= p_; ++j) {
-        if (l <= nct_ && S(l) != 0.0) {
-          const f64* xl = XCol(l, l);
-          f64* xj = XCol(l, j);
-          const f64 t = -Dot(len, xl, xj) / xl[0];
-          Axpy(len, t, xl, xj);
-        }
-        E(j) = X(l, j);
-      }
-      if (wantu_ && l <= nct_) std::copy(XCol(l, l), XCol(l, l) + len, UCol(l, l));
-      if (l <= nrt_) RowTransformation(l);
-    }
-  }
-
-  void RowTransformation(u64 l) {
-    f64* tail = &E(l + 1);
-    const u64 len = p_ - l;
-    E(l) = HouseholderVector(len, tail);
-    if (l + 1 <= n_ && E(l) != 0.0) {
-      const u64 rows = n_ - l;
-      f64* w = &W(l + 1);
-      std::fill(w, w + rows, 0.0);
-      for (u64 j = l + 1; j <= p_; ++j) Axpy(rows, E(j), XCol(l + 1, j), w);
-      for (u64 j = l + 1; j <= p_; ++j) Axpy(rows, -E(j) / E(l + 1), w, XCol(l + 1, j));
-    }
-    if (wantv_) std::copy(tail, tail + len, VCol(l + 1, l));
-  }
-
-  // Step 2: the bidiagonal matrix of order m = min(p, n + 1).
-  u64 FinalBidiagonal() {
-    const u64 m = std::min(p_, n_ + 1);
-    if (nct_ < p_) S(nct_ + 1) = X(nct_ + 1, nct_ + 1);
-    if (n_ < m) S(m) = 0.0;
-    if (nrt_ + 1 < m) E(nrt_ + 1) = X(nrt_ + 1, m);
-    E(m) = 0.0;
+  // Steps 1 and 2: the Householder reduction to the bidiagonal matrix of order m = min(p, n + 1).
+  u64 Bidiagonalize() {
+    vo::BidiagonalReduction<RealField> reduction(A_, n_, p_, s_, e_, work_);
+    const u64 m = reduction.Run(wantu_ ? U_ : nullptr, wantv_ ? V_ : nullptr);
+    nct_ = reduction.columnReflectors();
+    nrt_ = reduction.rowReflectors();
     return m;
   }
 
