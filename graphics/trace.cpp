@@ -8,7 +8,7 @@
 #include "runtime/string_search.h"
 #include "runtime/strings.h"
 #include "runtime/special_reals.h"
-#include "spectra/vector_lanes.h"
+#include "realarray/vector_lanes.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #pragma once
 
 #include "graphics/grob.h"
-#include "spectra/simd_kernel.h"
+#include "realarray/simd_kernel.h"
 
 class cPlot;
 class cGwData;
