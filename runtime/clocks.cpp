@@ -167,24 +167,24 @@ i32 WriteLocaleText(const OsDateTime* time, C* buffer, u32 size, const wchar_t* 
 }
 
 template <typename C>
-C* NewClockStamp(const C* specification) {
+C* NewClockStamp(const C* format) {
   static constexpr C kDefault[] = {'d', 't', ',', ' ', 0};
-  const std::basic_string_view<C> spec(specification && *specification ? specification : kDefault);
-  const u64 comma = spec.find(C(','));
-  const std::basic_string_view<C> letters = spec.substr(0, comma);
-  const std::basic_string_view<C> separator = comma == spec.npos ? spec.substr(spec.size()) : spec.substr(comma + 1);
+  const std::basic_string_view<C> layout(format && *format ? format : kDefault);
+  const u64 comma = layout.find(C(','));
+  const std::basic_string_view<C> letters = layout.substr(0, comma);
+  const std::basic_string_view<C> separator = comma == layout.npos ? layout.substr(layout.size()) : layout.substr(comma + 1);
   OsDateTime now{};
   tOsLocalTime(&now);
   std::basic_string<C> stamp;
   bool written = false;
-  C piece[1024];
+  C field[1024];
   for (const C letter : letters) {
-    if (letter == 'd' && WriteLocaleText(&now, piece, std::size(piece), kDatePicture) > 0) {
-      stamp += piece;
+    if (letter == 'd' && WriteLocaleText(&now, field, std::size(field), kDatePicture) > 0) {
+      stamp += field;
       written = true;
-    } else if (letter == 't' && WriteLocaleText(&now, piece, std::size(piece), kTimePicture) > 0) {
+    } else if (letter == 't' && WriteLocaleText(&now, field, std::size(field), kTimePicture) > 0) {
       stamp += separator;
-      stamp += piece;
+      stamp += field;
       written = true;
     }
   }
@@ -243,9 +243,9 @@ VO_API i32 tOsTimeFormatA(const OsDateTime* time, char* buffer, u32 size) {
   return WriteLocaleText(time, buffer, size, kTimePicture);
 }
 
-VO_API wch* NewStringFromOsClock(const wch* specification) { return NewClockStamp(specification); }
+VO_API wch* NewStringFromOsClock(const wch* format) { return NewClockStamp(format); }
 
-VO_API char* NewStringFromOsClockA(const char* specification) { return NewClockStamp(specification); }
+VO_API char* NewStringFromOsClockA(const char* format) { return NewClockStamp(format); }
 
 // ---- Waiting ----------------------------------------------------------------------------
 

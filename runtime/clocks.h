@@ -36,11 +36,11 @@ VO_API i32 tOsDateFormatA(const OsDateTime* time, char* buffer, u32 size);
 VO_API i32 tOsTimeFormat(const OsDateTime* time, wch* buffer, u32 size);
 VO_API i32 tOsTimeFormatA(const OsDateTime* time, char* buffer, u32 size);
 
-// A stamp of the local time: the letters before the first ',' of the specification say what
+// A stamp of the local time: the letters before the first ',' of the format say what
 // to write ('d' the date, 't' the text after the ',' and the time); null or empty means
 // "dt, ". A new string, or null when nothing was written.
-VO_API wch* NewStringFromOsClock(const wch* specification);
-VO_API char* NewStringFromOsClockA(const char* specification);
+VO_API wch* NewStringFromOsClock(const wch* format);
+VO_API char* NewStringFromOsClockA(const char* format);
 
 // Busy waits: until tOsSessionTimeInMs has advanced by the milliseconds, draining the
 // thread's queue on each pass when pump is set (the result is then the number of messages,
