@@ -60,12 +60,20 @@ void ExpectRecordOf(const OsDateTime& record, const std::tm& expected) {
   EXPECT_LT(record.millisecond, 1000);
 }
 
+// The second of the clock the library reads. std::time() may read a coarser clock that
+// lags it by a few milliseconds, so a bracket made of it can miss a boundary just crossed.
+std::time_t RealtimeSecond() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec;
+}
+
 TEST(Clocks, LocalTimeMatchesTheSystemClock) {
   for (int attempt = 0; attempt < 3; ++attempt) {
-    const std::time_t before = std::time(nullptr);
+    const std::time_t before = RealtimeSecond();
     OsDateTime now{};
     tOsLocalTime(&now);
-    if (std::time(nullptr) != before) continue;  // a second boundary passed meanwhile
+    if (RealtimeSecond() != before) continue;  // a second boundary passed meanwhile
     std::tm local{};
     ::localtime_r(&before, &local);
     ExpectRecordOf(now, local);
@@ -79,13 +87,13 @@ TEST(Clocks, UniversalTimeAndFileTimeIgnoreTheTimeZone) {
   const ScopedVariable zone("TZ", "XST-5");
   ::tzset();
   for (int attempt = 0; attempt < 3; ++attempt) {
-    const std::time_t before = std::time(nullptr);
+    const std::time_t before = RealtimeSecond();
     OsDateTime universal{}, local{};
     OsFileTime file{};
     tOsUniversalTime(&universal);
     tOsLocalTime(&local);
     tOsSystemTimeAsFileTime(&file);
-    if (std::time(nullptr) != before) continue;
+    if (RealtimeSecond() != before) continue;
     std::tm expected{};
     ::gmtime_r(&before, &expected);
     ExpectRecordOf(universal, expected);
@@ -174,6 +182,8 @@ TEST(LocaleTexts, RefuseInvalidRecordsAndShortBuffers) {
   } invalid[] = {
       {{2000, 13, 0, 1, 0, 0, 0, 0}, "month 13"},
       {{2001, 2, 0, 29, 0, 0, 0, 0}, "29 February of a common year"},
+      {{1900, 2, 0, 29, 0, 0, 0, 0}, "29 February of a century year (not a leap year)"},
+      {{2100, 2, 0, 29, 0, 0, 0, 0}, "29 February of a century year (not a leap year)"},
       {{2000, 1, 0, 0, 0, 0, 0, 0}, "day 0"},
       {{2000, 1, 0, 1, 24, 0, 0, 0}, "hour 24"},
       {{2000, 1, 0, 1, 0, 0, 60, 0}, "second 60"},
@@ -184,10 +194,18 @@ TEST(LocaleTexts, RefuseInvalidRecordsAndShortBuffers) {
     EXPECT_EQ(tOsDateFormat(&c.time, wide, 16), 0) << c.why;
     EXPECT_EQ(tOsTimeFormatA(&c.time, narrow, 16), 0) << c.why;
   }
-  // 29 February of a leap year is a date, whatever the day-of-week field says.
-  const OsDateTime leapDay = {2000, 2, 6, 29, 0, 0, 0, 0};
-  EXPECT_EQ(tOsDateFormatA(&leapDay, narrow, 16), 9);
-  EXPECT_STREQ(narrow, "02/29/00");
+  // 29 February of a leap year is a date, whatever the day-of-week field says: every fourth
+  // year, and every fourth century year.
+  struct LeapDay {
+    OsDateTime time;
+    const char* text;
+  } leapDays[] = {{{2000, 2, 6, 29, 0, 0, 0, 0}, "02/29/00"},
+                  {{2024, 2, 0, 29, 0, 0, 0, 0}, "02/29/24"},
+                  {{2400, 2, 0, 29, 0, 0, 0, 0}, "02/29/00"}};
+  for (const LeapDay& c : leapDays) {
+    EXPECT_EQ(tOsDateFormatA(&c.time, narrow, 16), 9) << c.text;
+    EXPECT_STREQ(narrow, c.text);
+  }
 }
 
 // The current local date and time, read until no second boundary passed meanwhile.
@@ -223,7 +241,7 @@ bool HasShape(const std::string& text, const std::string& shape) {
   return true;
 }
 
-TEST(ClockStamp, WritesWhatTheSpecificationAsks) {
+TEST(ClockStamp, WritesTheDateAndTimeItsFormatAsksFor) {
   const ScopedVariable all("LC_ALL", "C");
   const std::string date = "99/99/99", time = "99:99:99";
   struct Case {
