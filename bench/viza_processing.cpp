@@ -34,8 +34,8 @@
 #include <vector>
 
 #include "app/core/bruker_folder.h"
+#include "framework/commands/lib_command.h"
 #include "framework/data/data_kinds.h"
-#include "framework/context/lib_command.h"
 #include "framework/data/vo_data.h"
 #include "realarray/grids.h"
 #include "runtime/memory.h"

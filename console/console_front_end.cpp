@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/calculators.h"
+#include "framework/commands/lib_command.h"
 #include "framework/context/app_info.h"
 #include "framework/io/data_io.h"
 #include "runtime/console_input.h"

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "framework/context/lib_command.h"
+#include "framework/context/app_context.h"
 #include "framework/data/vo_data.h"
 #include "runtime/console_menus.h"
 #include "runtime/vo_types.h"

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "framework/commands/lib_command.h"
 #include "framework/io/config_file.h"
-#include "framework/context/lib_command.h"
 #include "fuzz/harness.h"
 #include "runtime/os/folders.h"
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "framework/commands/lib_command.h"
 #include "framework/data/data_kinds.h"
-#include "framework/context/lib_command.h"
 #include "framework/data/vo_data.h"
 #include "fuzz/harness.h"
 #include "realarray/grids.h"

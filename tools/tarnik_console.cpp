@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "console/calculators.h"
+#include "framework/commands/lib_command.h"
 #include "framework/context/app_info.h"
-#include "framework/context/lib_command.h"
 #include "runtime/console_menus.h"
 #include "runtime/version.h"
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/core/app_view.h"
+#include "framework/commands/lib_command.h"
 #include "framework/data/dataset_queries.h"
 #include "runtime/special_reals.h"
 

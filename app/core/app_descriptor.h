@@ -9,8 +9,8 @@
 
 #include "app/core/processing_setup.h"
 #include "app/core/view_prefs.h"
+#include "framework/context/app_context.h"
 #include "framework/context/app_info.h"
-#include "framework/context/lib_command.h"
 
 class cAppView;
 class cVoData;

@@ -4,8 +4,9 @@
 #include <cmath>
 
 #include "app/core/app_descriptor.h"
-#include "framework/plot/plot_commands.h"
+#include "framework/commands/lib_command.h"
 #include "framework/plot/data_plot.h"
+#include "framework/plot/plot_commands.h"
 #include "graphics/gw.h"
 #include "runtime/special_reals.h"
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "app/core/processing_setup.h"
-#include "framework/context/lib_command.h"
+#include "framework/context/app_context.h"
 
 enum : u32 { STATE_LOADED = 0, STATE_FID_DONE = 1, STATE_VIZA_DONE = 2 };
 

@@ -7,15 +7,15 @@
 
 #include "app/core/app_descriptor.h"
 #include "app/core/app_messages.h"
-#include "framework/context/lib_command.h"
+#include "framework/commands/lib_command.h"
 #include "framework/io/config_file.h"
-#include "runtime/number_parse.h"
 #include "runtime/memory.h"
+#include "runtime/number_parse.h"
 #include "runtime/numflags.h"
 #include "runtime/os/utf.h"
+#include "runtime/special_reals.h"
 #include "runtime/string_search.h"
 #include "runtime/strings.h"
-#include "runtime/special_reals.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 //
 // A handler reads its argument from the context and answers through it: on failure it sets
 // the status (the envelope has set it to 0 before), and it sets the result slot when the
-// command answers. Events go through SendEvent (framework/context/lib_command.h).
+// command answers. Events go through SendEvent (framework/context/app_context.h).
 //
 // Adding a family of commands: declare its handlers in a header of the family's own folder,
 // define them in the family's source file, and put each handler's name into the row of its
@@ -12,7 +12,7 @@
 // status 9; a code without a row answers status 10.
 #pragma once
 
-#include "framework/context/lib_command.h"
+#include "framework/context/app_context.h"
 
 using CommandHandler = void (*)(AppContext* context);
 

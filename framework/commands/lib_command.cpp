@@ -1,6 +1,6 @@
 // The entry point: LibCommand creates and frees contexts and runs every other code inside
 // the command envelope, through the command table.
-#include "framework/context/lib_command.h"
+#include "framework/commands/lib_command.h"
 
 #include <new>
 

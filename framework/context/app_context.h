@@ -1,7 +1,8 @@
-// LibCommand: the one entry point of applications built on the library. The application
-// creates a context, stores its event callback in it and issues numbered commands; the
-// library answers through the context (status, result) and calls the application back with
-// numbered events.
+// The application context and the codes that pass through it: the application creates a
+// context, stores its event callback in it and issues numbered commands (LibCommand,
+// framework/commands/lib_command.h); the library answers through the context (status,
+// result) and calls the application back with numbered events. Every floor of the framework
+// stands on this header; only the command table and the entry point stand above them all.
 #pragma once
 
 #include "runtime/vo_types.h"
@@ -147,10 +148,6 @@ enum : u32 {
   EV_FIT_PROGRESS = 63,
   EV_FIT_END = 64,
 };
-
-// For LC_CREATE the new context (null when out of memory), for LC_FREE null, otherwise the
-// context given (null, and nothing done, for a null context).
-VO_API AppContext* LibCommand(u32 code, AppContext* context);
 
 // ---- For the library's command families ------------------------------------------------
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/context/app_context.h"
 #include "framework/context/app_info.h"
-#include "framework/context/lib_command.h"
 #include "runtime/format_engine.h"
 #include "runtime/memory.h"
 #include "runtime/paths.h"

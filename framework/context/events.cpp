@@ -1,6 +1,6 @@
 // The events of the library: how a command tells the application (and a front end that runs
 // inside the library) what happened.
-#include "framework/context/lib_command.h"
+#include "framework/context/app_context.h"
 
 using namespace vo;
 

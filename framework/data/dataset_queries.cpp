@@ -8,7 +8,7 @@
 #include <new>
 #include <string>
 
-#include "framework/context/lib_command.h"
+#include "framework/context/app_context.h"
 #include "framework/data/vo_data.h"
 #include "runtime/memory.h"
 #include "runtime/string_search.h"

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "framework/context/lib_command.h"
+#include "framework/context/app_context.h"
 #include "runtime/shared_blocks.h"
 
 using namespace vo;

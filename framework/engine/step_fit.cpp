@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "framework/context/lib_command.h"
+#include "framework/context/app_context.h"
 #include "framework/data/vo_data.h"
 #include "framework/engine/steps.h"
 #include "realarray/rarr_extremes.h"

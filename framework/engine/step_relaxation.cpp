@@ -4,7 +4,7 @@
 // against the zones' fields into a relaxation-rate profile.
 #include <cstring>
 
-#include "framework/context/lib_command.h"
+#include "framework/context/app_context.h"
 #include "framework/data/vo_data.h"
 #include "framework/engine/steps.h"
 #include "framework/engine/task_scripts.h"

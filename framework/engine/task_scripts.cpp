@@ -4,10 +4,10 @@
 #include <cstring>
 #include <new>
 
-#include "framework/context/lib_command.h"
+#include "framework/context/app_context.h"
 #include "framework/data/snapshots.h"
-#include "framework/engine/step_dispatch.h"
 #include "framework/data/vo_data.h"
+#include "framework/engine/step_dispatch.h"
 #include "runtime/errors.h"
 #include "runtime/format_engine.h"
 #include "runtime/memory.h"

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/context/lib_command.h"
+#include "framework/context/app_context.h"
 #include "runtime/memory.h"
 #include "runtime/os/file_calls.h"
 #include "runtime/os/folders.h"

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <string>
 
+#include "framework/context/app_context.h"
 #include "framework/io/data_io.h"
-#include "framework/context/lib_command.h"
 #include "runtime/files.h"
 #include "runtime/memory.h"
 #include "runtime/message_boxes.h"

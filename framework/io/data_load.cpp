@@ -4,18 +4,18 @@
 #include <new>
 #include <vector>
 
+#include "framework/context/app_context.h"
 #include "framework/io/data_io.h"
 #include "framework/io/simulated_data.h"
-#include "framework/context/lib_command.h"
 #include "runtime/memory.h"
 #include "runtime/number_parse.h"
 #include "runtime/number_text.h"
-#include "runtime/paths.h"
 #include "runtime/numflags.h"
+#include "runtime/paths.h"
+#include "runtime/special_reals.h"
 #include "runtime/string_search.h"
 #include "runtime/strings.h"
 #include "runtime/vo_file.h"
-#include "runtime/special_reals.h"
 
 using namespace vo;
 

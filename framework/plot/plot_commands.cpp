@@ -5,8 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "framework/context/app_context.h"
 #include "framework/context/app_info.h"
-#include "framework/context/lib_command.h"
 #include "framework/plot/data_plot.h"
 #include "graphics/svg.h"
 #include "runtime/memory.h"

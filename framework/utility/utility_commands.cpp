@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "framework/context/lib_command.h"
+#include "framework/context/app_context.h"
 #include "framework/data/vo_data.h"
 #include "runtime/console_menus.h"
 #include "runtime/console_output.h"

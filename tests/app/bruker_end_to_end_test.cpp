@@ -7,9 +7,9 @@
 #include <charconv>
 
 #include "bruker_fixture.h"
-#include "framework/io/data_io.h"
+#include "framework/commands/lib_command.h"
 #include "framework/engine_fixture.h"
-#include "framework/context/lib_command.h"
+#include "framework/io/data_io.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "app/core/app_view.h"
 #include "app/core/processing_drivers.h"
 #include "bruker_fixture.h"
+#include "framework/commands/lib_command.h"
 #include "runtime/os/folders.h"
 
 namespace desktop_test {

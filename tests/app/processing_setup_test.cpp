@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/context/lib_command.h"
-#include "runtime/os/folders.h"
+#include "framework/commands/lib_command.h"
 #include "runtime/memory.h"
-#include "runtime/strings.h"
+#include "runtime/os/folders.h"
 #include "runtime/special_reals.h"
+#include "runtime/strings.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "bruker_fixture.h"
+#include "framework/commands/lib_command.h"
 #include "framework/engine_fixture.h"
-#include "framework/context/lib_command.h"
 #include "realarray/grids.h"
 #include "spectra/signal_regions.h"
 #include "spectra/viza_transform.h"

@@ -20,6 +20,7 @@
 #include "app/core/processing_drivers.h"
 #include "app/desktop_view.h"
 #include "app/label_symbols.h"
+#include "framework/commands/lib_command.h"
 #include "framework/context/app_info.h"
 #include "runtime/os/folders.h"
 #include "runtime/os/scripted_ui.h"

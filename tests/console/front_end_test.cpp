@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/commands/lib_command.h"
 #include "framework/context/app_info.h"
 #include "framework/io/data_io.h"
 #include "runtime/console_capture.h"

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "framework/context/lib_command.h"
+#include "framework/commands/lib_command.h"
 #include "runtime/os/file_calls.h"
 #include "runtime/os/folders.h"
 #include "runtime/strings.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "framework/context/lib_command.h"
+#include "framework/commands/lib_command.h"
 #include "runtime/console_capture.h"
 #include "runtime/console_menus.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/context/lib_command.h"
+#include "framework/commands/lib_command.h"
 #include "runtime/os/scripted_ui.h"
 #include "runtime/special_reals.h"
 

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "framework/context/lib_command.h"
+#include "framework/commands/lib_command.h"
 #include "framework/data/snapshots.h"
 #include "framework/data/vo_data.h"
 #include "runtime/memory.h"
 #include "runtime/shared_blocks.h"
-#include "runtime/strings.h"
 #include "runtime/special_reals.h"
+#include "runtime/strings.h"
 
 using namespace vo;
 

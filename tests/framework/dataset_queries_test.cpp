@@ -6,8 +6,8 @@
 #include <bit>
 #include <string>
 
+#include "framework/commands/lib_command.h"
 #include "framework/data/dataset_queries.h"
-#include "framework/context/lib_command.h"
 #include "framework/data/snapshots.h"
 #include "framework/data/vo_data.h"
 #include "runtime/memory.h"

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "framework/commands/lib_command.h"
 #include "framework/data/data_kinds.h"
-#include "framework/engine/evp.h"
-#include "framework/context/lib_command.h"
-#include "framework/engine/task_scripts.h"
 #include "framework/data/vo_data.h"
+#include "framework/engine/evp.h"
+#include "framework/engine/task_scripts.h"
 #include "realarray/grids.h"
 #include "runtime/os/scripted_ui.h"
 #include "scalar/random.h"

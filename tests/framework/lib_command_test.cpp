@@ -1,4 +1,4 @@
-#include "framework/context/lib_command.h"
+#include "framework/commands/lib_command.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/context/app_info.h"
 #include "framework/commands/command_table.h"
-#include "framework/utility/utility_commands.h"
+#include "framework/context/app_info.h"
 #include "framework/data/vo_data.h"
+#include "framework/utility/utility_commands.h"
 #include "runtime/number_text.h"
 #include "runtime/strings.h"
 #include "scalar/nuclides.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/commands/lib_command.h"
 #include "framework/context/app_info.h"
 #include "framework/plot/data_plot.h"
-#include "framework/context/lib_command.h"
 #include "framework/plot/plot_commands.h"
 #include "graphics/recording_driver.h"
 

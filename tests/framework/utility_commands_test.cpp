@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
-#include "framework/context/lib_command.h"
-#include "framework/utility/utility_commands.h"
+#include "framework/commands/lib_command.h"
 #include "framework/data/vo_data.h"
+#include "framework/utility/utility_commands.h"
+#include "runtime/memory.h"
 #include "runtime/os/scripted_ui.h"
 #include "runtime/os/utf.h"
-#include "runtime/memory.h"
 #include "runtime/strings.h"
 
 using namespace vo;

@@ -161,12 +161,14 @@ TEST(IncludeOrder, TheRule) {
       {"runtime", "cstdint", true, true},
       {"runtime", "version.h", false, true},
       // the framework's floors
-      {"framework/data", "framework/context/lib_command.h", false, true},
+      {"framework/data", "framework/context/app_context.h", false, true},
+      {"framework/data", "framework/commands/lib_command.h", false, false},  // the entry point is on top
       {"framework/data", "framework/data/vo_data.h", false, true},
       {"framework/data", "framework/commands/command_table.h", false, false},
       {"framework/context", "framework/data/vo_data.h", false, false},
       {"framework/io", "framework/data/vo_data.h", false, true},
-      {"framework/engine", "framework/context/lib_command.h", false, true},
+      {"framework/engine", "framework/context/app_context.h", false, true},
+      {"framework/engine", "framework/commands/lib_command.h", false, false},
       {"framework/plot", "framework/commands/command_table.h", false, false},
       {"framework/utility", "framework/io/data_io.h", false, false},  // side by side
       {"framework/io", "framework/engine/evp.h", false, false},

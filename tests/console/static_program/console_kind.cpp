@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "framework/commands/lib_command.h"
 #include "framework/context/app_info.h"
-#include "framework/context/lib_command.h"
 
 int main() {
   AppContext* context = LibCommand(LC_CREATE, nullptr);
