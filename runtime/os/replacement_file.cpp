@@ -112,7 +112,10 @@ bool ReplacementFile::Begin(const std::string& target, bool followLink) {
     OsSetThreadLastError(OS_ERROR_SHARING_VIOLATION);  // another writer's, or not ours to remove
     return false;
   }
-  if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 || !NameLeadsTo(temporary_, fd_)) {
+  // A file system without locks leaves the temporary unlocked: it is then never taken for a
+  // leftover, since RemoveLeftover needs the lock.
+  const bool taken = ::flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  if (taken || !NameLeadsTo(temporary_, fd_)) {
     // Taken as a leftover by another writer in the moment between creating and locking it:
     // the name is no longer ours to write or remove.
     ::close(fd_);
