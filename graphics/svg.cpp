@@ -4,13 +4,12 @@
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "graphics/gw.h"
 #include "runtime/errors.h"
 #include "runtime/memory.h"
 #include "runtime/os/folders.h"
+#include "runtime/os/replacement_file.h"
 #include "runtime/os/ui_hooks.h"
 #include "runtime/os/utf.h"
 #include "runtime/paths.h"
@@ -198,12 +197,12 @@ cVoSVG::cVoSVG(u32 pictureWidth, u32 pictureHeight)
       failure(0) {}
 
 cVoSVG::~cVoSVG() {
-  if (IsOpen()) FileClose(&file, true);
+  Close();
   Kill(fileName);
 }
 
 u32 cVoSVG::Create(const wch* path, u32 flags) {
-  if (IsOpen()) FileClose(&file, true);
+  Close();
   file = 0;
   Kill(fileName);
   failure = 0;
@@ -220,28 +219,37 @@ u32 cVoSVG::Create(const wch* path, u32 flags) {
   }
   fileName = NewCopyString(path, 0, VO_ALL);
   Kill(chosen);
-  const FileHandle opened = FileOpen(fileName, openWord);
-  if (opened == 0 || opened == kNoFileHandle) return VO_ERR_FILE_SYSTEM;
-  file = opened;
+  // Written beside the path and put in its place by Close: a file it replaces stays whole
+  // until the new one is.
+  replacement = std::make_unique<vo::os::ReplacementFile>();
+  if (!replacement->Begin(vo::os::ToSystemPath(fileName))) {
+    ReleaseFile();
+    return VO_ERR_FILE_SYSTEM;
+  }
+  file = replacement->Handle();
 
   std::string start = header;
   start += "<svg viewBox = \"0 0 " + std::to_string(width) + " " + std::to_string(height) + "\">";
-  if (Write(start.c_str())) return 0;
-  RemoveFile();
-  return failure;
+  return Write(start.c_str()) ? 0 : failure;
 }
 
-void cVoSVG::Fail() {
-  const u32 code = OsLastError;
-  failure = (code >= kFirstFileStatus && code <= kLastFileStatus) ? code : VO_ERR_FILE_SYSTEM;
-  FileClose(&file, false);
+// Closes the file: one that Close put in place stays there, any other is given up.
+void cVoSVG::ReleaseFile() {
+  replacement.reset();
   file = 0;
+}
+
+// Keeps the file-system status of a failure (53 disk full, ...), 48 for any other, and gives
+// the file up.
+void cVoSVG::Fail(u32 osStatus) {
+  failure = (osStatus >= kFirstFileStatus && osStatus <= kLastFileStatus) ? osStatus : VO_ERR_FILE_SYSTEM;
+  ReleaseFile();
 }
 
 bool cVoSVG::Write(const char* text) {
   if (!IsOpen()) return false;
   if (FileWriteA(file, text)) return true;
-  Fail();
+  Fail(OsLastError);
   return false;
 }
 
@@ -255,23 +263,13 @@ bool cVoSVG::Close() {
     if (written) written = Write("\n</g>");
   if (written) written = Write("\n</svg>");
   if (written) written = Write("\n</svg>");
-  if (!IsOpen()) return false;  // a write failed and closed the file
-  if (!FileClose(&file, true)) {
-    const u32 code = OsLastError;
-    failure = (code >= kFirstFileStatus && code <= kLastFileStatus) ? code : VO_ERR_FILE_SYSTEM;
+  if (!IsOpen()) return false;  // a write failed and gave the file up
+  if (!replacement->Commit()) {
+    Fail(FetchOsLastError());
+    return false;
   }
-  file = 0;
-  return failure == 0;
-}
-
-void cVoSVG::RemoveFile() {
-  if (IsOpen()) FileClose(&file, false);
-  file = 0;
-  if (!fileName) return;
-  // Only what this writer made is removed: never a device or anything else that the name
-  // may lead to.
-  std::error_code error;
-  if (std::filesystem::is_regular_file(vo::os::ToSystemPath(fileName), error)) FileDelete(fileName);
+  ReleaseFile();
+  return true;
 }
 
 // ---- Export --------------------------------------------------------------------------------
@@ -293,11 +291,7 @@ VO_API u32 GrobToSvgFile(u32 flags, cGrob* object, u32 width, u32 height, const 
     }
     object->Draw(&window, 0);
   }
-  if (!writer.Close()) {
-    const u32 status = writer.Failure();
-    writer.RemoveFile();
-    return status ? status : VO_ERR_FILE_SYSTEM;
-  }
+  if (!writer.Close()) return writer.Failure() ? writer.Failure() : VO_ERR_FILE_SYSTEM;
   if (flags & SVG_OPEN_AFTERWARDS) vo::os::ShellOpen("open", vo::os::ToUtf8(writer.fileName));
   return 0;
 }

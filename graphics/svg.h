@@ -6,10 +6,12 @@
 // path and text elements in device coordinates. Text is XML-escaped; labels are not
 // measured (a text width of 0), so centred labels start at their anchor.
 //
-// A file that cannot be written completely is removed and its failure reported; it is
-// never left half-written.
+// The file is written beside its place and renamed into it once complete (see
+// vo::os::ReplacementFile): a file that cannot be written completely is never left
+// half-written, and the file it was to replace stays as it was.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "graphics/grob.h"
@@ -29,28 +31,31 @@ enum : u32 {
 // written completely.
 VO_API u32 GrobToSvgFile(u32 flags, cGrob* object, u32 width, u32 height, const wch* path);
 
+namespace vo::os {
+class ReplacementFile;
+}
+
 class VO_CLASS cVoSVG {
  public:
   cVoSVG(u32 pictureWidth, u32 pictureHeight);
-  // Closes the file.
+  // Closes the file as Close does.
   virtual ~cVoSVG();
 
   cVoSVG(const cVoSVG&) = delete;
   cVoSVG& operator=(const cVoSVG&) = delete;
 
-  // Creates (or replaces) the file and writes the header: 0, or 48 when no name was chosen
-  // or the file cannot be created, or the failure status when the header cannot be written.
+  // Starts the file that is to be created (or to replace the one at the path) and writes the
+  // header: 0, or 48 when no name was chosen or the file cannot be started, or the failure
+  // status when the header cannot be written.
   u32 Create(const wch* path, u32 flags);
-  // Nothing and false without a file. A failed write closes the file and keeps its status;
-  // nothing more is written.
+  // Nothing and false without a file. A failed write gives the file up and keeps its status;
+  // nothing more is written, and the path stays as it was.
   bool Write(const char* text);
-  // Closes the open groups and both svg elements and the file; false when any write of the
-  // file failed.
+  // Closes the open groups and both svg elements and puts the file in its place; false when
+  // any write failed, and then the path stays as it was.
   bool Close();
   // 0, or the status of the first write that failed.
   u32 Failure() const { return failure; }
-  // Removes the file this writer made (a regular file only), after a failure.
-  void RemoveFile();
 
   u32 word;  // 0, not used
   const char* header;
@@ -63,9 +68,11 @@ class VO_CLASS cVoSVG {
 
  private:
   bool IsOpen() const { return file != 0 && file != kNoFileHandle; }
-  void Fail();
+  void Fail(u32 osStatus);
+  void ReleaseFile();
 
   u32 failure;
+  std::unique_ptr<vo::os::ReplacementFile> replacement;  // the file being written, until Close
 };
 
 namespace vo {

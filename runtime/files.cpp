@@ -737,3 +737,7 @@ VO_API bool FilesCopyA(const char* pattern, const char* folder, FilesCopyPolicyA
 }
 VO_API bool FilesDelete(const wch* pattern, u32* count) { return DeleteManyAny(pattern, count); }
 VO_API bool FilesDeleteA(const char* pattern, u32* count) { return DeleteManyAny(pattern, count); }
+
+ErrorCode vo::WriteFailureStatus(u32 failure) {
+  return failure == VO_ERR_DISK_FULL ? VO_ERR_DISK_FULL : VO_ERR_FILE_NOT_ACCESSIBLE;
+}

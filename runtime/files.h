@@ -183,3 +183,12 @@ VO_API bool FilesCopyA(const char* pattern, const char* folder, FilesCopyPolicyA
 // failed (the others are still attempted; OsLastError holds the first failure).
 VO_API bool FilesDelete(const wch* pattern, u32* count);
 VO_API bool FilesDeleteA(const char* pattern, u32* count);
+
+namespace vo {
+
+// What a writer answers when writing a file failed, from the status the failure left (in
+// OsLastError or a cVoFile's error word): a full disk as such, so the user learns to make
+// room, and any other failure as a file that cannot be reached.
+ErrorCode WriteFailureStatus(u32 failure);
+
+}  // namespace vo

@@ -4,13 +4,12 @@
 // count and "difflist" with the gradient list.
 //
 // Nothing is written until every file's content is built and checked. Each file is then
-// written under a temporary name; only when all of them are written is a file about to be
-// replaced copied to its ".backup" name (once: an existing backup is the first content and is
-// kept), and the temporary files are renamed into place. A failure before the renames leaves
-// every file of the folder as it was.
+// written beside its place ("<name>.~tmp", vo::os::ReplacementFile); only when all of them are
+// written is a file about to be replaced copied to its ".backup" name (once: an existing
+// backup is the first content and is kept), and the new files are renamed into place. A
+// failure before the renames leaves every file of the folder as it was.
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
@@ -29,6 +28,7 @@
 #include "runtime/number_text.h"
 #include "runtime/os/file_calls.h"
 #include "runtime/os/folders.h"
+#include "runtime/os/replacement_file.h"
 #include "runtime/os/ui_hooks.h"
 #include "runtime/os/utf.h"
 #include "runtime/paths.h"
@@ -44,7 +44,6 @@ using bruker::ParseReal;
 
 constexpr f64 kLargestInteger = 1e7;    // the largest magnitude written as an integer
 constexpr char16_t kBackupSuffix[] = u".backup";
-constexpr char16_t kTemporarySuffix[] = u".~tmp";
 
 struct PlannedFile {
   std::u16string name;  // in the target folder
@@ -313,20 +312,12 @@ ErrorCode TargetFolder(const wch* folder, std::u16string* target) {
   return 0;
 }
 
-// A temporary file is always a new one: whatever holds its name (a file left by an export
-// that was cut short, or a planted link) is removed, never followed, and the file is created
-// exclusively, so nothing outside the folder is ever written through it.
-bool WriteWholeFile(const std::u16string& path, const std::string& content) {
-  FileDelete(path.c_str());
-  FileHandle file = FileOpen(path.c_str(), FILE_READWRITE | FILE_CREATE_NEW);
-  if (file == kNoFileHandle) return false;
-  const bool written = content.empty() || FileWriteBinary(file, content.data(), content.size());
-  const bool closed = FileClose(&file, true);
-  return written && closed;
-}
-
-void DeleteTemporaries(const std::vector<std::u16string>& temporaries) {
-  for (const auto& path : temporaries) FileDelete(path.c_str());
+// The new content of a file beside it, under the name the next export recognises as its
+// own when it is left behind by one that was cut short. A link in the file's place is
+// replaced, never written through: what it points to may lie anywhere.
+bool WriteBeside(const std::u16string& path, const std::string& content, vo::os::ReplacementFile* file) {
+  return file->Begin(vo::os::ToSystemPath(path.c_str()), false) &&
+         (content.empty() || FileWriteBinary(file->Handle(), content.data(), content.size()));
 }
 
 // What the export replaces, checked before anything is written: a folder in place of a file
@@ -349,36 +340,21 @@ ErrorCode CheckReplaced(const std::u16string& folder, const std::vector<PlannedF
   return 0;
 }
 
-// Writes every file under its temporary name, then backs up what will be replaced, then
-// renames. Any failure before the renames removes the temporaries and changes nothing else.
+// Writes every file beside its place, then backs up what will be replaced, then renames. Any
+// failure before the renames gives the new files up and changes nothing else.
 ErrorCode WriteFiles(const std::u16string& folder, const std::vector<PlannedFile>& files) {
   if (ErrorCode status = CheckReplaced(folder, files)) return status;
-  std::vector<std::u16string> temporaries;
-  for (const PlannedFile& file : files) {
-    temporaries.push_back(folder + file.name + kTemporarySuffix);
-    if (!WriteWholeFile(temporaries.back(), file.content)) {
-      DeleteTemporaries(temporaries);
-      return VO_ERR_FILE_SYSTEM;
-    }
-  }
+  std::vector<vo::os::ReplacementFile> written(files.size());
+  for (u64 i = 0; i < files.size(); ++i)
+    if (!WriteBeside(folder + files[i].name, files[i].content, &written[i])) return VO_ERR_FILE_SYSTEM;
   for (const PlannedFile& file : files) {
     const std::u16string target = folder + file.name;
     const std::u16string backup = target + kBackupSuffix;
     if (!Exists(target) || Exists(backup)) continue;
-    if (!FileCopy(target.c_str(), backup.c_str(), true)) {
-      DeleteTemporaries(temporaries);
-      return VO_ERR_FILE_SYSTEM;
-    }
+    if (!FileCopy(target.c_str(), backup.c_str(), true)) return VO_ERR_FILE_SYSTEM;
   }
-  for (u64 i = 0; i < files.size(); ++i) {
-    std::error_code failed;
-    std::filesystem::rename(vo::os::ToSystemPath(temporaries[i].c_str()),
-                            vo::os::ToSystemPath((folder + files[i].name).c_str()), failed);
-    if (failed) {
-      DeleteTemporaries(std::vector<std::u16string>(temporaries.begin() + static_cast<i64>(i), temporaries.end()));
-      return VO_ERR_FILE_SYSTEM;
-    }
-  }
+  for (vo::os::ReplacementFile& file : written)
+    if (!file.Commit()) return VO_ERR_FILE_SYSTEM;
   return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "app/core/app_messages.h"
 #include "framework/commands/lib_command.h"
 #include "framework/io/config_file.h"
+#include "runtime/errors.h"
 #include "runtime/memory.h"
 #include "runtime/number_parse.h"
 #include "runtime/numflags.h"
@@ -388,11 +389,17 @@ std::string ConfigFileReason(AppContext* context, ErrorCode status, bool forWrit
     case kConfigUnclosedScript:
       return "holds a user's script whose closing double quote is missing, so that no section after it "
              "can be found. Add the quote or remove the script";
+    case kConfigTooLarge:
+      return "would grow beyond 4 MiB with them, far beyond any configuration file, and could not be read "
+             "again";
+    case VO_ERR_DISK_FULL:
+      return "cannot be written: the disk is full. Make room on it and Save again";
     default: break;
   }
   std::string why;
   if (vo::CheckConfigFile(vo::ConfigFilePath(context, forWriting), forWriting, &why) != 0) return why;
-  return forWriting ? "cannot be written" : "cannot be read";
+  // The status's own text is all that is known of the reason.
+  return std::string(forWriting ? "cannot be written" : "cannot be read") + " (" + VoErrorStringA(status) + ")";
 }
 
 // Issues a configuration command without the library's own alert, which could not name the

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/context/app_context.h"
+#include "runtime/files.h"
 #include "runtime/memory.h"
 #include "runtime/os/file_calls.h"
 #include "runtime/os/folders.h"
@@ -64,6 +65,9 @@ std::string_view TrimmedRight(std::string_view text) {
   while (!text.empty() && IsBlankByte(text.back())) text.remove_suffix(1);
   return text;
 }
+
+// A NUL would end the text a reader answers there, cutting off whatever follows it.
+bool HoldsNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
 bool IsHeadingLine(std::string_view text, const char* heading) { return TrimmedRight(text) == heading; }
 
@@ -154,13 +158,8 @@ std::string WithCrLf(std::string_view text) {
 
 // ---- The file --------------------------------------------------------------------------------
 
-// The file layer's failures carry the system's error number, not a status: a full disk is
-// reported as such, anything else as a file that cannot be reached.
-ErrorCode FileStatus(const cVoFile& file) {
-  constexpr u32 kHandleDiskFull = 39, kDiskFull = 112;
-  return file.errorWord == kHandleDiskFull || file.errorWord == kDiskFull ? VO_ERR_DISK_FULL
-                                                                          : VO_ERR_FILE_NOT_ACCESSIBLE;
-}
+// A full disk is reported as such, anything else as a file that cannot be reached.
+ErrorCode FileStatus(const cVoFile& file) { return WriteFailureStatus(file.errorWord); }
 
 // Reads the whole file, but never more than the largest configuration file and one byte: a
 // device or a file that grows while it is read cannot make the read go on for ever.
@@ -233,8 +232,9 @@ void ReadSection(AppContext* context, SectionReader reader) {
 // Writes a fresh file holding one section; the file is made empty first and filled in one
 // step, and removed again when the filling fails.
 ErrorCode CreateConfigFile(cVoFile* file, const char* heading, const std::string& body) {
+  const std::string content = NewConfigContent(heading, body);
+  if (content.size() > kMaxConfigFileBytes) return kConfigTooLarge;
   if (!file->CreateNew(0, false)) return FileStatus(*file);
-  std::string content = NewConfigContent(heading, body);
   if (file->InsertBytes(0, content.data(), content.size())) return 0;
   ErrorCode status = FileStatus(*file);
   file->Close();
@@ -257,6 +257,8 @@ ErrorCode EditConfigFile(cVoFile* file, const char* heading, const std::string& 
     change = edit(content, body);
     if (change.status) return change.status;
   }
+  // A file the readers would refuse is never written.
+  if (content.size() - change.length + change.text.size() > kMaxConfigFileBytes) return kConfigTooLarge;
   if (!file->ReplaceRange(static_cast<i64>(change.offset), change.length, change.text.data(), change.text.size()))
     return FileStatus(*file);
   return 0;
@@ -371,7 +373,7 @@ bool vo::ReadRecentFilesSection(const std::string& content, std::string* entries
   for (u64 i = heading + 1; i < lines.size(); ++i) {
     std::string_view text = TextOf(content, lines[i]);
     if (!text.starts_with('"')) break;
-    *entries += text;
+    if (!HoldsNul(text)) *entries += text;
   }
   return true;
 }
@@ -422,7 +424,7 @@ ConfigEdit vo::EditRecentFiles(const std::string& content, const std::string& bo
     std::string_view text = TextOf(content, lines[i]);
     if (!text.starts_with('"')) break;
     end = lines[i].next;
-    if (text == entry || kept >= kMaxRecentFiles) continue;
+    if (text == entry || kept >= kMaxRecentFiles || HoldsNul(text)) continue;
     edit.text += text;
     edit.text += kLineEnd;
     ++kept;

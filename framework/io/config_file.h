@@ -19,7 +19,10 @@
 // as it was. A file whose first line is something else is never overwritten: the writers
 // refuse it with status 27 and the readers answer null with status 27. Only a regular file of
 // at most kMaxConfigFileBytes is read, and only one that is no link and not read-only is
-// changed; anything else in its place is refused with a status and left as it is.
+// changed; anything else in its place is refused with a status and left as it is. No writer
+// makes the file larger than that: an edit that would is refused before anything is written.
+// A recent-file entry holding a NUL byte, which would cut the list the reader answers, is
+// neither answered nor kept when the list is written.
 #pragma once
 
 #include <string>
@@ -47,6 +50,9 @@ inline constexpr ErrorCode kConfigIllegalFile = VO_ERR_ILLEGAL_FILE;
 inline constexpr ErrorCode kConfigReadOnly = VO_ERR_FILE_NOT_ACCESSIBLE;
 // Real configuration files hold a few kilobytes; one beyond this is refused unread.
 inline constexpr u64 kMaxConfigFileBytes = u64{4} << 20;
+// Status of a writer whose text would make the file larger than kMaxConfigFileBytes, so that
+// no reader would take it any more ("Illegal data size"); the file is left as it was.
+inline constexpr ErrorCode kConfigTooLarge = VO_ERR_ILLEGAL_DATA_SIZE;
 
 // Status of a text the file could not give back ("Illegal input"): a user's script holding a
 // double quote, a recent file's name holding a double quote or a line break, a setup text

@@ -8,6 +8,7 @@
 
 #include "framework/context/app_context.h"
 #include "framework/io/data_io.h"
+#include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/memory.h"
 #include "runtime/message_boxes.h"
@@ -200,12 +201,12 @@ ErrorCode vo::ExportCsv(cVoData* node, u32 options, const wch* path) {
   if (layout.points == 0 || layout.rows == 0 || layout.blocks == 0) return VO_ERR_MISSING_INPUT;
   if (!file.Open(FILE_READWRITE | FILE_CREATE_NEW)) return VO_ERR_FILE_SYSTEM;
   CsvWriter out(&file);
-  const bool written = WriteCsv(&out, layout, *node);
-  const bool closed = file.Close();
-  if (written && closed) return 0;
+  ErrorCode status = WriteCsv(&out, layout, *node) ? 0 : WriteFailureStatus(file.errorWord);
+  if (!file.Close() && status == 0) status = WriteFailureStatus(file.errorWord);
+  if (status == 0) return 0;
   // The file was made by this export: a part of a table is removed rather than left behind.
   FileDelete(file.name);
-  return VO_ERR_FILE_NOT_ACCESSIBLE;
+  return status;
 }
 
 ErrorCode vo::ExportDataByType(cVoData* node, u32 type, u32 options, const wch* path) {
@@ -273,8 +274,9 @@ void vo::CmdWriteTextFile(AppContext* context) {
     context->status = VO_ERR_FILE_SYSTEM;
   } else {
     const bool written = !request->text || !request->text[0] || FileWriteA(file, request->text);
-    const bool closed = FileClose(&file, true);
-    if (!written || !closed) context->status = VO_ERR_FILE_NOT_ACCESSIBLE;
+    ErrorCode status = written ? 0 : WriteFailureStatus(OsLastError);
+    if (!FileClose(&file, true) && status == 0) status = WriteFailureStatus(OsLastError);
+    if (status) context->status = status;
   }
   Kill(asked);
 }

@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "runtime/os/folders.h"
 #include "runtime/os/last_error.h"
+#include "runtime/os/replacement_file.h"
 
 namespace vo::os {
 
@@ -95,46 +95,6 @@ bool CopyRange(int in, int out, u64 from, u64 to) {
     from += static_cast<u64>(r);
   }
   return true;
-}
-
-std::string FolderOf(const std::string& path) {
-  auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-void SyncFolder(const std::string& folder) {
-  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return;
-  ::fsync(dir);
-  ::close(dir);
-}
-
-// A fresh, exclusively created file in `folder`, open for writing; -1 on failure.
-int CreateSiblingTemporary(const std::string& folder, std::string* name) {
-  int fd = CreateTemporaryFile(folder, "~VO", name);
-  if (fd < 0) {
-    struct stat st;
-    if (::stat(folder.c_str(), &st) != 0) OsRecordErrno(errno == ENOENT ? ENOTDIR : errno);  // the folder is missing
-  }
-  return fd;
-}
-
-void DropTemporary(int fd, const std::string& name) {
-  int saved = errno;
-  u32 error = OsThreadLastError();
-  if (fd >= 0) ::close(fd);
-  ::unlink(name.c_str());
-  errno = saved;
-  OsSetThreadLastError(error);
-}
-
-std::string ResolvedPath(const std::string& path) {
-  char* real = ::realpath(path.c_str(), nullptr);
-  if (!real) return path;
-  std::string result(real);
-  ::free(real);
-  return result;
 }
 
 u32 AttributesOf(const struct stat& st, const std::string& name) {
@@ -346,32 +306,11 @@ bool CopyFile(const std::string& source, const std::string& destination, bool fa
     OsSetThreadLastError(OS_ERROR_FILE_EXISTS);
     return false;
   }
-  std::string target = ResolvedPath(destination);
-  std::string temporary;
-  int out = CreateSiblingTemporary(FolderOf(target), &temporary);
-  if (out < 0) {
-    ::close(in);
-    return false;
-  }
-  bool ok = CopyRange(in, out, 0, static_cast<u64>(st.st_size));
-  if (ok && (::fchmod(out, st.st_mode & 07777) != 0 || ::fsync(out) != 0)) {
-    OsRecordErrno(errno);
-    ok = false;
-  }
+  ReplacementFile copy;
+  bool ok = copy.Begin(destination) && CopyRange(in, Fd(copy.Handle()), 0, static_cast<u64>(st.st_size));
   ::close(in);
-  if (ok) {
-    // link() never replaces an existing name, so a destination that appeared meanwhile stays.
-    ok = failIfPresent ? ::link(temporary.c_str(), target.c_str()) == 0
-                       : ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) OsRecordErrno(errno, target.c_str());
-  }
-  if (!ok || failIfPresent) {
-    DropTemporary(out, temporary);
-  } else {
-    ::close(out);
-  }
-  if (ok) SyncFolder(FolderOf(target));
-  return ok;
+  const int mode = static_cast<int>(st.st_mode & 07777);
+  return ok && (failIfPresent ? copy.CommitAsNew(mode) : copy.Commit(mode));
 }
 
 bool DeleteFile(const std::string& path) {
@@ -403,44 +342,24 @@ bool SpliceFile(u64 file, const std::string& path, u64 head, const void* middle,
     OsSetThreadLastError(OS_ERROR_INVALID_PARAMETER);
     return false;
   }
-  std::string target = ResolvedPath(path);
+  ReplacementFile edited;
+  if (!edited.Begin(path)) return false;
   // The name must still lead to the open file: renaming over whatever else stands there now
   // would destroy another file.
   struct stat named;
-  if (::stat(target.c_str(), &named) != 0 || named.st_dev != st.st_dev || named.st_ino != st.st_ino) {
+  if (::stat(edited.Target().c_str(), &named) != 0 || named.st_dev != st.st_dev || named.st_ino != st.st_ino) {
     OsSetThreadLastError(OS_ERROR_FILE_NOT_FOUND);
     return false;
   }
-  std::string temporary;
-  int out = CreateSiblingTemporary(FolderOf(target), &temporary);
-  if (out < 0) return false;
-  bool ok = CopyRange(Fd(file), out, 0, head) && (middleSize == 0 || WriteAll(out, middle, middleSize, nullptr)) &&
-            CopyRange(Fd(file), out, tailFrom, size);
-  // The edited file keeps its owner where we may set it (a privileged process editing a
-  // user's file must not take the file from that user).
-  if (ok && (named.st_uid != ::geteuid() || named.st_gid != ::getegid())) {
-    [[maybe_unused]] int kept = ::fchown(out, named.st_uid, named.st_gid);
-  }
-  if (ok && (::fchmod(out, st.st_mode & 07777) != 0 || ::fsync(out) != 0)) {
-    OsRecordErrno(errno);
-    ok = false;
-  }
-  if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
-    OsRecordErrno(errno, target.c_str());
-    ok = false;
-  }
-  if (!ok) {
-    DropTemporary(out, temporary);
+  const int out = Fd(edited.Handle());
+  if (!CopyRange(Fd(file), out, 0, head) || (middleSize != 0 && !WriteAll(out, middle, middleSize, nullptr)) ||
+      !CopyRange(Fd(file), out, tailFrom, size) || !edited.Commit())
     return false;
-  }
-  SyncFolder(FolderOf(target));
   // The caller's descriptor number now refers to the new file.
   if (::dup3(out, Fd(file), O_CLOEXEC) < 0) {
     OsRecordErrno(errno);
-    ::close(out);
     return false;
   }
-  ::close(out);
   return true;
 }
 

@@ -64,15 +64,15 @@ bool QueryPath(const std::string& path, PathInfo* info);
 enum class PathKind { kMissing, kFile, kFolder, kLink, kOther };
 PathKind KindOfPath(const std::string& path, bool followLink);
 
-// A whole-file copy: the destination is written under a temporary name in its folder and
-// then put in place, so a failure never leaves a half-written destination behind. With
+// A whole-file copy: the destination is written beside it as a ReplacementFile and then put
+// in place, so a failure never leaves a half-written destination behind. With
 // `failIfPresent` an existing destination stays untouched and the copy fails (80).
 bool CopyFile(const std::string& source, const std::string& destination, bool failIfPresent);
 bool DeleteFile(const std::string& path);
 
 // Replaces the whole content of the open file with the bytes `head` of it, then `middle`,
-// then the bytes from `tailFrom` to its end. The new content is written to a temporary file
-// in the same folder, flushed and renamed over the original, and the descriptor is then made
+// then the bytes from `tailFrom` to its end. The new content is written beside the file as a
+// ReplacementFile, flushed and renamed over the original, and the descriptor is then made
 // to refer to the new file (its number stays the same). A failure at any step leaves the
 // original file as it was. The file pointer afterwards is unspecified.
 bool SpliceFile(u64 file, const std::string& path, u64 head, const void* middle, u64 middleSize, u64 tailFrom);

@@ -29,7 +29,8 @@ u32 vo::OsErrnoToWindowsError(int err, const char* path) {
     case EPERM: return OS_ERROR_ACCESS_DENIED;
     case EROFS: return OS_ERROR_WRITE_PROTECT;
     case ENOSPC:
-    case EDQUOT: return OS_ERROR_HANDLE_DISK_FULL;
+    case EDQUOT:
+    case EFBIG: return OS_ERROR_HANDLE_DISK_FULL;  // EFBIG: the file-size limit leaves no room either
     case EEXIST: return OS_ERROR_FILE_EXISTS;
     case EBUSY:
     case ETXTBSY: return OS_ERROR_SHARING_VIOLATION;

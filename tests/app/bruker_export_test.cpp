@@ -8,6 +8,7 @@
 #include "app/core/app_messages.h"
 #include "bruker_fixture.h"
 #include "framework/engine/task_scripts.h"
+#include "tests/runtime/file_fixture.h"
 
 using namespace vo;
 
@@ -150,6 +151,44 @@ TEST_F(BrukerTest, FailureAtAnyWriteLeavesTheFolderIntact) {
   EXPECT_GE(failures, 5u) << "four temporary files and at least one backup were written";
   EXPECT_NE(Slurp(o.folder / "ser"), original.at("ser")) << "the export went through in the end";
   EXPECT_EQ(Slurp(o.folder / "ser.backup"), original.at("ser"));
+}
+
+// An export killed part-way, here while it backs up a large file it replaces, changes none of
+// the folder's files. What it wrote beside them is recognised and removed by the next export,
+// so nothing stays behind.
+TEST_F(BrukerTest, AnExportKilledPartWayLeavesOnlyWhatTheNextOneRemoves) {
+  vizagen::Options o = Small();
+  vizagen::WriteVizaFolder(o);
+  ASSERT_EQ(Import(DataFile(o)), 0u);
+  cVoData* set = Set(0);
+  const fs::path target = scratch / "target";
+  fs::create_directories(target);
+  ASSERT_EQ(Export(set, target), 0u);
+  const std::vector<std::string> written{"acqu2s", "acqus", "difflist", "ser"};
+  for (const std::string& name : written) fs::remove(target / (name + ".backup"));
+  Spill(target / "ser", std::string(u64{128} << 10, 'j'));  // beyond the limit, while the new one is not
+  const auto before = FolderContent(target);
+
+  const int died = vo_test::RunWithFileSizeLimit(u64{32} << 10, vo_test::AtSizeLimit::kKilled,
+                                                 [&] { return static_cast<int>(Export(set, target)); });
+  EXPECT_EQ(died, 128 + SIGXFSZ);
+  u64 leftovers = 0;
+  for (const auto& [name, bytes] : FolderContent(target)) {
+    if (before.count(name)) {
+      EXPECT_EQ(bytes, before.at(name)) << name;
+      continue;
+    }
+    EXPECT_TRUE(name.ends_with(".~tmp")) << "a leftover the next export would not know: " << name;
+    ++leftovers;
+  }
+  EXPECT_GE(leftovers, 4u) << "the four new files and the backup being made";
+
+  ASSERT_EQ(Export(set, target), 0u);
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : FolderContent(target)) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"acqu2s", "acqu2s.backup", "acqus", "acqus.backup", "difflist",
+                                             "difflist.backup", "ser", "ser.backup"}));
+  EXPECT_EQ(Slurp(target / "ser.backup"), before.at("ser"));
 }
 
 // ---- Refusals: nothing is written ------------------------------------------------------------------

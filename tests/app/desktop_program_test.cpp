@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "desktop_fixture.h"
+#include "framework/io/config_file.h"
 #include "framework/io/data_io.h"
 #include "framework/engine_fixture.h"
 #include "framework/data/snapshots.h"
@@ -291,6 +292,42 @@ TEST_F(DesktopProgram, SettingsThatCannotBeReadOrSavedNameTheFileAndWhy) {
     }
   }
   fs::remove_all(configFile);
+}
+
+// A Save that cannot be written names the file and why: a full disk, or settings that would
+// make the file larger than any reader takes. The file stays as it was.
+TEST_F(DesktopProgram, ASaveThatCannotBeWrittenNamesTheFileAndWhy) {
+  const std::string named = configFile.string();
+  const std::string small = "VuDuv Configuration\r\n\r\nSetup:\r\nDoNorm 1 1\r\n";
+  // A user's script that leaves too little room for the settings.
+  const std::string nearlyFull = "VuDuv Configuration\r\n\r\nUser's script:\r\n\"" +
+                                 std::string(kMaxConfigFileBytes - 100, '#') + "\"\r\n";
+  const struct {
+    const char* what;
+    const std::string* content;
+    u64 failingWrite;  // 0: none
+    ErrorCode status;
+    const char* why;
+  } cases[] = {
+      {"a full disk", &small, 1, VO_ERR_DISK_FULL, "the disk is full"},
+      {"no room left in the file", &nearlyFull, 0, kConfigTooLarge, "would grow beyond 4 MiB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Spill(configFile, *c.content);
+    ui.requests.clear();
+    ErrorCode saved;
+    {
+      WriteFailureHook hook(c.failingWrite);
+      saved = SaveSetup(Context(), &App().setup);
+    }
+    EXPECT_EQ(saved, c.status);
+    const std::vector<std::string> alerts = Alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    for (const std::string& part : {std::string("not saved"), named, std::string(c.why)})
+      EXPECT_NE(alerts[0].find(part), std::string::npos) << part << " in\n" << alerts[0];
+    EXPECT_EQ(Slurp(configFile), *c.content);
+  }
 }
 
 // A refused folder's alert gives the status's text and names the file and the key.

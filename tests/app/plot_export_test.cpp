@@ -170,7 +170,7 @@ TEST_F(PlotExport, FailuresSayWhyAndLeaveNoFile) {
   ASSERT_EQ(Alerts().size(), 2u);
   EXPECT_EQ(Alerts()[1], "Illegal file name");
 
-  // A write that fails takes the part already written with it.
+  // A write that fails takes the part already written with it; a full disk is named as such.
   const fs::path broken = scratch / "broken.csv";
   ui.PlanFile(broken.string());
   {
@@ -179,7 +179,7 @@ TEST_F(PlotExport, FailuresSayWhyAndLeaveNoFile) {
   }
   EXPECT_FALSE(fs::exists(broken));
   ASSERT_EQ(Alerts().size(), 3u);
-  EXPECT_EQ(Alerts()[2], "File not accessible");
+  EXPECT_EQ(Alerts()[2], "Disk is full");
 
   // The same for a Bruker folder: nothing is left in it.
   const fs::path folder = scratch / "out";

@@ -15,6 +15,7 @@
 #include "runtime/os/file_calls.h"
 #include "runtime/os/folders.h"
 #include "runtime/strings.h"
+#include "tests/runtime/file_fixture.h"
 
 using namespace vo;
 
@@ -358,7 +359,8 @@ TEST_F(ConfigCommandTest, FailuresAreReported) {
 }
 
 // Every edit is written beside the file and renamed into place: a write that fails leaves the
-// old file whole, and a new file that cannot be filled is removed again.
+// old file whole, and a new file that cannot be filled is removed again. A full disk is
+// reported as such, whether the disk is full or the file-size limit is reached.
 TEST_F(ConfigCommandTest, AFailedWriteLeavesTheFileAsItWas) {
   struct DisarmAtEnd {
     ~DisarmAtEnd() { vo::os::FailNthWriteForTesting(0); }
@@ -366,17 +368,70 @@ TEST_F(ConfigCommandTest, AFailedWriteLeavesTheFileAsItWas) {
   const std::string start = kHead + "Setup:\r\nOld 1\r\n\r\nRecent files:\r\n\"d\"8\r\n";
   WriteFile(start);
   vo::os::FailNthWriteForTesting(1);
-  EXPECT_NE(Set(LC_SET_SETUP, "New 1\r\n"), 0u);
+  EXPECT_EQ(Set(LC_SET_SETUP, "New 1\r\n"), VO_ERR_DISK_FULL);
   EXPECT_EQ(FileText(), start);
 
   fs::remove(path);
   vo::os::FailNthWriteForTesting(1);
-  EXPECT_NE(Set(LC_SET_SETUP, "New 1\r\n"), 0u);
+  EXPECT_EQ(Set(LC_SET_SETUP, "New 1\r\n"), VO_ERR_DISK_FULL);
   EXPECT_FALSE(fs::exists(path));
+
+  for (const bool present : {true, false})
+    for (const u64 limit : {u64{0}, u64{16}, u64{32}}) {  // below what the new file holds
+      SCOPED_TRACE((present ? "a file, limit " : "no file, limit ") + std::to_string(limit));
+      if (present) WriteFile(start);
+      const int status = vo_test::RunWithFileSizeLimit(limit, vo_test::AtSizeLimit::kWriteFails,
+                                                       [&] { return static_cast<int>(Set(LC_SET_SETUP, "New 1\r\n")); });
+      EXPECT_EQ(status, static_cast<int>(VO_ERR_DISK_FULL));
+      EXPECT_EQ(fs::exists(path), present);
+      if (present) {
+        EXPECT_EQ(FileText(), start);
+      }
+      EXPECT_FALSE(fs::exists(path.string() + ".~tmp"));
+      fs::remove(path);
+    }
 
   vo::os::FailNthWriteForTesting(0);
   EXPECT_EQ(Set(LC_SET_SETUP, "New 1\r\n"), 0u);
   EXPECT_EQ(Get(LC_GET_SETUP), "New 1\r\n");
+}
+
+// No writer makes a file larger than the readers take: an edit whose result would pass the
+// limit is refused before anything is written, and the file keeps working.
+TEST_F(ConfigCommandTest, NoWriterMakesAFileTheReadersRefuse) {
+  std::string big;
+  while (big.size() <= kMaxConfigFileBytes) big += "Key " + std::string(1000, 'v') + "\r\n";
+  EXPECT_EQ(Set(LC_SET_SETUP, big.c_str()), kConfigTooLarge);
+  EXPECT_FALSE(fs::exists(path));
+  const std::string start = kHead + "Setup:\r\nOld 1\r\n";
+  WriteFile(start);
+  EXPECT_EQ(Set(LC_SET_SETUP, big.c_str()), kConfigTooLarge);
+  EXPECT_EQ(Set(LC_SET_USER_SCRIPT, big.c_str()), kConfigTooLarge);
+  EXPECT_EQ(FileText(), start);
+
+  // Recent files of 1 MiB each: the list takes them while the file stays within the limit.
+  std::vector<ErrorCode> statuses;
+  for (char first : {'a', 'b', 'c', 'd', 'e'}) {
+    const std::string name = first + std::string(u64{1} << 20, 'n');
+    RecentFileRequest entry{8, 0, 0, name.c_str()};
+    statuses.push_back(Set(LC_SET_RECENT_FILES, &entry));
+  }
+  EXPECT_EQ(statuses, (std::vector<ErrorCode>{0, 0, 0, kConfigTooLarge, kConfigTooLarge}));
+  EXPECT_LE(fs::file_size(path), kMaxConfigFileBytes);
+  EXPECT_EQ(Count(Get(LC_GET_RECENT_FILES), "\"8"), 3u);
+  EXPECT_EQ(getStatus, 0u);
+  EXPECT_EQ(Set(LC_SET_SETUP, "New 1\r\n"), 0u);
+  EXPECT_EQ(Get(LC_GET_SETUP), "New 1\r\n");
+}
+
+// A NUL byte would end the list the reader answers at that entry: such an entry is neither
+// answered nor kept when the list is written again.
+TEST_F(ConfigCommandTest, ARecentFileHoldingANulIsNeitherAnsweredNorKept) {
+  WriteFile(kHead + "Recent files:\r\n\"a\"1\r\n\"b" + std::string(1, '\0') + "c\"2\r\n\"d\"3\r\n");
+  EXPECT_EQ(Get(LC_GET_RECENT_FILES), "\"a\"1\"d\"3");
+  RecentFileRequest entry{4, 0, 0, "e"};
+  EXPECT_EQ(Set(LC_SET_RECENT_FILES, &entry), 0u);
+  EXPECT_EQ(FileText(), kHead + "Recent files:\r\n\"e\"4\r\n\"a\"1\r\n\"d\"3\r\n");
 }
 
 TEST_F(ConfigCommandTest, EmptyTextsChangeNothing) {

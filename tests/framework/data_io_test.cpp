@@ -13,6 +13,7 @@
 #include "framework/commands/lib_command.h"
 #include "runtime/os/scripted_ui.h"
 #include "runtime/special_reals.h"
+#include "tests/runtime/file_fixture.h"
 
 namespace {
 
@@ -326,6 +327,23 @@ TEST_F(ExportTest, SecondExportToTheSamePathFails) {
   const std::string first = ReadText(folder / "twice.csv");
   EXPECT_EQ(Export(path, 0, 0, 0), VO_ERR_ILLEGAL_FILE_NAME);
   EXPECT_EQ(ReadText(folder / "twice.csv"), first);
+}
+
+// A disk that fills up under a table or a text file is reported as such ("Disk is full"),
+// and the table's part is not left behind.
+TEST_F(ExportTest, AFullDiskIsReportedAsSuch) {
+  using vo_test::AtSizeLimit;
+  Load(1, 3, 2000);
+  const int exported = vo_test::RunWithFileSizeLimit(4096, AtSizeLimit::kWriteFails,
+                                                     [&] { return static_cast<int>(Export(Path("full.csv"), 0, 0, 0)); });
+  EXPECT_EQ(exported, static_cast<int>(VO_ERR_DISK_FULL));
+  EXPECT_FALSE(fs::exists(folder / "full.csv"));
+  const std::u16string name = Path("full.txt");
+  const std::string text(10000, 't');
+  TextFileRequest note{TEXT_FILE_PLAIN, 0, name.c_str(), text.c_str()};
+  const int written = vo_test::RunWithFileSizeLimit(4096, AtSizeLimit::kWriteFails,
+                                                    [&] { return static_cast<int>(Run(LC_WRITE_TEXT_FILE, &note)); });
+  EXPECT_EQ(written, static_cast<int>(VO_ERR_DISK_FULL));
 }
 
 TEST_F(ExportTest, BlocksSideBySideWithHeaderLines) {

@@ -329,6 +329,44 @@ TEST(SvgOutput, AFullDiskLeavesNoPartialFile) {
   EXPECT_TRUE(RunTool("xmllint --noout --nonet '" + path + "'"));
 }
 
+// A file-size limit makes the writes fail for real, at the header or anywhere in the drawing:
+// the export answers "disk full" and the file it was to replace stays whole. An export killed
+// part-way leaves that file whole too, and its temporary is removed by the next export.
+TEST(SvgOutput, AFailedOrKilledExportKeepsTheFileItWasToReplace) {
+  using vo_test::AtSizeLimit;
+  TempFolder folder;
+  SinePlot sine;
+  const std::string path = folder.At("old.svg");
+  const std::string old = "<svg>the earlier picture</svg>\n";
+  const std::vector<std::string> onlyOld{"old.svg"}, oldAndLeftover{"old.svg", "old.svg.~tmp"};
+  const struct {
+    u64 limit;
+    AtSizeLimit at;
+    int status;
+    const std::vector<std::string>* names;
+  } cases[] = {
+      {0, AtSizeLimit::kWriteFails, VO_ERR_DISK_FULL, &onlyOld},
+      {1024, AtSizeLimit::kWriteFails, VO_ERR_DISK_FULL, &onlyOld},
+      {4096, AtSizeLimit::kWriteFails, VO_ERR_DISK_FULL, &onlyOld},
+      {16384, AtSizeLimit::kWriteFails, VO_ERR_DISK_FULL, &onlyOld},
+      {4096, AtSizeLimit::kKilled, 128 + SIGXFSZ, &oldAndLeftover},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.limit) + (c.at == AtSizeLimit::kKilled ? " bytes, killed" : " bytes"));
+    vo_test::WriteWhole(path, old);
+    const int status = vo_test::RunWithFileSizeLimit(c.limit, c.at, [&] {
+      return static_cast<int>(GrobToSvgFile(SVG_NO_OVERWRITE_QUESTION, &sine.plot, 1000, 1000, Wide(path).c_str()));
+    });
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(ReadWhole(path), old);
+    EXPECT_EQ(vo_test::NamesIn(folder.path), *c.names);
+  }
+  ASSERT_EQ(GrobToSvgFile(SVG_NO_OVERWRITE_QUESTION, &sine.plot, 1000, 1000, Wide(path).c_str()), 0u);
+  EXPECT_GT(fs::file_size(path), 16384u);  // beyond every limit above
+  EXPECT_EQ(vo_test::NamesIn(folder.path), onlyOld);
+  EXPECT_TRUE(RunTool("xmllint --noout --nonet '" + path + "'"));
+}
+
 TEST(SvgOutput, TheFullDeviceIsReportedAndLeftAlone) {
   struct stat info;
   if (::stat("/dev/full", &info) != 0) GTEST_SKIP() << "no /dev/full";

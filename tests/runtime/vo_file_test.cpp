@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -523,48 +524,89 @@ TEST(VoFileEdit, EditKeepsTheIdentityOfTheFile) {
   EXPECT_EQ(after.st_gid, before.st_gid);
 }
 
-// Every name the temporary file of an edit or a copy may take, held by a planted link: to a
-// file outside the folder, or to a name outside that does not exist yet. No link is ever
-// followed: with one name left free the edit and the copy go through that one; with none
-// they are refused and nothing changes, inside the folder or outside it.
+// The names the temporaries of an edit and a copy take, held by planted links: to a file
+// outside the folder, or to a name outside that does not exist yet. No link is ever followed
+// or removed: the edit and the copy are refused and nothing changes, inside the folder or
+// outside it. Once the names are free again both go through.
 TEST(VoFileEdit, LinksPlantedAtTheTemporaryNamesAreNeverFollowed) {
   namespace fs = std::filesystem;
   TempFolder dir, outside;
   const std::string precious = outside.At("precious"), absent = outside.At("absent"), source = outside.At("source");
   WriteWhole(precious, "keep me");
   WriteWhole(source, "copied");
-  for (u32 number = 1; number <= 0xFFFF; ++number) {
-    char name[16];
-    std::snprintf(name, sizeof name, "~VO%X.TMP", number);
-    fs::create_symlink(number % 2 ? precious : absent, dir.At(name));
-  }
   const std::string path = dir.At("e.txt"), copy = dir.At("copy");
   WriteWhole(path, "original");
-  for (const bool oneFree : {false, true}) {
-    SCOPED_TRACE(oneFree ? "one name left free" : "every name taken");
-    if (oneFree) fs::remove(dir.At("~VO1234.TMP"));
-    cVoFile f(ToUtf16(path).c_str(), nullptr, nullptr);
-    ASSERT_TRUE(f.OpenExisting(FILE_READWRITE, false));
-    EXPECT_EQ(f.ReplaceRange(0, 8, "edited", 6), oneFree);
-    if (!oneFree) {
-      EXPECT_NE(f.errorWord, 0u);
-    }
-    f.Close();
-    EXPECT_EQ(ReadWhole(path), oneFree ? "edited" : "original");
-    EXPECT_EQ(FileCopyA(source.c_str(), copy.c_str(), false), oneFree);
-    EXPECT_EQ(fs::exists(copy), oneFree);
-    if (oneFree) {
-      EXPECT_EQ(ReadWhole(copy), "copied");
-    }
+  for (const bool planted : {true, false}) {
+    for (const bool dangling : {false, true}) {
+      SCOPED_TRACE(!planted ? "names free" : dangling ? "links to nothing" : "links to a file");
+      if (planted) {
+        fs::create_symlink(dangling ? absent : precious, path + ".~tmp");
+        fs::create_symlink(dangling ? absent : precious, copy + ".~tmp");
+      }
+      cVoFile f(ToUtf16(path).c_str(), nullptr, nullptr);
+      ASSERT_TRUE(f.OpenExisting(FILE_READWRITE, false));
+      EXPECT_EQ(f.ReplaceRange(0, 8, "edited", 6), !planted);
+      if (planted) {
+        EXPECT_EQ(f.errorWord, VO_ERR_FILE_SHARING);
+      }
+      f.Close();
+      EXPECT_EQ(ReadWhole(path), planted ? "original" : "edited");
+      EXPECT_EQ(FileCopyA(source.c_str(), copy.c_str(), false), !planted);
+      EXPECT_EQ(fs::exists(copy), !planted);
 
-    EXPECT_EQ(ReadWhole(precious), "keep me");
-    EXPECT_EQ(ReadWhole(source), "copied");
-    EXPECT_FALSE(fs::exists(absent));
-    EXPECT_EQ(std::distance(fs::directory_iterator(outside.path), {}), 2);
-    u64 links = 0;
-    for (const auto& entry : fs::directory_iterator(dir.path)) links += entry.is_symlink();
-    EXPECT_EQ(links, oneFree ? 0xFFFEu : 0xFFFFu);
+      EXPECT_EQ(ReadWhole(precious), "keep me");
+      EXPECT_EQ(ReadWhole(source), "copied");
+      EXPECT_FALSE(fs::exists(absent));
+      EXPECT_EQ(vo_test::NamesIn(outside.path), (std::vector<std::string>{"precious", "source"}));
+      const std::vector<std::string> inside =
+          planted ? std::vector<std::string>{"copy.~tmp", "e.txt", "e.txt.~tmp"} : std::vector<std::string>{"copy", "e.txt"};
+      EXPECT_EQ(vo_test::NamesIn(dir.path), inside);
+      if (planted) {
+        EXPECT_TRUE(fs::is_symlink(path + ".~tmp"));
+        fs::remove(path + ".~tmp");
+        fs::remove(copy + ".~tmp");
+      }
+      WriteWhole(path, "original");
+    }
   }
+}
+
+// An edit or a copy killed part-way (the process dies at its file-size limit) leaves the file
+// as it was, and its temporary beside it under a name that the next edit or copy of the same
+// file recognises and removes: nothing stays behind for good.
+TEST(VoFileEdit, AKilledEditOrCopyLeavesATemporaryThatTheNextOneRemoves) {
+  using vo_test::AtSizeLimit;
+  TempFolder dir;
+  const std::string path = dir.At("big.txt"), copy = dir.At("copy.txt");
+  const std::string original(100000, 'o');
+  WriteWhole(path, original);
+  const struct {
+    const char* what;
+    std::function<bool()> run;
+    std::vector<std::string> killed, after;  // the folder's names
+  } cases[] = {
+      {"edit",
+       [&] {
+         cVoFile f(ToUtf16(path).c_str(), nullptr, nullptr);
+         return f.OpenExisting(FILE_READWRITE, false) && f.ReplaceRange(0, 1, "e", 1);
+       },
+       {"big.txt", "big.txt.~tmp"},
+       {"big.txt"}},
+      {"copy", [&] { return FileCopyA(path.c_str(), copy.c_str(), false); }, {"big.txt", "copy.txt.~tmp"},
+       {"big.txt", "copy.txt"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = ReadWhole(path);
+    const int died = vo_test::RunWithFileSizeLimit(4096, AtSizeLimit::kKilled, [&] { return c.run() ? 0 : 1; });
+    EXPECT_EQ(died, 128 + SIGXFSZ);
+    EXPECT_TRUE(ReadWhole(path) == before);
+    EXPECT_EQ(vo_test::NamesIn(dir.path), c.killed);
+    EXPECT_TRUE(c.run());
+    EXPECT_EQ(vo_test::NamesIn(dir.path), c.after);
+  }
+  EXPECT_TRUE(ReadWhole(path) == "e" + original.substr(1));
+  EXPECT_TRUE(ReadWhole(copy) == ReadWhole(path));
 }
 
 }  // namespace
