@@ -15,7 +15,6 @@
 #include "app/core/processing_drivers.h"
 #include "app/desktop_widgets.h"
 #include "framework/data/acquisition_parameters.h"
-#include "framework/data/grid_parameter.h"
 #include "framework/data/vo_data.h"
 #include "graphics/axes.h"
 #include "realarray/grids.h"
@@ -33,7 +32,7 @@ std::string FourDigits(f64 value) {
 }
 
 // The gradient (or, after the transform, the diffusion coefficient) of block k and its place
-// on the projection's block axis, which lays out the set's grid (BGRD) evenly: in decades for a
+// on the projection's block axis, which lays out the set's grid evenly: in decades for a
 // logarithmic grid, in -1/D for an inverse one, in D |D| for a square one.
 struct BlockPosition {
   f64 value, axis;
@@ -48,19 +47,12 @@ u32 AxisScaleOfGrid(u64 grid) {
   }
 }
 
-BlockPosition PositionOfBlock(u32 set, u64 k) {
-  const u64 n = CountDataBlocks(set);
-  const f64 first = GetDataParamReal(set, "BINI"), last = GetDataParamReal(set, "BEND");
-  const u64 grid = vo::GridTypeOfName(GetDataParamText(set, "BGRD", false).c_str());
-  // A single block sits at the start of the axis: there is no step between blocks.
-  const f64 value = n > 1 ? RArrGridValue(k, grid, n, first, last) : first;
-  return {value, vo::AxisCoordinate(AxisScaleOfGrid(grid), value)};
+BlockPosition PositionOfBlock(const vo::BlockAxis& blocks, u64 k) {
+  const f64 value = blocks.Value(k);
+  return {value, vo::AxisCoordinate(AxisScaleOfGrid(blocks.grid), value)};
 }
 
-std::string UnitOf(u32 set) {
-  const std::string unit = DataSetXUnit(set);
-  return unit.empty() ? "G/cm" : unit;
-}
+std::string UnitOf(const vo::BlockAxis& blocks) { return blocks.unit.empty() ? vo::kGradientUnit : blocks.unit; }
 
 }  // namespace
 
@@ -118,8 +110,9 @@ void OnTraceCounter(Fl_Widget* widget, void* data) {
     }
   }
 
-  const BlockPosition position = PositionOfBlock(set, k);
-  const std::string label = FourDigits(position.value) + " [" + UnitOf(set) + "]";
+  const vo::BlockAxis blocks = DataSetBlockAxis(set);
+  const BlockPosition position = PositionOfBlock(blocks, k);
+  const std::string label = FourDigits(position.value) + " [" + UnitOf(blocks) + "]";
   counter->copy_label(label.c_str());
   if (counter->parent()) counter->parent()->redraw();
   if (together) {

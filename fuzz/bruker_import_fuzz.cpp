@@ -5,6 +5,7 @@
 //
 // Input: parts "=== acqus", "=== acqu2s", "=== difflist" and "=== ser" or "=== fid"
 // (fuzz/harness.h), each the content of that file; the data file part names the file read.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "app/core/bruker_folder.h"
 #include "app/core/bruker_raw_data.h"
+#include "framework/data/acquisition_parameters.h"
 #include "framework/data/data_kinds.h"
 #include "fuzz/harness.h"
 #include "runtime/memory.h"
@@ -28,19 +30,11 @@ std::string Text(const cVoData* set, const char* key) {
   return value;
 }
 
-// The words of a gradient list, as numbers.
+// The gradient of each block as the set's block axis places it.
 std::vector<double> Gradients(const cVoData* set) {
-  std::vector<double> values;
-  const std::string list = Text(set, "GRADLIST");
-  if (list == "<missing>") return values;
-  size_t at = 0;
-  while (at < list.size()) {
-    size_t end = list.find(' ', at);
-    if (end == std::string::npos) end = list.size();
-    if (end > at) values.push_back(std::strtod(list.substr(at, end - at).c_str(), nullptr));
-    at = end + 1;
-  }
-  return values;
+  vo::BlockAxis axis;
+  vo::AcquisitionParameters(set->parameters).ReadBlockAxis(set->ChildCount(), &axis);
+  return axis.Values();
 }
 
 u32 Import(cVoData* root, const fuzz::fs::path& file) {
@@ -73,7 +67,9 @@ void RoundTrip(cVoData* set, const fuzz::fs::path& source) {
   for (const char* key : {"NUC", "PULPROG"})
     FUZZ_CHECK(Text(set, key) == Text(copy, key), "%s: \"%s\", again \"%s\"", key, Text(set, key).c_str(),
                Text(copy, key).c_str());
-  FUZZ_CHECK(Gradients(set) == Gradients(copy), "the gradient list changed");
+  const std::vector<double> gradients = Gradients(set), gradientsAgain = Gradients(copy);
+  FUZZ_CHECK(std::equal(gradients.begin(), gradients.end(), gradientsAgain.begin(), gradientsAgain.end(), SameReal),
+             "the gradients changed");
 
   const bool integers = set->parameters.GetQword("DTYPA") == 0;
   double largest = 0.0;

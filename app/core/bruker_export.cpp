@@ -19,6 +19,7 @@
 #include "app/core/bruker_folder.h"
 #include "app/core/bruker_parameter_file.h"
 #include "app/core/bruker_raw_data.h"
+#include "framework/data/acquisition_parameters.h"
 #include "framework/data/data_kinds.h"
 #include "framework/engine/evp.h"
 #include "framework/engine/task_scripts.h"
@@ -40,7 +41,6 @@ using namespace vo;
 namespace {
 
 using bruker::ParseCount;
-using bruker::ParseReal;
 
 constexpr f64 kLargestInteger = 1e7;    // the largest magnitude written as an integer
 constexpr char16_t kBackupSuffix[] = u".backup";
@@ -76,12 +76,6 @@ vo::os::PathKind KindOf(const std::u16string& path) {
 ErrorCode Refuse(ErrorCode status, const std::string& detail) {
   NoteRefusal(status, detail);
   return status;
-}
-
-std::string RealText(f64 value) {
-  char text[64];
-  RealToBufferA(value, text, 0, 10);
-  return text;
 }
 
 // ---- The set to write -----------------------------------------------------------------------
@@ -261,32 +255,22 @@ ErrorCode Acqu2sContent(const std::u16string& target, const std::u16string& sour
   return 0;
 }
 
-// The gradient values of the NBLK blocks: the gradient list, else the linear ramp from BINI to
-// BEND. False (and no difflist) when the set has neither.
+// The "difflist": the gradient of each of the NBLK blocks as the set's block axis places it.
+// A measured value goes back as the gradient list states it, so that it reads again as the
+// same number and the file as it did; a point of the grid from BINI to BEND goes with the
+// digits that read back as it. No difflist (and false) when the set states neither; 25 when
+// its list is not one number per block.
 ErrorCode GradientLines(const cVoAsciPars& pars, u64 nblk, bool* present, std::string* content) {
   *present = false;
-  const u64 at = pars.LocateKey(kGradientListKey);
-  if (at != VO_ALL) {
-    std::string list;
-    for (const char* p = pars.Text() + at; *p && *p != '=' && *p != '\r'; ++p) list += *p == ',' ? ' ' : *p;
-    u64 count = 0;
-    for (u64 start = 0; start < list.size();) {
-      const u64 end = std::min(list.find(' ', start), list.size());
-      const std::string word = list.substr(start, end - start);
-      start = end + 1;
-      if (word.empty()) continue;
-      f64 g = 0.0;
-      if (!ParseReal(word, &g) || count == nblk) return VO_ERR_ILLEGAL_PARAMETERS;
-      *content += word + "\n";
-      ++count;
-    }
-    if (count != nblk) return VO_ERR_ILLEGAL_PARAMETERS;
-    *present = true;
-    return 0;
+  vo::BlockAxis gradients;
+  switch (vo::AcquisitionParameters(pars).ReadBlockAxis(nblk, &gradients)) {
+    case vo::BlockAxisKind::kListDoesNotFit: return VO_ERR_ILLEGAL_PARAMETERS;
+    case vo::BlockAxisKind::kNoRange: return 0;
+    case vo::BlockAxisKind::kMeasured:
+    case vo::BlockAxisKind::kGrid: break;
   }
-  const f64 first = pars.GetReal("BINI"), last = pars.GetReal("BEND");
-  if (rIsNAN(first) || rIsNAN(last)) return 0;
-  for (u64 i = 0; i < nblk; ++i) *content += RealText(RArrGridValue(i, GRID_LIN, nblk, first, last)) + "\n";
+  for (u64 i = 0; i < nblk; ++i)
+    *content += (gradients.IsMeasured() ? gradients.measuredText[i] : bruker::RoundTripText(gradients.Value(i))) + "\n";
   *present = true;
   return 0;
 }

@@ -125,6 +125,7 @@ class ParameterWriter {
  public:
   explicit ParameterWriter(cVoAsciPars* pars) : pars_(pars) {}
   ErrorCode Put(const char* key, const std::string& value) { return pars_->AppendKey(key, value.c_str(), nullptr); }
+  ErrorCode PutBlockAxis(const vo::BlockAxisText& axis) { return vo::WriteBlockAxis(axis, pars_); }
 
  private:
   cVoAsciPars* pars_;
@@ -342,8 +343,8 @@ ErrorCode BlockCount(const std::u16string& folder, bool serial, ParameterWriter&
   return out.Put("NBLK", td);
 }
 
-// The gradient list: BINI and BEND (its first line and line NBLK, as they stand) and the
-// whole list of NBLK values as the gradient list for the VIZA step. Every one of the NBLK lines must
+// The block axis of the gradients: BINI and BEND (its first line and line NBLK, as they
+// stand) and the NBLK values as each block's measured gradient, in G/cm. Every one of the NBLK lines must
 // be a number. A folder without "difflist" is no error here; one that is there but cannot be
 // read (a folder, a pipe, a file without read access) is refused, and so is one far too long
 // to be a gradient list.
@@ -361,20 +362,16 @@ ErrorCode GradientList(const std::u16string& folder, u64 nblk, ParameterWriter& 
   if (lines.size() < nblk)
     return Refuse(VO_ERR_UNEXPECTED_FILE_END, "difflist: " + std::to_string(lines.size()) + " lines for " +
                                                   std::to_string(nblk) + " blocks");
-  std::string list;
+  vo::BlockAxisText gradients{lines[0], lines[nblk - 1], {}, RArrGridNameFromTypeA(GRID_LIN), vo::kGradientUnit};
   for (u64 i = 0; i < nblk; ++i) {
     f64 g = 0.0;
     if (!ParseReal(lines[i], &g))
       return Refuse(VO_ERR_WRONG_INPUT_FORMAT,
                     "difflist: line " + std::to_string(i + 1) + " (\"" + lines[i] + "\") is not a number");
-    if (i) list += ' ';
-    list += bruker::Trimmed(lines[i]);
+    if (i) gradients.measured += ' ';
+    gradients.measured += bruker::Trimmed(lines[i]);
   }
-  PUT(vo::kFirstGradientKey, lines[0]);
-  PUT(vo::kLastGradientKey, lines[nblk - 1]);
-  PUT(kGradientListKey, list);
-  PUT("BGRD", "Lin");
-  return out.Put("BUNIT", "G/cm");
+  return out.PutBlockAxis(gradients);
 }
 
 #undef PUT

@@ -5,6 +5,8 @@
 
 #include "app/core/app_descriptor.h"
 #include "framework/commands/lib_command.h"
+#include "framework/data/acquisition_parameters.h"
+#include "framework/data/vo_data.h"
 #include "framework/plot/data_plot.h"
 #include "framework/plot/plot_commands.h"
 #include "graphics/gw.h"
@@ -99,10 +101,13 @@ u64 PlotNearestPoint(cVoDataPlot* plot, f64 value) {
 
 u64 PlotHandle(const cVoDataPlot* plot) { return reinterpret_cast<u64>(plot); }
 
-std::string DataSetXUnit(u64 set) {
-  Issue(LC_GET_SET_X_UNIT, set);
-  const char* unit = reinterpret_cast<const char*>(LastResult());
-  return unit ? unit : "";
+vo::BlockAxis DataSetBlockAxis(u64 set) {
+  vo::BlockAxis axis;
+  AppContext* context = App().context;
+  cVoData* node = context && context->dataRoot ? context->dataRoot->ChildAt(set) : nullptr;
+  const cVoData* owner = node ? node->FindWithParameters() : nullptr;
+  if (owner) vo::AcquisitionParameters(owner->parameters).ReadBlockAxis(node->ChildCount(), &axis);
+  return axis;
 }
 
 ErrorCode OpenWithDesktop(const std::u16string& target) { return Issue(LC_SHELL_OPEN, target.c_str()); }

@@ -4,13 +4,16 @@
 //
 // The coordinate conversions and the nearest data point are plain questions to the plot and its
 // window, which the library exports as classes; they are asked directly, so a canvas converts
-// while another command is running without touching the context at all. Everything that may
-// end in an alert, sends events or builds and releases plots stays a command of LibCommand,
-// the library's outer interface, issued on the context the caller names.
+// while another command is running without touching the context at all. A data set's block
+// axis is asked directly too: the library's accessor reads it from the set's parameters, and
+// the answer raises no alert. Everything that may end in an alert, sends events or builds and
+// releases plots stays a command of LibCommand, the library's outer interface, issued on the
+// context the caller names.
 #pragma once
 
 #include <string>
 
+#include "framework/data/block_axis.h"
 #include "runtime/vo_types.h"
 
 struct AppContext;
@@ -66,8 +69,11 @@ u64 PlotHandle(const cVoDataPlot* plot);
 
 // ---- Data sets and the desktop ------------------------------------------------------------
 
-// The unit of a data set's block axis; "" when it has none.
-std::string DataSetXUnit(u64 set);
+// The block axis of data set `set` as its parameters state it (through the acquisition
+// accessor, from the set or the nearest node above it that has parameters): the gradient of
+// each block before the VIZA transform, the diffusion coefficient of each row after it. An
+// axis without ends or blocks when there is no such set.
+vo::BlockAxis DataSetBlockAxis(u64 set);
 // Opens a document, web address or mail link with the desktop's opener; a failure is shown in
 // the command's alert and its status returned.
 ErrorCode OpenWithDesktop(const std::u16string& target);

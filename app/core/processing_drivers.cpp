@@ -7,6 +7,7 @@
 #include "app/core/app_descriptor.h"
 #include "app/core/app_messages.h"
 #include "app/core/app_view.h"
+#include "app/core/library_facade.h"
 #include "app/core/processing_scripts.h"
 #include "framework/io/data_io.h"
 #include "framework/data/dataset_queries.h"
@@ -84,7 +85,7 @@ void OpenVizaData(u32 type, u32 sets) {
     ClearRequest(&request);
     request.type = type;
     ErrorCode status = Issue(LC_LOAD, &request);
-    if (status == 0 && (std::isnan(GetDataParamReal(i, "BINI")) || std::isnan(GetDataParamReal(i, "BEND")))) {
+    if (status == 0 && !DataSetBlockAxis(i).HasRange()) {
       AppAlert(kNotVizaData);
       status = DRIVER_NOT_VIZA_DATA;
     }

@@ -3,7 +3,7 @@
 // rows against the block axis (QARRAY): the projection the plots show.
 #include <cstring>
 
-#include "framework/data/grid_parameter.h"
+#include "framework/data/acquisition_parameters.h"
 #include "framework/engine/step_fields.h"
 #include "framework/engine/steps.h"
 #include "framework/engine/task_scripts.h"
@@ -237,27 +237,28 @@ ErrorCode Projection(cVoData* set, Evp* task) {
   const cVoData* owner = set->FindWithParameters();
   if (!owner) return VO_ERR_MISSING_PARAMETERS;
 
-  f64 bIni = owner->parameters.GetReal("BINI");
-  f64 bEnd = owner->parameters.GetReal("BEND");
-  const bool reversed = bIni > bEnd;
-  if (reversed) {
-    const f64 t = bIni;
-    bIni = bEnd;
-    bEnd = t;
-  }
-  const u64 grid = GridTypeOfParameter(owner->parameters, "BGRD");
-  if (ErrorCode status = PrepareProjectionRows(set, blocks, grid, bIni, bEnd)) return status;
+  BlockAxis axis;
+  AcquisitionParameters(owner->parameters).ReadBlockAxis(blocks, &axis);
+  // The walk starts at the lower end of the axis, so that row 0 rises.
+  const bool reversed = axis.first > axis.last;
+  BlockAxis walk = reversed ? axis.Reversed() : axis;
+  if (ErrorCode status = PrepareProjectionRows(set, blocks, walk.grid, walk.first, walk.last)) return status;
+  // A set that keeps its rows keeps the grid they were made on: blocks without measured
+  // values lie on it.
+  walk.grid = set->gridType;
+  walk.first = set->xStart;
+  walk.last = set->xEnd;
+  walk.count = set->points;
 
   const u64 n = first->points;
-  const bool axisFromGrid = set->FindRoot()->type != kRsDataType;
+  const bool writesAxis = set->FindRoot()->type != kRsDataType;
   for (u64 k = 0; k < blocks; ++k) {
     cVoData* block = set->ChildAt(reversed ? blocks - 1 - k : k);
     f64 v1, v2;
     const f64* re = block->RowPointer(1);
     if (ErrorCode status = BlockValues(task, block->RowPointer(0), re, re + n, n, w, &v1, &v2)) return status;
     if (task->flags & EVP_FILL_WINDOW) FillWindow(block, w, v1, v2);
-    if (axisFromGrid)
-      set->RowPointer(0)[k] = RArrGridValue(k, set->gridType, set->points, set->xStart, set->xEnd);
+    if (writesAxis) set->RowPointer(0)[k] = walk.Value(k);
     set->RowPointer(1)[k] = v1;
     set->RowPointer(2)[k] = v2;
   }

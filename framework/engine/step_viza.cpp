@@ -153,28 +153,34 @@ ErrorCode GradientFactorScale(const cVoAsciPars& pars, Evp* task, f64 gamma, f64
   return 0;
 }
 
-// The gradient strengths of the S steps: the list, or the linear ramp from BINI to BEND.
+// The gradient strengths of the S steps, as the set's block axis places them: the measured
+// values, or the grid from BINI to BEND.
 ErrorCode GradientStrengths(const cVoAsciPars& pars, u64 steps, Evp* task, Work* work) {
   u32 status = 0;
   work->gradients = NewRealArray(&status, steps, nullptr);
   if (!work->gradients) return status ? status : VO_ERR_ALLOC;
-  const AcquisitionParameters acquisition(pars);
-  if (acquisition.HasGradientList()) {
-    const ErrorCode listStatus = acquisition.GradientList(steps, work->gradients);
-    if (listStatus) SprintfAppendA(&task->report, " %s does not hold one number per block\n", kGradientListKey);
-    return listStatus;
+  BlockAxis axis;
+  switch (AcquisitionParameters(pars).ReadBlockAxis(steps, &axis)) {
+    case BlockAxisKind::kListDoesNotFit:
+      SprintfAppendA(&task->report, " %s does not hold one number per block\n", kGradientListKey);
+      return VO_ERR_ILLEGAL_PARAMETERS;
+    case BlockAxisKind::kNoRange:
+      SprintfAppendA(&task->report, " Missing BINI or BEND\n");
+      return VO_ERR_MISSING_PARAMETERS;
+    case BlockAxisKind::kMeasured:
+      std::memcpy(work->gradients, axis.measured.data(), steps * sizeof(f64));
+      return 0;
+    case BlockAxisKind::kGrid:
+      break;
   }
-  const f64 first = acquisition.FirstGradient();
-  const f64 last = acquisition.LastGradient();
-  if (rIsNAN(first) || rIsNAN(last)) {
-    SprintfAppendA(&task->report, " Missing BINI or BEND\n");
-    return VO_ERR_MISSING_PARAMETERS;
-  }
-  RArrGridFill(GRID_LIN, first, last, steps, work->gradients);
+  // The grid point by point in the order the transform has always built its ramp in (a linear
+  // one by running sums).
+  RArrGridFill(axis.grid, axis.first, axis.last, steps, work->gradients);
   // A linear ramp that keeps its sign has evenly spaced square roots of b: the transform then
   // builds each trial's decay by running products instead of one exponential per point. A
   // ramp through zero has not, and goes step by step.
-  if (steps >= 2 && (first >= 0.0) == (last >= 0.0)) work->factorMode = VIZA_B_SQRT_SPACED;
+  if (axis.grid == GRID_LIN && steps >= 2 && (axis.first >= 0.0) == (axis.last >= 0.0))
+    work->factorMode = VIZA_B_SQRT_SPACED;
   return 0;
 }
 
@@ -354,18 +360,10 @@ NodePtr NewReferenceSpectrum(const cVoData* first, u64 n, const u32* flags) {
   return reference;
 }
 
-// The set's parameters after the step: the diffusion axis instead of the gradient axis.
+// The set's parameters after the step: the diffusion axis instead of the gradient axis, with
+// no measured values (the list described the gradient steps, which the set no longer holds).
 ErrorCode DiffusionAxisParameters(const Settings& s, cVoAsciPars* pars) {
-  char text[64];
-  RealToBufferA(s.dMin, text, 0, 10);
-  if (ErrorCode e = pars->SetKey("BINI", text)) return e;
-  RealToBufferA(s.dMax, text, 0, 10);
-  if (ErrorCode e = pars->SetKey("BEND", text)) return e;
-  if (ErrorCode e = pars->SetKey("BGRD", RArrGridNameFromTypeA(s.gridType))) return e;
-  if (ErrorCode e = pars->SetKey("BUNIT", "cm^2/s")) return e;
-  // The list described the gradient steps, which the set no longer holds.
-  if (pars->LocateKey(kGradientListKey) != VO_ALL) return pars->DeleteKey(kGradientListKey);
-  return 0;
+  return WriteBlockAxis(BlockAxis{s.gridType, s.dMin, s.dMax, s.trialCount, kDiffusionUnit, {}}, pars);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/context/app_context.h"
+#include "framework/data/acquisition_parameters.h"
 #include "framework/io/data_io.h"
 #include "framework/io/simulated_data.h"
 #include "runtime/memory.h"
@@ -117,12 +118,6 @@ void DescribeSource(cVoData* node, const cVoFile& file) {
   node->path = vo::NewCopyStr<wch>(file.name);
 }
 
-void SetRealKey(cVoData* node, const char* key, f64 value) {
-  char text[64];
-  RealToBufferA(value, text, 0, 10);
-  node->parameters.AppendKey(key, text, nullptr);
-}
-
 // Rows 0 (x) and 1 (y) over the x range of the points.
 ErrorCode FillRows(cVoData* node, const Points& points, f64* smallest, f64* largest) {
   f64 lo = ___NAN, hi = ___NAN;
@@ -172,8 +167,11 @@ ErrorCode vo::ReadRelaxCurve(cVoData* root, const wch* fileName) {
   char count[32];
   QwordToBufferA(points.x.size(), count, 10);
   set->parameters.AppendKey("NBLK", count, nullptr);
-  SetRealKey(set, "BINI", smallest);
-  SetRealKey(set, "BEND", largest);
+  // The curve's points lie at their own x values (row 0), on no grid: its parameters state
+  // only their range.
+  vo::BlockAxisText range = vo::TextOf(vo::BlockAxis{GRID_LIN, smallest, largest, points.x.size(), {}, {}});
+  range.grid.clear();
+  if (ErrorCode status = vo::WriteBlockAxis(range, &set->parameters)) return status;
   SetExperiment(set, "Relax Curve");
   return 0;
 }

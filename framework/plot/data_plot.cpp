@@ -3,8 +3,9 @@
 
 #include <memory>
 #include <new>
+#include <string>
 
-#include "framework/data/grid_parameter.h"
+#include "framework/data/acquisition_parameters.h"
 #include "framework/data/vo_data.h"
 #include "realarray/grids.h"
 #include "runtime/memory.h"
@@ -53,12 +54,11 @@ const KindSetup* FindKind(u64 kind) {
   return nullptr;
 }
 
-// The projection's axis scale: the grid that BGRD names (read by the engine's one reader, as
-// the quantification step reads it to lay out the block axis) has its points evenly spaced
-// along the axis.
+// The projection's axis scale: the grid of the set's block axis (read as the quantification
+// step reads it to lay out the axis) has its points evenly spaced along the axis.
 u32 ProjectionAxisStyles(cVoData* set) {
   const cVoData* owner = set->FindWithParameters();
-  const u64 grid = owner ? GridTypeOfParameter(owner->parameters, "BGRD") : GRID_LIN;
+  const u64 grid = owner ? AcquisitionParameters(owner->parameters).BlockGrid() : GRID_LIN;
   switch (grid) {
     case GRID_LOG: return kProjectionTicks | AXIS_LOGARITHMIC;
     case GRID_INVERSE: return kProjectionTicks | AXIS_INVERSE;
@@ -69,15 +69,13 @@ u32 ProjectionAxisStyles(cVoData* set) {
 
 bool HasText(const char* text) { return text && *text; }
 
-// A set without an x unit takes its BUNIT parameter as its unit, which the application then
-// reads back as the block axis' unit.
+// A set without an x unit takes the unit of its block axis.
 void TakeBlockUnit(cVoData* set) {
   if (HasText(set->xUnit)) return;
   const cVoData* owner = set->FindWithParameters();
   if (!owner) return;
-  char unit[cVoAsciPars::kReadLimit + 1];
-  if (owner->parameters.FindKey("BUNIT", unit, nullptr) == VO_ALL) return;
-  StringReplaceA(&set->xUnit, unit);
+  const std::string unit = AcquisitionParameters(owner->parameters).BlockUnit();
+  if (!unit.empty()) StringReplaceA(&set->xUnit, unit.c_str());
 }
 
 }  // namespace

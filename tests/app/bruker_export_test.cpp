@@ -1,13 +1,16 @@
 // BrukerExport: exported folders read back with BrukerImport, ".backup" copies made once, a
 // failure at any write leaving the folder as it was, refusals before anything is written, and
 // spectra written back as FIDs from a copy.
+#include <charconv>
 #include <cstring>
 #include <functional>
 #include <sstream>
 
 #include "app/core/app_messages.h"
 #include "bruker_fixture.h"
+#include "framework/data/acquisition_parameters.h"
 #include "framework/engine/task_scripts.h"
+#include "realarray/grids.h"
 #include "tests/runtime/file_fixture.h"
 
 using namespace vo;
@@ -15,6 +18,26 @@ using namespace vo;
 namespace {
 
 using namespace bruker_test;
+
+// The gradient of each block as the set's block axis places it.
+std::vector<f64> Gradients(const cVoData* set) {
+  vo::BlockAxis axis;
+  vo::AcquisitionParameters(set->parameters).ReadBlockAxis(set->ChildCount(), &axis);
+  return axis.Values();
+}
+
+// The numbers of a "difflist", one a line.
+std::vector<f64> DifflistValues(const fs::path& file) {
+  std::istringstream lines(Slurp(file));
+  std::vector<f64> values;
+  for (std::string line; std::getline(lines, line);) {
+    f64 value = ___NAN;
+    const auto read = std::from_chars(line.data(), line.data() + line.size(), value);
+    EXPECT_TRUE(read.ec == std::errc() && read.ptr == line.data() + line.size()) << line;
+    values.push_back(value);
+  }
+  return values;
+}
 
 f64 LargestMagnitude(const cVoData* set) {
   f64 m = 0.0;
@@ -259,24 +282,72 @@ TEST_F(BrukerTest, FolderDialog) {
   EXPECT_TRUE(fs::exists(out / "ser"));
 }
 
-// A set that has BINI and BEND but no gradient list of its own gets a "difflist" of the even
-// ramp between them, one line per block: 1, 3, 5, 7 for four blocks from 1 to 7.
-TEST_F(BrukerTest, WithoutAGradientListTheDifflistIsAnEvenRamp) {
+// A set whose block axis has no measured values gets a "difflist" of its grid's points, one
+// line per block: the grid BGRD names from BINI to BEND, and a single block at BINI.
+TEST_F(BrukerTest, WithoutAGradientListTheDifflistHoldsTheGrid) {
+  const auto log = [](u64 k) { return RArrGridValue(k, GRID_LOG, 4, 1, 1000); };
+  const struct {
+    const char* grid;
+    const char* first;
+    const char* last;
+    bool serial;
+    std::vector<f64> gradients;
+  } cases[] = {
+      {"Lin", "1", "7", true, {1, 3, 5, 7}},
+      {"Log", "1", "1000", true, {log(0), log(1), log(2), log(3)}},
+      {"Lin", "5", "5", false, {5}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.grid) + " from " + c.first + " to " + c.last);
+    vizagen::Options o = Small("in" + std::to_string(n));
+    o.serial = c.serial;
+    vizagen::WriteVizaFolder(o);
+    ASSERT_EQ(Import(DataFile(o)), 0u);
+    cVoData* set = root->LastChild();
+    ASSERT_EQ(set->parameters.DeleteKey("GRADLIST"), 0u);
+    for (const auto& [key, value] : {std::pair{"BGRD", c.grid}, {"BINI", c.first}, {"BEND", c.last}})
+      ASSERT_EQ(set->parameters.SetKey(key, value), 0u);
+    const fs::path out = scratch / ("out" + std::to_string(n++));
+    fs::create_directories(out);
+    ASSERT_EQ(Export(set, out), 0u);
+    EXPECT_EQ(DifflistValues(out / "difflist"), c.gradients);
+    EXPECT_EQ(Import(out / DataFile(o).filename()), 0u) << "the folder written reads back";
+  }
+}
+
+// An uneven gradient list (even in g^2, with its first step repeated) goes out in the
+// "difflist" as the import read it, value for value, and comes back at the same blocks.
+TEST_F(BrukerTest, AnUnevenDifflistIsWrittenBackValueForValue) {
   vizagen::Options o = Small();
-  ASSERT_EQ(o.blocks, 4u);
+  o.blocks = 6;
+  o.spacing = vizagen::GradientSpacing::LinearInGSquared;
+  o.gradientDecimals = 13;
   vizagen::WriteVizaFolder(o);
+  std::vector<std::string> lines;
+  std::istringstream original(Slurp(o.folder / "difflist"));
+  for (std::string line; std::getline(original, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 6u);
+  lines[1] = lines[0];
+  std::string repeated;
+  for (const std::string& line : lines) repeated += line + "\n";
+  Spill(o.folder / "difflist", repeated);
+
   ASSERT_EQ(Import(DataFile(o)), 0u);
-  cVoData* set = Set(0);
-  ASSERT_EQ(set->parameters.DeleteKey("GRADLIST"), 0u);
-  set->parameters.SetKey("BINI", "1");
-  set->parameters.SetKey("BEND", "7");
-  const fs::path out = scratch / "ramp";
+  const std::vector<f64> measured = Gradients(Set(0));
+  ASSERT_EQ(measured.size(), 6u);
+  EXPECT_EQ(measured[0], measured[1]);
+  EXPECT_NE(measured[3], RArrGridValue(3, GRID_LIN, 6, measured[0], measured[5])) << "not an even ramp";
+
+  const fs::path out = scratch / "out";
   fs::create_directories(out);
-  ASSERT_EQ(Export(set, out), 0u);
-  std::istringstream lines(Slurp(out / "difflist"));
-  std::vector<f64> gradients;
-  for (std::string line; std::getline(lines, line);) gradients.push_back(std::stod(line));
-  EXPECT_EQ(gradients, (std::vector<f64>{1.0, 3.0, 5.0, 7.0}));
+  ASSERT_EQ(Export(Set(0), out), 0u);
+  EXPECT_EQ(DifflistValues(out / "difflist"), measured);
+  EXPECT_EQ(Slurp(out / "difflist"), repeated) << "each value with the digits the file gave it";
+  ASSERT_EQ(Import(out / "ser"), 0u);
+  EXPECT_EQ(Gradients(Set(1)), measured);
+  EXPECT_EQ(Real(Set(1), "BINI"), measured.front());
+  EXPECT_EQ(Real(Set(1), "BEND"), measured.back());
 }
 
 // A folder named in a way the file layer would change is refused by name: nothing is written

@@ -10,6 +10,7 @@
 
 #include "app/canvas.h"
 #include "canvas_fixture.h"
+#include "framework/data/data_kinds.h"
 #include "framework/data/dataset_queries.h"
 #include "framework/data/vo_data.h"
 #include "framework/plot/data_plot.h"
@@ -592,6 +593,8 @@ TEST_F(Canvases, TheBlockLabelAndCursorFollowTheGridOfTheBlockAxis) {
       {"Inverse", "1", "2", "1.333 [G/cm]", -0.75},
       {"Square", "1", "3", "2.236 [G/cm]", 5.0},
   };
+  // After the transform the set holds no gradient list: its rows lie on the grid alone.
+  ASSERT_EQ(App().context->dataRoot->FirstChild()->parameters.DeleteKey(kGradientListKey), 0u);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.grid);
     for (const auto& [key, value] : {std::pair{"BGRD", c.grid}, {"BINI", c.first}, {"BEND", c.last}}) {
@@ -603,6 +606,34 @@ TEST_F(Canvases, TheBlockLabelAndCursorFollowTheGridOfTheBlockAxis) {
     counter->do_callback();
     EXPECT_STREQ(counter->label(), c.label);
     EXPECT_NEAR(ProjectionCanvas(0)->FindCursor(5)->value, c.axis, 1e-12);
+  }
+  EXPECT_TRUE(Alerts().empty());
+}
+
+// An uneven gradient list (even in g^2): each block's label is its own measured gradient, and
+// the projection's block axis holds the same values.
+TEST_F(Canvases, EachBlockIsLabelledWithItsMeasuredGradient) {
+  vizagen::Options o;
+  o.folder = scratch / "uneven";
+  o.blocks = 5;
+  o.td = 512;
+  o.spacing = vizagen::GradientSpacing::LinearInGSquared;
+  const vizagen::Truth truth = vizagen::WriteVizaFolder(o);
+  ui.PlanFile((o.folder / "ser").string());
+  OpenVizaData(kBrukerDataType, 1);
+  ASSERT_EQ(CountDataBlocks(0), 5u);
+  const cVoData* set = App().context->dataRoot->FirstChild();
+  ASSERT_EQ(set->rows, 3u) << "the projection made after loading";
+  Fl_Counter* counter = Widgets().traceCounter[0];
+  for (u64 k = 0; k < 5; ++k) {
+    SCOPED_TRACE(k);
+    const f64 gradient = truth.blocks[k].gradient;
+    counter->value(static_cast<f64>(k + 1));
+    counter->do_callback();
+    char label[100];
+    std::snprintf(label, sizeof label, "%.4g [G/cm]", gradient);
+    EXPECT_STREQ(counter->label(), label);
+    EXPECT_EQ(set->RowPointer(0)[k], gradient);
   }
   EXPECT_TRUE(Alerts().empty());
 }

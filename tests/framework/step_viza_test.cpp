@@ -99,8 +99,8 @@ class VizaRoad : public EngineTest {
   }
 };
 
-// The road in each gradient mode: a linear ramp of either sign, a list linear in g^2, and a
-// nucleus with its own gyromagnetic ratio.
+// The road in each gradient mode: a linear ramp of either sign, a list linear in g^2, the same
+// gradients as the grid BGRD names, and a nucleus with its own gyromagnetic ratio.
 TEST_F(VizaRoad, DiffusionRowsPeakAtTheTrueCoefficients) {
   struct Case {
     const char* what;
@@ -108,10 +108,12 @@ TEST_F(VizaRoad, DiffusionRowsPeakAtTheTrueCoefficients) {
     const char* nucleus;
     f64 gammaRatio;
     f64 gFirst, gLast;
+    const char* grid = nullptr;  // BGRD instead of the gradient list
   };
   const Case cases[] = {
       {"proton data with a linear ramp", false, "1H", 1.0, 2.0, 50.0},
       {"a gradient list linear in g^2", true, "1H", 1.0, 2.0, 50.0},
+      {"a square grid from BINI to BEND, without a list", true, "1H", 1.0, 2.0, 50.0, "Square"},
       // The weaker nucleus needs stronger gradients for the same decays.
       {"silicon 29 with its own gyromagnetic ratio", false, "29Si", 8.465499 / 42.5763881, 10.0, 250.0},
       {"a linear ramp through zero", false, "1H", 1.0, -20.0, 50.0},  // b is not monotonic along it
@@ -125,6 +127,10 @@ TEST_F(VizaRoad, DiffusionRowsPeakAtTheTrueCoefficients) {
     d.gFirst = c.gFirst;
     d.gLast = c.gLast;
     Load(d);
+    if (c.grid) {
+      ASSERT_EQ(Set(0)->parameters.DeleteKey("GRADLIST"), 0u);
+      ASSERT_EQ(Set(0)->parameters.SetKey("BGRD", c.grid), 0u);
+    }
     ProcessFids(d);
     RunViza();
     CheckDiffusionRows(d);

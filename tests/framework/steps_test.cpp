@@ -718,9 +718,10 @@ TEST_F(Steps, QuantifyFillsTheWindow) {
 class QArray : public Steps {
  protected:
   // Three blocks of 8 points: block b holds b + i + 1 at point i in its real row.
-  void Load(const char* bini, const char* bend, const char* bgrd) {
+  void Load(const char* bini, const char* bend, const char* bgrd, const char* gradients = nullptr) {
     std::vector<std::pair<const char*, const char*>> p{{"BINI", bini}, {"BEND", bend}};
     if (bgrd) p.push_back({"BGRD", bgrd});
+    if (gradients) p.push_back({kGradientListKey, gradients});
     cVoData* set = NewSet(p);
     for (u64 b = 0; b < 3; ++b) {
       std::vector<f64> re(8), im(8, -1.0);
@@ -741,6 +742,7 @@ TEST_F(QArray, TheDesktopProgramsLines) {
     const char* bgrd;
     std::string line;
     std::vector<f64> row0, row1, row2;
+    const char* gradients = nullptr;  // the gradient list
   };
   const Case cases[] = {
       {"1", "3", "Lin", QArrayLine(0, 3), {1, 2, 3}, {36, 44, 52}, {36, 44, 52}},
@@ -753,10 +755,17 @@ TEST_F(QArray, TheDesktopProgramsLines) {
       // Every grid name the VIZA step writes reads back as its grid.
       {"1", "4", "Square", QArrayLine(0, 3), {1, 2.9154759474226504, 4}, {36, 44, 52}, {36, 44, 52}},
       {"1", "4", "Inverse", QArrayLine(0, 3), {1, 1.6, 4}, {36, 44, 52}, {36, 44, 52}},
+      // A gradient list places each block at its own measured gradient, however uneven; one
+      // that does not hold a number per block leaves the grid.
+      {"2", "50", "Lin", QArrayLine(0, 3), {2, 2, 50}, {36, 44, 52}, {36, 44, 52}, "2 2 50"},
+      {"1", "3", "Lin", QArrayLine(0, 3), {1, 2.2360679774997898, 3}, {36, 44, 52}, {36, 44, 52},
+       "1 2.2360679774997898 3"},
+      {"50", "2", "Lin", QArrayLine(0, 3), {2, 35.4, 50}, {52, 44, 36}, {52, 44, 36}, "50 35.4 2"},
+      {"1", "3", "Lin", QArrayLine(0, 3), {1, 2, 3}, {36, 44, 52}, {36, 44, 52}, "1 3"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.line + (c.bgrd ? c.bgrd : "<no BGRD>"));
-    Load(c.bini, c.bend, c.bgrd);
+    SCOPED_TRACE(c.line + (c.bgrd ? c.bgrd : "<no BGRD>") + (c.gradients ? c.gradients : ""));
+    Load(c.bini, c.bend, c.bgrd, c.gradients);
     ASSERT_EQ(RunScript(c.line.c_str()), 0u);
     ASSERT_EQ(Set(0)->rows, 3u);
     const std::vector<f64> row0 = SetRow(0);
