@@ -121,6 +121,12 @@ const char kFidScript[] =
     "#NORMALIZE, 1, 9, 1z0, , 1.0\r\n#GROUPDELAY, 1, 0, 0z0\r\n#APODIZE, 2, 9, 1z0, , 0,-1, 4\r\n"
     "#APODIZE, 4, 0, 0z0, , 0,-1, 2\r\n#ZEROFILL, 1, 0, 0z0, , 1, 0\r\n#FOURIER, 1, 0, 0z0\r\n"
     "#PHASING, 1, 3, 1z0\r\n#BASELINE, 1, 3, 1z0\r\n";
+// The same lines with the automatic phase and baseline correction (Setup's baseline mode
+// "PcBc") in place of the ablative baseline, as the program writes them.
+const char kPcBcFidScript[] =
+    "#NORMALIZE, 1, 9, 1z0, , 1.0\r\n#GROUPDELAY, 1, 0, 0z0\r\n#APODIZE, 2, 9, 1z0, , 0,-1, 4\r\n"
+    "#APODIZE, 4, 0, 0z0, , 0,-1, 2\r\n#ZEROFILL, 1, 0, 0z0, , 1, 0\r\n#FOURIER, 1, 0, 0z0\r\n"
+    "#PHASING, 1, 3, 1z0\r\n#BASELINE, 2, 0, 1z0, , 5, 1, 1\r\n";
 const char kVizaLine[] = "#VIZA, 1, 0, 1z0, , 128, 2, 1e-08, 2.5e-05, 1, 0\r\n";
 
 f64 PeakResidentMegabytes() {
@@ -201,14 +207,14 @@ AppContext* Loaded(const Mode* mode) {
 
 // Each run starts from the data as loaded, as the program's Run all does: the runs before it
 // are undone (not timed).
-void BM_Road(benchmark::State& state, const Mode* mode) {
+void BM_Road(benchmark::State& state, const Mode* mode, const char* fidScript) {
   f64 fid = 0, viza = 0, cpu = 0, tree = 0;
   u64 kept = 0;
   AppContext* context = Loaded(mode);
   for (auto _ : state) {
     do LibCommand(LC_UNDO, context);
     while (context->result != 0);
-    fid += RunScript(context, kFidScript, &cpu);
+    fid += RunScript(context, fidScript, &cpu);
     kept = KeptColumns(context);
     viza += RunScript(context, kVizaLine, &cpu);
     state.SetIterationTime(fid + viza);
@@ -273,10 +279,17 @@ int main(int argc, char** argv) {
   WriteMissingFolders();
   if (!generateOnly) {
     for (const Mode& mode : kModes)
-      benchmark::RegisterBenchmark((std::string("BM_Road/") + mode.name).c_str(), BM_Road, &mode)
+      benchmark::RegisterBenchmark((std::string("BM_Road/") + mode.name).c_str(), BM_Road, &mode, kFidScript)
           ->Unit(benchmark::kMillisecond)
           ->Iterations(1)
           ->UseManualTime();
+    // Named so that a filter for one set's road (BM_Road/crowded) does not run it too.
+    for (const Mode& mode : kModes)
+      if (std::strcmp(mode.name, "crowded") == 0)
+        benchmark::RegisterBenchmark("BM_Road/pcbc_crowded", BM_Road, &mode, kPcBcFidScript)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->UseManualTime();
     benchmark::RegisterBenchmark("BM_Transform", BM_Transform)
         ->Arg(VIZA_B_SQRT_SPACED)
         ->Arg(0)

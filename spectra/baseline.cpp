@@ -1,16 +1,19 @@
 #include "spectra/baseline.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "integer/int_arrays.h"
 #include "realarray/rarr.h"
 #include "realarray/rarr_elementwise.h"
+#include "realarray/sample_statistics.h"
 #include "runtime/memory.h"
 #include "runtime/shared_blocks.h"
 #include "scalar/elementary.h"
 #include "runtime/special_reals.h"
 #include "spectra/phasing.h"
 #include "spectra/sarr.h"
+#include "spectra/linear_fits.h"
 #include "spectra/sarr_arith.h"
 #include "spectra/spectral_filters.h"
 #include "realarray/vector_lanes.h"
@@ -495,4 +498,96 @@ VO_API ErrorCode SArrPcBc(u64 n, const f64* in, f64* out, u64 flags, f64* ph0, f
   if (!status) status = FinalOutput(st, *ph0, *ph1, blocks.coefficients, m);
   FitEngineFree(&engine);
   return status;
+}
+
+// ---------------------------------------------------------------------------------------------
+// A baseline fitted only where the spectrum holds no signal.
+//
+// The fit runs on short runs of points: the baseline points of each run give one mean per
+// half, at the mean of their abscissae, weighed by their number. Least squares over the runs'
+// means is least squares over their points to within the curvature of the baseline along a
+// run, and its cost no longer grows with the points.
+
+namespace {
+
+constexpr u64 kRuns = 1024;  // runs of points at most
+// The noise level is the spread of the baseline points about the fit, recomputed over those
+// within three spreads until it settles: the wings of tall lines beyond their signal regions
+// would otherwise count as noise. The pass limit only guards against a clipping that swaps
+// between two sets of points.
+constexpr f64 kNoiseClip = 3.0;
+constexpr u64 kNoiseClipPasses = 100;
+
+// The runs of one fit (abscissa, real and imaginary means, weight: the number of baseline
+// points) and the residuals of the real baseline points, in one work block.
+struct OffSignalWork {
+  u64 width = 0, runs = 0;
+  f64 *x = nullptr, *re = nullptr, *im = nullptr, *weight = nullptr, *residual = nullptr;
+  void* block = nullptr;
+  ~OffSignalWork() { ReleaseSharedBlock(block); }
+
+  ErrorCode Allocate(u64 n) {
+    width = (n + kRuns - 1) / kRuns;
+    runs = (n + width - 1) / width;
+    const u64 values = 4 * runs + n;
+    if (!FitsInMemory(BytesOf(values, sizeof(f64)))) return VO_ERR_ALLOC;
+    block = NewSharedBlock(values * sizeof(f64), false);
+    if (!block) return VO_ERR_ALLOC;
+    f64* work = static_cast<f64*>(block);
+    for (f64** part : {&x, &re, &im, &weight}) {
+      *part = work;
+      work += runs;
+    }
+    residual = work;
+    return VO_OK;
+  }
+
+  // The runs' means; the number of runs that hold baseline points.
+  u64 Gather(u64 n, const f64* s, const u32* signal) {
+    u64 filled = 0;
+    for (u64 r = 0; r < runs; ++r) {
+      const u64 first = r * width, last = first + width < n ? first + width : n;
+      f64 count = 0.0, sx = 0.0, sre = 0.0, sim = 0.0;
+      for (u64 i = first; i < last; ++i) {
+        if (signal[i]) continue;
+        count += 1.0;
+        sx += ChebyshevX(n, i);
+        sre += s[i];
+        sim += s[n + i];
+      }
+      weight[r] = count;
+      x[r] = count > 0.0 ? sx / count : 0.0;
+      re[r] = count > 0.0 ? sre / count : 0.0;
+      im[r] = count > 0.0 ? sim / count : 0.0;
+      filled += count > 0.0;
+    }
+    return filled;
+  }
+};
+
+}  // namespace
+
+ErrorCode vo::BaselineOffSignal(u64 n, const f64* s, const u32* signal, u64 m, f64* baseline, f64* noise) {
+  if (!s || !signal || n == 0) return VO_ERR_MISSING_INPUT;
+  if (!baseline || !noise) return VO_ERR_MISSING_OUTPUT;
+  if (m == 0 || m > kRuns) return VO_ERR_ILLEGAL_ARGUMENT;
+  *noise = 0.0;
+  for (u64 i = 0; i < 2 * n; ++i) baseline[i] = 0.0;
+  OffSignalWork w;
+  if (ErrorCode e = w.Allocate(n)) return e;
+  // A series needs more runs than terms; without them there is no baseline to tell.
+  if (w.Gather(n, s, signal) <= m) return VO_OK;
+  f64 cRe[kRuns], cIm[kRuns];
+  if (ErrorCode e = MultiLinearFitChebyshev(m, cRe, w.runs, w.x, w.re, w.weight)) return e;
+  if (ErrorCode e = MultiLinearFitChebyshev(m, cIm, w.runs, w.x, w.im, w.weight)) return e;
+  u64 points = 0;
+  for (u64 i = 0; i < n; ++i) {
+    const f64 x = ChebyshevX(n, i);
+    baseline[i] = ChebyshevSum(cRe, m, x, 0);
+    baseline[n + i] = ChebyshevSum(cIm, m, x, 0);
+    if (!signal[i]) w.residual[points++] = s[i] - baseline[i];
+  }
+  const f64 spread = pRArrStdThreshold(points, w.residual, kNoiseClip, kNoiseClipPasses);
+  *noise = rIsNAN(spread) ? 0.0 : spread;
+  return VO_OK;
 }

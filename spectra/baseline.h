@@ -2,7 +2,8 @@
 // exponential smoothing from both ends, keeping the lower of the two smoothings at each point
 // so that peaks are cut away from the estimate. SArrPcBc finds the zero- and first-order
 // phase and a polynomial or Fourier-series baseline of a spectrum together, by minimising a
-// histogram score.
+// histogram score. BaselineOffSignal fits a Chebyshev baseline by least squares only where a
+// spectrum carries no signal.
 #pragma once
 
 #include "runtime/vo_types.h"
@@ -48,5 +49,15 @@ ErrorCode AblativeBcOfArrays(u64 count, u64 n, f64* const* data, u64 width, u64 
 ErrorCode PcBcApply(PcBcState& state, f64 ph0, f64 ph1, f64* coefficients, u64 m);
 u32 PcBcObjective(FitEngine* record);
 ErrorCode PcBcHistogramWeights(u64 bins, f64* weights);
+
+// The smooth baseline of the n-point SArr s, fitted only where it carries no signal: per half,
+// the least-squares Chebyshev series of m terms in the abscissa of SArrPcBc's Chebyshev
+// baseline, over the points whose signal flag is 0 (SArrFindSignalRegions). baseline receives
+// both halves (2n values), noise the spread of the real baseline points about it (clipped at
+// three spreads, so that the wings of tall lines do not count). With too few baseline points
+// to tell a series of m terms (the fit runs on at most 1024 runs of points; no more runs that
+// hold baseline points than m), the baseline is zero and the noise 0. m of 0 or above 1024:
+// VO_ERR_ILLEGAL_ARGUMENT.
+ErrorCode BaselineOffSignal(u64 n, const f64* s, const u32* signal, u64 m, f64* baseline, f64* noise);
 
 }  // namespace vo

@@ -7,13 +7,13 @@
 #include "framework/engine/steps.h"
 #include "framework/engine/task_scripts.h"
 #include "framework/data/vo_data.h"
-#include "realarray/savitzky_golay.h"
 #include "runtime/memory.h"
 #include "runtime/message_boxes.h"
+#include "runtime/shared_blocks.h"
 #include "spectra/baseline.h"
 #include "spectra/phasing.h"
-#include "spectra/sarr.h"
 #include "spectra/sarr_arith.h"
+#include "spectra/signal_regions.h"
 
 using namespace vo;
 
@@ -26,19 +26,22 @@ constexpr u64 kAblativePasses = 4;
 //
 // Parameter 0 is the number of baseline coefficients per half, parameter 1 whether the phases
 // are corrected and parameter 2 whether the baseline is (a missing item counts as "yes", as
-// any value other than 0 does). The baseline is SArrPcBc's, with its phases held. The phases
-// are not SArrPcBc's own: its histogram score finds them only roughly, and a curved baseline
-// pulls them further; the refined phase estimate of the spectrum freed of its PcBc baseline
-// is far closer. On a data set the phases are found on its first block, as the phase
-// correction takes them, and turn every block alike, so that the blocks of a series stay
-// comparable; each block then gets a baseline of its own.
+// any value other than 0 does).
 //
-// A baseline that stays within a few noise levels of zero is left alone: the histogram score
-// sets the corrected noise a little above zero, so removing such a baseline would shift a
-// flat spectrum rather than correct it.
+// The baseline of each half is a Chebyshev series of that many terms (at least 2) fitted by
+// least squares only where the spectrum carries no signal (BaselineOffSignal), so that no
+// line pulls it, however many lines there are. The lines are found once, by the signal-region
+// search on the magnitude of the node's first block (a node without children is a block
+// itself): the magnitude, so that no phase moves them, and the first block, whose lines in a
+// series stand where those of every block stand and are the strongest of a diffusion series.
+// A block of another length finds its own.
+//
+// The phases are the refined phase estimate of the first block freed of its baseline (a curved
+// baseline pulls the estimate); they turn every block alike, as the phase correction does, so
+// that the blocks of a series stay comparable. Each block then loses its own baseline, unless
+// that stays within a few noise levels of zero: the spectrum is then flat as far as its noise
+// can tell, and keeps every value.
 
-constexpr u64 kSgOrder = 3, kSgPoints = 17, kSgPasses = 3;
-constexpr f64 kSgClip = 3.0;
 constexpr f64 kNoiseBand = 3.0;  // noise levels a baseline must exceed to be removed
 
 struct PcBcSettings {
@@ -48,35 +51,40 @@ struct PcBcSettings {
 
 PcBcSettings SettingsOf(const Evp* task) {
   const u64 coefficients = GetEvpParameterAsQword(task, FieldItem(kBaselineFields, "coefficients"));
-  return {coefficients == VO_ALL ? 0 : coefficients,
+  return {coefficients == VO_ALL || coefficients < 2 ? 2 : coefficients,
           GetEvpParameterAsQword(task, FieldItem(kBaselineFields, "phases")) != 0,
           GetEvpParameterAsQword(task, FieldItem(kBaselineFields, "baseline")) != 0};
 }
 
-// The baseline of both halves of a block's rows 1-2 (phases held) into a new SArr, with the
-// block's noise level. A block without any noise (all zeros, say) has nothing the histogram
-// could measure: no baseline, and no failure.
-ErrorCode PcBcBaseline(const cVoData* block, u64 coefficients, f64** baseline, f64* noise) {
-  *baseline = nullptr;
-  *noise = 0.0;
-  if (ErrorCode status = vo::RequireSignalRows(block)) return status;
-  const u64 n = block->points;
-  const f64* rows = block->RowPointer(1);
-  if (ErrorCode status = RArrNoiseEstimateBySavitskyGolay(n, rows, noise, nullptr, kSgOrder, kSgPoints, kSgPasses,
-                                                          kSgClip))
-    return status;
-  if (!(*noise > 0.0)) return 0;
-  u32 status = 0;
-  f64* out = SArrNew(&status, n);
-  if (!out) return status ? status : VO_ERR_ALLOC;
-  f64 ph0 = 0.0, ph1 = 0.0;
-  status = SArrPcBc(n, rows, out, PCBC_CHEBYSHEV | PCBC_KEEP_PHASES, &ph0, &ph1, coefficients, *noise);
-  if (status) {
-    Kill(out);
-    return status;
+// Work storage of the correction, given back on every path: a kept shared block, whose pages
+// the next block's correction finds there.
+template <class T>
+struct Scratch {
+  T* data = nullptr;
+  ~Scratch() { ReleaseSharedBlock(data); }
+  ErrorCode Allocate(u64 count) {
+    if (!FitsInMemory(BytesOf(count, sizeof(T)))) return VO_ERR_ALLOC;
+    data = static_cast<T*>(NewSharedBlock(count * sizeof(T), false));
+    return data ? 0 : VO_ERR_ALLOC;
   }
-  *baseline = out;
-  return 0;
+};
+
+// The signal flags of a block: its lines.
+struct Lines {
+  u64 points = 0;
+  Scratch<u32> flags;
+  ErrorCode Find(const cVoData* block) {
+    if (ErrorCode status = vo::RequireSignalRows(block)) return status;
+    points = block->points;
+    if (ErrorCode status = flags.Allocate(points)) return status;
+    return SArrFindSignalRegions(points, block->RowPointer(1), flags.data, 0, 0.0, 0);
+  }
+};
+
+// The baseline of both halves of a block's rows 1-2 into baseline (2n values), with the
+// block's noise level.
+ErrorCode PcBcBaseline(const cVoData* block, const Lines& lines, u64 coefficients, f64* baseline, f64* noise) {
+  return BaselineOffSignal(block->points, block->RowPointer(1), lines.flags.data, coefficients, baseline, noise);
 }
 
 // The phase correction of the reference block, estimated on the block less its baseline.
@@ -85,16 +93,17 @@ ErrorCode FindPcBcPhases(const cVoData* reference, Evp* task) {
   task->phase1 = 0.0;
   const PcBcSettings settings = SettingsOf(task);
   if (!settings.phases) return 0;
-  f64 *baseline = nullptr, noise = 0.0;
-  if (ErrorCode status = PcBcBaseline(reference, settings.coefficients, &baseline, &noise)) return status;
-  if (!baseline) return 0;
+  Lines lines;
+  if (ErrorCode status = lines.Find(reference)) return status;
   const u64 n = reference->points;
+  Scratch<f64> freed;
+  if (ErrorCode status = freed.Allocate(2 * n)) return status;
+  f64 noise = 0.0;
+  if (ErrorCode status = PcBcBaseline(reference, lines, settings.coefficients, freed.data, &noise)) return status;
   const f64* rows = reference->RowPointer(1);
-  for (u64 i = 0; i < 2 * n; ++i) baseline[i] = rows[i] - baseline[i];
+  for (u64 i = 0; i < 2 * n; ++i) freed.data[i] = rows[i] - freed.data[i];
   f64 ph0 = 0.0, ph1 = 0.0;
-  const ErrorCode status = SArrFdCalcPhases(n, baseline, FD_PHASE_REFINED, &ph0, &ph1);
-  Kill(baseline);
-  if (status) return status;
+  if (ErrorCode status = SArrFdCalcPhases(n, freed.data, FD_PHASE_REFINED, &ph0, &ph1)) return status;
   // The estimate is the phase the spectrum has; the correction turns it back.
   task->phase0 = -ph0;
   task->phase1 = -ph1;
@@ -107,8 +116,9 @@ bool BeyondTheNoise(const f64* real, u64 n, f64 noise) {
   return false;
 }
 
-// One block turned by the task's phases, then freed of its own baseline.
-ErrorCode CorrectBlock(cVoData* block, const Evp* task) {
+// One block turned by the task's phases, then freed of its own baseline, fitted around the
+// lines given (or its own, when it is of another length).
+ErrorCode CorrectBlock(cVoData* block, const Evp* task, const Lines& given, f64* baseline) {
   const PcBcSettings settings = SettingsOf(task);
   if (ErrorCode status = vo::RequireSignalRows(block)) return status;
   f64* rows = block->RowPointer(1);
@@ -116,27 +126,36 @@ ErrorCode CorrectBlock(cVoData* block, const Evp* task) {
   if (settings.phases)
     if (ErrorCode status = SArrFdApplyPhases(n, rows, rows, task->phase0, task->phase1)) return status;
   if (!settings.baseline) return 0;
-  f64 *baseline = nullptr, noise = 0.0;
-  if (ErrorCode status = PcBcBaseline(block, settings.coefficients, &baseline, &noise)) return status;
-  if (baseline && BeyondTheNoise(baseline, n, noise))
+  Lines own;
+  if (n != given.points)
+    if (ErrorCode status = own.Find(block)) return status;
+  f64 noise = 0.0;
+  const Lines& lines = n == given.points ? given : own;
+  if (ErrorCode status = PcBcBaseline(block, lines, settings.coefficients, baseline, &noise)) return status;
+  if (BeyondTheNoise(baseline, n, noise))
     for (u64 i = 0; i < 2 * n; ++i) rows[i] -= baseline[i];
-  Kill(baseline);
   return 0;
 }
 
 // A data set's blocks are its children; a node without children is a block itself.
-ErrorCode PcBcPrePass(cVoData* node, Evp* task) {
-  const cVoData* reference = node->FirstChild() ? node->FirstChild() : node;
-  return FindPcBcPhases(reference, task);
-}
+cVoData* FirstBlock(cVoData* node) { return node->FirstChild() ? node->FirstChild() : node; }
+cVoData* NextBlock(const cVoData* node, cVoData* block) { return block == node ? nullptr : block->NextSibling(); }
+
+ErrorCode PcBcPrePass(cVoData* node, Evp* task) { return FindPcBcPhases(FirstBlock(node), task); }
 
 ErrorCode PcBcStep(cVoData* node, Evp* task) {
-  if (!node->FirstChild()) {
-    if (ErrorCode status = CorrectBlock(node, task)) return status;
-  } else {
-    for (cVoData* block = node->FirstChild(); block; block = block->NextSibling())
-      if (ErrorCode status = CorrectBlock(block, task)) return status;
+  cVoData* first = FirstBlock(node);
+  Lines lines;
+  Scratch<f64> baseline;
+  if (SettingsOf(task).baseline) {
+    if (ErrorCode status = lines.Find(first)) return status;
+    u64 longest = 0;
+    for (cVoData* block = first; block; block = NextBlock(node, block))
+      if (block->points > longest) longest = block->points;
+    if (ErrorCode status = baseline.Allocate(2 * longest)) return status;
   }
+  for (cVoData* block = first; block; block = NextBlock(node, block))
+    if (ErrorCode status = CorrectBlock(block, task, lines, baseline.data)) return status;
   SetEvpFlags(task, EVP_CHANGED);
   return 0;
 }

@@ -547,10 +547,10 @@ TEST_F(PhaseBaseline, BaselineModes) {
 // Mode 2, as the desktop program's second baseline setting issues it on a data set (the
 // settings: baseline coefficients, phases corrected, baseline corrected): two blocks of one
 // series (the second at half height) with a curved baseline or none, with a phase error or
-// none. Away from the lines the real row must come back to the noise (the histogram score
-// leaves the corrected noise a little above zero), the lines to their heights and upright,
-// within what the phase estimate can tell (a few hundredths of a radian). A flat spectrum
-// keeps its baseline as it is, and, when its phases are kept too, every value.
+// none. Away from the lines the real row must come back to the noise, the lines to their
+// heights and upright, within what the phase estimate can tell (a few hundredths of a
+// radian). A flat spectrum keeps its baseline as it is, and, when its phases are kept too,
+// every value.
 TEST_F(PhaseBaseline, AutomaticPhaseAndBaselineOfEveryBlock) {
   constexpr u64 n = 1024;
   constexpr f64 sigma = 0.5;

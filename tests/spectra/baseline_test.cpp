@@ -145,4 +145,105 @@ TEST(AblativeBcOfArrays, RefusesBadArguments) {
   EXPECT_EQ(a, (Vec{1, 2, 3}));
 }
 
+
+// ---- A baseline fitted only where the spectrum carries no signal ----------------------------
+
+// sum_k c_k T_k(x) by the three-term recurrence, at the abscissa of point i of n.
+f64 Series(const Vec& c, u64 n, u64 i) {
+  const f64 x = 2.0 * (static_cast<f64>(i) - static_cast<f64>(n / 2)) / static_cast<f64>(n);
+  f64 previous = 1.0, current = x, sum = c[0];
+  for (u64 k = 1; k < c.size(); ++k) {
+    if (k > 1) {
+      const f64 next = 2.0 * x * current - previous;
+      previous = current;
+      current = next;
+    }
+    sum += c[k] * current;
+  }
+  return sum;
+}
+
+// A series of m terms under lines of any height is found exactly where the lines are flagged,
+// whatever they hold: no signal point pulls the fit. Up to 1024 points every point is a run
+// of its own and the fit is exact; beyond, the fit runs on the means of runs of points and
+// agrees with the series to the curvature of the series along a run.
+TEST(BaselineOffSignal, FindsTheSeriesUnderFlaggedLines) {
+  const struct {
+    u64 n;
+    Vec re, im;  // Chebyshev coefficients of the two halves
+    f64 tolerance;
+  } cases[] = {
+      {40, {3.0, -1.5}, {0.5, 2.0}, 1e-12},
+      {1000, {3.0, -1.5, 2.0, 0.7, -0.4}, {-1.0, 0.5, 0.0, 0.3, 0.2}, 1e-11},
+      {65536, {3.0, -1.5, 2.0, 0.7, -0.4}, {-1.0, 0.5, 0.0, 0.3, 0.2}, 1e-4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.n);
+    const u64 n = c.n, m = c.re.size();
+    Vec s(2 * n), baseline(2 * n, -7.0);
+    std::vector<u32> signal(n, 0);
+    for (u64 i = 0; i < n; ++i) {
+      s[i] = Series(c.re, n, i);
+      s[n + i] = Series(c.im, n, i);
+      // Two regions of lines, one at an end: flagged and far off any baseline.
+      if (i < n / 10 || (i >= n / 2 && i < n / 2 + n / 5)) {
+        signal[i] = 1;
+        s[i] += 1e9 * (1.0 + static_cast<f64>(i % 7));
+        s[n + i] -= 3e8;
+      }
+    }
+    f64 noise = -1.0;
+    ASSERT_EQ(vo::BaselineOffSignal(n, s.data(), signal.data(), m, baseline.data(), &noise), 0u);
+    for (u64 i = 0; i < n; ++i) {
+      ASSERT_NEAR(baseline[i], Series(c.re, n, i), c.tolerance) << i;
+      ASSERT_NEAR(baseline[n + i], Series(c.im, n, i), c.tolerance) << i;
+    }
+    EXPECT_LT(noise, c.tolerance);
+  }
+}
+
+// The noise level is the spread of the real baseline points about the fit, and the wings of
+// lines beyond their flags (here one point in 200, 15 noise levels out) do not count in it.
+// They do lift the fit, by their mean (0.15).
+TEST(BaselineOffSignal, NoiseLevelIsTheSpreadAboutTheFit) {
+  constexpr u64 n = 20000;
+  const Vec re = {1.0, 4.0, -2.0}, im = {0.0, -3.0, 1.0};
+  Noise noise(77);
+  Vec s(2 * n), baseline(2 * n);
+  std::vector<u32> signal(n, 0);
+  for (u64 i = 0; i < n; ++i) {
+    s[i] = Series(re, n, i) + noise.Normal(2.0) + (i % 200 == 0 ? 30.0 : 0.0);
+    s[n + i] = Series(im, n, i) + noise.Normal(2.0);
+  }
+  f64 level = 0.0;
+  ASSERT_EQ(vo::BaselineOffSignal(n, s.data(), signal.data(), 3, baseline.data(), &level), 0u);
+  EXPECT_NEAR(level, 2.0, 0.1);
+  for (u64 i = 0; i < n; i += 97) EXPECT_NEAR(baseline[i], Series(re, n, i) + 0.15, 0.15) << i;
+}
+
+TEST(BaselineOffSignal, TooFewBaselinePointsAndBadArguments) {
+  constexpr u64 n = 64;
+  Vec s(2 * n, 5.0), baseline(2 * n, -1.0);
+  std::vector<u32> signal(n, 1);
+  f64 noise = -1.0;
+  // Every point signal, or no more runs of baseline points than terms: no baseline to tell.
+  ASSERT_EQ(vo::BaselineOffSignal(n, s.data(), signal.data(), 3, baseline.data(), &noise), 0u);
+  EXPECT_EQ(baseline, Vec(2 * n, 0.0));
+  EXPECT_EQ(noise, 0.0);
+  signal.assign(n, 0);
+  baseline.assign(2 * n, -1.0);
+  ASSERT_EQ(vo::BaselineOffSignal(3, s.data(), signal.data(), 3, baseline.data(), &noise), 0u);
+  EXPECT_EQ(Vec(baseline.begin(), baseline.begin() + 6), Vec(6, 0.0));
+  ASSERT_EQ(vo::BaselineOffSignal(4, s.data(), signal.data(), 3, baseline.data(), &noise), 0u);
+  EXPECT_DOUBLE_EQ(baseline[0], 5.0) << "four points tell a series of three terms";
+
+  EXPECT_EQ(vo::BaselineOffSignal(n, s.data(), signal.data(), 0, baseline.data(), &noise), VO_ERR_ILLEGAL_ARGUMENT);
+  EXPECT_EQ(vo::BaselineOffSignal(n, s.data(), signal.data(), 1025, baseline.data(), &noise), VO_ERR_ILLEGAL_ARGUMENT);
+  EXPECT_EQ(vo::BaselineOffSignal(n, nullptr, signal.data(), 3, baseline.data(), &noise), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(vo::BaselineOffSignal(n, s.data(), nullptr, 3, baseline.data(), &noise), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(vo::BaselineOffSignal(0, s.data(), signal.data(), 3, baseline.data(), &noise), VO_ERR_MISSING_INPUT);
+  EXPECT_EQ(vo::BaselineOffSignal(n, s.data(), signal.data(), 3, nullptr, &noise), VO_ERR_MISSING_OUTPUT);
+  EXPECT_EQ(vo::BaselineOffSignal(n, s.data(), signal.data(), 3, baseline.data(), nullptr), VO_ERR_MISSING_OUTPUT);
+}
+
 }  // namespace

@@ -1,0 +1,282 @@
+// The automatic phase and baseline correction (BASELINE mode 2, "PcBc") on spectra as full of
+// lines as a real proton spectrum: it takes the baseline away and nothing of the lines, leaves
+// a baseline within three noise levels of zero alone, and gives the diffusion components of
+// the default (ablative) road.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine_fixture.h"
+#include "framework/data/snapshots.h"
+#include "spectra/phasing.h"
+#include "tests/spectra/noise.h"
+
+namespace {
+
+using namespace engine_test;
+
+struct Lorentzian {
+  f64 centre, halfWidth, height;  // points, points, noise levels
+};
+
+// 44 lines in four groups that together span 45% of the n points, heights 100 to 1000 (times
+// the noise), 1.5 to 3 points wide at half height.
+std::vector<Lorentzian> CrowdedLines(u64 n) {
+  const f64 groups[][2] = {{0.08, 0.20}, {0.30, 0.42}, {0.55, 0.66}, {0.75, 0.85}};
+  std::vector<Lorentzian> lines;
+  u64 k = 0;
+  for (const auto& g : groups)
+    for (u64 j = 0; j < 11; ++j, ++k)
+      lines.push_back({(g[0] + (g[1] - g[0]) * f64(j) / 10.0) * f64(n), 1.5 + 0.5 * f64(k % 4),
+                       100.0 * std::pow(10.0, f64((k * 7) % 11) / 10.0)});
+  return lines;
+}
+
+// Both halves of the lines, upright.
+std::vector<f64> LineSpectrum(u64 n, const std::vector<Lorentzian>& lines) {
+  std::vector<f64> s(2 * n, 0.0);
+  for (const Lorentzian& l : lines)
+    for (u64 k = 0; k < n; ++k) {
+      const f64 d = f64(k) - l.centre, q = l.halfWidth * l.halfWidth + d * d;
+      s[k] += l.height * l.halfWidth * l.halfWidth / q;
+      s[n + k] -= l.height * l.halfWidth * d / q;
+    }
+  return s;
+}
+
+// The lines with a baseline offset + slope x (x from -1 to 1 across the points) on the real
+// half and noise of level 1 on both halves.
+std::vector<f64> WithBaseline(const std::vector<f64>& lines, f64 offset, f64 slope, u64 seed) {
+  const u64 n = lines.size() / 2;
+  std::vector<f64> s = lines;
+  spectra_test::Noise noise(seed);
+  for (u64 k = 0; k < n; ++k) {
+    s[k] += offset + slope * (2.0 * f64(k) / f64(n) - 1.0) + noise.Normal(1.0);
+    s[n + k] += noise.Normal(1.0);
+  }
+  return s;
+}
+
+class PcBc : public EngineTest {
+ protected:
+  // A set whose blocks hold the given spectra (both halves each).
+  void Load(const std::vector<std::vector<f64>>& spectra) {
+    vo::CloseData(context);
+    context->dataRoot = new cVoData(0);
+    auto* set = new cVoData(0);
+    context->dataRoot->AddChild(set);
+    for (const std::vector<f64>& s : spectra) {
+      const u64 n = s.size() / 2;
+      set->AddChild(NewBlock(
+          n, DATA_SPECTRUM, [](u64 i) { return f64(i); }, [&](u64 i) { return s[i]; },
+          [&](u64 i) { return s[n + i]; }));
+    }
+  }
+  std::vector<f64> Real(u64 block) const {
+    const cVoData* b = Set(0)->ChildAt(block);
+    return std::vector<f64>(b->RowPointer(1), b->RowPointer(1) + b->points);
+  }
+};
+
+// What the program writes for the phase correction and each baseline mode.
+const char kPhasing[] = "#PHASING, 1, 3, 1z0\r\n";
+const char kAblative[] = "#BASELINE, 1, 3, 1z0\r\n";
+const char kPcBc[] = "#BASELINE, 2, 0, 1z0, , 5, 1, 1\r\n";
+
+// A baseline that stays within three noise levels of zero is left alone, every value as it
+// was, a crowded spectrum's too; one beyond is taken away, and only the baseline: away from
+// the lines the spectrum comes back to its noise about the true lines. A series has at least
+// two terms: one coefficient asked for still fits a straight line.
+TEST_F(PcBc, OnlyABaselineBeyondThreeNoiseLevelsIsTakenAway) {
+  constexpr u64 n = 4096;
+  const std::vector<Lorentzian> few = {{700, 3, 100}, {1900, 2, 60}, {3100, 3, 80}}, crowded = CrowdedLines(n);
+  const struct {
+    const char* what;
+    const std::vector<Lorentzian>& lines;
+    f64 offset, slope;
+    u64 coefficients;
+    bool removed;
+  } cases[] = {
+      {"flat", few, 0.0, 0.0, 5, false},
+      {"crowded and flat", crowded, 0.0, 0.0, 5, false},
+      {"an offset of 2.5 noise levels", few, 2.5, 0.0, 5, false},
+      {"a slope to 2.5 noise levels", few, 0.0, 2.5, 5, false},
+      {"an offset of 3.5 noise levels", few, 3.5, 0.0, 5, true},
+      {"a slope to 3.5 noise levels", few, 0.0, 3.5, 5, true},
+      {"a slope to 8 noise levels, one coefficient asked for", few, 0.0, 8.0, 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<Lorentzian>& lines = c.lines;
+    const std::vector<f64> truth = LineSpectrum(n, lines);
+    const std::vector<f64> given = WithBaseline(truth, c.offset, c.slope, 3);
+    Load({given});
+    const std::string line = "#BASELINE, 2, 0, 1z0, , " + std::to_string(c.coefficients) + ", 0, 1\r\n";
+    ASSERT_EQ(RunScript(line.c_str()), 0u);
+    const cVoData* block = Set(0)->FirstChild();
+    const std::vector<f64> after(block->RowPointer(1), block->RowPointer(1) + 2 * n);
+    if (!c.removed) {
+      EXPECT_EQ(after, given);
+      continue;
+    }
+    f64 sum = 0, squares = 0;
+    u64 count = 0;
+    for (u64 k = 0; k < n; ++k) {
+      bool free = true;
+      for (const Lorentzian& l : lines) free = free && std::fabs(f64(k) - l.centre) >= 40 * l.halfWidth;
+      if (!free) continue;
+      sum += after[k] - truth[k];
+      squares += (after[k] - truth[k]) * (after[k] - truth[k]);
+      ++count;
+    }
+    EXPECT_NEAR(sum / f64(count), 0.0, 0.1) << "mean of the real half away from the lines";
+    EXPECT_LT(std::sqrt(squares / f64(count)), 1.1) << "rms of the real half away from the lines";
+  }
+}
+
+// ---- A crowded diffusion series on the program's road ---------------------------------------
+
+// The lines of CrowdedLines over the 5000 Hz of the series, their amplitudes 100 to 1000 times
+// the noise of the FIDs, in three groups of diffusion coefficients.
+std::vector<Line> CrowdedDiffusionLines(const DiffusionSet& d) {
+  std::vector<Line> lines;
+  const f64 diffusion[] = {2e-6, 6e-6, 1.5e-5};
+  u64 k = 0;
+  for (const Lorentzian& l : CrowdedLines(1000)) {
+    lines.push_back({d.sw * (l.centre / 1000.0 - 0.5), d.noise * l.height, diffusion[(k * 5) % 3]});
+    ++k;
+  }
+  return lines;
+}
+
+class CrowdedSeries : public PcBc {
+ protected:
+  void SetUp() override {
+    PcBc::SetUp();
+    series.blocks = 8;
+    series.points = 4096;
+    series.lines = CrowdedDiffusionLines(series);
+  }
+  // The series as loaded, through the FID lines of the program up to the Fourier transform;
+  // then every spectrum gets a phase error of 0.3 rad (zero order) and 0.5 rad (first order)
+  // and a broad hump of 5% of the tallest line of the first spectrum.
+  void LoadDistorted() {
+    vo::CloseData(context);
+    context->dataRoot = new cVoData(0);
+    context->dataRoot->AddChild(NewDiffusionSet(series));
+    const std::string fid = DefaultFidScript(0);
+    ASSERT_EQ(RunScript(fid.substr(0, fid.find("#PHASING")).c_str()), 0u);
+    n = Set(0)->FirstChild()->points;
+    f64 tallest = 0;
+    for (u64 k = 0; k < n; ++k) tallest = std::max(tallest, Set(0)->FirstChild()->RowPointer(1)[k]);
+    for (cVoData* b = Set(0)->FirstChild(); b; b = b->NextSibling()) {
+      f64* s = b->RowPointer(1);
+      ASSERT_EQ(SArrFdApplyPhases(n, s, s, 0.3, 0.5), 0u);
+      for (u64 k = 0; k < n; ++k) {
+        const f64 x = (f64(k) - 0.45 * f64(n)) / (0.4 * f64(n));
+        s[k] += 0.05 * tallest * std::exp(-x * x);
+      }
+    }
+  }
+  // The point of a line: the spectrum runs from high frequencies to low.
+  f64 PointOf(const Line& l) const { return f64(n) / 2 - l.hz * f64(n) / series.sw; }
+  bool LineFree(u64 k) const {
+    for (const Line& l : series.lines)
+      if (std::fabs(f64(k) - PointOf(l)) < kLineFreeDistance) return false;
+    return true;
+  }
+  // The baseline left on the real half of a block away from the lines, in noise levels: the
+  // rms of its running mean over kRun points, the noise being the rms about that mean.
+  f64 ResidualBaseline(u64 block) const {
+    const std::vector<f64> re = Real(block);
+    f64 baseline = 0, noise = 0;
+    u64 count = 0;
+    for (u64 k = kRun; k + kRun < n; ++k) {
+      bool free = true;
+      for (u64 j = k - kRun; j <= k + kRun && free; ++j) free = LineFree(j);
+      if (!free) continue;
+      f64 mean = 0;
+      for (u64 j = k - kRun; j <= k + kRun; ++j) mean += re[j];
+      mean /= f64(2 * kRun + 1);
+      baseline += mean * mean;
+      noise += (re[k] - mean) * (re[k] - mean);
+      ++count;
+    }
+    EXPECT_GT(count, n / 10) << "line-free points to measure on";
+    return std::sqrt(baseline / noise);
+  }
+  static constexpr f64 kLineFreeDistance = 60;  // points (37 Hz)
+  static constexpr u64 kRun = 32;
+
+  DiffusionSet series;
+  u64 n = 0;
+};
+
+// The diffusion components: the points of the trial grid where the projection (row 1 of the
+// set after QARRAY) has a local maximum above 5% of its largest value.
+std::vector<u64> Components(const cVoData* set) {
+  const f64* p = set->RowPointer(1);
+  const u64 nD = set->points;
+  f64 top = 0;
+  for (u64 j = 0; j < nD; ++j) top = std::max(top, p[j]);
+  std::vector<u64> peaks;
+  for (u64 j = 0; j < nD; ++j)
+    if ((j == 0 || p[j] > p[j - 1]) && (j + 1 == nD || p[j] >= p[j + 1]) && p[j] > 0.05 * top) peaks.push_back(j);
+  return peaks;
+}
+
+// Away from the lines the baseline PcBc leaves must be at most the ablative correction's and
+// at most a third of the one left without a baseline step, in the strongest block and the
+// weakest, and every line must keep a positive integral. PcBc runs after the phase
+// correction, as the program writes it, and on its own, with its own phase estimate.
+TEST_F(CrowdedSeries, PcBcTakesTheBaselineAndKeepsTheLines) {
+  const u64 last = series.blocks - 1;
+  auto residualsAfter = [&](const std::string& script) {
+    LoadDistorted();
+    EXPECT_EQ(RunScript(script.c_str()), 0u) << script;
+    return std::vector<f64>{ResidualBaseline(0), ResidualBaseline(last)};
+  };
+  const std::vector<f64> uncorrected = residualsAfter(kPhasing);
+  const std::vector<f64> ablative = residualsAfter(std::string(kPhasing) + kAblative);
+  for (const std::string& script : {std::string(kPhasing) + kPcBc, std::string(kPcBc)}) {
+    SCOPED_TRACE(script);
+    const std::vector<f64> pcbc = residualsAfter(script);
+    for (u64 i = 0; i < 2; ++i) {
+      const u64 b = i == 0 ? 0 : last;
+      std::printf("  block %llu: residual baseline %.2f (uncorrected %.2f, ablative %.2f)\n",
+                  static_cast<unsigned long long>(b), pcbc[i], uncorrected[i], ablative[i]);
+      EXPECT_LE(pcbc[i], ablative[i]) << b;
+      EXPECT_LE(pcbc[i], uncorrected[i] / 3) << b;
+      const std::vector<f64> re = Real(b);
+      for (const Line& l : series.lines) {
+        // A line decayed into the noise in this block has no sign to keep.
+        if (l.amplitude * std::exp(-l.diffusion * series.B(b)) < 20 * series.noise) continue;
+        f64 integral = 0;
+        for (u64 k = u64(PointOf(l) - 8); k <= u64(PointOf(l) + 8); ++k) integral += re[k];
+        EXPECT_GT(integral, 0.0) << "block " << b << ", line at " << l.hz << " Hz";
+      }
+    }
+  }
+}
+
+// The whole road to the diffusion projection: PcBc finds the components of the default
+// (ablative) road, each within one step of the trial grid, and no other.
+TEST_F(CrowdedSeries, PcBcRoadGivesTheComponentsOfTheDefaultRoad) {
+  auto componentsAfter = [&](const char* baseline) {
+    LoadDistorted();
+    EXPECT_EQ(RunScript((std::string(kPhasing) + baseline + DefaultVizaLine(0)).c_str()), 0u);
+    context->flags |= CTX_NO_SNAPSHOT | CTX_QUIET;
+    EXPECT_EQ(RunScript(QArrayLine(0, 3).c_str()), 0u);
+    context->flags &= ~(CTX_NO_SNAPSHOT | CTX_QUIET);
+    return Components(Set(0));
+  };
+  const std::vector<u64> ablative = componentsAfter(kAblative);
+  const std::vector<u64> pcbc = componentsAfter(kPcBc);
+  EXPECT_EQ(ablative.size(), 3u) << "the three groups of diffusion coefficients";
+  ASSERT_EQ(pcbc.size(), ablative.size());
+  for (u64 i = 0; i < pcbc.size(); ++i) EXPECT_LE(std::abs(i64(pcbc[i]) - i64(ablative[i])), 1) << i;
+}
+
+}  // namespace
