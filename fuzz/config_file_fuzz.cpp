@@ -32,6 +32,8 @@ struct Config {
   Config() {
     const std::string name = "fuzzcfg_" + std::to_string(::getpid());
     gName.assign(name.begin(), name.end());
+    // The program's folder, where the file is kept, is the harness's scratch folder.
+    vo::os::SetProgramPathForTesting((fuzz::FreshScratch("config") / "program").string());
     path = fuzz::fs::path(*vo::os::ProgramPath()).parent_path() / (name + ".config");
     context = LibCommand(LC_CREATE, nullptr);
     context->callback = NameCallback;

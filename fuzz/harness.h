@@ -36,12 +36,11 @@ inline std::string_view Bytes(const uint8_t* data, size_t size) {
   return size ? std::string_view(reinterpret_cast<const char*>(data), size) : std::string_view();
 }
 
-// An empty folder of this process, emptied again at every call: in memory (/dev/shm) where
-// the system has it, so that the flushes of the file writers cost nothing, else under the
-// temporary folder.
+// An empty folder of this process under the temporary folder ($TMPDIR, else /tmp), emptied
+// again at every call. fuzz/run points $TMPDIR at a folder of its own, in memory (/dev/shm)
+// where the system has it, so that the flushes of the file writers cost nothing.
 inline fs::path FreshScratch(const char* name) {
-  static const fs::path base = (fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()) /
-                               ("velmora_fuzz_" + std::to_string(::getpid()));
+  static const fs::path base = fs::temp_directory_path() / ("velmora_fuzz_" + std::to_string(::getpid()));
   static const bool cleanUp = [] {
     std::atexit([] {
       std::error_code ignored;

@@ -516,18 +516,25 @@ VO_API ErrorCode SolveLinearSystemBySVD(const f64* A, f64* x, const f64* b, u64 
   f64* w = nullptr;
   f64* V = nullptr;
   f64* copy = nullptr;
+  f64* solution = nullptr;
   // U is zeroed: when rows < cols its columns beyond the thin factor are never written.
   if ((U = RMatNew0(&status, rows, cols)) && (w = RArrNew0(&status, cols)) && (V = RMatNew(&status, cols, cols)) &&
-      (copy = RMatNewCopy(&status, rows, cols, A))) {
+      (copy = RMatNewCopy(&status, rows, cols, A)) && (solution = RArrNew(&status, cols))) {
     status = RMatThinSVD(copy, rows, cols, U, w, V);
     if (status == VO_OK) {
       for (u64 i = 1; i < cols; ++i)
         if (threshold * w[0] > w[i]) w[i] = 0.0;
-      status = RMatSVDBacksub(U, w, V, rows, cols, b, x);
+      status = RMatSVDBacksub(U, w, V, rows, cols, b, solution);
     }
+    // Singular values kept down to rounding size (equal columns, threshold 0) or a data value
+    // that is no number leave infinities and NaN: that is no solution, and x stays as it was.
+    if (status == VO_OK && !std::all_of(solution, solution + cols, [](f64 v) { return std::isfinite(v); }))
+      status = VO_ERR_NO_SOLUTION;
+    if (status == VO_OK) std::copy(solution, solution + cols, x);
   } else if (status == VO_OK) {
     status = VO_ERR_MISSING_ARGUMENT;  // an empty shape: nothing was allocated
   }
+  Kill(solution);
   Kill(copy);
   Kill(V);
   Kill(w);

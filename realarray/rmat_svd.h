@@ -18,7 +18,8 @@ VO_API ErrorCode RMatThinSVD(f64* A, u64 n, u64 p, f64* U, f64* s, f64* V);
 // its term. U is read as rows x cols, V as cols x cols.
 VO_API ErrorCode RMatSVDBacksub(const f64* U, const f64* w, const f64* V, u64 rows, u64 cols, const f64* b, f64* x);
 // Least-squares solution of A x = b (A rows x cols, left unchanged); singular values below
-// threshold times the largest are treated as 0.
+// threshold times the largest are treated as 0. A solution that is not all finite numbers is
+// refused (VO_ERR_NO_SOLUTION); x is written only on success.
 VO_API ErrorCode SolveLinearSystemBySVD(const f64* A, f64* x, const f64* b, u64 rows, u64 cols, f64 threshold);
 // A (rows x cols) = sum over l < min(rows, cols) of w_l U(:, l) V(:, l)t; U rows x min(rows,
 // cols), V cols x cols.

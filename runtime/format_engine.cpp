@@ -375,7 +375,7 @@ class Engine {
       return scientific ? Scientific(x, spec) : Fixed(x, spec);
     }
     const f64* data = Next<const f64*>();
-    if (TooLarge(spec.width) || TooLarge(spec.precision)) return Invalid(last);
+    if (TooLarge(spec.width) || TooLarge(spec.precision) || !MatrixFits(spec)) return Invalid(last);
     if (scientific) AppendMatrixScientific(data, out_, spec);
     else AppendMatrixFixed(data, out_, spec);
   }
@@ -388,7 +388,7 @@ class Engine {
       return Complex(z, spec);
     }
     const COMPLEX* data = Next<const COMPLEX*>();
-    if (TooLarge(spec.width) || TooLarge(spec.precision)) return Invalid(last);
+    if (TooLarge(spec.width) || TooLarge(spec.precision) || !MatrixFits(spec)) return Invalid(last);
     AppendMatrixComplex(data, out_, spec);
   }
 

@@ -1,6 +1,7 @@
 #include "runtime/formatters.h"
 
 #include "runtime/chars.h"
+#include "runtime/memory.h"
 #include "runtime/number_text.h"
 #include "runtime/real_digits.h"
 #include "runtime/special_reals.h"
@@ -133,10 +134,20 @@ u64 Rational(const Qrat& q, Text<C>& out) {
   return out.size() - start;
 }
 
+// The most units one element's text can take: its width, or the longest fixed form (309
+// digits before the point, the precision after it, the sign and the point), twice for a
+// complex value with its sign and "*i".
+template <typename C>
+u64 ElementUnitsAtMost(const FormatSpecT<C>& spec) {
+  const u64 form = 2 * (u64{Or(spec.precision, 10)} + 312) + 3;
+  const u64 width = spec.width == kFieldNone ? 0 : spec.width;
+  return width > form ? width : form;
+}
+
 template <typename C, typename T, typename Element>
 u64 Matrix(const T* data, Text<C>& out, const FormatSpecT<C>& spec, Element element) {
   const u64 start = out.size();
-  if (!data) return 0;
+  if (!data || !MatrixFits(spec)) return 0;
   const u64 rows = spec.rows, columns = spec.columns;
   for (u64 i = 0; i < rows; ++i) {
     out.push_back('\n');
@@ -170,6 +181,14 @@ u64 RationalForm(const Qrat* q, Text<C>& out, const FormatSpecT<C>&) {
 }
 
 }  // namespace
+
+template <typename C>
+bool MatrixFits(const FormatSpecT<C>& spec) {
+  if (spec.rows == 0 || spec.columns == 0) return false;
+  // Each row: its newline, then per element a tab (or nothing) and the element's text.
+  const u64 row = AddBytes(1, BytesOf(spec.columns, AddBytes(1, ElementUnitsAtMost(spec))));
+  return BytesOf(spec.rows, row) <= kMatrixTextLimit;
+}
 
 template <typename C>
 u64 AppendFixed(const f64* x, Text<C>& out, const FormatSpecT<C>& spec) {
@@ -248,7 +267,8 @@ namespace vo {
   template u64 AppendRational<C>(const Qrat*, Text<C>&);                              \
   template u64 AppendMatrixFixed<C>(const f64*, Text<C>&, const FormatSpecT<C>&);     \
   template u64 AppendMatrixScientific<C>(const f64*, Text<C>&, const FormatSpecT<C>&); \
-  template u64 AppendMatrixComplex<C>(const COMPLEX*, Text<C>&, const FormatSpecT<C>&);
+  template u64 AppendMatrixComplex<C>(const COMPLEX*, Text<C>&, const FormatSpecT<C>&);   \
+  template bool MatrixFits<C>(const FormatSpecT<C>&);
 VO_APPEND_FORMS(wch)
 VO_APPEND_FORMS(char)
 #undef VO_APPEND_FORMS

@@ -32,6 +32,10 @@ inline constexpr u32 kFieldFromArgs = 0xFFFFFFFE;  // '*': taken from the argume
 inline constexpr u32 kFieldLimit = 65535;
 // Units of the buffer the exported formatters write into, terminator included.
 inline constexpr u64 kFormatBufferUnits = 1024;
+// The most units a matrix print-out may take, counted for its longest possible elements.
+// Report matrices of thousands of values stay far below it; row and column counts with a few
+// digits too many are refused at once, instead of filling the memory with newlines and tabs.
+inline constexpr u64 kMatrixTextLimit = u64{1} << 26;
 
 // One parsed conversion. The wide engine keeps its character fields as 16-bit units, the
 // 8-bit engine as bytes.
@@ -85,5 +89,10 @@ template <typename C> u64 AppendRational(const Qrat* q, Text<C>& out);
 template <typename C> u64 AppendMatrixFixed(const f64* data, Text<C>& out, const FormatSpecT<C>& spec);
 template <typename C> u64 AppendMatrixScientific(const f64* data, Text<C>& out, const FormatSpecT<C>& spec);
 template <typename C> u64 AppendMatrixComplex(const COMPLEX* data, Text<C>& out, const FormatSpecT<C>& spec);
+
+// Whether the spec's matrix may be printed: it has elements (rows and columns not 0), and its
+// text stays within kMatrixTextLimit units whatever its values. The matrix forms append
+// nothing for one that may not; the engine writes such a conversion as an invalid one.
+template <typename C> bool MatrixFits(const FormatSpecT<C>& spec);
 
 }  // namespace vo

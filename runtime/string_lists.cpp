@@ -21,9 +21,12 @@ template <typename C>
 C* AppendKeyedItem(C** target, const C* key, const C* list, C keySeparator, C delimiter) {
   if (!target || !list) return target ? *target : nullptr;
   const u64 keyLen = TextLen(key);
+  // The list is measured once: each search after a rejected occurrence is told the length
+  // left, instead of measuring the rest of the list again.
+  const u64 listLen = TextLen(list);
   const C* from = list;
   while (*from) {
-    const C* p = StrLocate<C>(from, key, 0, 0, nullptr);
+    const C* p = StrLocate<C>(from, key, listLen - u64(from - list), keyLen, nullptr);
     if (!p) break;
     if (StartsKeyedItem(list, p, keyLen, keySeparator, delimiter)) {
       const C* end = p + keyLen;

@@ -43,9 +43,10 @@ static C* NewCopyOf(const From* from, u64 count) {
   return s;
 }
 
+// The text is measured only as far as the copy reaches (up to s[last]), not to its end.
 template <typename C>
 C* NewCopyStr(const C* s, u64 first, u64 last) {
-  u64 len = TextLen(s);
+  const u64 len = TextLenWithin(s, last == VO_ALL ? VO_ALL : last + 1);
   if (len == 0) return NewStr<C>(0, C(0));
   if (last > len - 1) last = len - 1;
   if (first > last) return NewStr<C>(0, C(0));
@@ -63,16 +64,17 @@ C* NewCopyStrEx(const C* s, u64 extra) {
   return copy;
 }
 
-// Both ends are clamped to the string's length, so a section never reads past its terminator.
+// Both ends are clamped to the string's length, so a section never reads past its terminator;
+// and no unit at or past s[end] is read, so that copying line after line of a long text (a
+// task script) costs each line only, never the rest of the text.
 template <typename C>
 C* NewCopyStrSection(const C* s, u64 first, u64 end) {
   if (!s) return nullptr;
   if (first == VO_ALL) first = 0;
   if (end != VO_ALL && end < first) return nullptr;
-  u64 len = TextLen(s);
-  if (first > len) first = len;
-  if (end == VO_ALL || end > len) end = len;
-  return NewCopyOf<C>(s + first, end - first);
+  first = TextLenWithin(s, first);  // a first past the terminator stands at the terminator
+  const C* from = s + first;
+  return NewCopyOf<C>(from, TextLenWithin(from, end == VO_ALL ? VO_ALL : end - first));
 }
 
 template <typename C>
@@ -175,7 +177,7 @@ u64 StrToBuffer(const C* s, C* buffer, u64 size) {
 template <typename C>
 static u64 SectionToBuffer(const C* s, u64 first, u64 last, C* buffer, u64 size) {
   if (buffer && size) buffer[0] = 0;
-  u64 len = TextLen(s);
+  const u64 len = TextLenWithin(s, last == VO_ALL ? VO_ALL : last + 1);
   if (len == 0 || !buffer || size == 0 || first == VO_ALL || first >= len) return 0;
   if (last == VO_ALL || last >= len) last = len - 1;
   if (last < first) return 0;

@@ -30,6 +30,16 @@ inline u64 TextLen(const C* s) {
   return n;
 }
 
+// The length of s, counted no further than `limit` units: no unit at or past s[limit] is read,
+// so that taking a piece of a long text costs the piece only (all ones: the whole length).
+template <typename C>
+inline u64 TextLenWithin(const C* s, u64 limit) {
+  if (!s) return 0;
+  u64 n = 0;
+  while (n < limit && s[n]) ++n;
+  return n;
+}
+
 // 8-bit to wide widens each byte as a signed character; wide to 8-bit keeps the low byte.
 constexpr wch WidenUnit(char c) { return static_cast<wch>(static_cast<i16>(static_cast<signed char>(c))); }
 constexpr char NarrowUnit(wch c) { return static_cast<char>(static_cast<u8>(c & 0xFF)); }

@@ -56,6 +56,10 @@ constexpr f64 kMaxSpectralWidth = 1e8;
 // The fewest complex points of a block: fewer hold no FID that processing could transform
 // (a single point leaves the apodization nothing to measure its decay on).
 constexpr u64 kMinPoints = 8;
+// The most values (TD) of a block: 2^23 complex points sample for 14 minutes at 10 kHz and
+// for 8 s at 1 MHz, far beyond the decay of any signal, so no acquisition records more. A
+// larger TD describes no FID; its blocks would take gigabytes before anything could tell.
+constexpr u64 kMaxValues = u64{1} << 24;
 constexpr i32 kAllDigits = 0;
 constexpr i32 kDwellDigits = 6;
 
@@ -145,6 +149,9 @@ ErrorCode SizeAndDwell(const BrukerParameterFile& acqus, ParameterWriter& out, A
   if (realValues / 2 < kMinPoints)
     return RefuseValue(VO_ERR_ILLEGAL_PARAMETERS, "acqus", "TD", td,
                        "a block needs at least " + std::to_string(2 * kMinPoints) + " values to be processed");
+  if (realValues > kMaxValues)
+    return RefuseValue(VO_ERR_ILLEGAL_PARAMETERS, "acqus", "TD", td,
+                       "no acquisition records more than " + std::to_string(kMaxValues) + " values in a block");
   acq->bs = realValues / 2;
   PUT("BS", std::to_string(acq->bs));
   if (!acqus.Value("SW_h", &sw)) return kMissingKey;

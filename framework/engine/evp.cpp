@@ -1,5 +1,7 @@
 #include "framework/engine/evp.h"
 
+#include <cstring>
+
 #include "runtime/memory.h"
 #include "runtime/number_parse.h"
 #include "runtime/numflags.h"
@@ -122,4 +124,20 @@ VO_API u64 GetEvpIpointEpoint(const Evp* record, u64* first, u64* last, u64 n) {
   if (first) *first = i;
   if (last) *last = e;
   return e - i + 1;
+}
+
+// One walk over the items, each groomed as the accessors groom it.
+std::string vo::NumberWithTrailingText(const Evp* record) {
+  if (!record || !record->parameters) return {};
+  for (const char* at = record->parameters;;) {
+    const char* comma = std::strchr(at, ',');
+    std::string item = comma ? std::string(at, comma) : std::string(at);
+    StringGroomA(item.data(), 0);
+    item.resize(std::strlen(item.c_str()));
+    u32 flags = 0;
+    if (!item.empty()) StringToRealA(item.c_str(), &flags, nullptr, 0);
+    if (!item.empty() && !(flags & NUM_UNDEFINED) && (flags & NUM_ILLEGALCHAR)) return item;
+    if (!comma) return {};
+    at = comma + 1;
+  }
 }

@@ -3,6 +3,8 @@
 // the main step of the same task.
 #pragma once
 
+#include <string>
+
 #include "framework/data/data_kinds.h"
 #include "framework/engine/step_rows.h"
 #include "runtime/vo_types.h"
@@ -77,5 +79,11 @@ namespace vo {
 
 // Releases the record's owned texts and arrays (label, parameters, report, coefficients).
 void ReleaseEvp(Evp* record);
+
+// The first parameter item, groomed, that begins with a number and goes on with other text
+// ("1e308*10", "5 6"); empty when there is none. The accessors would read such an item as its
+// leading number and drop the rest unseen. An item that is no number at all is not one of
+// them: the accessors say what it reads as.
+std::string NumberWithTrailingText(const Evp* record);
 
 }  // namespace vo

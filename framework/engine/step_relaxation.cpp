@@ -2,6 +2,7 @@
 // logarithmic grid (the regularised transform or the truncated-SVD inverse); FFCPROFILE fits
 // the relaxation curve of every chosen zone with a sum of exponentials and collects the rates
 // against the zones' fields into a relaxation-rate profile.
+#include <algorithm>
 #include <cstring>
 
 #include "framework/context/app_context.h"
@@ -92,6 +93,24 @@ ErrorCode CheckRateGrid(const RateGrid& g, u64 points, u64 length, Evp* task) {
     return VO_ERR_ALLOC;
   }
   return 0;
+}
+
+// The rates of the grid must be distinct: equal limits (or limits so close that grid points
+// coincide) repeat one rate, the kernel's columns are then all equal, and neither transform
+// has an answer on it. The report says why.
+ErrorCode CheckDistinctRates(const f64* grid, u64 n, Evp* task) {
+  for (u64 k = 1; k < n; ++k) {
+    if (grid[k] > grid[k - 1]) continue;
+    SprintfAppendA(&task->report, " Rate grid: %llu points repeat the rate %g; the two rate limits must differ\n", n,
+                   grid[k]);
+    return VO_ERR_ILLEGAL_PARAMETERS;
+  }
+  return 0;
+}
+
+// Whether the distribution and the fit over the window are all finite numbers.
+bool IsFiniteResult(const f64* distribution, u64 n, const f64* fit, u64 length) {
+  return std::none_of(distribution, distribution + n, rIsNAN) && std::none_of(fit, fit + length, rIsNAN);
 }
 
 // Arrays of one ILT run.
@@ -188,6 +207,7 @@ ErrorCode vo::IltStep(cVoData* node, Evp* task, AppContext* context) {
   if (ErrorCode status = CheckRateGrid(g, node->points, length, task)) return status;
   IltWork w;
   if (ErrorCode status = Allocate(node, g, &w)) return status;
+  if (ErrorCode status = CheckDistinctRates(w.grid, g.n, task)) return status;
   // Parameters 5 to 8: the SVD threshold, the smoothing width per decade and two more values
   // that travel with the transform for its observer.
   f64 extra[4];
@@ -201,10 +221,15 @@ ErrorCode vo::IltStep(cVoData* node, Evp* task, AppContext* context) {
   if (ErrorCode status = MultiExpAutoFit(kStartFlags, length, w.x + first, w.y + first, &components, w.amplitudes,
                                          w.rates, &offset, nullptr, nullptr, nullptr, nullptr))
     return status;
-  const ErrorCode status =
+  ErrorCode status =
       task->mode == ILT_REGULARISED
           ? RegularisedTransform(w, g, components, &offset, first, length, extra, context)
           : SvdTransform(w, g, offset, node->points, first, length, extra[0]);
+  // A transform that leaves values that are no finite numbers has found no solution, whatever
+  // it answered; the solve by SVD refuses such a solution itself.
+  if (status == 0 && !IsFiniteResult(w.distribution, g.n, w.fit + first, length)) status = VO_ERR_NO_SOLUTION;
+  if (status == VO_ERR_NO_SOLUTION)
+    SprintfAppendA(&task->report, " The transform gave values that are no finite numbers\n");
   if (status) return status;
 
   if (ErrorCode e = node->SetResultRow(w.fit)) return e;

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "framework/context/app_context.h"
 #include "framework/data/snapshots.h"
@@ -219,8 +220,13 @@ ErrorCode vo::RunEvp(cVoData* root, Evp* record, AppContext* context) {
   // a node remembered by an earlier run of a reused record.
   record->resultRef = nullptr;
 
+  // A number with text after it would run as its leading number alone ("1e308*10" as 1e308).
   ErrorCode status = 0;
-  if (record->id == EVP_EXPORT || record->id == EVP_REPORT) {
+  const std::string malformed = NumberWithTrailingText(record);
+  if (!malformed.empty()) {
+    SprintfAppendA(&record->report, " Parameter \"%s\": a number followed by other text\n", malformed.c_str());
+    status = VO_ERR_ILLEGAL_PARAMETERS;
+  } else if (record->id == EVP_EXPORT || record->id == EVP_REPORT) {
     status = EvpExportStep(root, record);
   } else if (record->id != EVP_NONE) {
     // What the step needs over all the nodes it runs on is checked before the first changes.

@@ -1,6 +1,7 @@
 // LC_LOAD with its type dispatch and the two text readers (relaxation curve, field-cycling
 // profile): two reals per line, "//" comment lines and empty lines before the data skipped,
 // the data ending at the first empty line.
+#include <cmath>
 #include <new>
 #include <vector>
 
@@ -9,9 +10,11 @@
 #include "framework/io/data_io.h"
 #include "framework/io/simulated_data.h"
 #include "runtime/memory.h"
+#include "runtime/message_boxes.h"
 #include "runtime/number_parse.h"
 #include "runtime/number_text.h"
 #include "runtime/numflags.h"
+#include "runtime/os/utf.h"
 #include "runtime/paths.h"
 #include "runtime/special_reals.h"
 #include "runtime/string_search.h"
@@ -25,6 +28,11 @@ namespace {
 struct Points {
   std::vector<f64> x, y;
 };
+
+// The largest text data file read. Relaxation curves and field-cycling profiles hold tens to
+// thousands of points; 16 MiB holds 400 000 points even at 40 bytes a line. A larger file is
+// refused before it is read: every byte of it would take about 13 bytes of memory as points.
+constexpr u64 kMaxDataFileBytes = u64{16} << 20;
 
 ErrorCode NameDataFile(cVoFile* file, const wch* fileName) {
   if (fileName) return file->SetName(fileName, nullptr, nullptr) ? 0 : VO_ERR_ILLEGAL_FILE_NAME;
@@ -40,18 +48,20 @@ const char* SkipBlanks(const char* text) {
 }
 
 // x, an optional ",", then y; blanks may stand before each number and after the second, but
-// nothing else: a third column or a note after the numbers would be dropped unseen.
+// nothing else: a third column or a note after the numbers would be dropped unseen. Both must
+// be finite: "nan", "inf" and a number beyond the range of a double (4e400, 400 digits) are
+// no point of a curve, and every later step would spread them over the whole set.
 bool ParsePoint(const char* line, f64* x, f64* y) {
   u32 flags = 0;
   u64 used = 0;
   *x = StringToRealA(line, &flags, &used, 0);
-  if (flags & NUM_UNDEFINED) return false;
+  if ((flags & NUM_UNDEFINED) || !std::isfinite(*x)) return false;
   const char* rest = SkipBlanks(line + used);
   if (*rest == ',') ++rest;
   flags = 0;
   used = 0;
   *y = StringToRealA(rest, &flags, &used, 0);
-  return !(flags & NUM_UNDEFINED) && *SkipBlanks(rest + used) == 0;
+  return !(flags & NUM_UNDEFINED) && std::isfinite(*y) && *SkipBlanks(rest + used) == 0;
 }
 
 // A line that cVoFile ended at a Ctrl-Z or a NUL byte instead of a line feed, with more bytes
@@ -104,6 +114,12 @@ ErrorCode ReadPoints(cVoFile* file, Points* points) {
 ErrorCode ReadTextFile(const wch* fileName, cVoFile* file, Points* points) {
   if (ErrorCode status = NameDataFile(file, fileName)) return status;
   if (!file->OpenExisting(0, false)) return VO_ERR_ILLEGAL_FORMAT;
+  if (file->size > static_cast<i64>(kMaxDataFileBytes)) {
+    file->Close();
+    OsMessagefA(MSG_ERROR, "%s\nis larger than 16 MiB, far beyond any relaxation curve or profile",
+                os::ToUtf8(file->name).c_str());
+    return VO_ERR_ILLEGAL_FILE;
+  }
   ErrorCode status = ReadPoints(file, points);
   file->Close();
   return status;

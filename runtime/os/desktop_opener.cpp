@@ -111,17 +111,22 @@ u32 RunOpener(const std::string& opener, const std::string& target) {
   return 0;
 }
 
+// The path as the opener's argument: a relative one that begins with '-' ("--help") would be
+// read as an option, so it goes as "./--help", the same file.
+std::string PathArgument(const std::string& path) { return path[0] == '-' ? "./" + path : path; }
+
 }  // namespace
 
 u32 OpenWithDesktop(const std::string& target) {
   if (target.empty()) return OS_ERROR_FILE_NOT_FOUND;
-  if (!IsAddress(target)) {
+  const bool address = IsAddress(target);
+  if (!address) {
     struct stat info{};
     if (::stat(target.c_str(), &info) != 0) return OsErrnoToWindowsError(errno, target.c_str());
   }
   const std::string opener = FindOpener();
   if (opener.empty()) return OS_ERROR_NOT_SUPPORTED;
-  return RunOpener(opener, target);
+  return RunOpener(opener, address ? target : PathArgument(target));
 }
 
 u32 DesktopShellOpenHook(void*, const std::string&, const std::string& target) { return OpenWithDesktop(target); }

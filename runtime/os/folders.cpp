@@ -72,7 +72,17 @@ std::string ToSystemPath(std::string path) {
 
 std::string ToSystemPath(const wch* path) { return ToSystemPath(ToUtf8(path)); }
 
+namespace {
+std::string& ProgramPathForTesting() {
+  static std::string path;
+  return path;
+}
+}  // namespace
+
+void SetProgramPathForTesting(const std::string& path) { ProgramPathForTesting() = path; }
+
 std::optional<std::string> ProgramPath() {
+  if (!ProgramPathForTesting().empty()) return ProgramPathForTesting();
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec) {

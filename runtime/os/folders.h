@@ -22,6 +22,10 @@ std::string ToSystemPath(std::string path);  // every '\' becomes '/'
 std::string ToSystemPath(const wch* path);   // UTF-16 to UTF-8, then the same
 
 std::optional<std::string> ProgramPath();
+// Test hook: the program's path as given, in place of /proc/self/exe, so that what the
+// library keeps beside the program (its configuration file) goes into a test's own folder;
+// an empty path restores the real one.
+void SetProgramPathForTesting(const std::string& path);
 std::optional<std::string> CurrentFolder();
 std::string TemporaryFolder();  // with a trailing '/'
 std::string HomeFolder();

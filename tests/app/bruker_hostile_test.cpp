@@ -94,10 +94,11 @@ void PutSample(const fs::path& file, u64 block, u64 point, bool imaginary, f64 v
   Spill(file, bytes);
 }
 
-// Blocks of BS = 2^24 points each, so many that they would not fit the machine's memory; the
-// data file is sparse and as long as they need, so only the memory ceiling refuses them.
+// Blocks of BS = 2^23 points each (the largest TD), so many that they would not fit the
+// machine's memory; the data file is sparse and as long as they need, so only the memory
+// ceiling refuses them.
 void MoreBlocksThanMemory(const vizagen::Options& o, const Outside&) {
-  constexpr u64 kPoints = u64{1} << 24;
+  constexpr u64 kPoints = u64{1} << 23;
   const u64 perBlock = kPoints * (3 * sizeof(f64) + sizeof(u32));
   const u64 blocks = vo::MemoryCeiling() / perBlock + 2;
   ASSERT_LT(blocks, u64{0xFFFFFFFF});
@@ -195,7 +196,20 @@ std::vector<HostileFolder> HostileFolders() {
       // Non-numeric and absurd parameters.
       {"TD not a number", none, in("acqus", "##$TD= 512", "##$TD= many"), VO_ERR_ILLEGAL_PARAMETERS},
       {"TD beyond 32 bits", none, in("acqus", "##$TD= 512", "##$TD= 4294967296"), VO_ERR_ILLEGAL_PARAMETERS},
+      // A TD beyond any acquisition is refused before the data file is opened, however well
+      // the file matches it (eight blocks of TD 2^26 fill a sparse ser of exactly 2 GiB).
       {"TD of 2^32 - 1 points on a short file", none, in("acqus", "##$TD= 512", "##$TD= 4294967295"),
+       VO_ERR_ILLEGAL_PARAMETERS, nullptr,
+       "acqus: ##$TD= 4294967295: no acquisition records more than 16777216 values in a block"},
+      {"TD 2^26 of 8 blocks in a sparse ser of 2 GiB", none,
+       [](auto& o, auto&) {
+         Edit(o.folder / "acqus", "##$TD= 512", "##$TD= 67108864");
+         Edit(o.folder / "acqu2s", "##$TD= 4", "##$TD= 8");
+         fs::remove(o.folder / "difflist");
+         MakeSparse(o.folder / "ser", u64{2} << 30);
+       },
+       VO_ERR_ILLEGAL_PARAMETERS, nullptr, "acqus: ##$TD= 67108864: no acquisition records more than"},
+      {"TD 2^24, the largest, on a short file", none, in("acqus", "##$TD= 512", "##$TD= 16777216"),
        VO_ERR_UNEXPECTED_FILE_END},
       {"block count of 2^32 - 1 on a short file", none, in("acqu2s", "##$TD= 4", "##$TD= 4294967295"),
        VO_ERR_UNEXPECTED_FILE_END},

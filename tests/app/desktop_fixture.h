@@ -41,6 +41,8 @@ class DesktopProgram : public BrukerTest {
     BrukerTest::SetUp();
     const std::string name = "tarnik_test_" + std::to_string(::getpid());
     gAppName.assign(name.begin(), name.end());
+    // The program's folder, where the configuration file is kept, is in the test's scratch.
+    vo::os::SetProgramPathForTesting((scratch / "program").string());
     configFile = fs::path(*vo::os::ProgramPath()).parent_path() / (name + ".config");
     fs::remove(configFile);
     gScripts = &scripts;
@@ -56,6 +58,7 @@ class DesktopProgram : public BrukerTest {
     App().context = LibCommand(LC_FREE, App().context);
     gScripts = nullptr;
     fs::remove(configFile);
+    vo::os::SetProgramPathForTesting("");
     BrukerTest::TearDown();
   }
 

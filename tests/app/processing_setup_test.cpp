@@ -223,8 +223,12 @@ u64 NameCallback(u32 event, AppContext* context) {
 TEST(SetupFile, SavedAndReadBackThroughTheConfigurationFile) {
   std::string name = "setup_test_" + std::to_string(getpid());
   gName.assign(name.begin(), name.end());
+  // The program's folder, where the file is kept, is a folder of this test's own.
+  const fs::path folder = fs::temp_directory_path() / name;
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  vo::os::SetProgramPathForTesting((folder / "program").string());
   fs::path path = fs::path(*vo::os::ProgramPath()).parent_path() / (name + ".config");
-  fs::remove(path);
   AppContext* context = LibCommand(LC_CREATE, nullptr);
   ASSERT_NE(context, nullptr);
   context->callback = NameCallback;
@@ -248,7 +252,8 @@ TEST(SetupFile, SavedAndReadBackThroughTheConfigurationFile) {
   EXPECT_EQ(context->result, 0u) << "the section text is released";
 
   LibCommand(LC_FREE, context);
-  fs::remove(path);
+  vo::os::SetProgramPathForTesting("");
+  fs::remove_all(folder);
 }
 
 // The dialog's choices name the modes and grid types they stand for: each item finds its value

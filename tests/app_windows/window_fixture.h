@@ -113,6 +113,8 @@ class WindowTest : public ::testing::Test {
     scratch = fs::temp_directory_path() / name;
     fs::remove_all(scratch);
     fs::create_directories(scratch);
+    // The program's folder, where the configuration file is kept, is in the test's scratch.
+    vo::os::SetProgramPathForTesting((scratch / "program").string());
     App().setup = DefaultProcessingSetup();
     App().prefs = DefaultViewPrefs();
     PrepareInfoBlock();
@@ -132,6 +134,7 @@ class WindowTest : public ::testing::Test {
     SetAppView(nullptr);
     vo::LibraryAppInfo().graphicsDriver = nullptr;
     App().context = LibCommand(LC_FREE, App().context);
+    vo::os::SetProgramPathForTesting("");
     std::error_code ignored;
     fs::remove_all(scratch, ignored);
   }

@@ -260,16 +260,21 @@ class ConfigCommandTest : public ::testing::Test {
     static int serial = 0;
     std::string name = "cfg" + std::to_string(++serial) + "_" + std::to_string(getpid());
     gAppName.assign(name.begin(), name.end());
+    // The program's folder, where the file is kept, is a folder of this test's own.
+    folder = fs::temp_directory_path() / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    vo::os::SetProgramPathForTesting((folder / "program").string());
     path = fs::path(*vo::os::ProgramPath()).parent_path() / (name + ".config");
-    fs::remove_all(path);
     context = LibCommand(LC_CREATE, nullptr);
     ASSERT_NE(context, nullptr);
     context->callback = NameCallback;
   }
   void TearDown() override {
     LibCommand(LC_FREE, context);
+    vo::os::SetProgramPathForTesting("");
     std::error_code ignored;
-    fs::remove_all(path, ignored);
+    fs::remove_all(folder, ignored);
   }
   ErrorCode Set(u32 code, const void* argument) {
     context->argument = reinterpret_cast<u64>(argument);
@@ -297,7 +302,7 @@ class ConfigCommandTest : public ::testing::Test {
 
   AppContext* context = nullptr;
   ErrorCode getStatus = 0;
-  fs::path path;
+  fs::path folder, path;
 };
 
 TEST_F(ConfigCommandTest, SetupOnAMissingFileCreatesItAndReadsBack) {

@@ -175,6 +175,12 @@ TEST_F(DataIoTest, BadTextFilesAndTheStatusTheyGive) {
       {"1 2\r\n3 4\x1A\r\n5 6\r\n7 8\r\n", VO_ERR_WRONG_INPUT_FORMAT},
       {"1 2\r\n3 4\x1A" "5 6\r\n", VO_ERR_WRONG_INPUT_FORMAT},
       {std::string("1 2\r\n3 4") + '\0' + "\r\n5 6\r\n", VO_ERR_WRONG_INPUT_FORMAT},
+      // No NaN and no infinity, written or reached by a number beyond the range of a double.
+      {"1 2\r\nnan 1\r\n", VO_ERR_WRONG_INPUT_FORMAT},
+      {"1, inf\r\n", VO_ERR_WRONG_INPUT_FORMAT},
+      {"-inf, 2\r\n", VO_ERR_WRONG_INPUT_FORMAT},
+      {"1 2\r\n4e400 1\r\n", VO_ERR_WRONG_INPUT_FORMAT},
+      {"1 -1" + std::string(400, '0') + "\r\n", VO_ERR_WRONG_INPUT_FORMAT},
   };
   for (const auto& c : cases) {
     std::u16string name = WriteFile("bad.txt", c.text);
@@ -197,6 +203,50 @@ TEST_F(DataIoTest, TrailingBlanksAndAnEndOfFileMarkAreRead) {
     const cVoData* set = context->dataRoot->FirstChild();
     ASSERT_EQ(set->points, 2u) << text;
     EXPECT_EQ(set->RowPointer(1)[1], 4.0) << text;
+  }
+}
+
+// A number of 400 digits whose value a double holds is read as that value: the digits are
+// not what makes a number unreadable, its range is.
+TEST_F(DataIoTest, LongNumbersWithinRangeAreRead) {
+  const std::string tiny = "0." + std::string(399, '0') + "1";  // 1e-400: 0 as a double
+  const std::string one = "1." + std::string(400, '0');
+  std::u16string name = WriteFile("long.txt", tiny + " " + one + "\r\n2 " + std::string(300, '9') + "\r\n");
+  LoadRequest request{DATA_TYPE_RELAXCURVE, name.c_str(), LOAD_NAME_GIVEN, nullptr};
+  ASSERT_EQ(Run(LC_LOAD, &request), 0u);
+  const cVoData* set = context->dataRoot->FirstChild();
+  ASSERT_EQ(set->points, 2u);
+  EXPECT_EQ(set->RowPointer(0)[0], 0.0);
+  EXPECT_EQ(set->RowPointer(1)[0], 1.0);
+  EXPECT_EQ(set->RowPointer(1)[1], 1e300);
+}
+
+// A file larger than 16 MiB is refused before a byte of it is read, with a message that names
+// it; one of 16 MiB is read. (The files are sparse: their data end at the empty second line.)
+TEST_F(DataIoTest, DataFilesBeyond16MiBAreRefused) {
+  constexpr u64 kLimit = u64{16} << 20;
+  for (u64 size : {kLimit + 1, kLimit}) {
+    std::u16string name = WriteFile("large.txt", "1 2\n\n");
+    fs::resize_file(folder / "large.txt", size);
+    vo::os::ScriptedUiResponder ui;
+    for (u64 type : {DATA_TYPE_RELAXCURVE, DATA_TYPE_FFCPROFILE}) {
+      LoadRequest request{type, name.c_str(), LOAD_NAME_GIVEN, nullptr};
+      const ErrorCode status = Run(LC_LOAD, &request);
+      if (size == kLimit) {
+        EXPECT_EQ(status, 0u);
+        continue;
+      }
+      EXPECT_EQ(status, VO_ERR_ILLEGAL_FILE);
+      EXPECT_EQ(context->dataRoot, nullptr);
+    }
+    const auto messages = ui.Of(vo::os::UiRequest::kMessageBox);
+    if (size == kLimit) {
+      EXPECT_TRUE(messages.empty());
+      continue;
+    }
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[0].text.find((folder / "large.txt").string()), std::string::npos) << messages[0].text;
+    EXPECT_NE(messages[0].text.find("larger than 16 MiB"), std::string::npos) << messages[0].text;
   }
 }
 

@@ -178,6 +178,47 @@ TEST_F(RelaxationSteps, IltRefusals) {
   EXPECT_EQ(RunScript("#ILT, 2, 0, 0, , 0, -1"), VO_ERR_ILLEGAL_DATA);
 }
 
+// Equal rate limits make a grid of one rate repeated: every column of the kernel is the same
+// and neither transform has an answer. Refused, in both modes and at any grid size, before
+// the data change; the report says why.
+TEST_F(RelaxationSteps, IltRefusesAGridOfOneRepeatedRate) {
+  const std::vector<f64> t = LogGrid(0.001, 1.0, 64);
+  std::vector<f64> y;
+  for (f64 v : t) y.push_back(std::exp(-20 * v) + 0.5 * std::exp(-400 * v));
+  LoadCurve(t, y);
+  context->flags |= CTX_NO_SNAPSHOT;
+  const std::unique_ptr<cVoData> before(new cVoData(*Set(0)));
+  for (const char* mode : {"1", "2"})
+    for (const char* points : {"23", "25", "40", "100"})
+      for (const char* limits : {"0.001, 0.001", "1, 1"}) {
+        const std::string script = std::string("#ILT, ") + mode + ", 0, 0, , 0, -1, " + points + ", " + limits;
+        EXPECT_EQ(RunScript(script.c_str()), VO_ERR_ILLEGAL_PARAMETERS) << script;
+        EXPECT_NE(ReportText().find(std::string(" Rate grid: ") + points + " points repeat the rate "),
+                  std::string::npos)
+            << script << "\n" << ReportText();
+        ExpectSameNode(Set(0), before.get(), script.c_str());
+      }
+}
+
+// A curve holding a value that is no number (an application may build one): whatever the
+// transforms make of it, a result that is not all finite numbers is never reported as a
+// success, and the data stay as they were.
+TEST_F(RelaxationSteps, IltNeverReportsANonFiniteResult) {
+  const std::vector<f64> t = LogGrid(0.001, 1.0, 64);
+  std::vector<f64> y;
+  for (f64 v : t) y.push_back(std::exp(-20 * v) + 0.5 * std::exp(-400 * v));
+  y[40] = ___NAN;
+  LoadCurve(t, y);
+  context->flags |= CTX_NO_SNAPSHOT;
+  const std::unique_ptr<cVoData> before(new cVoData(*Set(0)));
+  for (const char* script : {"#ILT, 2, 0, 0, , 0, -1, 23", "#ILT, 1, 0, 0, , 0, -1, 23"}) {
+    EXPECT_EQ(RunScript(script), VO_ERR_NO_SOLUTION) << script;
+    EXPECT_NE(ReportText().find(" The transform gave values that are no finite numbers\n"), std::string::npos)
+        << script << "\n" << ReportText();
+    ExpectSameNode(Set(0), before.get(), script);
+  }
+}
+
 // ---- FFCPROFILE ------------------------------------------------------------------------------
 
 // A zone's relaxation curve at field brlx: two components whose rates fall with the field.

@@ -214,6 +214,42 @@ TEST_F(ScriptGrammar, ReportTexts) {
   EXPECT_EQ(recorder.reports.size(), 1u) << "a failing line stops the script";
 }
 
+// A parameter that begins with a number and goes on with other text would run as the number
+// alone ("1e308*10" as 1e308): the task is refused and its report names the item. Items that
+// are numbers, missing, or no number at all are read as before.
+TEST_F(ScriptGrammar, ANumberFollowedByOtherTextIsRefused) {
+  const struct {
+    const char* parameters;
+    const char* item;  // "": the line runs
+  } cases[] = {
+      {"1e308*10", "1E308*10"}, {"0,-1, 4x", "4X"},   {"5 6", "5 6"},       {"1.5.2", "1.5.2"},
+      {"2, 3e", "3E"},          {" 7 , -1", ""},      {"1e-08, , 0", ""},   {"abc, x5", ""},
+      {"nan, inf", ""},         {"", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string script = std::string("#NORMALIZE, 1, 0, 9, , ") + c.parameters;
+    SCOPED_TRACE(script);
+    const bool refused = c.item[0] != 0;
+    EXPECT_EQ(RunScript(script.c_str()), refused ? VO_ERR_ILLEGAL_PARAMETERS : 0u);
+    ASSERT_EQ(recorder.reports.size(), 1u);
+    if (refused) {
+      EXPECT_EQ(recorder.reports[0].text, std::string("#NORMALIZE\n Error: Illegal parameters\n Stop evaluation\n Parameter \"") +
+                                              c.item + "\": a number followed by other text\n\n");
+    }
+  }
+  // A record handed in by the caller is checked the same way.
+  Evp e;
+  InitEvp(&e);
+  e.id = EVP_NORMALIZE;
+  e.mode = 1;
+  e.level = 9;
+  e.parameters = NewCopyStringA("2.5kg", 0, VO_ALL);
+  context->argument = reinterpret_cast<u64>(&e);
+  LibCommand(LC_RUN_TASK, context);
+  EXPECT_EQ(context->status, VO_ERR_ILLEGAL_PARAMETERS);
+  ReleaseEvp(&e);
+}
+
 TEST_F(ScriptGrammar, QuietContextSendsNoReports) {
   context->flags |= CTX_QUIET;
   EXPECT_EQ(RunScript("#NORMALIZE, 1, 0, 9"), 0u);

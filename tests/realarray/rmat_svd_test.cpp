@@ -301,6 +301,30 @@ TEST(SolveLinearSystemBySVD, Statuses) {
   EXPECT_EQ(x, (Block{7, 7}));  // x written only on success
 }
 
+// Equal columns with threshold 0 keep singular values of rounding size, down to subnormal
+// ones: dividing by them leaves infinities and NaN, which are no solution. The same for data
+// that are no numbers. x is left as it was.
+TEST(SolveLinearSystemBySVD, NonFiniteSolutionsAreRefused) {
+  constexpr u64 rows = 64, cols = 23;
+  Block A(rows * cols), b(rows);
+  for (u64 i = 0; i < rows; ++i) {
+    const f64 t = 0.0002 * (static_cast<f64>(i) + 0.5);
+    b[i] = 0.3 * std::exp(-20.0 * t);
+    for (u64 k = 0; k < cols; ++k) A[k * rows + i] = std::exp(-1000.0 * t);
+  }
+  Block x(cols, 7.0);
+  EXPECT_EQ(SolveLinearSystemBySVD(A.data(), x.data(), b.data(), rows, cols, 0.0), VO_ERR_NO_SOLUTION);
+  EXPECT_EQ(x, Block(cols, 7.0));
+  // With a threshold that cuts the rounding-size values the same system has its answer: the
+  // weight shared equally by the equal columns.
+  ASSERT_EQ(SolveLinearSystemBySVD(A.data(), x.data(), b.data(), rows, cols, 1e-12), 0u);
+  for (f64 v : x) EXPECT_NEAR(v, x[0], 1e-12 * std::fabs(x[0]));
+  const Block I = {1, 0, 0, 1}, nanData = {1, std::numeric_limits<f64>::quiet_NaN()};
+  Block y = {7, 7};
+  EXPECT_EQ(SolveLinearSystemBySVD(I.data(), y.data(), nanData.data(), 2, 2, 0.0), VO_ERR_NO_SOLUTION);
+  EXPECT_EQ(y, (Block{7, 7}));
+}
+
 TEST(RMatSVDBacksub, AllZeroValuesGiveZero) {
   const Block U = {1, 0, 0, 1}, w = {0, 0}, V = {1, 0, 0, 1}, b = {3, 4};
   Block x = {5, 5};

@@ -30,8 +30,8 @@ class CommaLocale {
         return;
       }
     }
-    char folder[] = "/tmp/velmora-locale-XXXXXX";
-    if (!mkdtemp(folder)) return;
+    std::string folder = (std::filesystem::temp_directory_path() / "velmora-locale-XXXXXX").string();
+    if (!mkdtemp(folder.data())) return;
     folder_ = folder;
     const std::string source = folder_ + "/comma.def";
     if (FILE* f = std::fopen(source.c_str(), "w")) {

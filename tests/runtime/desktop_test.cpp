@@ -158,6 +158,24 @@ TEST_F(DesktopOpener, AFailingOpenerIsAShellError) {
   EXPECT_EQ(OsLastError, u32{OS_ERROR_GEN_FAILURE});
 }
 
+// A relative name that begins with '-' reaches the opener as "./name", never as an option;
+// other names, and addresses, reach it as they stand. The opener notes how many arguments it
+// got and the first.
+TEST_F(DesktopOpener, ANameLikeAnOptionReachesTheOpenerAsAPath) {
+  InstallOpener("printf '%s %s\\n' \"$#\" \"$1\" >> '" + log + "'\n");
+  for (const char* name : {"--help", "-x.pdf", "a-b.pdf"}) WriteWhole(folder.At(name), "%PDF");
+  char* saved = ::getcwd(nullptr, 0);
+  ASSERT_NE(saved, nullptr);
+  ASSERT_EQ(::chdir(folder.path.c_str()), 0);
+  EXPECT_EQ(OsShellOpenA("--help"), 0u);
+  EXPECT_EQ(OsShellOpen(u"-x.pdf"), 0u);
+  EXPECT_EQ(OsShellOpenA("a-b.pdf"), 0u);
+  EXPECT_EQ(OsShellOpenA((folder.path / "--help").c_str()), 0u);
+  EXPECT_EQ(Opened(4), "1 ./--help\n1 ./-x.pdf\n1 a-b.pdf\n1 " + folder.At("--help") + "\n");
+  EXPECT_EQ(::chdir(saved), 0);
+  std::free(saved);
+}
+
 // An opener that keeps running (a viewer it runs itself) does not hold the caller.
 TEST_F(DesktopOpener, TheCallerDoesNotWaitForABusyOpener) {
   const std::string gate = folder.At("gate");

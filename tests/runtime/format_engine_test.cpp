@@ -92,7 +92,12 @@ TEST(FormatEngine, ConversionTable) {
       BOTH("\n1.0\t3.0\t5.0\n2.0\t4.0\t6.0", "\n1.00\t3.00\t5.00\n2.00\t4.00\t6.00", "%.2E" M "2" M "3", kSix),
       SAME("\n1\t4\n2\t5\n3\t6", "%.0r" M "3" M "2", kSix),
       SAME("\n1.0 -1.0*i\t2.0 +0.5*i", "%.1C" M "1" M "2", kPair),
-      SAME("x", "%r" M "0" M "3x", kSix),
+      // A matrix without elements, or one whose text could pass the limit (here 10^10
+      // elements), is refused as an invalid conversion ('%' and the last character of the
+      // conversion), its pointer taken.
+      SAME("%3x", "%r" M "0" M "3x", kSix),
+      SAME("%0|%0|7", "%E" M "4000000000" M "0|%C" M "3" M "0|%d", kSix, kPair, 7),
+      SAME("%0", "%r" M "100000" M "100000", kSix),
       // Complex and rational values.
       BOTH("1.5000000000 -2.2500000000*i", "1.500000 -2.250000*i", "%C", z),
       BOTH("1.5000000000 -2.2500000000*i", "1.500000 -2.250000*i", "%Z", z),

@@ -164,12 +164,32 @@ TEST(Formatters, MatrixPrintOuts) {
   EXPECT_EQ(Narrow(w), "\n1.0 +2.0*i\t-1.0 -2.0*i");
 
   a.clear();
-  AppendMatrixFixed(m, a, Spec<char>(N, 0, 3, 0));
-  EXPECT_EQ(a, "\n\n\n");
-  a.clear();
   EXPECT_EQ(AppendMatrixFixed(m, a, Spec<char>(N, 0, 0, 4)), 0u);
   EXPECT_EQ(AppendMatrixFixed(nullptr, a, Spec<char>(N, 0, 2, 2)), 0u);
   EXPECT_EQ(a, "");
+}
+
+// A matrix with no elements, or whose text could pass kMatrixTextLimit, is printed as
+// nothing: rows without columns would otherwise be billions of newlines.
+TEST(Formatters, MatricesWithoutElementsOrBeyondTheLimit) {
+  const f64 m[] = {1, 2, 3, 4};
+  const COMPLEX z[] = {{1, 2}, {-1, -2}};
+  struct Case { u32 width, precision, rows, columns; bool fits; } cases[] = {
+      {N, 0, 3, 0, false},          {N, 0, 0, 4, false},         {N, N, 4000000000u, 0, false},
+      {N, N, 65535, 65535, false},  {65535, N, 2000, 1, false},  {N, N, 2, 2, true},
+      {N, 6, 400, 5, true},         {N, 1, 300, 300, true},      {65535, 0, 1000, 1, true}};
+  for (const Case& c : cases) {
+    const FormatSpecA spec = Spec<char>(c.width, c.precision, c.rows, c.columns);
+    EXPECT_EQ(MatrixFits(spec), c.fits) << c.rows << " x " << c.columns;
+    EXPECT_EQ(MatrixFits(Spec<wch>(c.width, c.precision, c.rows, c.columns)), c.fits);
+    if (c.fits) continue;
+    Text<char> a;
+    Text<wch> w;
+    EXPECT_EQ(AppendMatrixFixed(m, a, spec), 0u);
+    EXPECT_EQ(AppendMatrixScientific(m, a, spec), 0u);
+    EXPECT_EQ(AppendMatrixComplex(z, w, Spec<wch>(c.width, c.precision, c.rows, c.columns)), 0u);
+    EXPECT_TRUE(a.empty() && w.empty());
+  }
 }
 
 // The text grows as needed: a width or a matrix far beyond 1024 units is written whole.

@@ -1,8 +1,11 @@
 #include "runtime/strings.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "runtime/memory.h"
@@ -65,6 +68,60 @@ TEST(NewCopyStringSection, EndExcludedAndClamped) {
     EXPECT_EQ(Take(NewCopyStringSection(u"hello", c.first, c.end), &wasNull).size(), std::string(c.want).size());
   }
   EXPECT_EQ(NewCopyStringSection(nullptr, 0, 1), nullptr);
+}
+
+// Units placed at the very end of a readable page, with an unreadable page right behind
+// them and no terminator: a routine that reads one unit past the piece it was asked for stops
+// the test with a memory fault. So a copy of a piece of a long text is shown to cost the piece
+// only, never a measurement of the rest of the text.
+template <typename C>
+class GuardedUnits {
+ public:
+  explicit GuardedUnits(const std::basic_string<C>& units) {
+    page_ = static_cast<u64>(::sysconf(_SC_PAGESIZE));
+    void* map = ::mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) return;
+    base_ = static_cast<char*>(map);
+    if (::mprotect(base_ + page_, page_, PROT_NONE) != 0) return;
+    units_ = reinterpret_cast<C*>(base_ + page_) - units.size();
+    std::memcpy(units_, units.data(), units.size() * sizeof(C));
+  }
+  ~GuardedUnits() {
+    if (base_) ::munmap(base_, 2 * page_);
+  }
+  const C* get() const { return units_; }
+
+ private:
+  u64 page_ = 0;
+  char* base_ = nullptr;
+  C* units_ = nullptr;
+};
+
+TEST(NewCopyStringSection, ReadsNothingPastItsEnd) {
+  // A task script's lines: each copied as the runner copies it, from its start for its length.
+  const std::string script = "#NORMALIZE, 1#FOURIER, 1#";
+  const GuardedUnits<char> narrow(script);
+  const GuardedUnits<wch> wide(std::u16string(script.begin(), script.end()));
+  ASSERT_NE(narrow.get(), nullptr);
+  ASSERT_NE(wide.get(), nullptr);
+  const u64 n = script.size();
+  struct Case { u64 first, end; const char* want; } cases[] = {
+      {0, n, "#NORMALIZE, 1#FOURIER, 1#"}, {1, 13, "NORMALIZE, 1"}, {14, n - 1, "FOURIER, 1"},
+      {n, n, ""}, {VO_ALL, 9, "#NORMALIZ"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(Take(NewCopyStringSectionA(narrow.get(), c.first, c.end)), c.want) << c.first << "," << c.end;
+    const std::string want = c.want;
+    EXPECT_EQ(Take(NewCopyStringSection(wide.get(), c.first, c.end)), std::u16string(want.begin(), want.end()));
+  }
+  // The whole-range copies of the other section routines stop at their last unit too.
+  EXPECT_EQ(Take(NewCopyStringA(narrow.get(), 14, n - 2)), "FOURIER, 1");
+  EXPECT_EQ(Take(NewCopyString(wide.get(), 0, n - 1)).size(), n);
+  char buffer[64];
+  EXPECT_EQ(StringSectionToBufferA(narrow.get(), 1, n - 1, buffer, sizeof buffer), n - 1);
+  EXPECT_EQ(std::string(buffer), script.substr(1));
+  wch wideBuffer[8];
+  EXPECT_EQ(StringSectionToBuffer(wide.get(), 1, n - 1, wideBuffer, 8), 7u);
+  EXPECT_EQ(std::u16string(wideBuffer), u"NORMALI");
 }
 
 TEST(NewCopyStringItem, NumberedFromZero) {
