@@ -127,7 +127,7 @@ for set in "${sets[@]}"; do
     run_all
     first_us=$run_us
     if [ -n "$screenshot" ] && [ "$set" = large ] && ((i == 1)); then
-      import -window root "$screenshot"
+      import -window "$main" "$screenshot"
       echo "screenshot of the large set after Run all: $screenshot"
     fi
     run_all

@@ -25,10 +25,11 @@
 // temporary folder when no DIR is given). bench/run.sh runs this program and the NumPy script
 // on the same folders and prints the ratios.
 #include <benchmark/benchmark.h>
-#include <sys/mman.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -81,6 +82,18 @@ vizagen::Options FolderOptions(const fs::path& folder, vizagen::GradientSpacing 
   return o;
 }
 
+// Lines from `from` to `to` Hz, the k-th (counting on from *k) `gap` + 5 x ((3 k) mod `spread`)
+// Hz after the one before it, with heights over a factor of 40 and D from 7e-7 to 2.1e-5 cm^2/s.
+void AddLines(f64 from, f64 to, f64 gap, u64 spread, u64* k, vizagen::Options* o) {
+  for (f64 at = from; at <= to; ++*k) {
+    const f64 height = 5e3 * std::pow(40.0, static_cast<f64>((*k * 7) % 11) / 10.0);
+    const f64 width = 0.7 + 0.3 * static_cast<f64>(*k % 8);
+    const f64 diffusion = 7e-7 * std::pow(30.0, static_cast<f64>((*k * 5) % 13) / 12.0);
+    o->lines.push_back({at, height, width, diffusion, 0.0});
+    at += gap + 5.0 * static_cast<f64>((*k * 3) % spread);
+  }
+}
+
 // A spectrum as crowded as a real proton series of a natural product: 16 gradient steps of
 // 32768 points whose lines fill four wide regions of the window, so that about 45% of the
 // columns carry signal. Each region holds a line every 35 to 75 Hz, with heights over a
@@ -93,22 +106,14 @@ vizagen::Options CrowdedFolderOptions(const fs::path& folder) {
   o.lines.clear();
   const f64 regions[][2] = {{-2150.0, -1580.0}, {-1000.0, -500.0}, {150.0, 600.0}, {1250.0, 1660.0}};
   u64 k = 0;
-  for (const auto& region : regions) {
-    for (f64 at = region[0]; at <= region[1]; ++k) {
-      const f64 height = 5e3 * std::pow(40.0, static_cast<f64>((k * 7) % 11) / 10.0);
-      const f64 width = 0.7 + 0.3 * static_cast<f64>(k % 8);
-      const f64 diffusion = 7e-7 * std::pow(30.0, static_cast<f64>((k * 5) % 13) / 12.0);
-      o.lines.push_back({at, height, width, diffusion, 0.0});
-      at += 35.0 + 5.0 * static_cast<f64>((k * 3) % 9);
-    }
-  }
+  for (const auto& region : regions) AddLines(region[0], region[1], 35.0, 9, &k, &o);
   return o;
 }
 
 // A large 2D diffusion series at the scale of a long acquisition: 64 gradient steps of 131072
 // points (a 64 MB "ser", 262144 points per spectrum after zero filling), about forty lines spread
 // over three quarters of the window, so that about three quarters of the columns are kept. The
-// lines stand a 60 to 130 Hz apart, with the same spread of heights, widths and D as the crowded
+// lines stand 75 to 110 Hz apart, with the same spread of heights, widths and D as the crowded
 // set's.
 vizagen::Options LargeFolderOptions(const fs::path& folder) {
   vizagen::Options o = FolderOptions(folder, vizagen::GradientSpacing::LinearInG);
@@ -117,13 +122,7 @@ vizagen::Options LargeFolderOptions(const fs::path& folder) {
   o.seed = 31;
   o.lines.clear();
   u64 k = 0;
-  for (f64 at = -1850.0; at <= 1850.0; ++k) {
-    const f64 height = 5e3 * std::pow(40.0, static_cast<f64>((k * 7) % 11) / 10.0);
-    const f64 width = 0.7 + 0.3 * static_cast<f64>(k % 8);
-    const f64 diffusion = 7e-7 * std::pow(30.0, static_cast<f64>((k * 5) % 13) / 12.0);
-    o.lines.push_back({at, height, width, diffusion, 0.0});
-    at += 75.0 + 5.0 * static_cast<f64>((k * 3) % 8);
-  }
+  AddLines(-1850.0, 1850.0, 75.0, 8, &k, &o);
   return o;
 }
 
@@ -195,48 +194,72 @@ Cost RunScript(AppContext* context, const char* script) {
   return cost;
 }
 
-// The bytes of a block that lie in memory: the pages of a large block that the system backs
-// (those never written nor read take none), a small block in full.
-f64 ResidentBytes(const void* block, u64 bytes) {
+// The pages of the process's memory that a block's bytes lie on, as frames of the machine's
+// memory (/proc/self/pagemap): a frame that several blocks show (the pages of a shared source)
+// counts once, and a page never touched counts not at all. A small block counts in full. Where
+// the system does not tell the frames (without the capability to read them), every page in
+// memory counts as a frame of its own.
+struct Frames {
+  std::vector<u64> frames;
+  u64 smallBytes = 0;
+  f64 Bytes() {
+    std::sort(frames.begin(), frames.end());
+    const u64 distinct = static_cast<u64>(std::unique(frames.begin(), frames.end()) - frames.begin());
+    return static_cast<f64>(distinct * vo::os::PageSize() + smallBytes);
+  }
+};
+
+void AddFrames(const void* block, u64 bytes, Frames* frames) {
   const u64 page = vo::os::PageSize();
-  if (bytes < vo::kSharedBlockOnPages) return static_cast<f64>(bytes);
-  const u64 pages = (bytes + page - 1) / page;  // a large block starts on a page
-  std::vector<unsigned char> in(pages);
-  if (mincore(const_cast<void*>(block), pages * page, in.data()) != 0) return static_cast<f64>(bytes);
-  u64 resident = 0;
-  for (unsigned char p : in) resident += p & 1;
-  return static_cast<f64>(resident * page);
+  if (bytes < vo::kSharedBlockOnPages) {
+    frames->smallBytes += bytes;
+    return;
+  }
+  static const int pagemap = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+  const u64 first = reinterpret_cast<uintptr_t>(block) / page, count = (bytes + page - 1) / page;
+  std::vector<u64> entries(count);
+  if (pagemap < 0 ||
+      pread(pagemap, entries.data(), count * sizeof(u64), static_cast<off_t>(first * sizeof(u64))) !=
+          static_cast<ssize_t>(count * sizeof(u64)))
+    return;
+  constexpr u64 kPresent = u64{1} << 63, kFrame = (u64{1} << 55) - 1;
+  for (u64 i = 0; i < count; ++i) {
+    if (!(entries[i] & kPresent)) continue;
+    const u64 frame = entries[i] & kFrame;
+    frames->frames.push_back(frame ? frame : ~u64{0} - first - i);  // no frame told: this page alone
+  }
 }
 
 // The data tree's own size: the bytes of every node's arrays (matrix, result slots, row and
 // point flags), of every snapshot of the chain, with children and attached nodes; a block that
-// snapshots share (a matrix, point flags) counts once. `all` is the size of the arrays, `resident`
-// the part of them in memory.
+// snapshots share (a matrix, point flags) counts once. `all` is the size of the arrays,
+// `resident` the memory they lie on.
 struct TreeSize {
   f64 all = 0, resident = 0;
 };
 
-void AddBlock(const void* block, u64 bytes, std::set<const void*>* counted, TreeSize* size) {
-  if (!block || !counted->insert(block).second) return;
-  size->all += static_cast<f64>(bytes);
-  size->resident += ResidentBytes(block, bytes);
-}
-
-void AddNode(const cVoData* node, std::set<const void*>* counted, TreeSize* size) {
-  const f64 rowArrays = static_cast<f64>(node->rows) * (cVoData::kResultSlots * sizeof(f64) + sizeof(u32));
-  size->all += rowArrays;
-  size->resident += rowArrays;
-  AddBlock(node->matrix, node->rows * node->points * sizeof(f64), counted, size);
-  AddBlock(node->pointFlags, node->points * sizeof(u32), counted, size);
-  if (node->older && node->FindParent()) AddNode(node->older, counted, size);
-  for (const cVoData* child = node->FirstChild(); child; child = child->NextSibling()) AddNode(child, counted, size);
+void AddNode(const cVoData* node, std::set<const void*>* counted, f64* all, Frames* frames) {
+  const u64 rowArrays = node->rows * (cVoData::kResultSlots * sizeof(f64) + sizeof(u32));
+  *all += static_cast<f64>(rowArrays);
+  frames->smallBytes += rowArrays;
+  const std::pair<const void*, u64> blocks[] = {{node->matrix, node->rows * node->points * sizeof(f64)},
+                                                {node->pointFlags, node->points * sizeof(u32)}};
+  for (const auto& [block, bytes] : blocks) {
+    if (!block || !counted->insert(block).second) continue;
+    *all += static_cast<f64>(bytes);
+    AddFrames(block, bytes, frames);
+  }
+  if (node->older && node->FindParent()) AddNode(node->older, counted, all, frames);
+  for (const cVoData* child = node->FirstChild(); child; child = child->NextSibling())
+    AddNode(child, counted, all, frames);
 }
 
 TreeSize TreeMegabytes(const cVoData* root) {
   std::set<const void*> counted;
-  TreeSize size;
-  for (const cVoData* snapshot = root; snapshot; snapshot = snapshot->older) AddNode(snapshot, &counted, &size);
-  return {size.all / (1024.0 * 1024.0), size.resident / (1024.0 * 1024.0)};
+  f64 all = 0.0;
+  Frames frames;
+  for (const cVoData* snapshot = root; snapshot; snapshot = snapshot->older) AddNode(snapshot, &counted, &all, &frames);
+  return {all / (1024.0 * 1024.0), frames.Bytes() / (1024.0 * 1024.0)};
 }
 
 AppContext* LoadFolder(const Mode& mode) {
