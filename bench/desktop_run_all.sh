@@ -6,7 +6,8 @@
 # and one after it. Each is measured from the key press until the program is idle again, as the
 # processor time of the program (every thread), and compared with the processor time of the FID
 # script and the VIZA line headless on the same set (BM_Road) in a fresh process of its own, run
-# just before: its first run against tarnik's first Run all, its second against the second. The
+# just before the first Run all: its first run against tarnik's first Run all, its second against
+# the second. The
 # program's peak resident memory is compared with the data tree's own size after the road, every
 # snapshot included: all of its arrays, and the part of them that the headless road has in memory.
 #   bash bench/desktop_run_all.sh
@@ -122,8 +123,10 @@ for set in "${sets[@]}"; do
   echo "   of a fresh tarnik: File > Open, then Run all (Ctrl+A) twice, each from the key press until idle"
   rows=()
   for ((i = 1; i <= repetitions; ++i)); do
-    read -r road_first road_again tree resident < <(headless_road "$set")
     open_set "$set"
+    # The headless road runs just before the Run all it is compared with: both meet the same load
+    # and the same memory (fresh memory that the host has to find first costs many times more).
+    read -r road_first road_again tree resident < <(headless_road "$set")
     run_all
     first_us=$run_us
     if [ -n "$screenshot" ] && [ "$set" = large ] && ((i == 1)); then
