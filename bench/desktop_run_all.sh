@@ -124,8 +124,11 @@ for set in "${sets[@]}"; do
   rows=()
   for ((i = 1; i <= repetitions; ++i)); do
     open_set "$set"
-    # The headless road runs just before the Run all it is compared with: both meet the same load
-    # and the same memory (fresh memory that the host has to find first costs many times more).
+    # The headless road runs just before the Run all it is compared with, so that both meet the
+    # same load and the same memory: on a virtual machine, memory the system has left unused for
+    # a few seconds is given back to the host, which must find it again at the first touch, at many
+    # times the cost. A road run first, not counted, takes that cost for both.
+    headless_road "$set" >/dev/null
     read -r road_first road_again tree resident < <(headless_road "$set")
     run_all
     first_us=$run_us
