@@ -109,10 +109,11 @@ u64 SpanOf(Store& store, Range it) {
   return it->second.bytes + (next != store.free.end() ? next->second.bytes : 0);
 }
 
-// The free range that serves a request: of those where `bytes` fit, a written one first (its
-// pages are there already: storage about to be written is written over them, zeroed storage
-// clears them, which costs less than the faults of fresh pages and keeps the memory of the
-// process from growing), the smallest of them.
+// The free range that serves a request: of those where `bytes` fit, a written one first, the
+// smallest of them. Storage about to be written is written over pages that are there already;
+// zeroed storage gives them back first, and those it touches come back from the memory just
+// given back rather than from memory the host has to find; either way the process's memory does
+// not grow while it holds pages it does not use.
 Range BestFit(Store& store, u64 bytes) {
   auto best = store.free.end();
   u64 bestSpan = 0;
