@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (optimised, no sanitizers), runs every one on one core with
 # repetitions and prints their ratios: the Fourier transform against FFTW, the matrix routines
-# and the SVD against LAPACK, and the processing road (the FID script and the VIZA line on
-# 32 x 32768 generated data, in both gradient modes, and on a crowded 16 x 32768 set) and the
-# VIZA transform alone against the NumPy/SciPy script in bench/viza_processing.py, run on the
-# same data by this command.
+# and the SVD against LAPACK, and the processing road (the import, the FID script and the VIZA
+# line on 32 x 32768 generated data, in both gradient modes, on a crowded 16 x 32768 set and on a
+# large 64 x 131072 set) and the VIZA transform alone against the NumPy/SciPy script in
+# bench/viza_processing.py, run on the same data by this command.
+# Each set of the road runs in fresh processes (as many as repetitions), each process importing
+# the set and running the road three times: the first run, the one a chemist waits for after
+# opening the set, is printed beside the runs after it, with the import, the FID script and the
+# VIZA line apart, the peak memory and the data tree's own size.
 #   bash bench/run.sh
 #   BENCH_CPU=5 BENCH_REPETITIONS=9 bash bench/run.sh
 # Times are medians of the repetitions; the machine may be shared, so compare ratios, which
@@ -48,18 +52,26 @@ done
 
 echo "== bench_viza_processing: the processing road and the VIZA transform against NumPy/SciPy"
 build-bench/bench/bench_viza_processing --data="$work" --generate-only
-# One process per data set, so that each reports its own peak memory; every run is kept in the
-# JSON file, for the spread of the runs.
-for mode in ramp list crowded; do
-  "${on_core[@]}" build-bench/bench/bench_viza_processing --data="$work" --benchmark_filter="BM_Road/$mode" \
-    --benchmark_repetitions="$repetitions" --benchmark_display_aggregates_only=true --benchmark_color=false \
-    --benchmark_out="$work/$mode.json" --benchmark_out_format=json
+# One process per set and repetition, so that each run the road first on memory fresh from the
+# system and report its own peak memory; every run is kept in the JSON files.
+road_files=()
+for mode in ramp list crowded large; do
+  for ((p = 1; p <= repetitions; ++p)); do
+    "${on_core[@]}" build-bench/bench/bench_viza_processing --data="$work" --benchmark_filter="BM_Road/$mode" \
+      --benchmark_repetitions=3 --benchmark_color=false \
+      --benchmark_out="$work/$mode.$p.json" --benchmark_out_format=json >/dev/null
+    road_files+=("$work/$mode.$p.json")
+  done
 done
 "${on_core[@]}" build-bench/bench/bench_viza_processing --data="$work" --benchmark_filter=BM_Transform \
   "${repeat[@]}" --benchmark_out="$work/transform.json" --benchmark_out_format=json
 # NumPy on OpenBLAS where it is installed, whichever BLAS the system's alternative names: the
 # faster reference is the yardstick.
-openblas=/usr/lib/x86_64-linux-gnu/openblas-pthread
-[ -e "$openblas/libblas.so.3" ] && export LD_LIBRARY_PATH="$openblas${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+for openblas in /usr/lib/x86_64-linux-gnu/openblas-pthread /usr/lib/x86_64-linux-gnu/openblas-serial; do
+  if [ -e "$openblas/libblas.so.3" ]; then
+    export LD_LIBRARY_PATH="$openblas${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+    break
+  fi
+done
 OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 "${on_core[@]}" /usr/bin/python3 bench/viza_processing.py "$work" \
-  --repetitions "$repetitions" --compare "$work/ramp.json" "$work/list.json" "$work/crowded.json" "$work/transform.json"
+  --repetitions "$repetitions" --compare "${road_files[@]}" "$work/transform.json"

@@ -1,28 +1,35 @@
 // The desktop program's processing road on a large diffusion series: a generated Bruker folder
-// of 32 gradient steps of 32768 complex points is imported (not timed), then its default FID
-// processing lines and its VIZA line run through LC_RUN_SCRIPT on data snapshots, as the
-// program runs them. Two gradient modes:
+// of 32 gradient steps of 32768 complex points is imported, then its default FID processing
+// lines and its VIZA line run through LC_RUN_SCRIPT on data snapshots, as the program runs
+// them. Two gradient modes:
 //   ramp  gradients evenly spaced in g, the set's gradient list removed: the step builds the
 //         ramp from BINI and BEND and the transform runs on square-root-spaced factors;
 //   list  gradients evenly spaced in g^2, the imported gradient list kept: the transform gets
 //         one explicit factor per step.
 // A third set, "crowded", is as full of lines as a real proton spectrum: 16 steps of 32768
-// points with 45% of the columns kept, its gradient list kept.
-// Every run starts from the data as loaded (imported once per set), as the program's Run all
-// does, undoing the runs before it.
-// Reported per run: wall time of the FID script and of the VIZA line, their processor time
-// together, the kept (signal) columns, the data tree's own size afterwards (every snapshot
-// included) and the process's peak resident memory (run one set per process to read it).
+// points with 45% of the columns kept, its gradient list kept. A fourth, "large", is a large
+// 2D series: 64 steps of 131072 points (a 64 MB "ser") with about 75% of the columns kept.
+// Every run starts from the data as loaded (imported once per set and process), as the
+// program's Run all does, undoing the runs before it. The first run of a process is the one a
+// chemist waits for after opening a set: it meets fresh memory, the runs after it meet what
+// the runs before them left. bench/run.sh starts a process per set and run of it.
+// Reported per run: its place in the process (1 for the first), the wall time of the import of
+// the set in this process, of the FID script and of the VIZA line, the processor time of the
+// import and of the two scripts, the page faults of the two scripts, the kept (signal) columns,
+// the data tree's own size afterwards (every snapshot included, each shared block once) with
+// the part of it that lies in memory, and the process's peak resident memory so far.
 // A further benchmark times the transform alone on 65536 columns.
 //
 //   bench_viza_processing [--data=DIR] [--generate-only] [benchmark flags]
-// DIR holds the folders "ramp", "list" and "crowded" (written there when missing; a temporary
-// folder when no DIR is given). bench/run.sh runs this program and the NumPy script on the
-// same folders and prints the ratios.
+// DIR holds the folders "ramp", "list", "crowded" and "large" (written there when missing; a
+// temporary folder when no DIR is given). bench/run.sh runs this program and the NumPy script
+// on the same folders and prints the ratios.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -39,6 +46,8 @@
 #include "framework/data/vo_data.h"
 #include "realarray/grids.h"
 #include "runtime/memory.h"
+#include "runtime/os/pages.h"
+#include "runtime/shared_blocks.h"
 #include "runtime/os/utf.h"
 #include "spectra/signal_regions.h"
 #include "spectra/viza_transform.h"
@@ -73,6 +82,18 @@ vizagen::Options FolderOptions(const fs::path& folder, vizagen::GradientSpacing 
   return o;
 }
 
+// Lines from `from` to `to` Hz, the k-th (counting on from *k) `gap` + 5 x ((3 k) mod `spread`)
+// Hz after the one before it, with heights over a factor of 40 and D from 7e-7 to 2.1e-5 cm^2/s.
+void AddLines(f64 from, f64 to, f64 gap, u64 spread, u64* k, vizagen::Options* o) {
+  for (f64 at = from; at <= to; ++*k) {
+    const f64 height = 5e3 * std::pow(40.0, static_cast<f64>((*k * 7) % 11) / 10.0);
+    const f64 width = 0.7 + 0.3 * static_cast<f64>(*k % 8);
+    const f64 diffusion = 7e-7 * std::pow(30.0, static_cast<f64>((*k * 5) % 13) / 12.0);
+    o->lines.push_back({at, height, width, diffusion, 0.0});
+    at += gap + 5.0 * static_cast<f64>((*k * 3) % spread);
+  }
+}
+
 // A spectrum as crowded as a real proton series of a natural product: 16 gradient steps of
 // 32768 points whose lines fill four wide regions of the window, so that about 45% of the
 // columns carry signal. Each region holds a line every 35 to 75 Hz, with heights over a
@@ -85,15 +106,23 @@ vizagen::Options CrowdedFolderOptions(const fs::path& folder) {
   o.lines.clear();
   const f64 regions[][2] = {{-2150.0, -1580.0}, {-1000.0, -500.0}, {150.0, 600.0}, {1250.0, 1660.0}};
   u64 k = 0;
-  for (const auto& region : regions) {
-    for (f64 at = region[0]; at <= region[1]; ++k) {
-      const f64 height = 5e3 * std::pow(40.0, static_cast<f64>((k * 7) % 11) / 10.0);
-      const f64 width = 0.7 + 0.3 * static_cast<f64>(k % 8);
-      const f64 diffusion = 7e-7 * std::pow(30.0, static_cast<f64>((k * 5) % 13) / 12.0);
-      o.lines.push_back({at, height, width, diffusion, 0.0});
-      at += 35.0 + 5.0 * static_cast<f64>((k * 3) % 9);
-    }
-  }
+  for (const auto& region : regions) AddLines(region[0], region[1], 35.0, 9, &k, &o);
+  return o;
+}
+
+// A large 2D diffusion series at the scale of a long acquisition: 64 gradient steps of 131072
+// points (a 64 MB "ser", 262144 points per spectrum after zero filling), about forty lines spread
+// over three quarters of the window, so that about three quarters of the columns are kept. The
+// lines stand 75 to 110 Hz apart, with the same spread of heights, widths and D as the crowded
+// set's.
+vizagen::Options LargeFolderOptions(const fs::path& folder) {
+  vizagen::Options o = FolderOptions(folder, vizagen::GradientSpacing::LinearInG);
+  o.blocks = 64;
+  o.td = 262144;
+  o.seed = 31;
+  o.lines.clear();
+  u64 k = 0;
+  AddLines(-1850.0, 1850.0, 75.0, 8, &k, &o);
   return o;
 }
 
@@ -107,6 +136,7 @@ const Mode kModes[] = {
     {"ramp", [](const fs::path& f) { return FolderOptions(f, vizagen::GradientSpacing::LinearInG); }, false},
     {"list", [](const fs::path& f) { return FolderOptions(f, vizagen::GradientSpacing::LinearInGSquared); }, true},
     {"crowded", CrowdedFolderOptions, true},
+    {"large", LargeFolderOptions, true},
 };
 
 void WriteMissingFolders() {
@@ -135,44 +165,107 @@ f64 PeakResidentMegabytes() {
   return static_cast<f64>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
+f64 PageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<f64>(usage.ru_minflt + usage.ru_majflt);
+}
+
 f64 ProcessorSeconds() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return static_cast<f64>(t.tv_sec) + 1e-9 * static_cast<f64>(t.tv_nsec);
 }
 
-// Wall time of a script run; *cpu grows by the processor time it took.
-f64 RunScript(AppContext* context, const char* script, f64* cpu) {
-  const f64 cpuStart = ProcessorSeconds();
+// Wall and processor seconds of a piece of work, and its page faults.
+struct Cost {
+  f64 wall = 0, cpu = 0, faults = 0;
+};
+
+template <typename Work>
+Cost Measure(Work work) {
+  const f64 cpuStart = ProcessorSeconds(), faultsStart = PageFaults();
   const auto start = std::chrono::steady_clock::now();
-  context->argument = reinterpret_cast<u64>(script);
-  LibCommand(LC_RUN_SCRIPT, context);
+  work();
   const std::chrono::duration<f64> elapsed = std::chrono::steady_clock::now() - start;
-  *cpu += ProcessorSeconds() - cpuStart;
+  return {elapsed.count(), ProcessorSeconds() - cpuStart, PageFaults() - faultsStart};
+}
+
+Cost RunScript(AppContext* context, const char* script) {
+  const Cost cost = Measure([&] {
+    context->argument = reinterpret_cast<u64>(script);
+    LibCommand(LC_RUN_SCRIPT, context);
+  });
   if (context->status != 0) std::fprintf(stderr, "script failed with status %u\n", context->status);
-  return elapsed.count();
+  return cost;
 }
 
-// The bytes of a node's arrays (matrix, result slots, row and point flags) with its children
-// and attached nodes; a block that snapshots share (a matrix, point flags) counts once.
-f64 NodeBytes(const cVoData* node, std::set<const void*>* counted) {
-  f64 bytes = static_cast<f64>(node->rows) * (cVoData::kResultSlots * sizeof(f64) + sizeof(u32));
-  if (node->matrix && counted->insert(node->matrix).second)
-    bytes += static_cast<f64>(node->rows * node->points) * sizeof(f64);
-  if (node->pointFlags && counted->insert(node->pointFlags).second)
-    bytes += static_cast<f64>(node->points) * sizeof(u32);
-  if (node->older && node->FindParent()) bytes += NodeBytes(node->older, counted);
+// The pages of the process's memory that a block's bytes lie on, as frames of the machine's
+// memory (/proc/self/pagemap): a frame that several blocks show (the pages of a shared source)
+// counts once, and a page never touched counts not at all. A small block counts in full. Where
+// the system does not tell the frames (without the capability to read them), every page in
+// memory counts as a frame of its own.
+struct Frames {
+  std::vector<u64> frames;
+  u64 smallBytes = 0;
+  f64 Bytes() {
+    std::sort(frames.begin(), frames.end());
+    const u64 distinct = static_cast<u64>(std::unique(frames.begin(), frames.end()) - frames.begin());
+    return static_cast<f64>(distinct * vo::os::PageSize() + smallBytes);
+  }
+};
+
+void AddFrames(const void* block, u64 bytes, Frames* frames) {
+  const u64 page = vo::os::PageSize();
+  if (bytes < vo::kSharedBlockOnPages) {
+    frames->smallBytes += bytes;
+    return;
+  }
+  static const int pagemap = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+  const u64 first = reinterpret_cast<uintptr_t>(block) / page, count = (bytes + page - 1) / page;
+  std::vector<u64> entries(count);
+  if (pagemap < 0 ||
+      pread(pagemap, entries.data(), count * sizeof(u64), static_cast<off_t>(first * sizeof(u64))) !=
+          static_cast<ssize_t>(count * sizeof(u64)))
+    return;
+  constexpr u64 kPresent = u64{1} << 63, kFrame = (u64{1} << 55) - 1;
+  for (u64 i = 0; i < count; ++i) {
+    if (!(entries[i] & kPresent)) continue;
+    const u64 frame = entries[i] & kFrame;
+    frames->frames.push_back(frame ? frame : ~u64{0} - first - i);  // no frame told: this page alone
+  }
+}
+
+// The data tree's own size: the bytes of every node's arrays (matrix, result slots, row and
+// point flags), of every snapshot of the chain, with children and attached nodes; a block that
+// snapshots share (a matrix, point flags) counts once. `all` is the size of the arrays,
+// `resident` the memory they lie on.
+struct TreeSize {
+  f64 all = 0, resident = 0;
+};
+
+void AddNode(const cVoData* node, std::set<const void*>* counted, f64* all, Frames* frames) {
+  const u64 rowArrays = node->rows * (cVoData::kResultSlots * sizeof(f64) + sizeof(u32));
+  *all += static_cast<f64>(rowArrays);
+  frames->smallBytes += rowArrays;
+  const std::pair<const void*, u64> blocks[] = {{node->matrix, node->rows * node->points * sizeof(f64)},
+                                                {node->pointFlags, node->points * sizeof(u32)}};
+  for (const auto& [block, bytes] : blocks) {
+    if (!block || !counted->insert(block).second) continue;
+    *all += static_cast<f64>(bytes);
+    AddFrames(block, bytes, frames);
+  }
+  if (node->older && node->FindParent()) AddNode(node->older, counted, all, frames);
   for (const cVoData* child = node->FirstChild(); child; child = child->NextSibling())
-    bytes += NodeBytes(child, counted);
-  return bytes;
+    AddNode(child, counted, all, frames);
 }
 
-// The data tree's own size: every snapshot of the chain.
-f64 TreeMegabytes(const cVoData* root) {
+TreeSize TreeMegabytes(const cVoData* root) {
   std::set<const void*> counted;
-  f64 bytes = 0.0;
-  for (const cVoData* snapshot = root; snapshot; snapshot = snapshot->older) bytes += NodeBytes(snapshot, &counted);
-  return bytes / (1024.0 * 1024.0);
+  f64 all = 0.0;
+  Frames frames;
+  for (const cVoData* snapshot = root; snapshot; snapshot = snapshot->older) AddNode(snapshot, &counted, &all, &frames);
+  return {all / (1024.0 * 1024.0), frames.Bytes() / (1024.0 * 1024.0)};
 }
 
 AppContext* LoadFolder(const Mode& mode) {
@@ -196,36 +289,49 @@ u64 KeptColumns(const AppContext* context) {
   return kept;
 }
 
-// The folder of each set, imported once, for every run of the road on it.
-AppContext* gLoaded[std::size(kModes)] = {};
+// The folder of each set, imported once per process for every run of the road on it, with the
+// cost of the import.
+struct LoadedSet {
+  AppContext* context = nullptr;
+  Cost load;
+  u64 runs = 0;  // runs of the road on it so far
+};
 
-AppContext* Loaded(const Mode* mode) {
-  AppContext*& context = gLoaded[mode - kModes];
-  if (!context) context = LoadFolder(*mode);
-  return context;
+LoadedSet gLoaded[std::size(kModes)];
+
+LoadedSet& Loaded(const Mode* mode) {
+  LoadedSet& set = gLoaded[mode - kModes];
+  if (!set.context) set.load = Measure([&] { set.context = LoadFolder(*mode); });
+  return set;
 }
 
 // Each run starts from the data as loaded, as the program's Run all does: the runs before it
-// are undone (not timed).
+// are undone (not timed). The set is imported at the first run in the process.
 void BM_Road(benchmark::State& state, const Mode* mode, const char* fidScript) {
-  f64 fid = 0, viza = 0, cpu = 0, tree = 0;
+  LoadedSet& set = Loaded(mode);
+  AppContext* context = set.context;
+  Cost fid, viza;
   u64 kept = 0;
-  AppContext* context = Loaded(mode);
   for (auto _ : state) {
     do LibCommand(LC_UNDO, context);
     while (context->result != 0);
-    fid += RunScript(context, fidScript, &cpu);
+    fid = RunScript(context, fidScript);
     kept = KeptColumns(context);
-    viza += RunScript(context, kVizaLine, &cpu);
-    state.SetIterationTime(fid + viza);
-    tree = TreeMegabytes(context->dataRoot);
+    viza = RunScript(context, kVizaLine);
+    state.SetIterationTime(fid.wall + viza.wall);
+    ++set.runs;
   }
-  const f64 runs = static_cast<f64>(state.iterations());
-  state.counters["fid_s"] = fid / runs;
-  state.counters["viza_s"] = viza / runs;
-  state.counters["road_cpu_s"] = cpu / runs;
+  const TreeSize tree = TreeMegabytes(context->dataRoot);
+  state.counters["run_in_process"] = static_cast<f64>(set.runs);
+  state.counters["load_s"] = set.load.wall;
+  state.counters["load_cpu_s"] = set.load.cpu;
+  state.counters["fid_s"] = fid.wall;
+  state.counters["viza_s"] = viza.wall;
+  state.counters["road_cpu_s"] = fid.cpu + viza.cpu;
+  state.counters["road_faults"] = fid.faults + viza.faults;
   state.counters["kept_columns"] = static_cast<f64>(kept);
-  state.counters["tree_MB"] = tree;
+  state.counters["tree_MB"] = tree.all;
+  state.counters["tree_resident_MB"] = tree.resident;
   state.counters["peak_rss_MB"] = PeakResidentMegabytes();
 }
 
@@ -298,7 +404,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
   }
   benchmark::Shutdown();
-  for (AppContext* context : gLoaded) LibCommand(LC_FREE, context);
+  for (LoadedSet& set : gLoaded)
+    if (set.context) LibCommand(LC_FREE, set.context);
   if (temporary) fs::remove_all(dataFolder);
   return 0;
 }

@@ -12,9 +12,11 @@ the folder is not timed. It also times the transform alone on 65536 columns.
 
     viza_processing.py DIR [--repetitions N] [--compare BENCH.json ...]
 
-DIR holds the folders "ramp", "list" and "crowded" that bench_viza_processing writes (32 x 32768
-points with ten lines, and 16 x 32768 points whose lines fill 45% of the columns). With
---compare it reads the Google Benchmark JSON files of the C++ runs and prints the ratios.
+DIR holds the folders "ramp", "list", "crowded" and "large" that bench_viza_processing writes
+(32 x 32768 points with ten lines, 16 x 32768 points whose lines fill 45% of the columns, and
+64 x 131072 points with about 75% of the columns kept). With --compare it reads the Google
+Benchmark JSON files of the C++ runs (one or more processes per set, each with one or more runs
+of the road) and prints the ratios.
 """
 import argparse
 import json
@@ -212,7 +214,7 @@ def spread(times):
     return f"{statistics.median(times):.3f} s ({min(times):.3f}-{max(times):.3f})"
 
 
-MODES = ("ramp", "list", "crowded")
+MODES = ("ramp", "list", "crowded", "large")
 
 
 def measure(folder_root, repetitions):
@@ -251,28 +253,54 @@ def median_of(benchmarks, name, key):
     return row[key]
 
 
+def road_seconds(run):
+    return run["fid_s"] + run["viza_s"]
+
+
+def print_road(mode, runs, results):
+    """One set: its first runs in fresh processes against the runs after them, the import, the
+    FID script and the VIZA line of the first runs, memory, and NumPy on the same data."""
+    first = [b for b in runs if b["run_in_process"] == 1]
+    again = [b for b in runs if b["run_in_process"] > 1]
+    median = statistics.median
+    first_road = [road_seconds(b) for b in first]
+    numpy_s = results[mode]["road_s"] if mode in results else float("nan")
+    line = f"{'road, ' + mode:28s} {median(first_road):10.3f} {numpy_s:10.3f} {median(first_road) / numpy_s:7.3f}   "
+    line += f"first run of {len(first)} fresh processes {spread(first_road)}"
+    if again:
+        again_road = [road_seconds(b) for b in again]
+        line += f"; run again {spread(again_road)} ({len(again)} runs), first / again {median(first_road) / median(again_road):.2f}"
+    print(line)
+    for label, key in (("load", "load_s"), ("FID script", "fid_s"), ("VIZA line", "viza_s")):
+        print(f"{'':28s} {label:11s} first {spread([b[key] for b in first])}"
+              + (f", again {spread([b[key] for b in again])}" if again and key != "load_s" else ""))
+    cpu = [b["road_cpu_s"] for b in first]
+    faults = [b["road_faults"] for b in first]
+    print(f"{'':28s} processor   first {spread(cpu)}"
+          + (f", again {spread([b['road_cpu_s'] for b in again])}" if again else "")
+          + f"; page faults first {median(faults):.0f}"
+          + (f", again {median([b['road_faults'] for b in again]):.0f}" if again else ""))
+    peak = [max(b["peak_rss_MB"] for b in runs if b["process"] == p) for p in {b["process"] for b in runs}]
+    print(f"{'':28s} memory      peak {median(peak):.0f} MB ({min(peak):.0f}-{max(peak):.0f}); data tree with its "
+          f"snapshots {median(b['tree_MB'] for b in runs):.0f} MB, of it in memory "
+          f"{median(b['tree_resident_MB'] for b in runs):.0f} MB; kept columns {median(b['kept_columns'] for b in runs):.0f}"
+          + (f" (NumPy {results[mode]['kept_columns']}, NumPy runs {spread(results[mode]['road_times'])})"
+             if mode in results else ""))
+
+
 def compare(results, files):
     benchmarks = []
-    for path in files:
-        benchmarks += json.load(open(path))["benchmarks"]
+    for process, path in enumerate(files):
+        for b in json.load(open(path))["benchmarks"]:
+            b["process"] = process
+            benchmarks.append(b)
     names = {b["run_name"] for b in benchmarks}
     print(f"\n{'run':28s} {'ours':>10s} {'NumPy':>10s} {'ratio':>7s}   notes (medians, ranges of the runs)")
     for mode in MODES:
         name = f"BM_Road/{mode}/iterations:1/manual_time"
-        if name not in names or mode not in results:
-            continue
         runs = [b for b in benchmarks if b["run_name"] == name and b.get("run_type") == "iteration"]
-        fid = statistics.median(b["fid_s"] for b in runs)
-        viz = statistics.median(b["viza_s"] for b in runs)
-        road = [b["fid_s"] + b["viza_s"] for b in runs]
-        ours = statistics.median(road)
-        numpy_s = results[mode]["road_s"]
-        kept = median_of(benchmarks, name, "kept_columns")
-        peak = max(b["peak_rss_MB"] for b in runs)
-        print(f"{'FID script + VIZA, ' + mode:28s} {ours:10.3f} {numpy_s:10.3f} {ours / numpy_s:7.3f}   "
-              f"ours {spread(road)}: FID {fid:.3f} s, VIZA {viz:.3f} s; NumPy {spread(results[mode]['road_times'])}; "
-              f"{len(road)} runs each; kept {kept:.0f} (NumPy {results[mode]['kept_columns']}); "
-              f"peak {peak:.0f} MB")
+        if runs:
+            print_road(mode, runs, results)
     for mode, label in ((2, "square-root spaced"), (0, "explicit")):
         name = f"BM_Transform/{mode}/real_time"
         if name not in names:

@@ -71,12 +71,9 @@ VO_API void RArrGridFill(u64 type, f64 lo, f64 hi, u64 n, f64* out) {
   switch (type) {
     case GRID_LOG:
     case GRID_INVERSE:
-    case GRID_SQUARE: {
-      const f64 origin = Forward(type, lo);
-      const f64 step = TransformedStep(type, n, lo, hi);
-      for (u64 i = 0; i < n; ++i) out[i] = Backward(type, origin + static_cast<f64>(i) * step);
+    case GRID_SQUARE:
+      vo::FillGridValues(type, lo, hi, n, out);
       return;
-    }
     default: {
       // Linear points by running addition: the last point carries the rounding of n - 1 sums.
       const f64 step = (hi - lo) / static_cast<f64>(n - 1);
@@ -96,6 +93,23 @@ VO_API void RArrGridFill(u64 type, f64 lo, f64 hi, u64 n, f64* out) {
       for (u64 i = 1; i < n; ++i) out[i] = out[i - 1] + step;
       return;
     }
+  }
+}
+
+void vo::FillGridValues(u64 type, f64 lo, f64 hi, u64 n, f64* out) {
+  if (!out || n == 0) return;
+  const f64 origin = Forward(type, lo);
+  const f64 step = TransformedStep(type, n, lo, hi);
+  if (type == GRID_LOG || type == GRID_INVERSE || type == GRID_SQUARE) {
+    for (u64 i = 0; i < n; ++i) out[i] = Backward(type, origin + static_cast<f64>(i) * step);
+    return;
+  }
+  // The linear transform is the identity. A 32-bit counter converts to a double in vector
+  // lanes; a 64-bit one only point by point.
+  if (n <= 0x7fffffff) {
+    for (i32 i = 0; i < static_cast<i32>(n); ++i) out[i] = origin + static_cast<f64>(i) * step;
+  } else {
+    for (u64 i = 0; i < n; ++i) out[i] = origin + static_cast<f64>(i) * step;
   }
 }
 

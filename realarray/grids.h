@@ -19,3 +19,10 @@ VO_API u64 RArrGridIndex(f64 x, u64 type, u64 n, f64 lo, f64 hi);
 VO_API const char* RArrGridNameFromTypeA(u64 type);
 VO_API u32 RArrGridTypeFromNameA(const char* text);
 VO_API u64 RArrTestGridType(const f64* arr, u64 n, f64 tolerance);
+
+namespace vo {
+// out[i] = RArrGridValue(i, type, n, lo, hi) for i < n, bit for bit, in one pass: each point
+// from its own product (unlike RArrGridFill's running sums on a linear grid), in vector lanes
+// where the grid is linear.
+void FillGridValues(u64 type, f64 lo, f64 hi, u64 n, f64* out);
+}  // namespace vo

@@ -2,17 +2,12 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <new>
 #include <vector>
 
-#ifdef __SANITIZE_ADDRESS__
-#include <sanitizer/asan_interface.h>
-#endif
-
-#include "runtime/memory.h"
 #include "runtime/os/pages.h"
+#include "runtime/page_store.h"
 
 namespace {
 
@@ -21,9 +16,9 @@ namespace {
 struct Group {
   void* storage;
   u64 whole;
-  std::atomic<u64> live;           // blocks not yet let go
-  std::atomic<bool> showedPages;   // a block showed pages of a source
-  bool hugePages;                  // the storage asked for huge pages
+  std::atomic<u64> live;          // blocks not yet let go
+  std::atomic<bool> showedPages;  // a block showed pages of a source
+  vo::PageUse use;
 };
 
 // Notes of a block's readers (SpanNote), of one epoch of the data.
@@ -35,13 +30,13 @@ struct SpanNotes {
 // The bookkeeping just in front of a block's first byte, 64 bytes long.
 struct Header {
   std::atomic<u64> holders;
-  void* storage;         // what the allocator handed out; null for a block of a group
+  void* storage;         // what the allocator or the page store handed out; null for a block of a group
   u64 bytes;
   u64 pageCopyOffset;    // the pages that show a PageSource, if any
   u64 pageCopyBytes;
   Group* group;
   SpanNotes* notes;      // null until a reader keeps one
-  u64 unused;
+  vo::PageUse use;       // of a large block's storage
 };
 
 static_assert(sizeof(Header) == 64, "a small block keeps the allocator's alignment modulo 64");
@@ -58,116 +53,38 @@ u64 WholeBytes(u64 bytes) {
   return page + (bytes + page - 1) / page * page;
 }
 
-// Large blocks let go of are kept for the next block of their size, up to a budget, until the
-// data are closed (ReleaseRetainedBlocks). A script run frees and makes blocks of a few sizes
-// (the blocks of a set, zero-filled, the rows of the diffusion dimension, scratch), and the
-// next run's land on pages that are there already: memory fresh from the system costs a page
-// fault per page, which on a virtual machine costs more than writing the page many times over.
-// The latest kept block goes first, its pages the likeliest to be in the caches.
-struct Retained {
-  void* storage;
-  u64 whole;
-};
-
-struct RetainedBlocks {
-  std::mutex lock;
-  std::vector<Retained> blocks;
-  u64 bytes = 0;
-};
-
-RetainedBlocks& Retainer() {
-  static RetainedBlocks* retained = new RetainedBlocks();  // kept until the process ends
-  return *retained;
-}
-
-// An eighth of the machine's memory, at most 1 GiB.
-u64 RetainBudget() {
-  const u64 eighth = vo::MemoryCeiling() / 8;
-  return eighth < (u64{1} << 30) ? eighth : (u64{1} << 30);
-}
-
-// Retained storage is poisoned for AddressSanitizer, so that a read of a block after its last
-// holder let go is reported as it would be after a free.
-void Poison(void* storage, u64 whole, bool poisoned) {
-#ifdef __SANITIZE_ADDRESS__
-  if (poisoned) __asan_poison_memory_region(storage, whole);
-  else __asan_unpoison_memory_region(storage, whole);
-#else
-  (void)storage, (void)whole, (void)poisoned;
-#endif
-}
-
-void* TakeRetained(u64 whole) {
-  RetainedBlocks& r = Retainer();
-  std::lock_guard<std::mutex> hold(r.lock);
-  for (u64 i = r.blocks.size(); i-- > 0;) {
-    if (r.blocks[i].whole != whole) continue;
-    void* storage = r.blocks[i].storage;
-    r.blocks.erase(r.blocks.begin() + static_cast<i64>(i));
-    r.bytes -= whole;
-    Poison(storage, whole, false);
-    return storage;
-  }
-  return nullptr;
-}
-
-bool Retain(void* storage, u64 whole) {
-  RetainedBlocks& r = Retainer();
-  std::lock_guard<std::mutex> hold(r.lock);
-  if (r.bytes + whole > RetainBudget()) return false;
-  try {
-    r.blocks.push_back({storage, whole});
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  r.bytes += whole;
-  Poison(storage, whole, true);
-  return true;
-}
+// A block that is not zeroed is about to be written from end to end; a zeroed one is mostly
+// left as it is (the zero rows of a node), and only the pages written take memory.
+vo::PageUse UseOf(bool zeroed) { return zeroed ? vo::PageUse::kSparse : vo::PageUse::kWritten; }
 
 }  // namespace
 
-void vo::ReleaseRetainedBlocks() {
-  RetainedBlocks& r = Retainer();
-  std::lock_guard<std::mutex> hold(r.lock);
-  for (const Retained& block : r.blocks) {
-    Poison(block.storage, block.whole, false);
-    std::free(block.storage);
-  }
-  r.blocks.clear();
-  r.bytes = 0;
-}
+void vo::ReleaseRetainedBlocks() { ReleaseStoreKeptPages(); }
 
-u64 vo::RetainedBlockBytes() {
-  RetainedBlocks& r = Retainer();
-  std::lock_guard<std::mutex> hold(r.lock);
-  return r.bytes;
-}
+u64 vo::RetainedBlockBytes() { return StoreKeptBytes(); }
 
 void* vo::NewSharedBlock(u64 bytes, bool zeroed) {
   const u64 page = os::PageSize();
   void* storage = nullptr;
   u8* block = nullptr;
+  const PageUse use = UseOf(zeroed);
   if (OnPages(bytes)) {
     if (bytes > ~u64{0} - 2 * page) return nullptr;
-    const u64 whole = WholeBytes(bytes);
-    storage = TakeRetained(whole);
-    const bool fresh = !storage;
-    if (fresh && posix_memalign(&storage, page, whole) != 0) return nullptr;
+    storage = TakeStorePages(WholeBytes(bytes), use);
+    if (!storage) return nullptr;
     block = static_cast<u8*>(storage) + page;
-    // A block not zeroed is about to be written: fresh storage takes its pages in one request,
-    // kept storage has them.
-    if (zeroed) os::ClearBlock(block, bytes);
-    else if (fresh) os::TakePagesForWriting(block, bytes);
   } else {
     storage = zeroed ? std::calloc(1, sizeof(Header) + bytes) : std::malloc(sizeof(Header) + bytes);
     if (!storage) return nullptr;
     block = static_cast<u8*>(storage) + sizeof(Header);
   }
-  new (HeaderOf(block)) Header{{1}, storage, bytes, 0, 0, nullptr, nullptr, 0};
+  new (HeaderOf(block)) Header{{1}, storage, bytes, 0, 0, nullptr, nullptr, use};
   return block;
 }
 
+// Blocks made together and zeroed are the rows of a transform, written in part and then read in
+// full (drawn, summed): on huge pages a reader takes a fault per huge page, on small pages one per
+// small page it did not write, which costs more than the memory saved.
 bool vo::NewSharedBlocks(u64 count, u64 bytes, bool zeroed, void** blocks) {
   if (count == 0) return true;
   if (!OnPages(bytes)) {
@@ -183,24 +100,17 @@ bool vo::NewSharedBlocks(u64 count, u64 bytes, bool zeroed, void** blocks) {
   if (bytes > ~u64{0} - 2 * page) return false;
   const u64 stride = WholeBytes(bytes);
   if (count > ~u64{0} / stride) return false;
-  // Storage of several huge pages asks for them (its blocks are written and read in full), in
-  // whole huge pages, so that the last block does not end on small ones.
-  const u64 huge = os::HugePageSize();
-  const bool hugePages = count * stride >= 2 * huge && os::HugePagesOnRequest();
-  const u64 whole = hugePages ? (count * stride + huge - 1) / huge * huge : count * stride;
-  auto* group = new (std::nothrow) Group{nullptr, whole, {count}, {false}, hugePages};
+  const PageUse use = zeroed ? PageUse::kZeroed : PageUse::kWritten;
+  auto* group = new (std::nothrow) Group{nullptr, count * stride, {count}, {false}, use};
   if (!group) return false;
-  group->storage = TakeRetained(whole);
-  if (!group->storage && posix_memalign(&group->storage, hugePages ? huge : page, whole) != 0) {
+  group->storage = TakeStorePages(group->whole, use);
+  if (!group->storage) {
     delete group;
     return false;
   }
-  if (hugePages) os::AskForHugePages(group->storage, whole);
-  // One request for all, over whole huge pages (a part of one would split it).
-  if (zeroed) os::ClearBlock(group->storage, whole);
   for (u64 i = 0; i < count; ++i) {
     u8* block = static_cast<u8*>(group->storage) + i * stride + page;
-    new (HeaderOf(block)) Header{{1}, nullptr, bytes, 0, 0, group, nullptr, 0};
+    new (HeaderOf(block)) Header{{1}, nullptr, bytes, 0, 0, group, nullptr, use};
     blocks[i] = block;
   }
   return true;
@@ -216,9 +126,15 @@ namespace {
 
 // Pages that still showed a source would show it again when the storage, reused, is cleared by
 // giving its pages back: storage whose pages cannot be given back is never handed out again.
-void GiveBack(void* storage, u64 whole, u8* copied, u64 copiedBytes, bool onPages) {
-  if (copiedBytes && !vo::os::DropPageCopy(copied, copiedBytes)) return;
-  if (!onPages || !Retain(storage, whole)) std::free(storage);
+// Sparse storage goes back to the system as a whole as it comes back (the shown pages with it);
+// storage on huge pages asks for them again where the copy was (the shown pages were a mapping
+// of their own).
+void GiveBack(void* storage, u64 whole, u8* copied, u64 copiedBytes, vo::PageUse use) {
+  if (copiedBytes && use != vo::PageUse::kSparse) {
+    if (!vo::os::DropPageCopy(copied, copiedBytes)) return;
+    if (vo::StorePagesAreHuge(use)) vo::os::AskForHugePages(copied, copiedBytes);
+  }
+  vo::ReturnStorePages(storage, whole, use);
 }
 
 // The last block of a group gives back the pages that any of them showed in one request (one
@@ -227,9 +143,8 @@ void LeaveGroup(Group* group, bool showedPages) {
   if (showedPages) group->showedPages.store(true, std::memory_order_relaxed);
   if (group->live.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
   auto* storage = static_cast<u8*>(group->storage);
-  const u64 page = vo::os::PageSize();
   const bool dropPages = group->showedPages.load(std::memory_order_relaxed);
-  GiveBack(storage, group->whole, dropPages ? storage + page : nullptr, dropPages ? group->whole - page : 0, true);
+  GiveBack(storage, group->whole, dropPages ? storage : nullptr, dropPages ? group->whole : 0, group->use);
   delete group;
 }
 
@@ -243,15 +158,17 @@ void vo::ReleaseSharedBlock(const void* block) {
   void* storage = header->storage;
   const u64 bytes = header->bytes, copied = header->pageCopyBytes;
   Group* group = header->group;
+  const PageUse use = header->use;
   delete header->notes;
   header->~Header();
   if (group) return LeaveGroup(group, copied != 0);
-  GiveBack(storage, WholeBytes(bytes), pages, copied, OnPages(bytes));
+  if (OnPages(bytes)) GiveBack(storage, WholeBytes(bytes), pages, copied, use);
+  else std::free(storage);
 }
 
 bool vo::SharedBlockOnHugePages(const void* block) {
-  const Group* group = block ? HeaderOf(block)->group : nullptr;
-  return group && group->hugePages;
+  if (!block || !OnPages(HeaderOf(block)->bytes)) return false;
+  return HeaderOf(block)->use != PageUse::kSparse && StorePagesAreHuge(HeaderOf(block)->use);
 }
 
 u64 vo::SharedBlockHolders(const void* block) {

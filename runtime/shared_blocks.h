@@ -4,10 +4,11 @@
 // restart or closing the data may then drop the node while a plot still shows its rows, and
 // the plot needs no copy of them.
 //
-// Holders other than the block's owner only read it. A large block starts on a page boundary,
-// after a page of its own bookkeeping, so that whole pages of it can show the pages of a
-// PageSource (copied by the system only where they are written); releasing the block gives
-// those pages back first. A large block let go of is kept for reuse (ReleaseRetainedBlocks).
+// Holders other than the block's owner only read it. A large block lies in the page store
+// (runtime/page_store.h), on a page boundary after a page of its own bookkeeping, so that whole
+// pages of it can show the pages of a PageSource (copied by the system only where they are
+// written); releasing the block gives those pages back first. The store keeps the storage of a
+// large block let go of for the next large block of any size (ReleaseRetainedBlocks).
 #pragma once
 
 #include "runtime/vo_types.h"
@@ -22,20 +23,19 @@ class PageSource;
 inline constexpr u64 kSharedBlockOnPages = 128 * 1024;
 
 // A new block of `bytes` bytes with one holder; null when memory runs out. With zeroed every
-// byte is 0, and the pages of a large block are not written for it (as AllocateZeroedBytes);
-// otherwise the block holds what its memory held and is taken to be written soon: a large one
-// fresh from the system has its pages taken in one request (os::TakePagesForWriting).
+// byte is 0, and a large block lies on small pages of which only those written take memory
+// (the zero rows of a node); otherwise the block holds what its memory held and is taken to be
+// written soon from end to end: a large one lies on huge pages where the system gives them.
 void* NewSharedBlock(u64 bytes, bool zeroed);
 // `count` blocks of `bytes` bytes, each with one holder, into blocks[0..count): made and given
 // back together as far as memory goes (one piece of storage, and the pages that they showed of
 // a source given back in one request when the last of them is let go), so that the 128 rows of
 // the diffusion dimension cost one request each way instead of 128. False (and no block) when
-// memory runs out.
-// Storage of several huge pages asks the system for them (os::AskForHugePages), where it gives
-// them on request.
+// memory runs out. Zeroed blocks made together are taken to be read in full later, and lie on
+// huge pages too.
 bool NewSharedBlocks(u64 count, u64 bytes, bool zeroed, void** blocks);
-// Whether the block is one of such storage on huge pages: then writing it costs a fault per huge
-// page, and it should not show a source's pages (which would split them).
+// Whether the block lies on huge pages: then writing it costs a fault per huge page, and it
+// should not show a source's pages (which would split them).
 bool SharedBlockOnHugePages(const void* block);
 // One more holder of the block, which is returned; null stays null.
 void* HoldSharedBlock(const void* block);
@@ -44,10 +44,10 @@ void ReleaseSharedBlock(const void* block);
 // The number of holders; 0 for null.
 u64 SharedBlockHolders(const void* block);
 
-// Large blocks whose last holder let go are kept for the next large block of their size (up to
-// an eighth of the machine's memory, at most 1 GiB), so that a script run that follows another
-// writes pages that are there already. This gives them back to the system; closing the data
-// does.
+// The storage of large blocks whose last holder let go is kept for the next large blocks (up to
+// an eighth of the machine's memory, at most 1 GiB, of pages that hold what was written), so
+// that a step or a script run that follows another writes pages that are there already. This
+// gives their pages back to the system; closing the data does.
 void ReleaseRetainedBlocks();
 // The bytes kept so.
 u64 RetainedBlockBytes();

@@ -421,6 +421,8 @@ bool BlocksFit(const Acquisition& acq) {
   return vo::FitsInMemory(vo::BytesOf(acq.nblk, vo::AddBytes(arrays, sizeof(cVoData))));
 }
 
+// One block: row 0 the time axis, rows 1 and 2 the real and imaginary values. Every value of the
+// matrix is written here, so its storage is taken unset, on pages about to be written.
 ErrorCode NewBlock(const Acquisition& acq, u64 index, const std::string& name, const u8* values,
                    std::unique_ptr<cVoData>* out) {
   std::unique_ptr<cVoData> block(new (std::nothrow) cVoData(0));
@@ -428,21 +430,16 @@ ErrorCode NewBlock(const Acquisition& acq, u64 index, const std::string& name, c
   block->SetType(DATA_TYPE_BRUKER);
   block->SetFlags(DATA_FID, false);
   const f64 last = acq.xoff + acq.dw * static_cast<f64>(acq.bs - 1);
-  if (ErrorCode status = block->Allocate(acq.bs, 3, GRID_LIN, acq.xoff, last)) return status;
-  f64* time = block->RowPointer(0);
-  f64* re = block->RowPointer(1);
-  f64* im = block->RowPointer(2);
-  const u64 size = bruker::ElementSize(acq.dtypa);
-  const bool big = acq.bytorda == bruker::kBytordaBig;
-  for (u64 j = 0; j < acq.bs; ++j) {
-    time[j] = RArrGridValue(j, GRID_LIN, acq.bs, acq.xoff, last);
-    re[j] = bruker::ReadElement(values + 2 * j * size, acq.dtypa, big);
-    im[j] = bruker::ReadElement(values + (2 * j + 1) * size, acq.dtypa, big);
+  f64* matrix = vo::NewMatrixBlock(vo::BytesOf(3, acq.bs), false);
+  if (!matrix) return VO_ERR_ALLOC;
+  if (ErrorCode status = block->AllocateOn(matrix, acq.bs, 3, GRID_LIN, acq.xoff, last)) return status;
+  vo::FillGridValues(GRID_LIN, acq.xoff, last, acq.bs, block->RowPointer(0));
+  u64 bad = 0;
+  if (!bruker::ReadBlockValues(values, acq.bs, acq.dtypa, acq.bytorda == bruker::kBytordaBig, block->RowPointer(1),
+                               block->RowPointer(2), &bad))
     // Doubles may hold NaN or infinities, which every later step would spread over the block.
-    if (!std::isfinite(re[j]) || !std::isfinite(im[j]))
-      return Refuse(VO_ERR_ILLEGAL_DATA, name + ": point " + std::to_string(j + 1) + " of block " +
-                                             std::to_string(index + 1) + " is not a finite number");
-  }
+    return Refuse(VO_ERR_ILLEGAL_DATA, name + ": point " + std::to_string(bad + 1) + " of block " +
+                                           std::to_string(index + 1) + " is not a finite number");
   *out = std::move(block);
   return 0;
 }

@@ -22,6 +22,11 @@ inline u64 BlockValueBytes(u64 bs, u64 elementSize) { return 2 * bs * elementSiz
 
 // One element at p in the file's byte order.
 f64 ReadElement(const u8* p, i64 dtypa, bool bigEndian);
+// The bs complex points of a block's values (interleaved real and imaginary elements) as
+// ReadElement reads them, into re[0..bs) and im[0..bs). False at the first point that is not a
+// finite number (doubles may hold NaN or infinities), whose index goes to *bad; the points
+// before it are written.
+bool ReadBlockValues(const u8* values, u64 bs, i64 dtypa, bool bigEndian, f64* re, f64* im, u64* bad);
 // Writes one element at p in the file's byte order: an int32 value, or a double.
 void WriteInt32(u8* p, i32 value, bool bigEndian);
 void WriteDouble(u8* p, f64 value, bool bigEndian);

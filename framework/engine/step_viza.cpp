@@ -50,16 +50,20 @@ struct Work {
   f64* trials = nullptr;
   f64* gradients = nullptr;
   f64* factors = nullptr;
-  f64* data = nullptr;  // a shared block, kept for the next run when let go
+  f64* data = nullptr;  // the signal columns of a stretch of them, gathered from every block
   f64* tile = nullptr;  // the transform's output, a tile of columns at a time
+  // The matrices of the gradient blocks, held after the blocks are gone until the transform
+  // has read them: the step reads their real rows a stretch of columns at a time.
+  std::vector<const f64*> blocks;
   u32 factorMode = kExplicitGradientFactors;
   ~Work() {
     Kill(flags);
     Kill(trials);
     Kill(gradients);
     Kill(factors);
-    ReleaseSharedBlock(data);
+    Kill(data);
     Kill(tile);
+    for (const f64* matrix : blocks) ReleaseSharedBlock(matrix);
   }
 };
 
@@ -250,12 +254,24 @@ std::vector<ColumnRun> SignalRuns(u64 n, const u32* flags) {
   return runs;
 }
 
-// The real parts of the kept columns of every block, run by run: data[s x m + k].
-void GatherSignalColumns(const cVoData* set, u64 m, const std::vector<ColumnRun>& runs, f64* data) {
-  u64 s = 0;
-  for (const cVoData* block = set->FirstChild(); block; block = block->NextSibling(), ++s) {
-    const f64* re = block->RowPointer(1);
-    for (const ColumnRun& run : runs) std::memcpy(data + s * m + run.kept, re + run.first, run.count * sizeof(f64));
+// The transform reads the kept columns a stretch of this many at a time, gathered from every
+// block: a table of every kept column of every block would be a copy of the set's real rows.
+// The columns are transformed alike whatever their number, so the stretches give the bits of a
+// single transform.
+constexpr u64 kGatheredColumns = 16 * kVizaTileColumns;
+
+// The real parts of kept columns [first, first + count) of every block (the real row of matrix
+// s starts at blocks[s] + n), run by run: data[s x count + k - first].
+void GatherSignalColumns(const std::vector<const f64*>& blocks, u64 n, const std::vector<ColumnRun>& runs, u64 first,
+                         u64 count, f64* data) {
+  const u64 end = first + count;
+  for (u64 s = 0; s < blocks.size(); ++s) {
+    const f64* re = blocks[s] + n;
+    for (const ColumnRun& run : runs) {
+      const u64 from = run.kept > first ? run.kept : first;
+      const u64 to = run.kept + run.count < end ? run.kept + run.count : end;
+      if (from < to) std::memcpy(data + s * count + (from - first), re + run.first + (from - run.kept), (to - from) * sizeof(f64));
+    }
   }
 }
 
@@ -265,8 +281,7 @@ using NodePtr = std::unique_ptr<cVoData>;
 // signal columns and the display transform taken over from the first gradient block.
 struct RowTemplate {
   f64* pointAxis = nullptr;  // n values 0, 1, ..., n - 1
-  // A new row's whole matrix as it starts, on pages that every row can show (where the rows do
-  // not lie on huge pages): the point axis, then the zeros of its real and imaginary rows.
+  // The point axis on pages that every row can show (where the rows do not lie on huge pages).
   os::PageSource pages;
   std::vector<ColumnRun> runs;
   DisplayAxis display;   // its unit is `unit`
@@ -280,18 +295,18 @@ struct RowTemplate {
 // A new row's matrix, zero already, gets its point axis. Rows on huge pages have it written: a
 // fault takes a whole huge page, zeroed, so the rows cost a fault per few rows and are read
 // later without any. Elsewhere a row shows the template's pages, which the system copies only
-// where the row is written: 128 rows of a large spectrum neither write 128 copies of the point
-// axis nor take memory for their zeros, and reading those zeros later costs a fault per group
-// of pages rather than one per page. What the pages do not cover (or all of it, where the
-// system cannot share pages) is written.
+// where a row is written: 128 rows of a large spectrum neither write 128 copies of the point
+// axis nor take memory for them. Only the axis is shown: the real and imaginary rows stay the
+// row's own untouched pages, since a value written into a shown page costs the system a copy of
+// that page, several times a fresh page's fault. What the pages do not cover (or all of it,
+// where the system cannot share pages) is written.
 void PutRowContents(const RowTemplate& shape, u64 n, cVoData* row) {
   const u64 page = os::PageSize();
-  u64 shown = shape.pages.Valid() ? kSignalRows * n * sizeof(f64) / page * page : 0;
-  if (shown && !ShowSourcePages(row->matrix, 0, shape.pages, shown)) shown = 0;
   const u64 axisBytes = n * sizeof(f64);
+  u64 shown = shape.pages.Valid() ? axisBytes / page * page : 0;
+  if (shown && !ShowSourcePages(row->matrix, 0, shape.pages, shown)) shown = 0;
   if (shown >= axisBytes) return;
   auto* matrix = reinterpret_cast<u8*>(row->matrix);
-  if (!SharedBlockOnHugePages(row->matrix)) vo::os::TakePagesForWriting(matrix + shown, axisBytes - shown);
   std::memcpy(matrix + shown, reinterpret_cast<const u8*>(shape.pointAxis) + shown, axisBytes - shown);
 }
 
@@ -329,13 +344,17 @@ bool NonZeroExtent(const f64* values, u64 n, u64* first, u64* end) {
 }
 
 // Puts each finished tile of the transform's output in place: kept column k of trial d goes to
-// the real row of the new row d at the spectrum column of k, run by run.
+// the real row of the new row d at the spectrum column of k, run by run. The transform counts
+// the columns of the stretch it is given from 0; the stretch starts at kept column `offset`.
 struct RowsSink {
   const std::vector<ColumnRun>* runs;
   std::vector<f64*> realRows;  // row 1 of every new row, in trial order
+  u64 offset = 0;
 
   static void Take(void* context, u64 first, u64 last, const f64* tile, u64 stride) {
     const RowsSink& sink = *static_cast<const RowsSink*>(context);
+    first += sink.offset;
+    last += sink.offset;
     for (const ColumnRun& run : *sink.runs) {
       const u64 from = run.kept > first ? run.kept : first;
       const u64 to = run.kept + run.count < last ? run.kept + run.count : last;
@@ -405,14 +424,13 @@ ErrorCode vo::VizaStep(cVoData* set, Evp* task) {
   work.trials = NewRArrGrid(&status, settings.gridType, settings.dMin, settings.dMax, settings.trialCount);
   if (!work.trials) return status ? status : VO_ERR_ALLOC;
   if (m > 0) {
-    work.data = static_cast<f64*>(NewSharedBlock(BytesOf(BytesOf(m, steps), sizeof(f64)), false));
-    if (!work.data) return VO_ERR_ALLOC;
+    work.data = NewRealArray(&status, BytesOf(steps, m < kGatheredColumns ? m : kGatheredColumns), nullptr);
+    if (!work.data) return status ? status : VO_ERR_ALLOC;
     work.tile = RMatNew(&status, kVizaTileColumns, settings.trialCount);
     if (!work.tile) return status ? status : VO_ERR_ALLOC;
   }
   RowTemplate shape;
   shape.runs = SignalRuns(n, work.flags);
-  if (m > 0) GatherSignalColumns(set, m, shape.runs, work.data);
 
   // Everything that can fail for another reason than memory is done before the set changes,
   // so such a failure leaves the set as it was: the transform that runs once the rows are
@@ -431,11 +449,13 @@ ErrorCode vo::VizaStep(cVoData* set, Evp* task) {
   owner->parameters = updated;
   Kill(set->xUnit);
   set->xUnit = unit;
-  // The gradient blocks go before the new rows are made, so that the rows can take their
-  // memory: 128 rows of a large spectrum are several times the size of the blocks, and with
-  // both at once a data set of 32 x 32768 points would need a quarter more memory. Only memory
-  // can fail from here on; the set then holds the rows made so far, and the snapshot of the
-  // script run brings it back as it was.
+  // The gradient blocks give way to the new rows; their matrices stay held until the transform
+  // has read them (the rows take memory only where a value is written). Only memory can fail
+  // from here on; the set then holds the rows made so far, and the snapshot of the script run
+  // brings it back as it was.
+  work.blocks.reserve(steps);
+  for (const cVoData* block = set->FirstChild(); block; block = block->NextSibling())
+    work.blocks.push_back(static_cast<const f64*>(HoldSharedBlock(block->matrix)));
   set->DeleteAll(true);
   set->FreeMatrix();
   RowsSink sink{&shape.runs, {}};
@@ -446,7 +466,7 @@ ErrorCode vo::VizaStep(cVoData* set, Evp* task) {
   const u64 rowBytes = kSignalRows * n * sizeof(f64);
   if (!NewSharedBlocks(settings.trialCount, rowBytes, true, matrices.data())) return VO_ERR_ALLOC;
   if (rowBytes >= kSharedBlockOnPages && !SharedBlockOnHugePages(matrices[0]))
-    shape.pages.Create(shape.pointAxis, n * sizeof(f64), rowBytes);
+    shape.pages.Create(shape.pointAxis, n * sizeof(f64));
   struct Untaken {
     std::vector<void*>* blocks;
     u64 next = 0;
@@ -462,14 +482,18 @@ ErrorCode vo::VizaStep(cVoData* set, Evp* task) {
     set->AddChild(row.release());
   }
   // The transform's values go straight from each tile of columns into the rows, without a
-  // table of every trial at every kept column.
-  if (m > 0) {
-    VizaOutput output;
-    output.tile = work.tile;
-    output.take = &RowsSink::Take;
-    output.context = &sink;
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (ErrorCode e = BayesianVizaTransform(m, steps, work.data, work.factorMode, work.factors, settings.trialCount,
+  // table of every trial at every kept column; its input is gathered a stretch of columns at a
+  // time.
+  VizaOutput output;
+  output.tile = work.tile;
+  output.take = &RowsSink::Take;
+  output.context = &sink;
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  for (u64 from = 0; from < m; from += kGatheredColumns) {
+    const u64 count = m - from < kGatheredColumns ? m - from : kGatheredColumns;
+    GatherSignalColumns(work.blocks, n, shape.runs, from, count, work.data);
+    sink.offset = from;
+    if (ErrorCode e = BayesianVizaTransform(count, steps, work.data, work.factorMode, work.factors, settings.trialCount,
                                             work.trials, settings.sharpness, avx2, output))
       return e;
   }

@@ -17,6 +17,7 @@ namespace {
 constexpr int MADV_POPULATE_WRITE = 23;
 #endif
 
+
 // Below this a request costs more than the faults it saves.
 constexpr u64 kSmallestBlock = 256 * 1024;
 
@@ -95,10 +96,42 @@ bool vo::os::HugePagesOnRequest() {
 }
 
 void vo::os::AskForHugePages(void* block, u64 bytes) {
-  const uintptr_t huge = HugePageSize();
+  const WholePages pages = Inside(block, bytes);
+  if (block && pages.end > pages.start)
+    madvise(reinterpret_cast<void*>(pages.start), pages.end - pages.start, MADV_HUGEPAGE);
+}
+
+bool vo::os::HugePagesByDefault() {
+  static const bool always = SettingOf("/sys/kernel/mm/transparent_hugepage/enabled").find("[always]") != std::string::npos;
+  return always;
+}
+
+void vo::os::AvoidHugePages(void* block, u64 bytes) {
+  const WholePages pages = Inside(block, bytes);
+  if (block && pages.end > pages.start)
+    madvise(reinterpret_cast<void*>(pages.start), pages.end - pages.start, MADV_NOHUGEPAGE);
+}
+
+void* vo::os::ReserveAddressSpace(u64 bytes, u64 alignment) {
+  if (bytes == 0 || alignment < PageSize() || bytes > ~u64{0} - alignment) return nullptr;
+  void* area = mmap(nullptr, bytes + alignment, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                    -1, 0);
+  if (area == MAP_FAILED) return nullptr;
+  const auto raw = reinterpret_cast<uintptr_t>(area);
+  const uintptr_t start = (raw + alignment - 1) & ~(alignment - 1);
+  if (start > raw) munmap(area, start - raw);
+  if (raw + alignment > start) munmap(reinterpret_cast<void*>(start + bytes), raw + alignment - start);
+  return reinterpret_cast<void*>(start);
+}
+
+void vo::os::ReleaseAddressSpace(void* start, u64 bytes) {
+  if (start && bytes) munmap(start, bytes);
+}
+
+void vo::os::GiveBackPages(void* block, u64 bytes, u64 unit) {
   const uintptr_t first = reinterpret_cast<uintptr_t>(block);
-  const uintptr_t start = (first + huge - 1) & ~(huge - 1), end = (first + bytes) & ~(huge - 1);
-  if (block && end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+  const uintptr_t start = (first + unit - 1) & ~(unit - 1), end = (first + bytes) & ~(unit - 1);
+  if (block && end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
 }
 
 // ---- Pages shown in many places --------------------------------------------------------------
@@ -145,5 +178,5 @@ bool vo::os::PageSource::MapCopy(void* at, u64 bytes) const {
 
 bool vo::os::DropPageCopy(void* at, u64 bytes) {
   if (!at || bytes == 0) return true;
-  return mmap(at, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED | MAP_ANONYMOUS, -1, 0) == at;
+  return mmap(at, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0) == at;
 }

@@ -34,8 +34,25 @@ u64 HugePageSize();
 // or read in full later, costs a few hundred faults fewer per megabyte, which on a virtual
 // machine weighs more than the writing itself.
 bool HugePagesOnRequest();
-// Asks for huge pages for the whole huge pages inside the block; only a hint.
+// Asks for huge pages for the whole pages inside the block: the system then backs with a huge
+// page every whole huge page of the block's pages, and of those of a neighbour asked for alike
+// (the request covers the pages, not only whole huge pages, so that two requests that meet
+// leave one range of memory). Only a hint.
 void AskForHugePages(void* block, u64 bytes);
+
+// Whether the system backs memory with huge pages without being asked ("always"): storage meant
+// for small pages then says so (AvoidHugePages).
+bool HugePagesByDefault();
+// Asks for small pages for the whole pages inside the block; only a hint.
+void AvoidHugePages(void* block, u64 bytes);
+// `bytes` of fresh address space on a multiple of `alignment` (a power of two, at least a
+// page), readable and writable, whose pages take memory only once touched; null when the system
+// has none. ReleaseAddressSpace gives it back.
+void* ReserveAddressSpace(u64 bytes, u64 alignment);
+void ReleaseAddressSpace(void* start, u64 bytes);
+// Gives the whole units (pages or huge pages) inside [block, block + bytes) back to the system;
+// they read as zero afterwards. Giving back a part of a huge page would split it.
+void GiveBackPages(void* block, u64 bytes, u64 unit);
 
 // Pages whose contents many blocks show at once: each copy is a private mapping of the same
 // pages, which costs neither memory nor writes until a block writes into its copy, and then
@@ -65,9 +82,10 @@ class PageSource {
 };
 
 // Turns the whole pages [at, at + bytes) that MapCopy filled back into ordinary memory (zero
-// pages), before their block goes back to its allocator. False when the system refused: the
-// pages are then still a copy, which a cleared block could show again, and the block must not
-// be handed out again.
+// pages, fresh address space with none of the requests above), before their block goes back to
+// its allocator; pages that showed no source are given back alike. False when the system
+// refused: the pages are then still a copy, which a cleared block could show again, and the
+// block must not be handed out again.
 bool DropPageCopy(void* at, u64 bytes);
 
 }  // namespace vo::os

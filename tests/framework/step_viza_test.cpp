@@ -222,9 +222,9 @@ TEST_F(VizaRoad, StepsAfterVizaNeverWriteTheSnapshotBehind) {
 }
 
 // The new rows are the point axis, the transform's values at the kept columns and zeros
-// everywhere else, to the bit, whatever memory they lie in: a few rows lie on pages that show
-// one source, 128 rows on huge pages where the system gives them on request. Writing a row
-// changes only that row.
+// everywhere else, to the bit, whatever memory they lie in (huge pages where the system gives
+// them on request, and memory that held the rows of the run before, cleared; elsewhere pages
+// that show one source for the axis). Writing a row changes only that row.
 TEST_F(VizaRoad, TheRowsAreTheAxisTheValuesAndZerosInAnyMemory) {
   DiffusionSet d;
   Load(d);

@@ -128,6 +128,28 @@ TEST(GridFill, WholeNumberGridsAreTheRunningSums) {
   }
 }
 
+// Every point as RArrGridValue gives it, bit for bit, for every type (an unknown type is linear),
+// a single point (whose step is not a number) and counts that the vector lanes do not divide.
+TEST(GridValues, EveryPointAsTheGridValue) {
+  struct Grid {
+    u64 type;
+    f64 lo, hi;
+  };
+  const Grid grids[] = {{1, 0.0, 1.0},  {1, 67.985, -3.1}, {7, -2.0, 2.0}, {2, 1e-3, 1e3}, {2, 50.0, 0.5},
+                        {3, 1.0, 10.0}, {4, 0.0, 3.0},     {1, -0.0, -0.0}, {1, 2.0, 2.0}};
+  for (const Grid& g : grids)
+    for (u64 n : {1u, 2u, 3u, 11u, 1001u, 70001u}) {
+      std::vector<f64> out(n + 1, -12345.0);
+      vo::FillGridValues(g.type, g.lo, g.hi, n, out.data());
+      for (u64 i = 0; i < n; ++i) {
+        const f64 value = RArrGridValue(i, g.type, n, g.lo, g.hi);
+        ASSERT_EQ(std::memcmp(&out[i], &value, sizeof value), 0) << g.type << " n=" << n << " i=" << i;
+      }
+      EXPECT_EQ(out[n], -12345.0);
+    }
+  vo::FillGridValues(GRID_LIN, 0.0, 1.0, 5, nullptr);  // no array: nothing written, no fault
+}
+
 TEST(GridFill, OnePointAndEmptyGrids) {
   for (u64 type : {0u, 1u, 2u, 3u, 4u, 9u}) {
     f64 out[2] = {-1.0, -1.0};

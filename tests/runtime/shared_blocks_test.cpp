@@ -66,26 +66,29 @@ TEST(SharedBlocks, ZeroedBlocksAreZeroWhateverTheMemoryHeldBefore) {
   }
 }
 
-// A large block let go of is kept and handed out again for the next block of its size, until
-// the kept blocks are given back; small blocks are freed at once.
-TEST(SharedBlocks, LargeBlocksAreKeptForTheNextOfTheirSize) {
+// The storage of a large block let go of is kept and handed out again for the next large block
+// about to be written, of any size, as it is, until the kept storage is given back; a zeroed
+// block is zero, and small blocks are freed at once.
+TEST(SharedBlocks, LargeBlocksAreKeptForTheNextLargeBlocks) {
   vo::ReleaseRetainedBlocks();
   EXPECT_EQ(vo::RetainedBlockBytes(), 0u);
-  const u64 bytes = vo::kSharedBlockOnPages + 100;
-  void* first = vo::NewSharedBlock(bytes, false);
+  const u64 bytes = 3 * vo::kSharedBlockOnPages + 100;
+  auto* first = static_cast<u8*>(vo::NewSharedBlock(bytes, false));
   ASSERT_NE(first, nullptr);
+  std::memset(first, 0x3C, bytes);
   vo::ReleaseSharedBlock(first);
   EXPECT_GE(vo::RetainedBlockBytes(), bytes);
-  void* other = vo::NewSharedBlock(2 * bytes, false);  // another size takes memory of its own
-  EXPECT_NE(other, first);
-  void* again = vo::NewSharedBlock(bytes, true);
-  EXPECT_EQ(again, first);
-  EXPECT_EQ(vo::SharedBlockHolders(again), 1u);
-  EXPECT_EQ(vo::RetainedBlockBytes(), 0u);
-  vo::ReleaseSharedBlock(again);
-  vo::ReleaseSharedBlock(other);
+  auto* smaller = static_cast<u8*>(vo::NewSharedBlock(bytes / 2, false));  // another size, the same storage
+  EXPECT_EQ(smaller, first);
+  EXPECT_EQ(smaller[bytes / 2 - 1], 0x3C);
+  auto* zeroed = static_cast<u8*>(vo::NewSharedBlock(bytes, true));
+  ASSERT_NE(zeroed, nullptr);
+  EXPECT_TRUE(AllZero(zeroed, bytes));
+  EXPECT_EQ(vo::SharedBlockHolders(smaller), 1u);
+  vo::ReleaseSharedBlock(zeroed);
+  vo::ReleaseSharedBlock(smaller);
   vo::ReleaseSharedBlock(vo::NewSharedBlock(64, false));
-  EXPECT_GE(vo::RetainedBlockBytes(), 3 * bytes);
+  EXPECT_GE(vo::RetainedBlockBytes(), bytes / 2);
   vo::ReleaseRetainedBlocks();
   EXPECT_EQ(vo::RetainedBlockBytes(), 0u);
 }

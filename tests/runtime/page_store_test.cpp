@@ -1,0 +1,123 @@
+// The page store: storage let go of serves the next request of any size, unset where it is about
+// to be written and cleared where it must be zero; sparse storage is zero and takes memory only
+// where written; what is kept stays within the budget and goes back when asked.
+#include "runtime/page_store.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "runtime/memory.h"
+#include "runtime/os/pages.h"
+
+namespace {
+
+bool AllZero(const void* block, u64 n) {
+  const auto* p = static_cast<const u8*>(block);
+  for (u64 i = 0; i < n; ++i)
+    if (p[i] != 0) return false;
+  return true;
+}
+
+u64 PeakResidentBytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<u64>(usage.ru_maxrss) * 1024;
+}
+
+// After everything kept went back, the storage just let go of is the only written storage: a
+// smaller request about to be written takes its start as it is, a zeroed one the rest, cleared.
+TEST(PageStore, StorageLetGoOfServesTheNextRequestOfAnySize) {
+  const u64 page = vo::os::PageSize();
+  vo::ReleaseStoreKeptPages();
+  EXPECT_EQ(vo::StoreKeptBytes(), 0u);
+  auto* first = static_cast<u8*>(vo::TakeStorePages(8 * page, vo::PageUse::kWritten));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % page, 0u);
+  std::memset(first, 0x5A, 8 * page);
+  vo::ReturnStorePages(first, 8 * page, vo::PageUse::kWritten);
+  EXPECT_EQ(vo::StoreKeptBytes(), 8 * page);
+
+  auto* written = static_cast<u8*>(vo::TakeStorePages(3 * page, vo::PageUse::kWritten));
+  EXPECT_EQ(written, first);
+  EXPECT_EQ(written[3 * page - 1], 0x5A);  // not cleared: it is about to be written
+  auto* zeroed = static_cast<u8*>(vo::TakeStorePages(5 * page, vo::PageUse::kZeroed));
+  EXPECT_EQ(zeroed, first + 3 * page);
+  EXPECT_TRUE(AllZero(zeroed, 5 * page));
+  EXPECT_EQ(vo::StoreKeptBytes(), 0u);
+
+  vo::ReturnStorePages(zeroed, 5 * page, vo::PageUse::kZeroed);
+  vo::ReturnStorePages(written, 3 * page, vo::PageUse::kWritten);
+  EXPECT_EQ(vo::StoreKeptBytes(), 8 * page);  // the two merged again
+  auto* whole = static_cast<u8*>(vo::TakeStorePages(8 * page, vo::PageUse::kZeroed));
+  EXPECT_EQ(whole, first);
+  EXPECT_TRUE(AllZero(whole, 8 * page));
+  std::memset(whole, 0x33, 8 * page);
+  vo::ReturnStorePages(whole, 8 * page, vo::PageUse::kZeroed);
+
+  // Given back to the system, storage reads as zero also where it is about to be written.
+  vo::ReleaseStoreKeptPages();
+  EXPECT_EQ(vo::StoreKeptBytes(), 0u);
+  auto* again = static_cast<u8*>(vo::TakeStorePages(8 * page, vo::PageUse::kWritten));
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(AllZero(again, 8 * page));
+  vo::ReturnStorePages(again, 8 * page, vo::PageUse::kWritten);
+  vo::ReleaseStoreKeptPages();
+}
+
+// Sparse storage is zero whatever it held, is not kept, and its unwritten pages take no memory:
+// 256 MiB of it with three bytes written add far less than that to the resident memory.
+TEST(PageStore, SparseStorageTakesMemoryOnlyWhereWritten) {
+  const u64 page = vo::os::PageSize();
+  for (int round = 0; round < 2; ++round) {
+    auto* block = static_cast<u8*>(vo::TakeStorePages(16 * page, vo::PageUse::kSparse));
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(AllZero(block, 16 * page)) << round;
+    std::memset(block, 0xEE, 16 * page);
+    const u64 kept = vo::StoreKeptBytes();
+    vo::ReturnStorePages(block, 16 * page, vo::PageUse::kSparse);
+    EXPECT_EQ(vo::StoreKeptBytes(), kept);
+  }
+  const u64 bytes = u64{256} << 20;
+  const u64 before = PeakResidentBytes();
+  auto* large = static_cast<u8*>(vo::TakeStorePages(bytes, vo::PageUse::kSparse));
+  ASSERT_NE(large, nullptr);
+  large[0] = 1;
+  large[bytes / 2] = 1;
+  large[bytes - 1] = 1;
+  EXPECT_LT(PeakResidentBytes(), before + bytes / 4);
+  EXPECT_EQ(large[1], 0);
+  vo::ReturnStorePages(large, bytes, vo::PageUse::kSparse);
+}
+
+// Beyond the budget (an eighth of the memory ceiling) the storage let go of gives its pages back,
+// and reads as zero when it is taken again.
+TEST(PageStore, KeptStorageStaysWithinTheBudget) {
+  const u64 page = vo::os::PageSize(), huge = vo::os::HugePageSize();
+  vo::ReleaseStoreKeptPages();
+  vo::SetMemoryCeilingForTesting(8 * 4 * huge);
+  EXPECT_EQ(vo::StoreKeptBudget(), 4 * huge);
+  const u64 bytes = 6 * huge + 3 * page;
+  auto* block = static_cast<u8*>(vo::TakeStorePages(bytes, vo::PageUse::kWritten));
+  ASSERT_NE(block, nullptr);
+  std::memset(block, 0x77, bytes);
+  vo::ReturnStorePages(block, bytes, vo::PageUse::kWritten);
+  EXPECT_LE(vo::StoreKeptBytes(), vo::StoreKeptBudget());
+  vo::SetMemoryCeilingForTesting(0);
+  auto* again = static_cast<u8*>(vo::TakeStorePages(bytes, vo::PageUse::kZeroed));
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(AllZero(again, bytes));
+  vo::ReturnStorePages(again, bytes, vo::PageUse::kZeroed);
+  vo::ReleaseStoreKeptPages();
+}
+
+TEST(PageStore, RefusesWhatIsNoWholeNumberOfPages) {
+  EXPECT_EQ(vo::TakeStorePages(0, vo::PageUse::kWritten), nullptr);
+  EXPECT_EQ(vo::TakeStorePages(vo::os::PageSize() + 8, vo::PageUse::kSparse), nullptr);
+  vo::ReturnStorePages(nullptr, vo::os::PageSize(), vo::PageUse::kWritten);  // nothing to give back
+}
+
+}  // namespace
