@@ -296,11 +296,17 @@ def compare(results, files):
             benchmarks.append(b)
     names = {b["run_name"] for b in benchmarks}
     print(f"\n{'run':28s} {'ours':>10s} {'NumPy':>10s} {'ratio':>7s}   notes (medians, ranges of the runs)")
-    for mode in MODES:
+    first_road = {}
+    for mode in MODES + ("pcbc_crowded",):
         name = f"BM_Road/{mode}/iterations:1/manual_time"
         runs = [b for b in benchmarks if b["run_name"] == name and b.get("run_type") == "iteration"]
         if runs:
             print_road(mode, runs, results)
+            first_road[mode] = statistics.median(road_seconds(b) for b in runs if b["run_in_process"] == 1)
+    # The crowded set's baseline mode PcBc against the default ablative one, on the same road.
+    if "crowded" in first_road and "pcbc_crowded" in first_road:
+        print(f"{'PcBc / ablative, crowded':28s} {first_road['pcbc_crowded'] / first_road['crowded']:10.2f}   "
+              "first runs, the road with baseline mode PcBc against the default")
     for mode, label in ((2, "square-root spaced"), (0, "explicit")):
         name = f"BM_Transform/{mode}/real_time"
         if name not in names:
