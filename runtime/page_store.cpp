@@ -95,36 +95,56 @@ bool AddPiece(Store& store, u64 bytes) {
   return true;
 }
 
-// Written storage followed by clean storage in the same piece serves as one range: a request
-// larger than what is written of it then takes those pages first and fresh ones only beyond.
-Range CleanAfter(Store& store, Range it) {
-  auto next = std::next(it);
-  const bool follows = it->second.written && next != store.free.end() && next->first == it->first + it->second.bytes &&
-                       next->second.piece == it->second.piece && !next->second.written;
-  return follows ? next : store.free.end();
+// The written bytes of the free storage inside [from, to).
+u64 WrittenWithin(const Store& store, uintptr_t from, uintptr_t to) {
+  u64 written = 0;
+  auto it = store.free.upper_bound(from);
+  if (it != store.free.begin()) --it;
+  for (; it != store.free.end() && it->first < to; ++it) {
+    const uintptr_t a = it->first > from ? it->first : from, end = it->first + it->second.bytes;
+    const uintptr_t b = end < to ? end : to;
+    if (it->second.written && b > a) written += b - a;
+  }
+  return written;
 }
 
-u64 SpanOf(Store& store, Range it) {
-  const Range next = CleanAfter(store, it);
-  return it->second.bytes + (next != store.free.end() ? next->second.bytes : 0);
-}
-
-// The free range that serves a request: of those where `bytes` fit, a written one first, the
-// smallest of them. Storage about to be written is written over pages that are there already;
-// zeroed storage gives them back first, and those it touches come back from the memory just
-// given back rather than from memory the host has to find; either way the process's memory does
-// not grow while it holds pages it does not use.
-Range BestFit(Store& store, u64 bytes) {
-  auto best = store.free.end();
-  u64 bestSpan = 0;
-  for (auto it = store.free.begin(); it != store.free.end(); ++it) {
-    const u64 span = SpanOf(store, it);
-    if (span < bytes) continue;
-    if (best == store.free.end() ||
-        (it->second.written != best->second.written ? it->second.written : span < bestSpan)) {
-      best = it;
-      bestSpan = span;
-    }
+// Where a request is served: a multiple of `alignment` from which `bytes` fit into free storage
+// without a gap (free ranges next to each other in one piece, written or clean). Storage about to
+// be written goes where it finds the most written storage past its first `head` bytes (a block's
+// head, whose pages are given back: PrepareHead in runtime/shared_blocks.cpp) and wastes the
+// least in them: pages there already are written over without a fault. Zeroed storage goes
+// where it finds the most written storage, which it gives back first: those pages it touches
+// come back from the memory just given back rather than from memory the host has to find, and
+// the process's memory does not grow while it holds pages it does not use. Of places alike, the
+// one in the least free storage. A place starts at a free range, or `head` bytes before a
+// written one, so that a block let go of serves the next one of its shape whole. 0 for none.
+uintptr_t BestPlace(const Store& store, u64 bytes, u64 alignment, u64 head, vo::PageUse use) {
+  uintptr_t best = 0;
+  u64 bestUsed = 0, bestWasted = 0, bestSpan = 0;
+  auto consider = [&](uintptr_t start, uintptr_t runStart, uintptr_t runEnd) {
+    if (start < runStart || start % alignment || start > runEnd || runEnd - start < bytes) return;
+    const bool zeroed = use != vo::PageUse::kWritten;
+    const u64 used = WrittenWithin(store, zeroed ? start : start + head, start + bytes);
+    const u64 wasted = zeroed ? 0 : WrittenWithin(store, start, start + head);
+    const u64 span = runEnd - runStart;
+    if (best && (used != bestUsed ? used < bestUsed : wasted != bestWasted ? wasted > bestWasted : span >= bestSpan))
+      return;
+    best = start;
+    bestUsed = used;
+    bestWasted = wasted;
+    bestSpan = span;
+  };
+  for (auto first = store.free.begin(); first != store.free.end();) {
+    uintptr_t runEnd = first->first + first->second.bytes;
+    auto next = std::next(first);
+    while (next != store.free.end() && next->first == runEnd && next->second.piece == first->second.piece)
+      runEnd += (next++)->second.bytes;
+    if (runEnd - first->first >= bytes)
+      for (auto it = first; it != next; ++it) {
+        consider(AlignUp(it->first, alignment), first->first, runEnd);
+        if (head && it->second.written && it->first >= head) consider(it->first - head, first->first, runEnd);
+      }
+    first = next;
   }
   return best;
 }
@@ -208,73 +228,130 @@ void GiveBackTail(Store& store, Range it, u64 bytes) {
   Insert(store, start + head, {range.bytes - head, false, range.piece});
 }
 
-// Beyond the budget the largest written ranges give back pages from their ends.
-void KeepWithinBudget(Store& store) {
-  const u64 budget = vo::StoreKeptBudget();
-  while (store.keptBytes > budget) {
+// Beyond `kept` bytes the largest written ranges give back pages from their ends.
+void KeepAtMost(Store& store, u64 kept) {
+  while (store.keptBytes > kept) {
     auto largest = store.free.end();
     for (auto it = store.free.begin(); it != store.free.end(); ++it)
       if (it->second.written && (largest == store.free.end() || it->second.bytes > largest->second.bytes)) largest = it;
     if (largest == store.free.end()) return;
-    GiveBackTail(store, largest, store.keptBytes - budget);
+    GiveBackTail(store, largest, store.keptBytes - kept);
   }
+}
+
+// Records storage handed back as free ranges, a unit at a time: written where its pages hold
+// memory, clean where they were never touched or were given back (the imaginary rows of a
+// transform, the pages a block showed of a source), so that the store counts as kept only the
+// memory that is there, and puts storage about to be written where its pages are. Where the
+// system does not tell, all of it counts as written.
+void InsertAsFound(Store& store, uintptr_t start, u64 bytes, u64 piece) {
+  const u64 page = vo::os::PageSize(), unit = Unit(store);
+  std::vector<u8> resident;
+  try {
+    resident.resize(bytes / page);
+  } catch (const std::bad_alloc&) {
+    return Insert(store, start, {bytes, true, piece});
+  }
+  if (!vo::os::PagesInMemory(reinterpret_cast<void*>(start), bytes, resident.data()))
+    return Insert(store, start, {bytes, true, piece});
+  const uintptr_t end = start + bytes;
+  uintptr_t from = start;  // the start of the range being gathered
+  bool written = false;
+  for (uintptr_t at = start; at < end;) {
+    const uintptr_t next = (at & ~(unit - 1)) + unit < end ? (at & ~(unit - 1)) + unit : end;
+    bool holds = false;  // a unit holds memory when any of its pages does
+    for (uintptr_t p = at; p < next && !holds; p += page) holds = resident[(p - start) / page] != 0;
+    if (at == start) written = holds;
+    if (holds != written) {
+      Insert(store, from, {at - from, written, piece});
+      from = at;
+      written = holds;
+    }
+    at = next;
+  }
+  Insert(store, from, {end - from, written, piece});
+}
+
+// Storage handed back: written storage as found (InsertAsFound), sparse storage as clean. Sparse
+// storage goes back to the system as it comes back, in one
+// request for the whole block (the pages that showed a source with it), and is fresh address
+// space again: the next request finds it clean, and its pages are not held meanwhile. Storage
+// the system would not take back is not handed out again.
+void Return(void* at, u64 bytes, vo::PageUse use) {
+  if (!at || bytes == 0) return;
+  Store& store = StoreFor(use);
+  const auto start = reinterpret_cast<uintptr_t>(at);
+  if (use == vo::PageUse::kSparse) {
+    if (!vo::os::DropPageCopy(at, bytes)) return;
+    if (vo::os::HugePagesByDefault()) vo::os::AvoidHugePages(at, bytes);
+  }
+  Poison(start, bytes, true);
+  std::lock_guard<std::mutex> hold(store.lock);
+  if (use == vo::PageUse::kSparse) Insert(store, start, {bytes, false, PieceOf(store, start)});
+  else InsertAsFound(store, start, bytes, PieceOf(store, start));
+  KeepAtMost(store, vo::StoreKeptBudget());
 }
 
 }  // namespace
 
-void* vo::TakeStorePages(u64 bytes, PageUse use) {
-  if (bytes == 0 || bytes % os::PageSize()) return nullptr;
+void* vo::TakeStorePages(u64 bytes, PageUse use, u64 alignment, u64 head) {
+  const u64 page = os::PageSize();
+  if (alignment < page) alignment = page;
+  if (bytes == 0 || bytes % page || alignment & (alignment - 1) || alignment > os::HugePageSize()) return nullptr;
   Store& store = StoreFor(use);
   std::lock_guard<std::mutex> hold(store.lock);
-  auto it = BestFit(store, bytes);
-  if (it == store.free.end()) {
+  uintptr_t start = BestPlace(store, bytes, alignment, head, use);
+  if (!start) {
     if (!AddPiece(store, bytes)) return nullptr;
-    it = BestFit(store, bytes);
-    if (it == store.free.end()) return nullptr;
+    start = BestPlace(store, bytes, alignment, head, use);
+    if (!start) return nullptr;
   }
-  const uintptr_t start = it->first;
-  const FreeRange range = it->second;
-  const Range clean = CleanAfter(store, it);
-  const u64 written = range.written ? (range.bytes < bytes ? range.bytes : bytes) : 0;
-  if (range.bytes < bytes) {
-    // The request reaches into the clean storage after the written range.
-    const FreeRange after = clean->second;
-    Forget(store, clean);
-    Forget(store, it);
-    if (range.bytes + after.bytes > bytes)
-      Insert(store, start + bytes, {range.bytes + after.bytes - bytes, false, range.piece});
-  } else {
-    Forget(store, it);
-    if (range.bytes > bytes) Insert(store, start + bytes, {range.bytes - bytes, range.written, range.piece});
+  // The free ranges the request takes from: the one it starts in and those after it up to its
+  // end. What lies before and after the request stays free as it was, written or clean; the
+  // written storage inside it is cleared where it must be zero.
+  struct Part {
+    uintptr_t start;
+    FreeRange range;
+  };
+  const uintptr_t end = start + bytes;
+  std::vector<Part> parts, written;  // the free ranges taken from, and the written parts inside the request
+  try {
+    for (auto at = std::prev(store.free.upper_bound(start)); at != store.free.end() && at->first < end; ++at)
+      parts.push_back({at->first, at->second});
+    written.reserve(parts.size());
+  } catch (const std::bad_alloc&) {
+    return nullptr;
   }
-  Piece& piece = store.pieces[range.piece];
-  if (start + bytes - piece.start > piece.used) piece.used = start + bytes - piece.start;
+  for (const Part& part : parts) Forget(store, store.free.find(part.start));
+  for (const Part& part : parts) {
+    const uintptr_t from = part.start, to = from + part.range.bytes;
+    const uintptr_t inFrom = from > start ? from : start, inTo = to < end ? to : end;
+    if (from < start) Insert(store, from, {inFrom - from, part.range.written, part.range.piece});
+    if (to > end) Insert(store, inTo, {to - inTo, part.range.written, part.range.piece});
+    if (part.range.written && inTo > inFrom) written.push_back({inFrom, {inTo - inFrom, true, part.range.piece}});
+  }
+  Piece& piece = store.pieces[parts.front().range.piece];
+  if (end - piece.start > piece.used) piece.used = end - piece.start;
   Poison(start, bytes, false);
   // Zeroed storage taken from written storage is cleared by giving its pages back (the parts of
   // huge pages at its ends are written): pages it leaves untouched then take no memory, and those
   // it writes come back from the pages just given back.
-  if (written && use == PageUse::kZeroed) GiveBack(store, start, written, false);
+  if (use == PageUse::kZeroed) {
+    u64 reused = 0;
+    for (const Part& part : written) {
+      GiveBack(store, part.start, part.range.bytes, false);
+      reused += part.range.bytes;
+    }
+    // Zeroed storage that is not taken from written storage grows the process's memory as it is
+    // written, while the written storage kept serves only storage about to be written: as much
+    // of it goes back (the rows of a transform, made after the scratch of the steps before it).
+    const u64 fresh = bytes - reused;
+    KeepAtMost(store, store.keptBytes > fresh ? store.keptBytes - fresh : 0);
+  }
   return reinterpret_cast<void*>(start);
 }
 
-void vo::ReturnStorePages(void* at, u64 bytes, PageUse use) {
-  if (!at || bytes == 0) return;
-  Store& store = StoreFor(use);
-  const auto start = reinterpret_cast<uintptr_t>(at);
-  // Sparse storage goes back to the system as it comes back, in one request for the whole block
-  // (the pages that showed a source with it), and is fresh address space again: the next request
-  // finds it clean, and its pages are not held meanwhile. Storage the system would not take back
-  // is not handed out again.
-  const bool written = use != PageUse::kSparse;
-  if (!written) {
-    if (!os::DropPageCopy(at, bytes)) return;
-    if (os::HugePagesByDefault()) os::AvoidHugePages(at, bytes);
-  }
-  Poison(start, bytes, true);
-  std::lock_guard<std::mutex> hold(store.lock);
-  Insert(store, start, {bytes, written, PieceOf(store, start)});
-  KeepWithinBudget(store);
-}
+void vo::ReturnStorePages(void* at, u64 bytes, PageUse use) { Return(at, bytes, use); }
 
 bool vo::StorePagesAreHuge(PageUse use) { return OnHugePages(StoreFor(use)); }
 

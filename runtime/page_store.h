@@ -27,9 +27,11 @@ enum class PageUse : u8 {
   kSparse,   // mostly left unwritten: small pages, zero throughout
 };
 
-// `bytes` of storage, a whole number of pages, starting on a page boundary; null when the
-// system gives no more address space.
-void* TakeStorePages(u64 bytes, PageUse use);
+// `bytes` of storage, a whole number of pages, starting on a multiple of `alignment` (a power of
+// two from a page to a huge page; a page for less); null when the system gives no more address
+// space. The first `head` bytes of written storage are not written but given back (a block's
+// head): the store puts written storage it kept past them.
+void* TakeStorePages(u64 bytes, PageUse use, u64 alignment = 0, u64 head = 0);
 // Hands storage that TakeStorePages gave back to the store, with the same size and use. Storage
 // on huge pages is kept for the next request; beyond the store's budget its pages go back to the
 // system. Sparse storage goes back to the system at once, pages shown from a source

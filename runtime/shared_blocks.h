@@ -15,10 +15,6 @@
 
 namespace vo {
 
-namespace os {
-class PageSource;
-}
-
 // From this size on a block lies on pages of its own.
 inline constexpr u64 kSharedBlockOnPages = 128 * 1024;
 
@@ -26,17 +22,20 @@ inline constexpr u64 kSharedBlockOnPages = 128 * 1024;
 // byte is 0, and a large block lies on small pages of which only those written take memory
 // (the zero rows of a node); otherwise the block holds what its memory held and is taken to be
 // written soon from end to end: a large one lies on huge pages where the system gives them.
-void* NewSharedBlock(u64 bytes, bool zeroed);
+// The first `head` bytes of a large block (a whole number of pages) are meant to show values
+// that other blocks show too (PutSharedValues, CopySharedBytes: the axis row of a node): on huge
+// pages they and the block's bookkeeping lie on small pages of their own and the rest of the
+// block starts on a huge page, where the rest fills whole huge pages.
+void* NewSharedBlock(u64 bytes, bool zeroed, u64 head = 0);
 // `count` blocks of `bytes` bytes, each with one holder, into blocks[0..count): made and given
 // back together as far as memory goes (one piece of storage, and the pages that they showed of
 // a source given back in one request when the last of them is let go), so that the 128 rows of
 // the diffusion dimension cost one request each way instead of 128. False (and no block) when
 // memory runs out. Zeroed blocks made together are taken to be read in full later, and lie on
-// huge pages too.
-bool NewSharedBlocks(u64 count, u64 bytes, bool zeroed, void** blocks);
-// Whether the block lies on huge pages: then writing it costs a fault per huge page, and it
-// should not show a source's pages (which would split them).
-bool SharedBlockOnHugePages(const void* block);
+// huge pages too. `head` as for NewSharedBlock.
+bool NewSharedBlocks(u64 count, u64 bytes, bool zeroed, void** blocks, u64 head = 0);
+// The head the block was made with (0 for a small block).
+u64 SharedBlockHead(const void* block);
 // One more holder of the block, which is returned; null stays null.
 void* HoldSharedBlock(const void* block);
 // One holder less: the last one frees the block. Null is ignored.
@@ -75,9 +74,21 @@ void KeepSpanNote(const void* block, const SpanNote& note);
 // Every note of every block is forgotten.
 void ForgetSpanNotes();
 
-// Puts a copy of the source's first `bytes` bytes at `offset` in a large block, as pages shared
-// with the source: `offset` and `bytes` must be whole pages, and a block takes one such copy.
-// False when that cannot be done; the caller then writes the copy itself.
-bool ShowSourcePages(void* block, u64 offset, const os::PageSource& source, u64 bytes);
+// Puts `bytes` bytes of `values` at `offset` in the block. Where they cover whole pages that the
+// block may show shared (its head on huge pages; any whole pages of a large block elsewhere), those
+// pages show the pages of one copy of the values that every block putting the same bytes shows:
+// 128 rows of one axis take the memory of one, and the system copies a page only where a block
+// writes it. The rest is written. A block shows one such span; one it shows elsewhere is given up
+// first, unless the values cover it only in part.
+void PutSharedValues(void* block, u64 offset, const void* values, u64 bytes);
+// Where to read `bytes` bytes at `offset` in the block: where the block shows them shared and has
+// not written them, in the one copy that every block showing them reads, whose pages are mapped
+// once (a read of the block's own shown pages maps them there again, at a fault per few pages);
+// otherwise in the block. Valid while the block lives and nothing is put into it.
+const void* SharedBytesToRead(const void* block, u64 offset, u64 bytes);
+// Copies `bytes` bytes at `fromOffset` in block `from` to `toOffset` in block `to`. Pages that
+// `from` shows shared and has not written since are shown in `to` as well, where it may show
+// them: they are neither read nor written.
+void CopySharedBytes(void* to, u64 toOffset, const void* from, u64 fromOffset, u64 bytes);
 
 }  // namespace vo

@@ -422,7 +422,8 @@ bool BlocksFit(const Acquisition& acq) {
 }
 
 // One block: row 0 the time axis, rows 1 and 2 the real and imaginary values. Every value of the
-// matrix is written here, so its storage is taken unset, on pages about to be written.
+// matrix is written here, so its storage is taken unset, on pages about to be written; the time
+// axis is the same in every block of the set, and lies on the same pages.
 ErrorCode NewBlock(const Acquisition& acq, u64 index, const std::string& name, const u8* values,
                    std::unique_ptr<cVoData>* out) {
   std::unique_ptr<cVoData> block(new (std::nothrow) cVoData(0));
@@ -430,10 +431,10 @@ ErrorCode NewBlock(const Acquisition& acq, u64 index, const std::string& name, c
   block->SetType(DATA_TYPE_BRUKER);
   block->SetFlags(DATA_FID, false);
   const f64 last = acq.xoff + acq.dw * static_cast<f64>(acq.bs - 1);
-  f64* matrix = vo::NewMatrixBlock(vo::BytesOf(3, acq.bs), false);
+  f64* matrix = vo::NewMatrixBlock(vo::BytesOf(3, acq.bs), false, acq.bs);
   if (!matrix) return VO_ERR_ALLOC;
   if (ErrorCode status = block->AllocateOn(matrix, acq.bs, 3, GRID_LIN, acq.xoff, last)) return status;
-  vo::FillGridValues(GRID_LIN, acq.xoff, last, acq.bs, block->RowPointer(0));
+  block->FillAxisRow([&](f64* x) { vo::FillGridValues(GRID_LIN, acq.xoff, last, acq.bs, x); });
   u64 bad = 0;
   if (!bruker::ReadBlockValues(values, acq.bs, acq.dtypa, acq.bytorda == bruker::kBytordaBig, block->RowPointer(1),
                                block->RowPointer(2), &bad))

@@ -64,7 +64,8 @@ T* NewZeroed(u64 n) {
 // used before costs a pass over it.
 // A matrix block that the caller gives (`given`, held for the node) is taken as it is, and
 // released when the arrays cannot be made.
-ErrorCode NewArrays(u64 rows, u64 points, NodeArrays* out, bool zeroMatrix = true, f64* given = nullptr) {
+ErrorCode NewArrays(u64 rows, u64 points, NodeArrays* out, bool zeroMatrix = true, f64* given = nullptr,
+                    u64 sharedAxis = 0) {
   *out = NodeArrays{};
   out->matrix = given;
   const u64 cells = vo::BytesOf(rows, points);
@@ -75,7 +76,7 @@ ErrorCode NewArrays(u64 rows, u64 points, NodeArrays* out, bool zeroMatrix = tru
   }
   try {
     if (!given) {
-      out->matrix = vo::NewMatrixBlock(cells, zeroMatrix);
+      out->matrix = vo::NewMatrixBlock(cells, zeroMatrix, sharedAxis);
       if (!out->matrix) throw std::bad_alloc();
     }
     out->results = NewFilled<f64>(slots, ___NAN);
@@ -134,14 +135,44 @@ ErrorCode LargestOfComplexRow(const cVoData* node, u64 row, bool power, u64 firs
 
 }  // namespace
 
-f64* vo::NewMatrixBlock(u64 cells, bool zeroed) {
-  if (cells > ~u64{0} / sizeof(f64)) return nullptr;
-  return static_cast<f64*>(vo::NewSharedBlock(cells * sizeof(f64), zeroed));
+f64* vo::NewMatrixBlock(u64 cells, bool zeroed, u64 sharedAxis) {
+  if (cells > ~u64{0} / sizeof(f64) || sharedAxis > cells) return nullptr;
+  return static_cast<f64*>(vo::NewSharedBlock(cells * sizeof(f64), zeroed, sharedAxis * sizeof(f64)));
+}
+
+f64* vo::CopyMatrixBlock(const f64* source, u64 cells) {
+  f64* block = NewMatrixBlock(cells, false, vo::SharedBlockHead(source) / sizeof(f64));
+  if (block) vo::CopySharedBytes(block, 0, source, 0, cells * sizeof(f64));
+  return block;
+}
+
+void vo::FillAxisOf(f64* matrix, u64 points, const std::function<void(f64*)>& fill) {
+  if (!matrix || points == 0) return;
+  const u64 bytes = points * sizeof(f64);
+  // A row that the matrix keeps as its own is written where it lies.
+  auto* scratch = vo::SharedBlockHead(matrix) >= bytes ? static_cast<f64*>(vo::NewSharedBlock(bytes, false)) : nullptr;
+  if (!scratch) return fill(matrix);
+  fill(scratch);
+  vo::PutSharedValues(matrix, 0, scratch, bytes);
+  vo::ReleaseSharedBlock(scratch);
 }
 
 u32* vo::NewPointFlagsBlock(u64 points) {
   if (points > ~u64{0} / sizeof(u32)) return nullptr;
   return static_cast<u32*>(vo::NewSharedBlock(points * sizeof(u32), true));
+}
+
+void cVoData::FillAxisRow(const std::function<void(f64*)>& fill) {
+  if (rows) vo::FillAxisOf(matrix, points, fill);
+}
+
+const f64* cVoData::AxisToRead() const {
+  if (!matrix || !rows) return nullptr;
+  return static_cast<const f64*>(vo::SharedBytesToRead(matrix, 0, points * sizeof(f64)));
+}
+
+void cVoData::PutAxisRow(const f64* values) {
+  if (matrix && rows && values) vo::PutSharedValues(matrix, 0, values, points * sizeof(f64));
 }
 
 ErrorCode cVoData::OwnPointFlags() {
@@ -486,16 +517,20 @@ ErrorCode cVoData::ResizePoints(u32 doublings, u64 newPoints) {
   if (newPoints == 0) return 0;
 
   // Every element is written here: the kept points, the grid's continuation in row 0 and
-  // zeros after the kept points of the other rows.
+  // zeros after the kept points of the other rows. Row 0 is the axis, shared with every block
+  // that holds the same.
   NodeArrays fresh;
-  if (ErrorCode status = NewArrays(rows, newPoints, &fresh, false)) return status;
+  if (ErrorCode status = NewArrays(rows, newPoints, &fresh, false, nullptr, rows > 1 ? newPoints : 0)) return status;
   const u64 kept = points < newPoints ? points : newPoints;
-  for (u64 r = 0; r < rows; ++r) {
+  for (u64 r = 1; r < rows; ++r) {
     f64* row = fresh.matrix + r * newPoints;
     CopyReals(row, RowPointer(r), kept);
-    if (r > 0) std::memset(row + kept, 0, (newPoints - kept) * sizeof(f64));
+    std::memset(row + kept, 0, (newPoints - kept) * sizeof(f64));
   }
-  ContinueGrid(fresh.matrix, kept, newPoints, xStart, xEnd - xStart, points);
+  vo::FillAxisOf(fresh.matrix, newPoints, [&](f64* x) {
+    CopyReals(x, AxisToRead(), kept);
+    ContinueGrid(x, kept, newPoints, xStart, xEnd - xStart, points);
+  });
 
   NodeArrays old = TakeArrays(this);
   KillArrays(&old);

@@ -55,13 +55,11 @@ u32* CopyPointFlags(const u32* source, u64 n) {
   return block;
 }
 
-// A copy of a matrix in a block of its own, as CopyBlock copies; null when memory runs out.
+// A copy of a matrix in a block of its own, as CopyBlock copies; null when memory runs out. A
+// matrix that shares its axis is copied with the axis shared (and not read, so not tested).
 f64* CopyMatrix(const f64* source, u64 n) {
-  if (AllBytesZero(source, n * sizeof(f64))) return NewMatrixBlock(n, true);
-  f64* block = NewMatrixBlock(n, false);
-  if (!block) return nullptr;
-  std::memcpy(block, source, n * sizeof(f64));
-  return block;
+  if (!SharedBlockHead(source) && AllBytesZero(source, n * sizeof(f64))) return NewMatrixBlock(n, true);
+  return CopyMatrixBlock(source, n);
 }
 
 struct TypeNameRow {
@@ -260,10 +258,8 @@ void cVoData::CopyFrom(const cVoData& source, bool borrowMatrices) {
 
 ErrorCode cVoData::OwnMatrices() {
   if (matrixBorrowed) {
-    const u64 cells = rows * points;
-    f64* own = NewMatrixBlock(cells, false);
+    f64* own = CopyMatrixBlock(matrix, rows * points);
     if (!own) return VO_ERR_ALLOC;
-    std::memcpy(own, matrix, cells * sizeof(f64));
     ReleaseSharedBlock(matrix);
     matrix = own;
     matrixBorrowed = false;

@@ -7,6 +7,8 @@
 // (imaginary part); rows 1 and 2 lie back to back and form one spectral array.
 #pragma once
 
+#include <functional>
+
 #include "framework/data/asci_pars.h"
 #include "graphics/display_axis.h"
 #include "runtime/lists.h"
@@ -118,6 +120,16 @@ class VO_CLASS cVoData : public cVoListItem, public cVoList {
   ErrorCode AllocateOn(f64* block, u64 newPoints, u64 newRows, u64 grid, f64 start, f64 end);
   ErrorCode AllocateStorage();
   void FreeMatrix();
+  // Row 0 (the axis) := the values, points of them. Where the matrix was made to share its axis
+  // (NewMatrixBlock), the row lies on the pages of every node's axis of the same values: the
+  // axes of the 128 rows of a diffusion dimension take the memory of one.
+  void PutAxisRow(const f64* values);
+  // Row 0 := what `fill` writes at the address it gets (points values), shared as PutAxisRow
+  // shares it.
+  void FillAxisRow(const std::function<void(f64*)>& fill);
+  // Row 0 to read: where it lies on shared pages, their one copy (SharedBytesToRead), which
+  // reading the row in this node would map again; null without a matrix.
+  const f64* AxisToRead() const;
   f64* RowPointer(u64 r) const;
   f64 MatrixValue(u64 point, u64 row, bool scaled);
   ErrorCode SetRow(const f64* values, u64 n, u64 r);
@@ -189,8 +201,16 @@ const char* DataTypeName(u64 code);
 
 // A block for a node's matrix of `cells` values: a shared block (runtime/shared_blocks.h) with
 // one holder, zero with zeroed, otherwise unset; null when memory runs out. Snapshots and
-// plots that show its rows hold it too; ReleaseSharedBlock lets go of it.
-f64* NewMatrixBlock(u64 cells, bool zeroed);
+// plots that show its rows hold it too; ReleaseSharedBlock lets go of it. Its first `sharedAxis`
+// values (row 0, the axis) are meant to be shared with other nodes (PutAxisRow): a block of a
+// large set then keeps them on pages of their own, and its other rows on huge pages.
+f64* NewMatrixBlock(u64 cells, bool zeroed, u64 sharedAxis = 0);
+// A copy of a matrix block of `cells` values in a block of its own, which shows the axis the
+// source shows shared without reading it; null when memory runs out.
+f64* CopyMatrixBlock(const f64* source, u64 cells);
+// The axis of a matrix block of rows of `points` values := what `fill` writes, shared where the
+// block was made to share it (cVoData::FillAxisRow).
+void FillAxisOf(f64* matrix, u64 points, const std::function<void(f64*)>& fill);
 
 // A zero block for a node's point flags, shared as the matrix is; null when memory runs out.
 u32* NewPointFlagsBlock(u64 points);

@@ -35,15 +35,16 @@ u64 DoubledCount(u64 n, u64 e) {
 }
 
 // A block whose matrix a script run borrows from the snapshot behind it (the first step of a
-// run) gets a matrix of its own, written from the borrowed one: row 0 as it is, the other rows
-// scaled on the way, with the products an in-place scaling makes; the borrowed matrix is only
-// read. Nothing changes when memory runs out.
+// run) gets a matrix of its own, written from the borrowed one: row 0 as it is (shared with it
+// where the borrowed one shares its axis), the other rows scaled on the way, with the products
+// an in-place scaling makes; the borrowed matrix is only read. Nothing changes when memory runs
+// out.
 ErrorCode ScaleIntoOwnMatrix(cVoData* node, f64 scale) {
   const u64 n = node->points;
   const u64 cells = vo::BytesOf(node->rows, n);
-  f64* own = vo::NewMatrixBlock(cells, false);
+  f64* own = vo::NewMatrixBlock(cells, false, vo::SharedBlockHead(node->matrix) / sizeof(f64));
   if (!own) return VO_ERR_ALLOC;
-  std::memcpy(own, node->RowPointer(0), n * sizeof(f64));
+  vo::CopySharedBytes(own, 0, node->matrix, 0, n * sizeof(f64));
   for (u64 r = 1; r < node->rows; ++r)
     if (ErrorCode status = RArrMulConst(n, node->RowPointer(r), own + r * n, scale)) {
       vo::ReleaseSharedBlock(own);
@@ -139,7 +140,7 @@ ErrorCode vo::GroupDelayStep(cVoData* node, Evp* task) {
 ErrorCode vo::ApodizePrePass(cVoData* node, Evp* task) {
   if (task->mode != APOD_STANNING) return 0;
   if (ErrorCode status = RequireSignalRows(node)) return status;
-  const f64* x = node->RowPointer(0);
+  const f64* x = node->AxisToRead();
   task->decay = SArrMeanDecayInPhysicalUnits(node->points, node->RowPointer(1), x[0], x[node->points - 1], nullptr);
   return 0;
 }
@@ -160,7 +161,7 @@ ErrorCode Apodize(cVoData* node, Evp* task, ApodizationWindows* windows) {
   // the Stanning window would quietly fall back to the whole record: refuse instead.
   if (task->mode == APOD_STANNING && rIsNAN(task->decay)) return VO_ERR_MISSING_PARAMETERS;
 
-  const f64* x = node->RowPointer(0);
+  const f64* x = node->AxisToRead();
   constexpr u64 kP0 = vo::FieldItem(vo::kApodizeFields, "p0"), kP1 = vo::FieldItem(vo::kApodizeFields, "p1");
   const f64 params[2] = {GetEvpParameterAsReal(task, kP0),
                          task->mode == APOD_STANNING ? task->decay : GetEvpParameterAsReal(task, kP1)};

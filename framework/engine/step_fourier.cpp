@@ -26,7 +26,7 @@ void FillPointAxis(cVoData* node) {
   const f64 last = static_cast<f64>(node->points - 1);
   node->xStart = 0.0;
   node->xEnd = last;
-  RArrGridFill(GRID_LIN, 0.0, last, node->points, node->RowPointer(0));
+  node->FillAxisRow([&](f64* x) { RArrGridFill(GRID_LIN, 0.0, last, node->points, x); });
 }
 
 // The spectrum's ppm axis from the frequencies of its set.
@@ -68,7 +68,7 @@ void SetTimeAxis(cVoData* node) {
   const f64 dwell = owner->parameters.GetReal("DW");
   node->xStart = start;
   node->xEnd = start + dwell * static_cast<f64>(node->points - 1);
-  RArrGridFill(GRID_LIN, node->xStart, node->xEnd, node->points, node->RowPointer(0));
+  node->FillAxisRow([&](f64* x) { RArrGridFill(GRID_LIN, node->xStart, node->xEnd, node->points, x); });
   node->SetXDisplay(DisplayAxis{1.0, 0.0, kSecondsUnit});
 }
 

@@ -24,7 +24,6 @@
 #include "realarray/rmat.h"
 #include "runtime/format_engine.h"
 #include "runtime/memory.h"
-#include "runtime/os/pages.h"
 #include "runtime/shared_blocks.h"
 #include "runtime/number_text.h"
 #include "runtime/strings.h"
@@ -281,8 +280,6 @@ using NodePtr = std::unique_ptr<cVoData>;
 // signal columns and the display transform taken over from the first gradient block.
 struct RowTemplate {
   f64* pointAxis = nullptr;  // n values 0, 1, ..., n - 1
-  // The point axis on pages that every row can show (where the rows do not lie on huge pages).
-  os::PageSource pages;
   std::vector<ColumnRun> runs;
   DisplayAxis display;   // its unit is `unit`
   char* unit = nullptr;  // owned copy of the x-unit text
@@ -292,32 +289,15 @@ struct RowTemplate {
   }
 };
 
-// A new row's matrix, zero already, gets its point axis. Rows on huge pages have it written: a
-// fault takes a whole huge page, zeroed, so the rows cost a fault per few rows and are read
-// later without any. Elsewhere a row shows the template's pages, which the system copies only
-// where a row is written: 128 rows of a large spectrum neither write 128 copies of the point
-// axis nor take memory for them. Only the axis is shown: the real and imaginary rows stay the
-// row's own untouched pages, since a value written into a shown page costs the system a copy of
-// that page, several times a fresh page's fault. What the pages do not cover (or all of it,
-// where the system cannot share pages) is written.
-void PutRowContents(const RowTemplate& shape, u64 n, cVoData* row) {
-  const u64 page = os::PageSize();
-  const u64 axisBytes = n * sizeof(f64);
-  u64 shown = shape.pages.Valid() ? axisBytes / page * page : 0;
-  if (shown && !ShowSourcePages(row->matrix, 0, shape.pages, shown)) shown = 0;
-  if (shown >= axisBytes) return;
-  auto* matrix = reinterpret_cast<u8*>(row->matrix);
-  std::memcpy(matrix + shown, reinterpret_cast<const u8*>(shape.pointAxis) + shown, axisBytes - shown);
-}
-
 // One new row of the diffusion dimension on a zero matrix block it takes over, on the point axis
 // of the spectra, all 0 in its real and imaginary rows until the transform puts its values at
-// the kept columns.
+// the kept columns. The axis lies on the pages of the spectra's axis (the point axis too): 128
+// rows of a large spectrum neither write 128 copies of it nor take memory for them.
 ErrorCode NewDiffusionRow(const RowTemplate& shape, u64 n, f64* matrix, NodePtr* out) {
   NodePtr row(new cVoData(0));
   if (ErrorCode status = row->AllocateOn(matrix, n, kSignalRows, GRID_LIN, 0.0, static_cast<f64>(n - 1)))
     return status;
-  PutRowContents(shape, n, row.get());
+  row->PutAxisRow(shape.pointAxis);
   row->SetXDisplay(shape.display);
   row->SetFlags(DATA_VIZA, false);
   *out = std::move(row);
@@ -461,12 +441,12 @@ ErrorCode vo::VizaStep(cVoData* set, Evp* task) {
   RowsSink sink{&shape.runs, {}};
   sink.realRows.reserve(settings.trialCount);
   // The rows' matrices are made together and given back together: one request for their pages
-  // each way. A block not yet taken by a row is released on the way out.
+  // each way. Their axes are shared; the real and imaginary rows lie on pages of their own, so
+  // that the imaginary rows, zero, are never touched here. A block not yet taken by a row is
+  // released on the way out.
   std::vector<void*> matrices(settings.trialCount);
   const u64 rowBytes = kSignalRows * n * sizeof(f64);
-  if (!NewSharedBlocks(settings.trialCount, rowBytes, true, matrices.data())) return VO_ERR_ALLOC;
-  if (rowBytes >= kSharedBlockOnPages && !SharedBlockOnHugePages(matrices[0]))
-    shape.pages.Create(shape.pointAxis, n * sizeof(f64));
+  if (!NewSharedBlocks(settings.trialCount, rowBytes, true, matrices.data(), n * sizeof(f64))) return VO_ERR_ALLOC;
   struct Untaken {
     std::vector<void*>* blocks;
     u64 next = 0;

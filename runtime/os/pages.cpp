@@ -128,6 +128,13 @@ void vo::os::ReleaseAddressSpace(void* start, u64 bytes) {
   if (start && bytes) munmap(start, bytes);
 }
 
+bool vo::os::PagesInMemory(const void* at, u64 bytes, u8* resident) {
+  if (!at || reinterpret_cast<uintptr_t>(at) % PageSize() || bytes % PageSize()) return false;
+  if (mincore(const_cast<void*>(at), bytes, resident) != 0) return false;
+  for (u64 i = 0; i < bytes / PageSize(); ++i) resident[i] &= 1;
+  return true;
+}
+
 void vo::os::GiveBackPages(void* block, u64 bytes, u64 unit) {
   const uintptr_t first = reinterpret_cast<uintptr_t>(block);
   const uintptr_t start = (first + unit - 1) & ~(unit - 1), end = (first + bytes) & ~(unit - 1);
@@ -136,16 +143,20 @@ void vo::os::GiveBackPages(void* block, u64 bytes, u64 unit) {
 
 // ---- Pages shown in many places --------------------------------------------------------------
 
-vo::os::PageSource::~PageSource() {
+vo::os::PageSource::~PageSource() { Close(); }
+
+void vo::os::PageSource::Close() {
+  if (view_) munmap(const_cast<void*>(view_), bytes_);
   if (handle_ >= 0) close(handle_);
+  handle_ = -1;
+  bytes_ = 0;
+  view_ = nullptr;
 }
 
 // The contents live in a file in memory (no path, gone with its last mapping); its length is
 // a whole number of pages, so the last page reads as zeros past the contents.
 bool vo::os::PageSource::Create(const void* contents, u64 bytes, u64 length) {
-  if (handle_ >= 0) close(handle_);
-  handle_ = -1;
-  bytes_ = 0;
+  Close();
   const int fd = memfd_create("velmora-pages", MFD_CLOEXEC);
   if (fd < 0) return false;
   const u64 page = PageSize();
@@ -157,12 +168,14 @@ bool vo::os::PageSource::Create(const void* contents, u64 bytes, u64 length) {
     if (n <= 0) written = false;
     else done += static_cast<u64>(n);
   }
-  if (!written) {
+  void* view = written ? mmap(nullptr, padded, PROT_READ, MAP_SHARED, fd, 0) : MAP_FAILED;
+  if (view == MAP_FAILED) {
     close(fd);
     return false;
   }
   handle_ = fd;
   bytes_ = padded;
+  view_ = view;
   return true;
 }
 
@@ -179,4 +192,26 @@ bool vo::os::PageSource::MapCopy(void* at, u64 bytes) const {
 bool vo::os::DropPageCopy(void* at, u64 bytes) {
   if (!at || bytes == 0) return true;
   return mmap(at, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0) == at;
+}
+
+// /proc/self/pagemap holds a word per page: bit 63 present, bit 62 swapped, bit 61 a page of a
+// file (or shared), which a page of the source stays until written; written, it is the block's
+// own anonymous page. A page not present was never touched and shows the source when read.
+bool vo::os::PagesShowSourceStill(const void* at, u64 bytes) {
+  static const int pagemap = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+  const u64 page = PageSize();
+  if (pagemap < 0 || !at || reinterpret_cast<uintptr_t>(at) % page || bytes % page) return false;
+  constexpr u64 kPresent = u64{1} << 63, kSwapped = u64{1} << 62, kFilePage = u64{1} << 61;
+  constexpr u64 kBatch = 512;
+  u64 words[kBatch];
+  const u64 first = reinterpret_cast<uintptr_t>(at) / page, count = bytes / page;
+  for (u64 done = 0; done < count;) {
+    const u64 n = count - done < kBatch ? count - done : kBatch;
+    const ssize_t got = pread(pagemap, words, n * sizeof(u64), static_cast<off_t>((first + done) * sizeof(u64)));
+    if (got != static_cast<ssize_t>(n * sizeof(u64))) return false;
+    for (u64 i = 0; i < n; ++i)
+      if ((words[i] & kSwapped) || ((words[i] & kPresent) && !(words[i] & kFilePage))) return false;
+    done += n;
+  }
+  return true;
 }

@@ -50,6 +50,10 @@ void AvoidHugePages(void* block, u64 bytes);
 // has none. ReleaseAddressSpace gives it back.
 void* ReserveAddressSpace(u64 bytes, u64 alignment);
 void ReleaseAddressSpace(void* start, u64 bytes);
+// Whether the pages of [at, at + bytes) (whole pages) hold memory: resident[i] for page i, false
+// for a page never touched or given back. False (and nothing told) where the system does not
+// tell.
+bool PagesInMemory(const void* at, u64 bytes, u8* resident);
 // Gives the whole units (pages or huge pages) inside [block, block + bytes) back to the system;
 // they read as zero afterwards. Giving back a part of a huge page would split it.
 void GiveBackPages(void* block, u64 bytes, u64 unit);
@@ -70,6 +74,10 @@ class PageSource {
   // `bytes`); false (and no source) when the system offers none.
   bool Create(const void* contents, u64 bytes, u64 length = 0);
   bool Valid() const { return handle_ >= 0; }
+  // The contents, to read (compare) in one place of their own; null without a source.
+  const void* Contents() const { return view_; }
+  // The length in bytes, a whole number of pages.
+  u64 Length() const { return bytes_; }
   // Puts a copy of the source's first `bytes` bytes, a whole number of pages, at `at`, which
   // lies on a page boundary inside a block of the caller's own. False when that cannot be
   // done; the pages at `at` then hold zeros or what they held, and the caller writes the copy
@@ -77,8 +85,11 @@ class PageSource {
   bool MapCopy(void* at, u64 bytes) const;
 
  private:
+  void Close();
+
   int handle_ = -1;
   u64 bytes_ = 0;
+  const void* view_ = nullptr;
 };
 
 // Turns the whole pages [at, at + bytes) that MapCopy filled back into ordinary memory (zero
@@ -87,5 +98,11 @@ class PageSource {
 // refused: the pages are then still a copy, which a cleared block could show again, and the
 // block must not be handed out again.
 bool DropPageCopy(void* at, u64 bytes);
+
+// Whether the whole pages [at, at + bytes), which MapCopy filled, still show the source: no page
+// of them was written since (a page written is a copy of the block's own). Asks the system's page
+// table, without reading the pages (a read would map them in this place). False where the system
+// does not tell.
+bool PagesShowSourceStill(const void* at, u64 bytes);
 
 }  // namespace vo::os

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "framework/data/vo_data.h"
@@ -452,6 +453,36 @@ TEST(NodeMatrix, ResizePointsWritesTheZerosOfEveryRowButTheGrid) {
     for (u64 r = 1; r < rows; ++r)
       for (u64 k = 0; k < 32; ++k) ASSERT_EQ(node.RowPointer(r)[k], k < 8 ? 10.0 * r + k : 0.0) << r << " " << k;
   }
+}
+
+// Zero filled to a large size, nodes of the same grid share the pages of their axis: they read
+// one copy of it, and a copy of a node that writes its axis changes its own alone.
+TEST(NodeMatrix, ResizedLargeNodesShareTheirAxisUntilOneWritesIt) {
+  const u64 points = 131072;  // an axis of 1 MiB, rows 1 and 2 of 2 MiB
+  cVoData first, second;
+  MakeNode(&first, 3, points / 2);
+  MakeNode(&second, 3, points / 2);
+  ASSERT_EQ(first.ResizePoints(1, 0), 0u);
+  ASSERT_EQ(second.ResizePoints(1, 0), 0u);
+  EXPECT_EQ(first.AxisToRead(), second.AxisToRead());
+  EXPECT_NE(first.AxisToRead(), first.RowPointer(0));
+  for (u64 k = 0; k < points; ++k) ASSERT_EQ(first.RowPointer(0)[k], static_cast<f64>(k)) << k;
+  EXPECT_EQ(first.RowPointer(1)[1], 11.0);
+  EXPECT_EQ(first.RowPointer(2)[points - 1], 0.0);
+
+  // A copy of its own, from a borrowing copy (a snapshot's) and from a deep one.
+  std::unique_ptr<cVoData> borrowing(cVoData::NewBorrowingCopy(first));
+  ASSERT_EQ(borrowing->OwnMatrices(), 0u);
+  cVoData deep(first);
+  for (cVoData* copy : {borrowing.get(), &deep}) {
+    EXPECT_EQ(copy->AxisToRead(), first.AxisToRead());  // copied without reading the axis
+    EXPECT_EQ(std::memcmp(copy->RowPointer(0), first.RowPointer(0), 3 * points * sizeof(f64)), 0);
+    copy->RowPointer(0)[3] = -1.0;
+    EXPECT_EQ(copy->AxisToRead(), copy->RowPointer(0));
+    EXPECT_EQ(copy->AxisToRead()[3], -1.0);
+  }
+  EXPECT_EQ(first.RowPointer(0)[3], 3.0);
+  EXPECT_EQ(second.AxisToRead()[3], 3.0);
 }
 
 TEST(NodeMatrix, ResizePointsToFewerKeepsTheFirstValues) {

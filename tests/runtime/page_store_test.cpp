@@ -114,6 +114,26 @@ TEST(PageStore, KeptStorageStaysWithinTheBudget) {
   vo::ReleaseStoreKeptPages();
 }
 
+// Storage is aligned as asked, and counted as kept only where its pages hold memory: storage
+// handed back with pages never written keeps none of them.
+TEST(PageStore, StorageIsAlignedAndKeptOnlyWhereItHoldsMemory) {
+  const u64 huge = vo::os::HugePageSize();
+  vo::ReleaseStoreKeptPages();
+  auto* block = static_cast<u8*>(vo::TakeStorePages(4 * huge, vo::PageUse::kWritten, huge));
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % huge, 0u);
+  std::memset(block, 0x42, huge);
+  vo::ReturnStorePages(block, 4 * huge, vo::PageUse::kWritten);
+  EXPECT_EQ(vo::StoreKeptBytes(), huge);
+  auto* again = static_cast<u8*>(vo::TakeStorePages(huge, vo::PageUse::kWritten, huge));
+  EXPECT_EQ(again, block);  // where the pages are
+  EXPECT_EQ(again[huge - 1], 0x42);
+  vo::ReturnStorePages(again, huge, vo::PageUse::kWritten);
+  vo::ReleaseStoreKeptPages();
+  EXPECT_EQ(vo::TakeStorePages(huge, vo::PageUse::kWritten, 3 * vo::os::PageSize()), nullptr);
+  EXPECT_EQ(vo::TakeStorePages(huge, vo::PageUse::kWritten, 2 * huge), nullptr);
+}
+
 TEST(PageStore, RefusesWhatIsNoWholeNumberOfPages) {
   EXPECT_EQ(vo::TakeStorePages(0, vo::PageUse::kWritten), nullptr);
   EXPECT_EQ(vo::TakeStorePages(vo::os::PageSize() + 8, vo::PageUse::kSparse), nullptr);

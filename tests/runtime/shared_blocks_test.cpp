@@ -1,6 +1,6 @@
 // Shared blocks: a block lives as long as its last holder, a zeroed block reads as zero however
-// its memory was used before, and pages shown from a source are the source's contents, copied
-// only where a block writes them and gone with the block.
+// its memory was used before, and values put shared lie on pages of one copy, copied only where
+// a block writes them and gone with the block.
 #include "runtime/shared_blocks.h"
 
 #include <gtest/gtest.h>
@@ -42,9 +42,10 @@ TEST(SharedBlocks, LiveAsLongAsTheirLastHolder) {
 }
 
 // Large blocks start on a page; a zeroed one is zero also when its memory held other bytes or
-// showed a source's pages before.
+// showed shared values before.
 TEST(SharedBlocks, ZeroedBlocksAreZeroWhateverTheMemoryHeldBefore) {
   const u64 page = vo::os::PageSize();
+  const std::vector<u8> ones(page, 1);
   for (u64 bytes : {u64{100}, u64{300} * 1024, u64{2} * 1024 * 1024 + 24}) {
     for (int round = 0; round < 3; ++round) {
       auto* used = static_cast<u8*>(vo::NewSharedBlock(bytes, false));
@@ -52,10 +53,8 @@ TEST(SharedBlocks, ZeroedBlocksAreZeroWhateverTheMemoryHeldBefore) {
       std::memset(used, 0xFF, bytes);
       if (bytes >= vo::kSharedBlockOnPages) {
         EXPECT_EQ(reinterpret_cast<uintptr_t>(used) % page, 0u);
-        vo::os::PageSource source;
-        std::vector<u8> ones(page, 1);
-        ASSERT_TRUE(source.Create(ones.data(), ones.size()));
-        EXPECT_TRUE(vo::ShowSourcePages(used, page, source, page));
+        vo::PutSharedValues(used, page, ones.data(), page);
+        EXPECT_EQ(used[page], 1);
       }
       vo::ReleaseSharedBlock(used);
       auto* block = static_cast<u8*>(vo::NewSharedBlock(bytes, true));
@@ -93,16 +92,14 @@ TEST(SharedBlocks, LargeBlocksAreKeptForTheNextLargeBlocks) {
   EXPECT_EQ(vo::RetainedBlockBytes(), 0u);
 }
 
-// Blocks made together have a holder count each and live on while any of them is held; the
-// last one let go gives back the storage of all, and the pages they showed of a source first:
-// the next group of their size, taken from that storage, is zero throughout.
-TEST(SharedBlocks, BlocksMadeTogetherAreGivenBackTogether) {
+// Blocks made together have a holder count each and go back each as its last holder lets go,
+// the values they showed shared with it: the next blocks made in that storage are zero
+// throughout.
+TEST(SharedBlocks, BlocksMadeTogetherLiveEachAsLongAsItsHolders) {
   vo::ReleaseRetainedBlocks();
   const u64 page = vo::os::PageSize();
   const u64 bytes = 3 * 16 * page, count = 5;
-  std::vector<u8> ones(bytes, 1);
-  vo::os::PageSource source;
-  ASSERT_TRUE(source.Create(ones.data(), bytes));
+  const std::vector<u8> ones(2 * page, 1);
   for (int round = 0; round < 2; ++round) {
     std::vector<void*> blocks(count);
     ASSERT_TRUE(vo::NewSharedBlocks(count, bytes, true, blocks.data()));
@@ -111,17 +108,14 @@ TEST(SharedBlocks, BlocksMadeTogetherAreGivenBackTogether) {
       EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % page, 0u);
       EXPECT_TRUE(AllZero(b, bytes)) << "round " << round << " block " << i;
       EXPECT_EQ(vo::SharedBlockHolders(b), 1u);
-      EXPECT_TRUE(vo::ShowSourcePages(b, page, source, 2 * page));
+      vo::PutSharedValues(b, page, ones.data(), ones.size());
       b[bytes - 1] = static_cast<u8>(i + 7);
     }
     const void* plot = vo::HoldSharedBlock(blocks[2]);
-    const u64 kept = vo::RetainedBlockBytes();
     for (void* b : blocks) vo::ReleaseSharedBlock(b);
-    EXPECT_EQ(vo::RetainedBlockBytes(), kept) << "one block is still held";
     EXPECT_EQ(static_cast<const u8*>(plot)[page], 1);
     EXPECT_EQ(static_cast<const u8*>(plot)[bytes - 1], 9);
     vo::ReleaseSharedBlock(plot);
-    EXPECT_GT(vo::RetainedBlockBytes(), kept + count * bytes - 1);
   }
   vo::ReleaseRetainedBlocks();
   void* small[3];
@@ -132,40 +126,100 @@ TEST(SharedBlocks, BlocksMadeTogetherAreGivenBackTogether) {
   }
 }
 
-// Several blocks show one source: each reads its contents, also after the source is closed, and
-// a write changes only the block written.
-TEST(SharedBlocks, SourcePagesAreCopiedOnlyWhereWritten) {
-  const u64 page = vo::os::PageSize();
-  const u64 n = 16 * page / sizeof(f64);  // three rows of it make a large block
-  std::vector<f64> axis(n);
-  for (u64 i = 0; i < n; ++i) axis[i] = static_cast<f64>(i);
-  std::vector<f64*> rows;
-  {
-    vo::os::PageSource source;
-    ASSERT_TRUE(source.Create(axis.data(), n * sizeof(f64)));
-    for (int k = 0; k < 3; ++k) {
-      auto* block = static_cast<f64*>(vo::NewSharedBlock(3 * n * sizeof(f64), true));
+// Blocks whose first 256 KiB (their head) are meant to show shared values, followed by a huge
+// page of their own, and values for the head and three more.
+struct HeadBlocks {
+  static constexpr u64 kHead = 256 * 1024, n = kHead / sizeof(f64) + 3;
+  const u64 bytes = kHead + vo::os::HugePageSize();
+  std::vector<f64> values;
+  std::vector<f64*> blocks;
+  HeadBlocks(u64 count, bool zeroed) : values(n) {
+    for (u64 i = 0; i < n; ++i) values[i] = static_cast<f64>(i) + 0.25;
+    for (u64 k = 0; k < count; ++k) blocks.push_back(static_cast<f64*>(vo::NewSharedBlock(bytes, zeroed, kHead)));
+  }
+  ~HeadBlocks() {
+    for (f64* block : blocks) vo::ReleaseSharedBlock(block);
+  }
+  bool Shared(const f64* block, u64 offset = 0) const {
+    return vo::SharedBytesToRead(block, offset, sizeof(f64)) != block + offset / sizeof(f64);
+  }
+};
+
+// Blocks that put the same values show one copy of the whole pages of their heads, which each
+// reads as its own; a write changes only the block written, and the values beyond are written.
+TEST(SharedBlocks, PutValuesAreSharedAndCopiedOnlyWhereWritten) {
+  for (bool zeroed : {true, false}) {
+    SCOPED_TRACE(zeroed);
+    HeadBlocks set(3, zeroed);
+    for (f64* block : set.blocks) {
       ASSERT_NE(block, nullptr);
-      block[n] = 7.0;  // beyond the shown pages
-      ASSERT_TRUE(vo::ShowSourcePages(block, 0, source, n * sizeof(f64)));
-      rows.push_back(block);
+      block[set.n + 10] = 7.0;
+      vo::PutSharedValues(block, 0, set.values.data(), set.n * sizeof(f64));
     }
-    EXPECT_FALSE(vo::ShowSourcePages(rows[0], 0, source, n * sizeof(f64)));  // one copy per block
-    EXPECT_FALSE(vo::ShowSourcePages(rows[0], 8, source, page));             // not on a page
+    const void* copy = vo::SharedBytesToRead(set.blocks[0], 8, 16);
+    for (f64* block : set.blocks) EXPECT_EQ(vo::SharedBytesToRead(block, 8, 16), copy);
+    EXPECT_TRUE(set.Shared(set.blocks[0], 8));
+    EXPECT_FALSE(set.Shared(set.blocks[0], HeadBlocks::kHead));  // beyond the head: written
+    set.blocks[1][5] = -1.0;
+    EXPECT_FALSE(set.Shared(set.blocks[1]));  // its page is its own now
+    for (u64 k = 0; k < set.blocks.size(); ++k) {
+      for (u64 i = 0; i < set.n; ++i)
+        ASSERT_EQ(set.blocks[k][i], (k == 1 && i == 5) ? -1.0 : set.values[i]) << k << " " << i;
+      EXPECT_EQ(set.blocks[k][set.n + 10], 7.0);
+    }
+    // Other values put over them take their place in that block alone.
+    std::vector<f64> other(set.n, 3.5);
+    vo::PutSharedValues(set.blocks[2], 0, other.data(), set.n * sizeof(f64));
+    EXPECT_EQ(set.blocks[2][0], 3.5);
+    EXPECT_EQ(set.blocks[0][0], 0.25);
+    EXPECT_TRUE(set.Shared(set.blocks[2]));
   }
-  rows[1][5] = -1.0;
-  for (u64 k = 0; k < rows.size(); ++k) {
-    for (u64 i = 0; i < n; ++i) ASSERT_EQ(rows[k][i], (k == 1 && i == 5) ? -1.0 : axis[i]) << k << " " << i;
-    EXPECT_EQ(rows[k][n], 7.0);
-    EXPECT_EQ(rows[k][2 * n], 0.0);
-  }
-  for (f64* block : rows) vo::ReleaseSharedBlock(block);
-  // A small block has no pages of its own to show.
-  void* small = vo::NewSharedBlock(64, true);
-  vo::os::PageSource source;
-  ASSERT_TRUE(source.Create(axis.data(), page));
-  EXPECT_FALSE(vo::ShowSourcePages(small, 0, source, page));
+  // A small block has no pages of its own: the values are written.
+  std::vector<f64> values(64, 2.0);
+  auto* small = static_cast<f64*>(vo::NewSharedBlock(64 * sizeof(f64), true));
+  vo::PutSharedValues(small, 0, values.data(), 64 * sizeof(f64));
+  EXPECT_EQ(small[63], 2.0);
+  EXPECT_EQ(vo::SharedBytesToRead(small, 0, 8), small);
   vo::ReleaseSharedBlock(small);
+}
+
+// A copy of a block shows what the block shows shared, unread, as long as the block did not
+// write it; otherwise it gets the block's values.
+TEST(SharedBlocks, CopiesShowWhatTheBlockShowsUnwritten) {
+  HeadBlocks set(4, false);
+  for (u64 k : {0, 1}) {
+    for (u64 i = set.n; i < set.bytes / sizeof(f64); ++i) set.blocks[k][i] = static_cast<f64>(i);
+    vo::PutSharedValues(set.blocks[k], 0, set.values.data(), set.n * sizeof(f64));
+  }
+  set.blocks[1][2] = -2.0;
+  for (u64 k : {0, 1}) {
+    f64* copy = set.blocks[k + 2];
+    vo::CopySharedBytes(copy, 0, set.blocks[k], 0, set.bytes);
+    EXPECT_EQ(std::memcmp(copy, set.blocks[k], set.bytes), 0) << k;
+    EXPECT_EQ(set.Shared(copy), k == 0) << k;
+  }
+}
+
+// On huge pages a block made with a head has the rest of its bytes from a huge page on, so the
+// head shows shared values without splitting one, while the rest keeps its own huge pages.
+TEST(SharedBlocks, AHeadLiesApartFromTheRestOnHugePages) {
+  const u64 huge = vo::os::HugePageSize(), head = huge / 2;
+  std::vector<u8> values(head, 9);
+  for (u64 rest : {huge, 2 * huge}) {
+    auto* block = static_cast<u8*>(vo::NewSharedBlock(head + rest, false, head));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(vo::SharedBlockHead(block), head);
+    vo::PutSharedValues(block, 0, values.data(), head);
+    EXPECT_NE(vo::SharedBytesToRead(block, 0, head), block);
+    vo::ReleaseSharedBlock(block);
+    if (!vo::os::HugePagesOnRequest()) continue;
+    block = static_cast<u8*>(vo::NewSharedBlock(head + rest, false, head));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block + head) % huge, 0u);
+    vo::PutSharedValues(block, head, values.data(), head);  // the rest keeps its huge pages
+    EXPECT_EQ(vo::SharedBytesToRead(block, head, head), block + head);
+    EXPECT_EQ(block[head + 1], 9);
+    vo::ReleaseSharedBlock(block);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 
 #include <cstdlib>
@@ -73,6 +74,36 @@ TEST(PageSource, DroppedCopiesClearToZero) {
   vo::os::ClearBlock(block, bytes);
   EXPECT_TRUE(AllZero(block, bytes));
   std::free(area);
+}
+
+// The page tables tell which pages hold memory, and which of a source's copy still show it: a
+// page written becomes the block's own.
+TEST(PageSource, PagesTellWhetherTheyHoldMemoryAndShowTheSourceStill) {
+  const u64 page = vo::os::PageSize(), bytes = 8 * page;
+  void* area = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(area, MAP_FAILED);
+  auto* block = static_cast<u8*>(area);
+  std::vector<u8> resident(8, 9);
+  block[page] = 1;
+  ASSERT_TRUE(vo::os::PagesInMemory(block, bytes, resident.data()));
+  EXPECT_EQ(resident[1], 1);
+  EXPECT_EQ(resident[6], 0);  // never touched
+  EXPECT_FALSE(vo::os::PagesInMemory(block, page + 8, resident.data()));
+
+  std::vector<u8> twos(bytes, 2);
+  vo::os::PageSource source;
+  ASSERT_TRUE(source.Create(twos.data(), bytes));
+  EXPECT_EQ(source.Length(), bytes);
+  EXPECT_EQ(static_cast<const u8*>(source.Contents())[bytes - 1], 2);
+  ASSERT_TRUE(source.MapCopy(block, bytes));
+  EXPECT_TRUE(vo::os::PagesShowSourceStill(block, bytes));
+  EXPECT_EQ(block[page], 2);  // a read maps the source's page
+  EXPECT_TRUE(vo::os::PagesShowSourceStill(block, bytes));
+  block[5 * page] = 7;
+  EXPECT_FALSE(vo::os::PagesShowSourceStill(block, bytes));
+  EXPECT_TRUE(vo::os::PagesShowSourceStill(block, 5 * page));
+  EXPECT_FALSE(vo::os::PagesShowSourceStill(block + 1, page));  // not on a page
+  munmap(area, bytes);
 }
 
 // A large zeroed block handed out again after one of its size held other bytes is zero: the
