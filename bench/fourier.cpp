@@ -6,7 +6,8 @@
 // which put ours into its aligned copy in some repetitions and not in others); ours is timed a
 // second time 16 bytes off a line,
 // where a malloc block, and so a spectral array of the library, usually starts: its widest
-// vector loads would straddle two lines there, and it works in an aligned copy instead. Ratios
+// vector loads would straddle two lines there, and it works in aligned memory instead, which
+// its first pass reads the points into and its last writes them back from. Ratios
 // are of CPU time, which a busy machine disturbs less.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>

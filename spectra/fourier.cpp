@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "scalar/elementary.h"
@@ -152,7 +153,9 @@ const Plan& PlanFor(u64 n) {
 
 // ---- Kernels ----
 
-// The real and the imaginary parts of the points a pass works on, in place.
+// The real and the imaginary parts of the points a pass reads or writes. A pass reads from one
+// Split and writes to another at the same offsets: the first pass of a transform off a line
+// reads the caller's points and writes the aligned work; every other pass works in place.
 struct Split {
   f64* re;
   f64* im;
@@ -164,6 +167,17 @@ template <class V>
 [[gnu::always_inline]] inline V AlternatingSigns() {
   static constexpr f64 kSigns[8] = {1, -1, 1, -1, 1, -1, 1, -1};
   return Load<V>(kSigns);
+}
+
+// The last S lanes of `before`, then the first L - S of `after`.
+template <u64 S, class V, std::size_t... Lane>
+[[gnu::always_inline]] inline V JoinLanes(V before, V after, std::index_sequence<Lane...>) {
+  return __builtin_shufflevector(before, after, static_cast<int>(Lane + kLanes<V> - S)...);
+}
+
+template <u64 S, class V>
+[[gnu::always_inline]] inline V Join(V before, V after) {
+  return JoinLanes<S>(before, after, std::make_index_sequence<kLanes<V>>{});
 }
 
 // x times w for the forward transform, times conj(w) for the inverse.
@@ -210,45 +224,96 @@ template <class V>
   return {Load<V>(w), Load<V>(w + q), Load<V>(w + 2 * q), Load<V>(w + 3 * q), Load<V>(w + 4 * q), Load<V>(w + 5 * q)};
 }
 
-// The butterfly of the four points at offsets 0, q, 2q, 3q of x, in place. Alternate multiplies the input by (-1)^index first (q is even here, so one lane pattern
-// serves all four inputs).
+// One radix-4 butterfly on the four points of r and i (inputs q apart), rotated. Alternate
+// multiplies the input by (-1)^index first (q is even here, so one lane pattern serves all
+// four inputs).
 template <class V, bool Inverse, bool Alternate>
-[[gnu::always_inline]] inline void Radix4Butterfly(Split x, u64 q, const Twiddles<V>& w) {
-  V r0 = Load<V>(x.re), i0 = Load<V>(x.im);
-  V r1 = Load<V>(x.re + q), i1 = Load<V>(x.im + q);
-  V r2 = Load<V>(x.re + 2 * q), i2 = Load<V>(x.im + 2 * q);
-  V r3 = Load<V>(x.re + 3 * q), i3 = Load<V>(x.im + 3 * q);
+[[gnu::always_inline]] inline void Radix4Rotated(V* r, V* i, const Twiddles<V>& w) {
   if constexpr (Alternate) {
     const V sign = AlternatingSigns<V>();
-    r0 *= sign, i0 *= sign, r1 *= sign, i1 *= sign;
-    r2 *= sign, i2 *= sign, r3 *= sign, i3 *= sign;
+    for (u64 a = 0; a < 4; ++a) r[a] *= sign, i[a] *= sign;
   }
-  Butterfly4<Inverse>(r0, i0, r1, i1, r2, i2, r3, i3);
-  Rotate<Inverse>(r1, i1, w.w2r, w.w2i);
-  Rotate<Inverse>(r2, i2, w.w1r, w.w1i);
-  Rotate<Inverse>(r3, i3, w.w3r, w.w3i);
-  Store(x.re, r0), Store(x.im, i0);
-  Store(x.re + q, r1), Store(x.im + q, i1);
-  Store(x.re + 2 * q, r2), Store(x.im + 2 * q, i2);
-  Store(x.re + 3 * q, r3), Store(x.im + 3 * q, i3);
+  Butterfly4<Inverse>(r[0], i[0], r[1], i[1], r[2], i[2], r[3], i[3]);
+  Rotate<Inverse>(r[1], i[1], w.w2r, w.w2i);
+  Rotate<Inverse>(r[2], i[2], w.w1r, w.w1i);
+  Rotate<Inverse>(r[3], i[3], w.w3r, w.w3i);
 }
 
-// A radix-4 pass over `length` points split into blocks of 4q (q a multiple of the lanes).
-// Small quarters go position by position, each position's twiddles loaded once for all
-// blocks (the blocks are near one another); larger ones block by block.
+// ---- Reading the points of a pass ----
+//
+// A pass reads a few streams of points q apart (four for a radix-4 pass, two for the radix-2
+// pass, eight for both fused), a vector of neighbouring positions j of every stream at a time,
+// and writes the results to the same places. In place, each vector is one load.
+template <class V, u64 Streams>
+struct PlainReader {
+  Split x;
+  u64 q;
+  [[gnu::always_inline]] void Read(u64 j, V* r, V* i) const {
+    for (u64 a = 0; a < Streams; ++a) r[a] = Load<V>(x.re + j + a * q), i[a] = Load<V>(x.im + j + a * q);
+  }
+};
+
+// The first pass of a transform whose points start S lanes past the vector width reads each
+// vector as the last L - S lanes of the aligned vector it starts in joined to the first S lanes
+// of the next, so that no load straddles two lines (the second load of one position is the
+// first of the next, from the first-level cache). The first and the last position load across
+// the line instead: their other aligned neighbour lies outside the points.
+template <class V, u64 Streams, u64 S>
+struct JoinedReader {
+  Split x;
+  u64 q;
+  [[gnu::always_inline]] void Read(u64 j, V* r, V* i) const {
+    constexpr u64 L = kLanes<V>;
+    if (j == 0 || j + L == q) return PlainReader<V, Streams>{x, q}.Read(j, r, i);
+    const f64* re = x.re - S + j;  // on the vector width
+    const f64* im = x.im - S + j;
+    for (u64 a = 0; a < Streams; ++a) {
+      r[a] = Join<L - S>(Load<V>(re + a * q), Load<V>(re + a * q + L));
+      i[a] = Join<L - S>(Load<V>(im + a * q), Load<V>(im + a * q + L));
+    }
+  }
+};
+
+template <class V, u64 Streams>
+[[gnu::always_inline]] inline void WriteStreams(Split to, u64 q, u64 j, const V* r, const V* i) {
+  for (u64 a = 0; a < Streams; ++a) Store(to.re + j + a * q, r[a]), Store(to.im + j + a * q, i[a]);
+}
+
+// ---- Passes ----
+
+// One block of 4q points of a radix-4 pass, position after position (q a multiple of the lanes).
+template <class V, bool Inverse, bool Alternate, class Reader>
+[[gnu::always_inline]] inline void Radix4Block(const Reader& in, Split to, const Radix4Table& t) {
+  for (u64 j = 0; j < t.q; j += kLanes<V>) {
+    V r[4], i[4];
+    in.Read(j, r, i);
+    Radix4Rotated<V, Inverse, Alternate>(r, i, TwiddlesAt<V>(t, j));
+    WriteStreams<V, 4>(to, t.q, j, r, i);
+  }
+}
+
+// A radix-4 pass in place over `length` points split into blocks of 4q. Small quarters go
+// position by position, each position's twiddles loaded once for all blocks (the blocks are
+// near one another); larger ones block by block.
 template <class V, bool Inverse, bool Alternate>
 [[gnu::always_inline]] inline void Radix4Pass(Split x, u64 length, const Radix4Table& t) {
   const u64 q = t.q;
   if (q <= 16) {
     for (u64 j = 0; j < q; j += kLanes<V>) {
       const Twiddles<V> w = TwiddlesAt<V>(t, j);
-      for (u64 base = j; base < length; base += 4 * q) Radix4Butterfly<V, Inverse, Alternate>(x.At(base), q, w);
+      for (u64 base = j; base < length; base += 4 * q) {
+        V r[4], i[4];
+        PlainReader<V, 4>{x.At(base), q}.Read(0, r, i);
+        Radix4Rotated<V, Inverse, Alternate>(r, i, w);
+        WriteStreams<V, 4>(x.At(base), q, 0, r, i);
+      }
     }
     return;
   }
-  for (u64 base = 0; base < length; base += 4 * q)
-    for (u64 j = 0; j < q; j += kLanes<V>)
-      Radix4Butterfly<V, Inverse, Alternate>(x.At(base + j), q, TwiddlesAt<V>(t, j));
+  for (u64 base = 0; base < length; base += 4 * q) {
+    PlainReader<V, 4> in{x.At(base), q};
+    Radix4Block<V, Inverse, Alternate>(in, x.At(base), t);
+  }
 }
 
 // The last radix-4 pass, on blocks of four neighbouring points, needs no twiddles. Alternate
@@ -281,39 +346,32 @@ template <class V, bool Inverse, bool Alternate>
 }
 
 // The leading radix-2 pass of a size with odd log2 on its own.
-template <class V, bool Inverse, bool Alternate>
-[[gnu::always_inline]] inline void Radix2Pass(Split x, u64 n, const f64* w) {
+template <class V, bool Inverse, bool Alternate, class Reader>
+[[gnu::always_inline]] inline void Radix2Pass(const Reader& in, Split to, u64 n, const f64* w) {
   const u64 half = n / 2;
-  if constexpr (kLanes<V> > 4) {
-    if (half < kLanes<V>) return Radix2Pass<V4, Inverse, Alternate>(x, n, w);
-  }
   for (u64 j = 0; j < half; j += kLanes<V>) {
-    V r0 = Load<V>(x.re + j), i0 = Load<V>(x.im + j);
-    V r1 = Load<V>(x.re + j + half), i1 = Load<V>(x.im + j + half);
-    Butterfly2<V, Inverse, Alternate>(r0, i0, r1, i1, w, half, j);
-    Store(x.re + j, r0), Store(x.im + j, i0);
-    Store(x.re + j + half, r1), Store(x.im + j + half, i1);
+    V r[2], i[2];
+    in.Read(j, r, i);
+    Butterfly2<V, Inverse, Alternate>(r[0], i[0], r[1], i[1], w, half, j);
+    WriteStreams<V, 2>(to, half, j, r, i);
   }
 }
 
 // The leading radix-2 pass and the first radix-4 pass (quarter q = n/8, on both halves) at
 // once: the eight points j + a q of a position held in registers between the two, the same
 // operations as the passes one after the other.
-template <class V, bool Inverse, bool Alternate>
-[[gnu::always_inline]] inline void Radix2And4Pass(Split x, u64 n, const f64* w2, const Radix4Table& t) {
+template <class V, bool Inverse, bool Alternate, class Reader>
+[[gnu::always_inline]] inline void Radix2And4Pass(const Reader& in, Split to, u64 n, const f64* w2,
+                                                  const Radix4Table& t) {
   const u64 half = n / 2, q = t.q;
   for (u64 j = 0; j < q; j += kLanes<V>) {
     V r[8], i[8];
-    for (u64 a = 0; a < 8; ++a) r[a] = Load<V>(x.re + j + a * q), i[a] = Load<V>(x.im + j + a * q);
+    in.Read(j, r, i);
     for (u64 a = 0; a < 4; ++a) Butterfly2<V, Inverse, Alternate>(r[a], i[a], r[a + 4], i[a + 4], w2, half, j + a * q);
     const Twiddles<V> w = TwiddlesAt<V>(t, j);
-    for (u64 h = 0; h < 8; h += 4) {
-      Butterfly4<Inverse>(r[h], i[h], r[h + 1], i[h + 1], r[h + 2], i[h + 2], r[h + 3], i[h + 3]);
-      Rotate<Inverse>(r[h + 1], i[h + 1], w.w2r, w.w2i);
-      Rotate<Inverse>(r[h + 2], i[h + 2], w.w1r, w.w1i);
-      Rotate<Inverse>(r[h + 3], i[h + 3], w.w3r, w.w3i);
-    }
-    for (u64 a = 0; a < 8; ++a) Store(x.re + j + a * q, r[a]), Store(x.im + j + a * q, i[a]);
+    Radix4Rotated<V, Inverse, false>(r, i, w);
+    Radix4Rotated<V, Inverse, false>(r + 4, i + 4, w);
+    WriteStreams<V, 8>(to, q, j, r, i);
   }
 }
 
@@ -326,6 +384,51 @@ template <class V, bool Inverse>
     Radix4Pass<V, Inverse, true>(x, length, t);
   } else {
     Radix4Pass<V, Inverse, false>(x, length, t);
+  }
+}
+
+// The first pass: the leading radix-2 pass of a size with odd log2 (fused with the first
+// radix-4 pass while its eight streams of each part fall into different sets of the
+// first-level cache: quarters of 4 KiB or more put them all into one), else the first radix-4
+// pass, which spans the whole length. It also does the forward transform's half exchange, as
+// (-1)^j on the input; with no such pass (four points) the last pass does.
+enum class FirstPass { kNone, kRadix2, kRadix2And4, kRadix4 };
+
+template <class V>
+FirstPass FirstPassOf(const Plan& p, u64 passes) {
+  if (p.radix2.empty()) return passes > 0 ? FirstPass::kRadix4 : FirstPass::kNone;
+  const bool fuse = passes > 0 && p.radix4[0]->q >= kLanes<V> && p.radix4[0]->q * sizeof(f64) < 4096;
+  return fuse ? FirstPass::kRadix2And4 : FirstPass::kRadix2;
+}
+
+template <class V, bool Inverse>
+[[gnu::always_inline]] inline void FirstPassInPlace(const Plan& p, FirstPass first, Split x) {
+  const u64 n = p.n;
+  if (first == FirstPass::kRadix2And4) {
+    PlainReader<V, 8> in{x, p.radix4[0]->q};
+    Radix2And4Pass<V, Inverse, !Inverse>(in, x, n, p.radix2.data(), *p.radix4[0]);
+  } else if (first == FirstPass::kRadix2) {
+    if constexpr (kLanes<V> > 4) {
+      if (n / 2 < kLanes<V>) return FirstPassInPlace<V4, Inverse>(p, first, x);
+    }
+    PlainReader<V, 2> in{x, n / 2};
+    Radix2Pass<V, Inverse, !Inverse>(in, x, n, p.radix2.data());
+  } else if (first == FirstPass::kRadix4) {
+    RunRadix4Pass<V, Inverse>(x, n, *p.radix4[0], !Inverse);
+  }
+}
+
+// The first pass of a tiled size (the radix-2 pass alone or a radix-4 pass) from points S lanes
+// past the vector width into the aligned work.
+template <class V, bool Inverse, u64 S>
+[[gnu::always_inline]] inline void FirstPassJoined(const Plan& p, FirstPass first, Split from, Split to) {
+  const u64 n = p.n;
+  if (first == FirstPass::kRadix2) {
+    JoinedReader<V, 2, S> in{from, n / 2};
+    Radix2Pass<V, Inverse, !Inverse>(in, to, n, p.radix2.data());
+  } else {
+    JoinedReader<V, 4, S> in{from, n / 4};
+    Radix4Block<V, Inverse, !Inverse>(in, to, *p.radix4[0]);
   }
 }
 
@@ -443,51 +546,76 @@ struct TileConstants {
   u32 highShift;
 };
 
+TileConstants MakeTileConstants(u32 bits, f64 scale, const Radix4Table& t4, bool inverse) {
+  TileConstants k;
+  k.highShift = bits - kTileBits;
+  for (u64 t = 0; t < kTile; ++t) k.revTile[t] = ReverseBits(t, kTileBits);
+  for (u64 c = 0; c < kTile; ++c) k.factor[c] = (inverse && (c & 1)) ? -scale : scale;
+  for (u64 e = 0; e < 24; ++e) std::fill(k.twiddle[e], k.twiddle[e] + 8, t4.w[e]);
+  return k;
+}
+
+// Where the run with high bits f and middle `middle` starts.
+[[gnu::always_inline]] inline u64 RunStart(u64 f, u64 middle, const TileConstants& k) {
+  return (f << k.highShift) | (middle << kTileBits);
+}
+
 // The last two radix-4 passes of every run (column) of a buffered tile, lane by lane, with the
-// operations and twiddles of Radix4Pass and Radix4LastPass on the same values; the second
-// pass writes the run's frequencies straight out, scaled and in natural order: position rev f
-// of a run is frequency f, and goes to the run with high bits f and middle `to`.
+// operations and twiddles of Radix4Pass and Radix4LastPass on the same values. The first
+// (quarter 4) on the runs from c on, in the buffer:
+template <class V, bool Inverse>
+[[gnu::always_inline]] inline void TileQuarterPass(f64* tre, f64* tim, u64 c, const TileConstants& k) {
+  constexpr u64 q = 4;
+  for (u64 j = 0; j < q; ++j) {
+    V r0 = Load<V>(Row(tre, j, c)), i0 = Load<V>(Row(tim, j, c));
+    V r1 = Load<V>(Row(tre, j + q, c)), i1 = Load<V>(Row(tim, j + q, c));
+    V r2 = Load<V>(Row(tre, j + 2 * q, c)), i2 = Load<V>(Row(tim, j + 2 * q, c));
+    V r3 = Load<V>(Row(tre, j + 3 * q, c)), i3 = Load<V>(Row(tim, j + 3 * q, c));
+    Butterfly4<Inverse>(r0, i0, r1, i1, r2, i2, r3, i3);
+    Rotate<Inverse>(r1, i1, Load<V>(k.twiddle[2 * q + j]), Load<V>(k.twiddle[3 * q + j]));
+    Rotate<Inverse>(r2, i2, Load<V>(k.twiddle[j]), Load<V>(k.twiddle[q + j]));
+    Rotate<Inverse>(r3, i3, Load<V>(k.twiddle[4 * q + j]), Load<V>(k.twiddle[5 * q + j]));
+    Store(Row(tre, j, c), r0), Store(Row(tim, j, c), i0);
+    Store(Row(tre, j + q, c), r1), Store(Row(tim, j + q, c), i1);
+    Store(Row(tre, j + 2 * q, c), r2), Store(Row(tim, j + 2 * q, c), i2);
+    Store(Row(tre, j + 3 * q, c), r3), Store(Row(tim, j + 3 * q, c), i3);
+  }
+}
+
+// the second on positions g .. g + 3 of the runs from c on, scaled, into r and i: position
+// rev f of a run is frequency f.
+template <class V, bool Inverse>
+[[gnu::always_inline]] inline void TileLastButterflies(f64* tre, f64* tim, u64 g, u64 c, const TileConstants& k,
+                                                       V* r, V* i) {
+  for (u64 e = 0; e < 4; ++e) r[e] = Load<V>(Row(tre, g + e, c)), i[e] = Load<V>(Row(tim, g + e, c));
+  Butterfly4<Inverse>(r[0], i[0], r[1], i[1], r[2], i[2], r[3], i[3]);
+  const V factor = Load<V>(k.factor + c);
+  for (u64 e = 0; e < 4; ++e) r[e] = r[e] * factor, i[e] = i[e] * factor;
+}
+
+// A buffered tile's runs transformed and written straight out, scaled and in natural order:
+// frequency f of every run goes to the run with high bits f and middle `to`.
 template <class V, bool Inverse>
 [[gnu::always_inline]] inline void FinishTile(f64* tre, f64* tim, Split out, u64 to, const TileConstants& k) {
-  constexpr u64 L = kLanes<V>;
-  constexpr u64 q = 4;
-  for (u64 c = 0; c < kTile; c += L) {
-    for (u64 j = 0; j < q; ++j) {
-      V r0 = Load<V>(Row(tre, j, c)), i0 = Load<V>(Row(tim, j, c));
-      V r1 = Load<V>(Row(tre, j + q, c)), i1 = Load<V>(Row(tim, j + q, c));
-      V r2 = Load<V>(Row(tre, j + 2 * q, c)), i2 = Load<V>(Row(tim, j + 2 * q, c));
-      V r3 = Load<V>(Row(tre, j + 3 * q, c)), i3 = Load<V>(Row(tim, j + 3 * q, c));
-      Butterfly4<Inverse>(r0, i0, r1, i1, r2, i2, r3, i3);
-      Rotate<Inverse>(r1, i1, Load<V>(k.twiddle[2 * q + j]), Load<V>(k.twiddle[3 * q + j]));
-      Rotate<Inverse>(r2, i2, Load<V>(k.twiddle[j]), Load<V>(k.twiddle[q + j]));
-      Rotate<Inverse>(r3, i3, Load<V>(k.twiddle[4 * q + j]), Load<V>(k.twiddle[5 * q + j]));
-      Store(Row(tre, j, c), r0), Store(Row(tim, j, c), i0);
-      Store(Row(tre, j + q, c), r1), Store(Row(tim, j + q, c), i1);
-      Store(Row(tre, j + 2 * q, c), r2), Store(Row(tim, j + 2 * q, c), i2);
-      Store(Row(tre, j + 3 * q, c), r3), Store(Row(tim, j + 3 * q, c), i3);
-    }
-    const V factor = Load<V>(k.factor + c);
+  for (u64 c = 0; c < kTile; c += kLanes<V>) {
+    TileQuarterPass<V, Inverse>(tre, tim, c, k);
     for (u64 g = 0; g < kTile; g += 4) {
       V r[4], i[4];
-      for (u64 e = 0; e < 4; ++e) r[e] = Load<V>(Row(tre, g + e, c)), i[e] = Load<V>(Row(tim, g + e, c));
-      Butterfly4<Inverse>(r[0], i[0], r[1], i[1], r[2], i[2], r[3], i[3]);
+      TileLastButterflies<V, Inverse>(tre, tim, g, c, k, r, i);
       for (u64 e = 0; e < 4; ++e) {
-        const u64 run = (k.revTile[g + e] << k.highShift) | (to << kTileBits);
-        Store(out.re + run + c, r[e] * factor);
-        Store(out.im + run + c, i[e] * factor);
+        const u64 run = RunStart(k.revTile[g + e], to, k);
+        Store(out.re + run + c, r[e]);
+        Store(out.im + run + c, i[e]);
       }
     }
   }
 }
 
+// In place: the tile of `middle` goes where the tile of rev(middle) was, which is read first.
 template <class V, bool Inverse>
 [[gnu::always_inline]] inline void FinishTiles(Split x, u32 bits, f64 scale, const Radix4Table& t4) {
   const u32 middleBits = bits - kTiledBits;
-  TileConstants k;
-  k.highShift = bits - kTileBits;
-  for (u64 t = 0; t < kTile; ++t) k.revTile[t] = ReverseBits(t, kTileBits);
-  for (u64 c = 0; c < kTile; ++c) k.factor[c] = (Inverse && (c & 1)) ? -scale : scale;
-  for (u64 e = 0; e < 24; ++e) std::fill(k.twiddle[e], k.twiddle[e] + 8, t4.w[e]);
+  const TileConstants k = MakeTileConstants(bits, scale, t4, Inverse);
   alignas(64) f64 tileA[2][kArea], tileB[2][kArea];
   const u64 middles = u64{1} << middleBits;
   for (u64 middle = 0; middle < middles; ++middle) {
@@ -504,11 +632,90 @@ template <class V, bool Inverse>
   }
 }
 
-// The aligned copy of the thread in which a transform whose points do not start on a line of
-// the vector width works: in place, every load and store of its passes would straddle two
-// cache lines and its tiles would write runs that straddle three (a transform of 16384 points
-// takes about three quarters of that time in the copy, copies included). It grows to the
-// largest such transform of the thread and is kept for the next one.
+// ---- Tiles written to points off a line ----
+//
+// Points that start S lanes past the vector width (a malloc block starts 16 bytes past a
+// 64-byte line more often than not) would take two lines for each vector of a run. The tiles
+// then read the aligned work and go out in the natural order of their middles, so that the
+// runs of one high value follow one another in memory: each vector stored is the last S lanes
+// of the one before it joined to the first L - S of the next, at an address on the vector
+// width, and no store straddles two lines.
+
+// What goes from one tile to the next, per part and high value f: the last vector of the run
+// written last, and the first vector of the run of middle 0, whose store waits for the run
+// before it in memory (high value f - 1, the last middle), the last tile.
+template <class V>
+struct RunEdges {
+  alignas(64) f64 tail[2][kTile][kLanes<V>];
+  alignas(64) f64 head[2][kTile][kLanes<V>];
+};
+
+// Vector c of a run that starts at `run`, joined to the vector before it.
+template <u64 S, class V>
+[[gnu::always_inline]] inline void StoreJoined(f64* run, u64 c, V before, V v, bool firstTile, f64* head) {
+  if (c == 0 && firstTile) {
+    Store(head, v);
+  } else {
+    Store(run + c - S, Join<S>(before, v));
+  }
+}
+
+template <class V, bool Inverse, u64 S>
+[[gnu::always_inline]] inline void FinishTileJoined(f64* tre, f64* tim, Split out, u64 to, const TileConstants& k,
+                                                    RunEdges<V>& edges) {
+  for (u64 c = 0; c < kTile; c += kLanes<V>) TileQuarterPass<V, Inverse>(tre, tim, c, k);
+  for (u64 g = 0; g < kTile; g += 4) {
+    V before[2][4];  // none before the first tile, whose first vectors wait in the heads
+    for (u64 e = 0; e < 4; ++e)
+      for (u64 part = 0; part < 2; ++part)
+        before[part][e] = to == 0 ? V{} : Load<V>(edges.tail[part][k.revTile[g + e]]);
+    for (u64 c = 0; c < kTile; c += kLanes<V>) {
+      V r[4], i[4];
+      TileLastButterflies<V, Inverse>(tre, tim, g, c, k, r, i);
+      for (u64 e = 0; e < 4; ++e) {
+        const u64 f = k.revTile[g + e], run = RunStart(f, to, k);
+        StoreJoined<S>(out.re + run, c, before[0][e], r[e], to == 0, edges.head[0][f]);
+        StoreJoined<S>(out.im + run, c, before[1][e], i[e], to == 0, edges.head[1][f]);
+        before[0][e] = r[e], before[1][e] = i[e];
+      }
+    }
+    for (u64 e = 0; e < 4; ++e)
+      for (u64 part = 0; part < 2; ++part) Store(edges.tail[part][k.revTile[g + e]], before[part][e]);
+  }
+}
+
+// From the aligned work to `out`, both parts S lanes past the vector width.
+template <class V, bool Inverse, u64 S>
+[[gnu::always_inline]] inline void FinishTilesJoined(Split work, Split out, u32 bits, f64 scale,
+                                                     const Radix4Table& t4) {
+  constexpr u64 L = kLanes<V>;
+  const u32 middleBits = bits - kTiledBits;
+  const TileConstants k = MakeTileConstants(bits, scale, t4, Inverse);
+  RunEdges<V> edges;
+  alignas(64) f64 tile[2][kArea];
+  const u64 middles = u64{1} << middleBits;
+  for (u64 to = 0; to < middles; ++to) {
+    const u64 middle = ReverseBits(to, middleBits);
+    ReadTile<V>(work.re, middle, k.highShift, k.revTile, tile[0]);
+    ReadTile<V>(work.im, middle, k.highShift, k.revTile, tile[1]);
+    FinishTileJoined<V, Inverse, S>(tile[0], tile[1], out, to, k, edges);
+  }
+  // The vectors that waited for the last tile; the first points and the last lie on lines
+  // that the transform shares with its neighbours, and go one by one.
+  const u64 n = u64{1} << bits;
+  f64* const parts[2] = {out.re, out.im};
+  for (u64 part = 0; part < 2; ++part) {
+    f64* const x = parts[part];
+    for (u64 f = 1; f < kTile; ++f)
+      Store(x + RunStart(f, 0, k) - S, Join<S>(Load<V>(edges.tail[part][f - 1]), Load<V>(edges.head[part][f])));
+    std::copy(edges.head[part][0], edges.head[part][0] + L - S, x);
+    std::copy(edges.tail[part][kTile - 1] + L - S, edges.tail[part][kTile - 1] + L, x + n - S);
+  }
+}
+
+// The aligned work of the thread for a transform whose points do not start on a line of the
+// vector width: in place, every load and store of its passes would straddle two cache lines.
+// It grows to the largest such transform of the thread and is kept for the next one.
 Split AlignedWork(u64 n) {
   thread_local std::unique_ptr<f64[]> block;
   thread_local u64 capacity = 0;
@@ -522,67 +729,98 @@ Split AlignedWork(u64 n) {
   return {first, first + n};
 }
 
+// Lanes past the vector width at which p lies.
+template <class V>
+u64 LanesPastWidth(const f64* p) {
+  return reinterpret_cast<uintptr_t>(p) % sizeof(V) / sizeof(f64);
+}
+
 template <class V>
 bool Aligned(const f64* p) {
   return reinterpret_cast<uintptr_t>(p) % sizeof(V) == 0;
 }
 
+// The shift at which the first pass and the tiles of a transform off the vector width join
+// vectors: both parts at the same even shift, as blocks on 16 bytes have. Zero for others
+// (points on odd doubles, or the parts at different shifts), which are copied into the work
+// and back, and for a first pass that fuses the radix-2 and the first radix-4 pass: joining
+// its eight streams of each part cost more than the copies (2048 points, by measurement).
+template <class V>
+u64 JoinedShift(const f64* re, const f64* im, FirstPass first) {
+  const u64 shift = LanesPastWidth<V>(re);
+  const bool joins = first != FirstPass::kRadix2And4 && shift == LanesPastWidth<V>(im) && shift % 2 == 0;
+  return joins ? shift : 0;
+}
+
+// The first pass (tiles false) or the tiles (true) of a tiled transform whose points start S
+// lanes past the vector width, between them and the aligned work.
+template <class V, bool Inverse, u64 S>
+[[gnu::always_inline]] inline void JoinedStep(bool tiles, const Plan& p, FirstPass first, u32 bits, Split data,
+                                              Split work) {
+  if (tiles) return FinishTilesJoined<V, Inverse, S>(work, data, bits, p.scale, *p.radix4.back());
+  FirstPassJoined<V, Inverse, S>(p, first, data, work);
+}
+
+// JoinedStep at S = shift, an even number of lanes.
 template <class V, bool Inverse>
-[[gnu::always_inline]] inline void RunInPlace(const Plan& p, Split x, bool tiled, u32 bits) {
+[[gnu::always_inline]] inline void JoinedStepAt(u64 shift, bool tiles, const Plan& p, FirstPass first, u32 bits,
+                                                Split data, Split work) {
+  if constexpr (kLanes<V> >= 4) {
+    if (shift == 2) return JoinedStep<V, Inverse, 2>(tiles, p, first, bits, data, work);
+  }
+  if constexpr (kLanes<V> >= 8) {
+    if (shift == 4) return JoinedStep<V, Inverse, 4>(tiles, p, first, bits, data, work);
+    if (shift == 6) return JoinedStep<V, Inverse, 6>(tiles, p, first, bits, data, work);
+  }
+}
+
+// The passes before the tiles (or before the reordering of a small size) in place on x, the
+// first one unless it is done.
+template <class V, bool Inverse>
+[[gnu::always_inline]] inline void RunPasses(const Plan& p, FirstPass first, u64 passes, Split x, bool tiled,
+                                             bool firstDone) {
   const u64 n = p.n;
-  bool alternate = !Inverse;  // the forward transform's half exchange, as (-1)^j on the input
-  // Tiled sizes leave the last radix-4 pass with twiddles (quarter blocks of 4) to the tiles.
-  const u64 passes = p.radix4.size() - (tiled ? 1 : 0);
-  u64 k = 0;
-  if (!p.radix2.empty()) {
-    // Fused while its eight streams of each part fall into different sets of the first-level
-    // cache (quarters of 4 KiB or more put them all into one).
-    if (passes > 0 && p.radix4[0]->q >= kLanes<V> && p.radix4[0]->q * sizeof(f64) < 4096) {
-      alternate ? Radix2And4Pass<V, Inverse, true>(x, n, p.radix2.data(), *p.radix4[0])
-                : Radix2And4Pass<V, Inverse, false>(x, n, p.radix2.data(), *p.radix4[0]);
-      k = 1;
-    } else {
-      alternate ? Radix2Pass<V, Inverse, true>(x, n, p.radix2.data())
-                : Radix2Pass<V, Inverse, false>(x, n, p.radix2.data());
-    }
-    alternate = false;
-  }
-  for (; k < passes && 4 * p.radix4[k]->q > kCacheBlock; ++k) {
-    RunRadix4Pass<V, Inverse>(x, n, *p.radix4[k], alternate);
-    alternate = false;
-  }
+  if (!firstDone) FirstPassInPlace<V, Inverse>(p, first, x);
+  u64 k = first == FirstPass::kRadix2And4 || first == FirstPass::kRadix4 ? 1 : 0;  // radix-4 passes done
+  for (; k < passes && 4 * p.radix4[k]->q > kCacheBlock; ++k) RunRadix4Pass<V, Inverse>(x, n, *p.radix4[k], false);
   const u64 block = k < passes ? 4 * p.radix4[k]->q : n;
   for (u64 base = 0; base < n; base += block) {
-    bool alternateHere = alternate;
-    for (u64 m = k; m < passes; ++m) {
-      RunRadix4Pass<V, Inverse>(x.At(base), block, *p.radix4[m], alternateHere);
-      alternateHere = false;
-    }
+    const Split here = x.At(base);
+    for (u64 m = k; m < passes; ++m) RunRadix4Pass<V, Inverse>(here, block, *p.radix4[m], false);
     if (!tiled && block >= 4) {
-      alternateHere ? Radix4LastPass<Inverse, true>(x.re + base, x.im + base, block)
-                    : Radix4LastPass<Inverse, false>(x.re + base, x.im + base, block);
+      first == FirstPass::kNone && !Inverse ? Radix4LastPass<Inverse, true>(here.re, here.im, block)
+                                            : Radix4LastPass<Inverse, false>(here.re, here.im, block);
     }
-  }
-  if (tiled) {
-    FinishTiles<V, Inverse>(x, bits, p.scale, *p.radix4.back());
-  } else {
-    ReorderSmall<Inverse>(x.re, x.im, n, p.scale);
   }
 }
 
 template <class V, bool Inverse>
 [[gnu::always_inline]] inline void Run(const Plan& p, f64* re, f64* im) {
   const u64 n = p.n;
-  u32 bits = 0;
-  while ((u64{1} << bits) < n) ++bits;
+  const u32 bits = Log2(n);
+  // Tiled sizes leave the last radix-4 pass with twiddles (quarter blocks of 4) to the tiles.
   const bool tiled = bits >= kTiledBits;
-  if (!tiled || (Aligned<V>(re) && Aligned<V>(im))) return RunInPlace<V, Inverse>(p, {re, im}, tiled, bits);
-  const Split work = AlignedWork(n);
-  std::copy(re, re + n, work.re);
-  std::copy(im, im + n, work.im);
-  RunInPlace<V, Inverse>(p, work, tiled, bits);
-  std::copy(work.re, work.re + n, re);
-  std::copy(work.im, work.im + n, im);
+  const u64 passes = p.radix4.size() - (tiled ? 1 : 0);
+  const FirstPass first = FirstPassOf<V>(p, passes);
+  const Split data{re, im};
+  // Small sizes work in place wherever they lie, tiled ones off the vector width in the work.
+  const bool offLine = tiled && !(Aligned<V>(re) && Aligned<V>(im));
+  const Split x = offLine ? AlignedWork(n) : data;
+  const u64 shift = offLine ? JoinedShift<V>(re, im, first) : 0;
+  if (shift != 0) {
+    JoinedStepAt<V, Inverse>(shift, false, p, first, bits, data, x);
+  } else if (offLine) {
+    std::copy(re, re + n, x.re);
+    std::copy(im, im + n, x.im);
+  }
+  RunPasses<V, Inverse>(p, first, passes, x, tiled, shift != 0);
+  if (!tiled) return ReorderSmall<Inverse>(re, im, n, p.scale);
+  if (shift != 0) return JoinedStepAt<V, Inverse>(shift, true, p, first, bits, data, x);
+  FinishTiles<V, Inverse>(x, bits, p.scale, *p.radix4.back());
+  if (offLine) {
+    std::copy(x.re, x.re + n, re);
+    std::copy(x.im, x.im + n, im);
+  }
 }
 
 __attribute__((target("avx512f"))) void RunAvx512(const Plan& p, f64* re, f64* im, bool inverse) {

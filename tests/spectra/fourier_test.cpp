@@ -253,7 +253,8 @@ INSTANTIATE_TEST_SUITE_P(Lengths, SArrFTStatus,
 
 // Every vector form the processor runs gives the same values, bit for bit: they do the same
 // operations lane by lane. So does a block that does not start on a cache line (the larger
-// transforms then work in an aligned copy), at every offset a double can have.
+// transforms then work in aligned memory, which the first pass reads the points into and the
+// tiles write them back from), at every offset a double can have.
 TEST(SArrFT, EveryVectorFormAndPlacementAgree) {
   std::vector<vo::Kernel> kernels;
   for (vo::Kernel k : {vo::Kernel::kSse2, vo::Kernel::kAvx2, vo::Kernel::kAvx512})
