@@ -1,11 +1,13 @@
 #include "spectra/baseline.h"
 
+#include <cmath>
 #include <cstring>
-#include <initializer_list>
+#include <new>
 
 #include "integer/int_arrays.h"
 #include "realarray/rarr.h"
 #include "realarray/rarr_elementwise.h"
+#include "realarray/rmat_eigen.h"
 #include "realarray/sample_statistics.h"
 #include "runtime/memory.h"
 #include "runtime/shared_blocks.h"
@@ -13,7 +15,6 @@
 #include "runtime/special_reals.h"
 #include "spectra/phasing.h"
 #include "spectra/sarr.h"
-#include "spectra/linear_fits.h"
 #include "spectra/sarr_arith.h"
 #include "spectra/spectral_filters.h"
 #include "realarray/vector_lanes.h"
@@ -507,6 +508,14 @@ VO_API ErrorCode SArrPcBc(u64 n, const f64* in, f64* out, u64 flags, f64* ph0, f
 // half, at the mean of their abscissae, weighed by their number. Least squares over the runs'
 // means is least squares over their points to within the curvature of the baseline along a
 // run, and its cost no longer grows with the points.
+//
+// Where lines cover most of the width, the baseline points lie in islands with wide gaps, and
+// a series of many terms fitted on the islands swings freely in the gaps. How far it can swing
+// is a property of the islands alone: the fit is linear in the run means, baseline(x) =
+// sum_r l_r(x) mean_r, and an error e at every run moves the baseline at x by up to
+// sum_r |l_r(x)| e (the fit's Lebesgue function). The series keeps only as many terms as the
+// islands can carry without that amplification growing far beyond the one of the same series
+// fitted on every point of the width.
 
 namespace {
 
@@ -517,77 +526,207 @@ constexpr u64 kRuns = 1024;  // runs of points at most
 // between two sets of points.
 constexpr f64 kNoiseClip = 3.0;
 constexpr u64 kNoiseClipPasses = 100;
+// A series is trusted while its largest amplification over the width stays within five times
+// the one the same series has on a spectrum free of lines.
+constexpr f64 kAmplificationLimit = 5.0;
+constexpr u64 kFreeWidthKept = 64;  // amplifications of spectra free of lines kept for the next plans
+constexpr u64 kAmplificationProbes = 64;   // abscissae, ends included, the amplification is read at
 
-// The runs of one fit (abscissa, real and imaginary means, weight: the number of baseline
-// points) and the residuals of the real baseline points, in one work block.
-struct OffSignalWork {
-  u64 width = 0, runs = 0;
-  f64 *x = nullptr, *re = nullptr, *im = nullptr, *weight = nullptr, *residual = nullptr;
-  void* block = nullptr;
-  ~OffSignalWork() { ReleaseSharedBlock(block); }
+// T_0(x) .. T_(m-1)(x).
+void ChebyshevTerms(f64 x, u64 m, f64* t) {
+  for (u64 k = 0; k < m; ++k) t[k] = k == 0 ? 1.0 : (k == 1 ? x : 2.0 * x * t[k - 1] - t[k - 2]);
+}
 
-  ErrorCode Allocate(u64 n) {
-    width = (n + kRuns - 1) / kRuns;
-    runs = (n + width - 1) / width;
-    const u64 values = 4 * runs + n;
-    if (!FitsInMemory(BytesOf(values, sizeof(f64)))) return VO_ERR_ALLOC;
-    block = NewSharedBlock(values * sizeof(f64), false);
-    if (!block) return VO_ERR_ALLOC;
-    f64* work = static_cast<f64*>(block);
-    for (f64** part : {&x, &re, &im, &weight}) {
-      *part = work;
-      work += runs;
+// The series of both halves at every point (of the real one alone without cIm): the terms
+// advance a stretch of points at a time, each point's terms serving both halves, so that the
+// points run side by side in vector lanes.
+template <bool kBothHalves>
+void EvaluateSeriesOf(u64 n, const f64* cRe, const f64* cIm, u64 k, f64* re, f64* im) {
+  constexpr u64 kStretch = 256;
+  f64 x[kStretch], before[kStretch], last[kStretch];
+  for (u64 first = 0; first < n; first += kStretch) {
+    const u64 count = n - first < kStretch ? n - first : kStretch;
+    f64* r = re + first;
+    f64* m = kBothHalves ? im + first : nullptr;
+    for (u64 i = 0; i < count; ++i) {
+      x[i] = ChebyshevX(n, first + i);
+      before[i] = 1.0;
+      last[i] = x[i];
+      r[i] = cRe[0] + (k > 1 ? cRe[1] * x[i] : 0.0);
+      if constexpr (kBothHalves) m[i] = cIm[0] + (k > 1 ? cIm[1] * x[i] : 0.0);
     }
-    residual = work;
-    return VO_OK;
-  }
-
-  // The runs' means; the number of runs that hold baseline points.
-  u64 Gather(u64 n, const f64* s, const u32* signal) {
-    u64 filled = 0;
-    for (u64 r = 0; r < runs; ++r) {
-      const u64 first = r * width, last = first + width < n ? first + width : n;
-      f64 count = 0.0, sx = 0.0, sre = 0.0, sim = 0.0;
-      for (u64 i = first; i < last; ++i) {
-        if (signal[i]) continue;
-        count += 1.0;
-        sx += ChebyshevX(n, i);
-        sre += s[i];
-        sim += s[n + i];
+    for (u64 j = 2; j < k; ++j)
+      for (u64 i = 0; i < count; ++i) {
+        const f64 t = 2.0 * x[i] * last[i] - before[i];
+        before[i] = last[i];
+        last[i] = t;
+        r[i] += cRe[j] * t;
+        if constexpr (kBothHalves) m[i] += cIm[j] * t;
       }
-      weight[r] = count;
-      x[r] = count > 0.0 ? sx / count : 0.0;
-      re[r] = count > 0.0 ? sre / count : 0.0;
-      im[r] = count > 0.0 ? sim / count : 0.0;
-      filled += count > 0.0;
-    }
-    return filled;
   }
-};
+}
+
+void EvaluateSeries(u64 n, const f64* cRe, const f64* cIm, u64 k, f64* re, f64* im) {
+  if (cIm)
+    EvaluateSeriesOf<true>(n, cRe, cIm, k, re, im);
+  else
+    EvaluateSeriesOf<false>(n, cRe, cIm, k, re, im);
+}
 
 }  // namespace
+
+ErrorCode vo::OffSignalFit::Plan(u64 points, const u32* signal, u64 m) {
+  if (!signal || points == 0) return VO_ERR_MISSING_INPUT;
+  if (m == 0 || m > kRuns) return VO_ERR_ILLEGAL_ARGUMENT;
+  n = points;
+  asked = m;
+  terms = 0;
+  width = (n + kRuns - 1) / kRuns;
+  runs = (n + width - 1) / width;
+  std::vector<f64> everyX, everyWeight;  // the runs with every point a baseline point
+  try {
+    x.assign(runs, 0.0);
+    weight.assign(runs, 0.0);
+    everyX.assign(runs, 0.0);
+    everyWeight.assign(runs, 0.0);
+    residual.assign(n, 0.0);
+  } catch (const std::bad_alloc&) {
+    return VO_ERR_ALLOC;
+  }
+  u64 filled = 0;
+  for (u64 r = 0; r < runs; ++r) {
+    const u64 first = r * width, last = first + width < n ? first + width : n;
+    f64 count = 0.0, sx = 0.0, all = 0.0;
+    for (u64 i = first; i < last; ++i) {
+      all += ChebyshevX(n, i);
+      if (signal[i]) continue;
+      count += 1.0;
+      sx += ChebyshevX(n, i);
+    }
+    weight[r] = count;
+    x[r] = count > 0.0 ? sx / count : 0.0;
+    everyWeight[r] = static_cast<f64>(last - first);
+    everyX[r] = all / everyWeight[r];
+    filled += count > 0.0;
+  }
+  // A series needs more runs than terms; of those, the most that the islands can carry. The
+  // amplification on a spectrum free of lines depends on the number of points alone: the
+  // values found are kept for the next plans.
+  struct Known {
+    u64 points, terms;
+    f64 amplification;
+  };
+  thread_local std::vector<Known> freeWidth;
+  auto freeAmplification = [&](u64 k) {
+    for (const Known& known : freeWidth)
+      if (known.points == n && known.terms == k) return known.amplification;
+    if (freeWidth.size() >= kFreeWidthKept) freeWidth.erase(freeWidth.begin());
+    freeWidth.push_back({n, k, Amplification(everyX.data(), everyWeight.data(), k, nullptr)});
+    return freeWidth.back().amplification;
+  };
+  for (u64 k = m < filled ? m : (filled ? filled - 1 : 0); k > 0; --k) {
+    std::vector<f64> candidate;
+    const f64 here = Amplification(x.data(), weight.data(), k, &candidate);
+    if (here <= kAmplificationLimit * freeAmplification(k)) {
+      terms = k;
+      inverse = std::move(candidate);
+      break;
+    }
+  }
+  flags = signal;
+  return VO_OK;
+}
+
+// The largest sum_r |l_r(x)| over the width for the weighted fit of k terms on the runs at
+// abscissae `at` with weights w (runs of weight 0 take no part); NaN for a singular fit.
+// inverseOut, when given, receives the inverse of the normal matrix (k x k).
+f64 vo::OffSignalFit::Amplification(const f64* at, const f64* w, u64 k, std::vector<f64>* inverseOut) const {
+  // The runs that take part: their weights, and their terms a term at a time (terms[i R + r]),
+  // so that the sums over the runs run in vector lanes.
+  std::vector<f64> weights, t(k);
+  for (u64 r = 0; r < runs; ++r)
+    if (w[r] != 0.0) weights.push_back(w[r]);
+  const u64 R = weights.size();
+  std::vector<f64> terms(k * R), normal(k * k, 0.0), c(k), l(R);
+  for (u64 r = 0, taking = 0; r < runs; ++r) {
+    if (w[r] == 0.0) continue;
+    ChebyshevTerms(at[r], k, t.data());
+    for (u64 i = 0; i < k; ++i) {
+      terms[i * R + taking] = t[i];
+      for (u64 j = 0; j < k; ++j) normal[i * k + j] += w[r] * t[i] * t[j];
+    }
+    ++taking;
+  }
+  if (RMatInvert(normal.data(), k, nullptr, 0)) return ___NAN;
+  f64 largest = 0.0;
+  for (u64 p = 0; p <= kAmplificationProbes; ++p) {
+    ChebyshevTerms(-1.0 + 2.0 * static_cast<f64>(p) / static_cast<f64>(kAmplificationProbes), k, t.data());
+    for (u64 i = 0; i < k; ++i) {
+      c[i] = 0.0;
+      for (u64 j = 0; j < k; ++j) c[i] += normal[i * k + j] * t[j];
+    }
+    for (u64 r = 0; r < R; ++r) l[r] = c[0] * terms[r];
+    for (u64 i = 1; i < k; ++i)
+      for (u64 r = 0; r < R; ++r) l[r] += c[i] * terms[i * R + r];
+    f64 sum = 0.0;
+    for (u64 r = 0; r < R; ++r) sum += weights[r] * std::fabs(l[r]);
+    if (!(sum <= largest)) largest = sum;  // NaN too
+  }
+  if (inverseOut) *inverseOut = std::move(normal);
+  return largest;
+}
+
+ErrorCode vo::OffSignalFit::Fit(const f64* s, f64* baseline, f64* noise) {
+  if (!s) return VO_ERR_MISSING_INPUT;
+  if (!baseline && !noise) return VO_ERR_MISSING_OUTPUT;
+  if (noise) *noise = 0.0;
+  if (baseline)
+    for (u64 i = 0; i < 2 * n; ++i) baseline[i] = 0.0;
+  if (terms == 0) return VO_OK;
+  const u64 k = terms;
+  // The halves' normal-equation sums from the runs' means, then the coefficients.
+  f64 bRe[kRuns] = {}, bIm[kRuns] = {}, cRe[kRuns] = {}, cIm[kRuns] = {}, t[kRuns];
+  for (u64 r = 0; r < runs; ++r) {
+    if (weight[r] == 0.0) continue;
+    const u64 first = r * width, last = first + width < n ? first + width : n;
+    f64 sre = 0.0, sim = 0.0;
+    for (u64 i = first; i < last; ++i) {
+      if (flags[i]) continue;
+      sre += s[i];
+      sim += s[n + i];
+    }
+    ChebyshevTerms(x[r], k, t);
+    for (u64 i = 0; i < k; ++i) {
+      bRe[i] += sre * t[i];
+      bIm[i] += sim * t[i];
+    }
+  }
+  for (u64 i = 0; i < k; ++i)
+    for (u64 j = 0; j < k; ++j) {
+      cRe[i] += inverse[i * k + j] * bRe[j];
+      cIm[i] += inverse[i * k + j] * bIm[j];
+    }
+  if (baseline) EvaluateSeries(n, cRe, cIm, k, baseline, baseline + n);
+  if (!noise) return VO_OK;
+  // Without a baseline asked for, the real one goes where the residuals go, which fill it from
+  // the start, never beyond the point they are taken from.
+  const f64* real = baseline;
+  if (!real) {
+    EvaluateSeries(n, cRe, nullptr, k, residual.data(), nullptr);
+    real = residual.data();
+  }
+  u64 count = 0;
+  for (u64 i = 0; i < n; ++i)
+    if (!flags[i]) residual[count++] = s[i] - real[i];
+  const f64 spread = pRArrStdThreshold(count, residual.data(), kNoiseClip, kNoiseClipPasses);
+  *noise = rIsNAN(spread) ? 0.0 : spread;
+  return VO_OK;
+}
 
 ErrorCode vo::BaselineOffSignal(u64 n, const f64* s, const u32* signal, u64 m, f64* baseline, f64* noise) {
   if (!s || !signal || n == 0) return VO_ERR_MISSING_INPUT;
   if (!baseline || !noise) return VO_ERR_MISSING_OUTPUT;
-  if (m == 0 || m > kRuns) return VO_ERR_ILLEGAL_ARGUMENT;
-  *noise = 0.0;
-  for (u64 i = 0; i < 2 * n; ++i) baseline[i] = 0.0;
-  OffSignalWork w;
-  if (ErrorCode e = w.Allocate(n)) return e;
-  // A series needs more runs than terms; without them there is no baseline to tell.
-  if (w.Gather(n, s, signal) <= m) return VO_OK;
-  f64 cRe[kRuns], cIm[kRuns];
-  if (ErrorCode e = MultiLinearFitChebyshev(m, cRe, w.runs, w.x, w.re, w.weight)) return e;
-  if (ErrorCode e = MultiLinearFitChebyshev(m, cIm, w.runs, w.x, w.im, w.weight)) return e;
-  u64 points = 0;
-  for (u64 i = 0; i < n; ++i) {
-    const f64 x = ChebyshevX(n, i);
-    baseline[i] = ChebyshevSum(cRe, m, x, 0);
-    baseline[n + i] = ChebyshevSum(cIm, m, x, 0);
-    if (!signal[i]) w.residual[points++] = s[i] - baseline[i];
-  }
-  const f64 spread = pRArrStdThreshold(points, w.residual, kNoiseClip, kNoiseClipPasses);
-  *noise = rIsNAN(spread) ? 0.0 : spread;
-  return VO_OK;
+  OffSignalFit fit;
+  if (ErrorCode e = fit.Plan(n, signal, m)) return e;
+  return fit.Fit(s, baseline, noise);
 }

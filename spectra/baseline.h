@@ -2,9 +2,11 @@
 // exponential smoothing from both ends, keeping the lower of the two smoothings at each point
 // so that peaks are cut away from the estimate. SArrPcBc finds the zero- and first-order
 // phase and a polynomial or Fourier-series baseline of a spectrum together, by minimising a
-// histogram score. BaselineOffSignal fits a Chebyshev baseline by least squares only where a
-// spectrum carries no signal.
+// histogram score. OffSignalFit fits a Chebyshev baseline by least squares only where a
+// spectrum carries no signal, with no more terms than the width free of signal carries.
 #pragma once
+
+#include <vector>
 
 #include "runtime/vo_types.h"
 #include "spectra/fit_engine.h"
@@ -50,14 +52,33 @@ ErrorCode PcBcApply(PcBcState& state, f64 ph0, f64 ph1, f64* coefficients, u64 m
 u32 PcBcObjective(FitEngine* record);
 ErrorCode PcBcHistogramWeights(u64 bins, f64* weights);
 
-// The smooth baseline of the n-point SArr s, fitted only where it carries no signal: per half,
-// the least-squares Chebyshev series of m terms in the abscissa of SArrPcBc's Chebyshev
-// baseline, over the points whose signal flag is 0 (SArrFindSignalRegions). baseline receives
-// both halves (2n values), noise the spread of the real baseline points about it (clipped at
-// three spreads, so that the wings of tall lines do not count). With too few baseline points
-// to tell a series of m terms (the fit runs on at most 1024 runs of points; no more runs that
-// hold baseline points than m), the baseline is zero and the noise 0. m of 0 or above 1024:
-// VO_ERR_ILLEGAL_ARGUMENT.
+// The smooth baseline of n-point spectra (SArr, both halves) fitted only where they carry no
+// signal: per half, the least-squares Chebyshev series in the abscissa of SArrPcBc's Chebyshev
+// baseline over the points whose signal flag is 0 (SArrFindSignalRegions). The fit runs on the
+// means of at most 1024 runs of points. Plan chooses the number of terms once for every
+// spectrum of those flags (which must outlive the plan): at most m, fewer where the baseline
+// points lie in islands too far apart to carry m terms (the fit would magnify an error at the
+// islands far more in the gaps than on a spectrum free of lines), none without two runs that
+// hold baseline points. m of 0 or above 1024: VO_ERR_ILLEGAL_ARGUMENT.
+struct OffSignalFit {
+  ErrorCode Plan(u64 n, const u32* signal, u64 m);
+  // baseline receives both halves (2n values; zero without terms), noise the spread of the real
+  // baseline points about it (clipped at three spreads, so that the wings of tall lines do not
+  // count; 0 without terms). Either may be null, not both.
+  ErrorCode Fit(const f64* s, f64* baseline, f64* noise);
+
+  u64 n = 0, asked = 0, terms = 0;
+  u64 width = 0, runs = 0;  // points per run, runs
+  const u32* flags = nullptr;
+  std::vector<f64> x, weight;  // per run: mean abscissa and number of baseline points
+  std::vector<f64> inverse;    // of the normal matrix of the chosen series
+  std::vector<f64> residual;   // work of a fit
+
+ private:
+  f64 Amplification(const f64* at, const f64* w, u64 k, std::vector<f64>* inverseOut) const;
+};
+
+// OffSignalFit planned and fitted once.
 ErrorCode BaselineOffSignal(u64 n, const f64* s, const u32* signal, u64 m, f64* baseline, f64* noise);
 
 }  // namespace vo

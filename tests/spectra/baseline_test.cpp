@@ -221,21 +221,82 @@ TEST(BaselineOffSignal, NoiseLevelIsTheSpreadAboutTheFit) {
   for (u64 i = 0; i < n; i += 97) EXPECT_NEAR(baseline[i], Series(re, n, i) + 0.15, 0.15) << i;
 }
 
+// The clipping repeats until the spread settles: outliers in two tiers (2% of the points at 5
+// noise levels, 1% at 20) leave 1.2 after one pass, as the far tier goes and the near one
+// stays; settled, the spread is the noise's.
+TEST(BaselineOffSignal, NoiseLevelSettlesOverTiersOfOutliers) {
+  constexpr u64 n = 100000;
+  Noise noise(2024);
+  Vec s(2 * n, 0.0), baseline(2 * n);
+  std::vector<u32> signal(n, 0);
+  for (u64 i = 0; i < n; ++i) {
+    s[i] = noise.Normal(1.0);
+    if (i % 100 == 7) s[i] += 20.0;
+    if (i % 50 == 13) s[i] += 5.0;
+  }
+  f64 level = 0.0;
+  ASSERT_EQ(vo::BaselineOffSignal(n, s.data(), signal.data(), 1, baseline.data(), &level), 0u);
+  EXPECT_NEAR(level, 1.0, 0.05);
+}
+
+// Where the points free of lines lie only at the two ends of the width, a series of many terms
+// would swing without bound in between: the fit keeps the terms the ends can carry, and the
+// baseline between them stays within the ends' values. Islands spread over the width carry
+// every term asked for.
+TEST(BaselineOffSignal, KeepsOnlyTheTermsTheFreeWidthCarries) {
+  constexpr u64 n = 8192;
+  const Vec dome = {1.0, 0.0, -0.6};  // a parabola: 1.6 at the middle, 0.4 at the ends
+  const struct {
+    const char* what;
+    bool (*free)(u64 i);  // a baseline point
+    u64 asked, kept;
+  } cases[] = {
+      {"every point", [](u64) { return true; }, 9, 9},
+      {"islands every 8% of the width", [](u64 i) { return i % (n / 12) < n / 40; }, 9, 9},
+      {"only the outer 10% of each end", [](u64 i) { return i < n / 10 || i >= n - n / 10; }, 9, 4},
+      {"only the outer 2% of each end", [](u64 i) { return i < n / 50 || i >= n - n / 50; }, 9, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<u32> signal(n);
+    Vec s(2 * n, 0.0), baseline(2 * n);
+    Noise noise(5);
+    for (u64 i = 0; i < n; ++i) {
+      signal[i] = c.free(i) ? 0 : 1;
+      s[i] = Series(dome, n, i) + noise.Normal(0.01) + (signal[i] ? 50.0 : 0.0);
+    }
+    vo::OffSignalFit fit;
+    ASSERT_EQ(fit.Plan(n, signal.data(), c.asked), 0u);
+    EXPECT_EQ(fit.terms, c.kept);
+    f64 level = 0.0;
+    ASSERT_EQ(fit.Fit(s.data(), baseline.data(), &level), 0u);
+    for (u64 i = 0; i < n; i += 64) EXPECT_LT(std::fabs(baseline[i] - Series(dome, n, i)), 1.3) << i;
+  }
+}
+
 TEST(BaselineOffSignal, TooFewBaselinePointsAndBadArguments) {
   constexpr u64 n = 64;
   Vec s(2 * n, 5.0), baseline(2 * n, -1.0);
   std::vector<u32> signal(n, 1);
   f64 noise = -1.0;
-  // Every point signal, or no more runs of baseline points than terms: no baseline to tell.
+  // Every point signal, or a single run of baseline points: no baseline to tell.
   ASSERT_EQ(vo::BaselineOffSignal(n, s.data(), signal.data(), 3, baseline.data(), &noise), 0u);
   EXPECT_EQ(baseline, Vec(2 * n, 0.0));
   EXPECT_EQ(noise, 0.0);
   signal.assign(n, 0);
   baseline.assign(2 * n, -1.0);
+  ASSERT_EQ(vo::BaselineOffSignal(1, s.data(), signal.data(), 3, baseline.data(), &noise), 0u);
+  EXPECT_EQ(Vec(baseline.begin(), baseline.begin() + 2), Vec(2, 0.0));
+  // Three points tell a series of two terms, four one of three.
+  vo::OffSignalFit fit;
+  ASSERT_EQ(fit.Plan(3, signal.data(), 3), 0u);
+  EXPECT_EQ(fit.terms, 2u);
   ASSERT_EQ(vo::BaselineOffSignal(3, s.data(), signal.data(), 3, baseline.data(), &noise), 0u);
-  EXPECT_EQ(Vec(baseline.begin(), baseline.begin() + 6), Vec(6, 0.0));
+  EXPECT_DOUBLE_EQ(baseline[0], 5.0);
+  ASSERT_EQ(fit.Plan(4, signal.data(), 3), 0u);
+  EXPECT_EQ(fit.terms, 3u);
   ASSERT_EQ(vo::BaselineOffSignal(4, s.data(), signal.data(), 3, baseline.data(), &noise), 0u);
-  EXPECT_DOUBLE_EQ(baseline[0], 5.0) << "four points tell a series of three terms";
+  EXPECT_DOUBLE_EQ(baseline[0], 5.0);
 
   EXPECT_EQ(vo::BaselineOffSignal(n, s.data(), signal.data(), 0, baseline.data(), &noise), VO_ERR_ILLEGAL_ARGUMENT);
   EXPECT_EQ(vo::BaselineOffSignal(n, s.data(), signal.data(), 1025, baseline.data(), &noise), VO_ERR_ILLEGAL_ARGUMENT);
