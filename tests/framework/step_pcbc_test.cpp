@@ -136,6 +136,35 @@ TEST_F(PcBc, OnlyABaselineBeyondThreeNoiseLevelsIsTakenAway) {
   }
 }
 
+// A straight line cannot follow a dome: taken away, it would take more than the baseline at the
+// ends, and turn lines there over. Every block keeps its values, and the report names them.
+TEST_F(PcBc, BlocksThatTheCorrectionWouldSpoilKeepTheirValuesAndAreNamed) {
+  constexpr u64 n = 4096;
+  const std::vector<f64> lines = LineSpectrum(n, {{1000, 3, 100}, {2600, 2, 80}});
+  std::vector<std::vector<f64>> blocks;
+  for (u64 b = 0; b < 3; ++b) {
+    std::vector<f64> s = WithBaseline(lines, 0.0, 0.0, 10 + b);
+    for (u64 k = 0; k < n; ++k) {
+      const f64 x = 2.0 * f64(k) / f64(n) - 1.0;
+      s[k] += 40.0 * (1.0 - x * x);
+    }
+    blocks.push_back(s);
+  }
+  Load(blocks);
+  ASSERT_EQ(RunScript("#BASELINE, 2, 0, 1z0, , 2, 0, 1\r\n"), 0u);
+  ASSERT_EQ(recorder.reports.size(), 1u);
+  EXPECT_NE(recorder.reports[0].text.find(
+                " Blocks left as they were, as the correction would leave parts of their baseline less flat: 0 to 2\n"),
+            std::string::npos)
+      << recorder.reports[0].text;
+  for (u64 b = 0; b < 3; ++b) EXPECT_EQ(Real(b), std::vector<f64>(blocks[b].begin(), blocks[b].begin() + n)) << b;
+  // Three terms follow the dome: it is taken away.
+  Load(blocks);
+  ASSERT_EQ(RunScript("#BASELINE, 2, 0, 1z0, , 3, 0, 1\r\n"), 0u);
+  EXPECT_EQ(recorder.reports[0].text.find("left as they were"), std::string::npos) << recorder.reports[0].text;
+  for (u64 b = 0; b < 3; ++b) EXPECT_LT(std::fabs(Real(b)[n / 2] - blocks[b][n / 2] + 40.0), 2.0) << b;
+}
+
 // ---- A crowded diffusion series on the program's road ---------------------------------------
 
 // The lines of CrowdedLines over the 5000 Hz of the series, their amplitudes 100 to 1000 times
