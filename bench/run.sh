@@ -3,7 +3,9 @@
 # repetitions and prints their ratios: the Fourier transform against FFTW, the matrix routines
 # and the SVD against LAPACK, and the processing road (the import, the FID script and the VIZA
 # line on 32 x 32768 generated data, in both gradient modes, on a crowded 16 x 32768 set, with
-# baseline mode PcBc beside the default, and on a large 64 x 131072 set) and the VIZA transform
+# baseline mode PcBc beside the default, on a large 64 x 131072 set, and on sets of 16 x 8192,
+# 32768 and 131072 points whose lines cover three quarters of the width, with either baseline
+# mode) and the VIZA transform
 # alone against the NumPy/SciPy script in bench/viza_processing.py, run on the same data by this
 # command.
 # Each set of the road runs in fresh processes (as many as repetitions), each process importing
@@ -56,7 +58,8 @@ build-bench/bench/bench_viza_processing --data="$work" --generate-only
 # One process per set and repetition, so that each run the road first on memory fresh from the
 # system and report its own peak memory; every run is kept in the JSON files.
 road_files=()
-for mode in ramp list crowded pcbc_crowded large; do
+for mode in ramp list crowded pcbc_crowded large cover_8192 pcbc_cover_8192 cover_32768 pcbc_cover_32768 \
+  cover_131072 pcbc_cover_131072; do
   for ((p = 1; p <= repetitions; ++p)); do
     "${on_core[@]}" build-bench/bench/bench_viza_processing --data="$work" --benchmark_filter="BM_Road/$mode" \
       --benchmark_repetitions=3 --benchmark_color=false \

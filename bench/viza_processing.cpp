@@ -18,7 +18,9 @@
 // import and of the two scripts, the page faults of the two scripts, the kept (signal) columns,
 // the data tree's own size afterwards (every snapshot included, each shared block once) with
 // the part of it that lies in memory, and the process's peak resident memory so far.
-// A further benchmark times the transform alone on 65536 columns.
+// Three more sets, "cover_8192", "cover_32768" and "cover_131072", time the baseline mode PcBc
+// against the ablative one at three sizes. A further benchmark times the transform alone on
+// 65536 columns.
 //
 //   bench_viza_processing [--data=DIR] [--generate-only] [benchmark flags]
 // DIR holds the folders "ramp", "list", "crowded" and "large" (written there when missing; a
@@ -126,6 +128,29 @@ vizagen::Options LargeFolderOptions(const fs::path& folder) {
   return o;
 }
 
+// The sets on which the baseline mode PcBc is timed against the ablative one at three sizes:
+// 16 gradient steps of 8192, 32768 and 131072 points, 40 lines of 3 Hz spread evenly over three
+// quarters of the 8 kHz window, D from 1e-6 to 7e-6 cm^2/s, the digital filter's delay from its
+// table.
+vizagen::Options CoverageFolderOptions(const fs::path& folder, u32 td) {
+  vizagen::Options o;
+  o.folder = folder;
+  o.blocks = 16;
+  o.td = td;
+  o.swHz = 8000.0;
+  o.d20S = 0.1;
+  o.groupDelayFromDecimation = true;
+  o.groupDelay = 70.184;
+  o.noiseSigma = 2000.0;
+  o.seed = 11;
+  o.spacing = vizagen::GradientSpacing::LinearInG;
+  for (u64 k = 0; k < 40; ++k) {
+    const f64 u = static_cast<f64>(k) / 39.0;
+    o.lines.push_back({0.75 * 8000.0 * (u - 0.5), 3e4, 3.0, 1e-6 * std::pow(7.0, static_cast<f64>((k * 5) % 3) / 2.0), 0.0});
+  }
+  return o;
+}
+
 struct Mode {
   const char* name;
   vizagen::Options (*options)(const fs::path& folder);
@@ -137,6 +162,9 @@ const Mode kModes[] = {
     {"list", [](const fs::path& f) { return FolderOptions(f, vizagen::GradientSpacing::LinearInGSquared); }, true},
     {"crowded", CrowdedFolderOptions, true},
     {"large", LargeFolderOptions, true},
+    {"cover_8192", [](const fs::path& f) { return CoverageFolderOptions(f, 8192); }, true},
+    {"cover_32768", [](const fs::path& f) { return CoverageFolderOptions(f, 32768); }, true},
+    {"cover_131072", [](const fs::path& f) { return CoverageFolderOptions(f, 131072); }, true},
 };
 
 void WriteMissingFolders() {
@@ -391,8 +419,9 @@ int main(int argc, char** argv) {
           ->UseManualTime();
     // Named so that a filter for one set's road (BM_Road/crowded) does not run it too.
     for (const Mode& mode : kModes)
-      if (std::strcmp(mode.name, "crowded") == 0)
-        benchmark::RegisterBenchmark("BM_Road/pcbc_crowded", BM_Road, &mode, kPcBcFidScript)
+      if (std::strcmp(mode.name, "crowded") == 0 || std::strncmp(mode.name, "cover_", 6) == 0)
+        benchmark::RegisterBenchmark((std::string("BM_Road/pcbc_") + mode.name).c_str(), BM_Road, &mode,
+                                     kPcBcFidScript)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1)
             ->UseManualTime();

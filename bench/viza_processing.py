@@ -297,16 +297,24 @@ def compare(results, files):
     names = {b["run_name"] for b in benchmarks}
     print(f"\n{'run':28s} {'ours':>10s} {'NumPy':>10s} {'ratio':>7s}   notes (medians, ranges of the runs)")
     first_road = {}
-    for mode in MODES + ("pcbc_crowded",):
+    covered = ("cover_8192", "cover_32768", "cover_131072")
+    first_fid = {}
+    for mode in MODES + ("pcbc_crowded",) + tuple(m for c in covered for m in (c, "pcbc_" + c)):
         name = f"BM_Road/{mode}/iterations:1/manual_time"
         runs = [b for b in benchmarks if b["run_name"] == name and b.get("run_type") == "iteration"]
         if runs:
             print_road(mode, runs, results)
             first_road[mode] = statistics.median(road_seconds(b) for b in runs if b["run_in_process"] == 1)
+            first_fid[mode] = statistics.median(b["fid_s"] for b in runs if b["run_in_process"] == 1)
     # The crowded set's baseline mode PcBc against the default ablative one, on the same road.
     if "crowded" in first_road and "pcbc_crowded" in first_road:
         print(f"{'PcBc / ablative, crowded':28s} {first_road['pcbc_crowded'] / first_road['crowded']:10.2f}   "
               "first runs, the road with baseline mode PcBc against the default")
+    # The FID script with baseline mode PcBc against the ablative one, at three sizes.
+    for mode in covered:
+        if mode in first_fid and "pcbc_" + mode in first_fid:
+            print(f"{'PcBc / ablative, ' + mode:28s} {first_fid['pcbc_' + mode] / first_fid[mode]:10.2f}   "
+                  "first runs, the FID script with baseline mode PcBc against the default")
     for mode, label in ((2, "square-root spaced"), (0, "explicit")):
         name = f"BM_Transform/{mode}/real_time"
         if name not in names:
