@@ -20,14 +20,25 @@ namespace {
 // pages touched take memory, and blocks made one after another lie back to back.
 constexpr u64 kPieceBytes = u64{1} << 30;
 
-// Storage not handed out: its size, whether it may hold pages that were written (their memory
-// is there, ready for the next block; storage never written, or given back to the system, reads
-// as zero), and the piece of address space it lies in (ranges of two pieces never merge).
+// What the pages of storage not handed out hold. Only what the store did itself makes storage
+// zero: the system's word that a page holds no memory is no proof, since a page written and then
+// moved out to swap is not in memory either, and its values come back at the next touch.
+enum class Held : u8 {
+  kZero,     // address space never handed out, or pages the store gave back to the system
+  kWritten,  // handed out, its pages in memory when handed back: kept, ready for the next block
+  kUnknown,  // handed out, its pages not in memory when handed back (never touched, given back by
+             // their block, or moved out to swap): takes no memory, but is cleared to be zero
+};
+
+// Storage not handed out: its size, what its pages hold, and the piece of address space it lies
+// in (ranges of two pieces never merge).
 struct FreeRange {
   u64 bytes;
-  bool written;
+  Held held;
   u64 piece;
 };
+
+bool Written(const FreeRange& range) { return range.held == Held::kWritten; }
 
 struct Piece {
   uintptr_t start;
@@ -42,7 +53,7 @@ struct Store {
   bool huge;
   std::vector<Piece> pieces;
   std::map<uintptr_t, FreeRange> free;
-  u64 keptBytes = 0;  // bytes of the free ranges that are written
+  u64 keptBytes = 0;  // bytes of the free ranges that are written (Held::kWritten)
 };
 
 using Range = std::map<uintptr_t, FreeRange>::iterator;
@@ -86,7 +97,7 @@ bool AddPiece(Store& store, u64 bytes) {
   const auto start = reinterpret_cast<uintptr_t>(area);
   try {
     store.pieces.push_back({start, size, 0});
-    store.free.emplace(start, FreeRange{size, false, store.pieces.size() - 1});
+    store.free.emplace(start, FreeRange{size, Held::kZero, store.pieces.size() - 1});
   } catch (const std::bad_alloc&) {
     if (!store.pieces.empty() && store.pieces.back().start == start) store.pieces.pop_back();
     vo::os::ReleaseAddressSpace(area, size);
@@ -103,21 +114,23 @@ u64 WrittenWithin(const Store& store, uintptr_t from, uintptr_t to) {
   for (; it != store.free.end() && it->first < to; ++it) {
     const uintptr_t a = it->first > from ? it->first : from, end = it->first + it->second.bytes;
     const uintptr_t b = end < to ? end : to;
-    if (it->second.written && b > a) written += b - a;
+    if (Written(it->second) && b > a) written += b - a;
   }
   return written;
 }
 
 // Where a request is served: a multiple of `alignment` from which `bytes` fit into free storage
-// without a gap (free ranges next to each other in one piece, written or clean). Storage about to
+// without a gap (free ranges next to each other in one piece, whatever they hold). Storage about to
 // be written goes where it finds the most written storage past its first `head` bytes (a block's
 // head, whose pages are given back: PrepareHead in runtime/shared_blocks.cpp) and wastes the
 // least in them: pages there already are written over without a fault. Zeroed storage goes
 // where it finds the most written storage, which it gives back first: those pages it touches
 // come back from the memory just given back rather than from memory the host has to find, and
 // the process's memory does not grow while it holds pages it does not use. Of places alike, the
-// one in the least free storage. A place starts at a free range, or `head` bytes before a
-// written one, so that a block let go of serves the next one of its shape whole. 0 for none.
+// one in the least free storage. A place starts where a run of free storage starts or its written
+// storage starts or ends, or `head` bytes before written storage, so that a block let go of serves
+// the next one of its shape whole: storage that holds no memory, zero or to be cleared, is alike
+// for a place. 0 for none.
 uintptr_t BestPlace(const Store& store, u64 bytes, u64 alignment, u64 head, vo::PageUse use) {
   uintptr_t best = 0;
   u64 bestUsed = 0, bestWasted = 0, bestSpan = 0;
@@ -141,8 +154,9 @@ uintptr_t BestPlace(const Store& store, u64 bytes, u64 alignment, u64 head, vo::
       runEnd += (next++)->second.bytes;
     if (runEnd - first->first >= bytes)
       for (auto it = first; it != next; ++it) {
-        consider(AlignUp(it->first, alignment), first->first, runEnd);
-        if (head && it->second.written && it->first >= head) consider(it->first - head, first->first, runEnd);
+        if (it == first || Written(std::prev(it)->second) != Written(it->second))
+          consider(AlignUp(it->first, alignment), first->first, runEnd);
+        if (head && Written(it->second) && it->first >= head) consider(it->first - head, first->first, runEnd);
       }
     first = next;
   }
@@ -150,7 +164,7 @@ uintptr_t BestPlace(const Store& store, u64 bytes, u64 alignment, u64 head, vo::
 }
 
 void Forget(Store& store, Range it) {
-  if (it->second.written) store.keptBytes -= it->second.bytes;
+  if (Written(it->second)) store.keptBytes -= it->second.bytes;
   store.free.erase(it);
 }
 
@@ -161,13 +175,13 @@ void Forget(Store& store, Range it) {
 void Insert(Store& store, uintptr_t start, FreeRange range) {
   auto next = store.free.lower_bound(start);
   if (next != store.free.end() && next->first == start + range.bytes && next->second.piece == range.piece &&
-      next->second.written == range.written) {
+      next->second.held == range.held) {
     range.bytes += next->second.bytes;
     Forget(store, next);
   }
   auto previous = store.free.lower_bound(start);
   if (previous != store.free.begin() && (--previous)->first + previous->second.bytes == start &&
-      previous->second.piece == range.piece && previous->second.written == range.written) {
+      previous->second.piece == range.piece && previous->second.held == range.held) {
     start = previous->first;
     range.bytes += previous->second.bytes;
     Forget(store, previous);
@@ -177,7 +191,7 @@ void Insert(Store& store, uintptr_t start, FreeRange range) {
   } catch (const std::bad_alloc&) {
     return;
   }
-  if (range.written) store.keptBytes += range.bytes;
+  if (Written(range)) store.keptBytes += range.bytes;
 }
 
 // The number of the piece that holds the address.
@@ -212,6 +226,14 @@ void GiveBack(const Store& store, uintptr_t start, u64 bytes, bool free) {
   zero(end, start + bytes - end);
 }
 
+// Storage that may hold values on pages that are not in memory (Held::kUnknown) reads as zero
+// afterwards: its pages go back to the system page by page, with any copy of theirs in swap. They
+// held no memory when the storage came back, so nothing is written here that would bring a page
+// in, and no huge page is split that was there then.
+void ClearUnknown(uintptr_t start, u64 bytes) {
+  vo::os::GiveBackPages(reinterpret_cast<void*>(start), bytes, vo::os::PageSize());
+}
+
 // The last `bytes` of a written free range (all of it if it is no larger) give their pages back
 // and read as zero afterwards: the range keeps its head, written, and gets a clean tail.
 void GiveBackTail(Store& store, Range it, u64 bytes) {
@@ -223,9 +245,9 @@ void GiveBackTail(Store& store, Range it, u64 bytes) {
   if (head > 0 && AlignUp(start, unit) != start) head = AlignUp(start + head, unit) - start;
   if (head >= range.bytes) head = 0;
   Forget(store, it);
-  if (head) Insert(store, start, {head, true, range.piece});
+  if (head) Insert(store, start, {head, Held::kWritten, range.piece});
   GiveBack(store, start + head, range.bytes - head, true);
-  Insert(store, start + head, {range.bytes - head, false, range.piece});
+  Insert(store, start + head, {range.bytes - head, Held::kZero, range.piece});
 }
 
 // Beyond `kept` bytes the largest written ranges give back pages from their ends.
@@ -233,46 +255,47 @@ void KeepAtMost(Store& store, u64 kept) {
   while (store.keptBytes > kept) {
     auto largest = store.free.end();
     for (auto it = store.free.begin(); it != store.free.end(); ++it)
-      if (it->second.written && (largest == store.free.end() || it->second.bytes > largest->second.bytes)) largest = it;
+      if (Written(it->second) && (largest == store.free.end() || it->second.bytes > largest->second.bytes)) largest = it;
     if (largest == store.free.end()) return;
     GiveBackTail(store, largest, store.keptBytes - kept);
   }
 }
 
 // Records storage handed back as free ranges, a unit at a time: written where its pages hold
-// memory, clean where they were never touched or were given back (the imaginary rows of a
-// transform, the pages a block showed of a source), so that the store counts as kept only the
-// memory that is there, and puts storage about to be written where its pages are. Where the
-// system does not tell, all of it counts as written.
+// memory, unknown where they hold none (never touched, given back: the imaginary rows of a
+// transform, the pages a block showed of a source; or written and moved out to swap), so that
+// the store counts as kept only the memory that is there, and puts storage about to be written
+// where its pages are. Either may hold values: both are cleared before they are handed out as
+// zero. Where the system does not tell, all of it counts as written.
 void InsertAsFound(Store& store, uintptr_t start, u64 bytes, u64 piece) {
   const u64 page = vo::os::PageSize(), unit = Unit(store);
   std::vector<u8> resident;
   try {
     resident.resize(bytes / page);
   } catch (const std::bad_alloc&) {
-    return Insert(store, start, {bytes, true, piece});
+    return Insert(store, start, {bytes, Held::kWritten, piece});
   }
   if (!vo::os::PagesInMemory(reinterpret_cast<void*>(start), bytes, resident.data()))
-    return Insert(store, start, {bytes, true, piece});
+    return Insert(store, start, {bytes, Held::kWritten, piece});
   const uintptr_t end = start + bytes;
   uintptr_t from = start;  // the start of the range being gathered
-  bool written = false;
+  bool written = false;  // whether the range being gathered holds memory
   for (uintptr_t at = start; at < end;) {
     const uintptr_t next = (at & ~(unit - 1)) + unit < end ? (at & ~(unit - 1)) + unit : end;
     bool holds = false;  // a unit holds memory when any of its pages does
     for (uintptr_t p = at; p < next && !holds; p += page) holds = resident[(p - start) / page] != 0;
     if (at == start) written = holds;
     if (holds != written) {
-      Insert(store, from, {at - from, written, piece});
+      Insert(store, from, {at - from, written ? Held::kWritten : Held::kUnknown, piece});
       from = at;
       written = holds;
     }
     at = next;
   }
-  Insert(store, from, {end - from, written, piece});
+  Insert(store, from, {end - from, written ? Held::kWritten : Held::kUnknown, piece});
 }
 
-// Storage handed back: written storage as found (InsertAsFound), sparse storage as clean. Sparse
+// Storage handed back: written storage as found (InsertAsFound), sparse storage as zero. Sparse
 // storage goes back to the system as it comes back, in one
 // request for the whole block (the pages that showed a source with it), and is fresh address
 // space again: the next request finds it clean, and its pages are not held meanwhile. Storage
@@ -287,7 +310,7 @@ void Return(void* at, u64 bytes, vo::PageUse use) {
   }
   Poison(start, bytes, true);
   std::lock_guard<std::mutex> hold(store.lock);
-  if (use == vo::PageUse::kSparse) Insert(store, start, {bytes, false, PieceOf(store, start)});
+  if (use == vo::PageUse::kSparse) Insert(store, start, {bytes, Held::kZero, PieceOf(store, start)});
   else InsertAsFound(store, start, bytes, PieceOf(store, start));
   KeepAtMost(store, vo::StoreKeptBudget());
 }
@@ -307,18 +330,18 @@ void* vo::TakeStorePages(u64 bytes, PageUse use, u64 alignment, u64 head) {
     if (!start) return nullptr;
   }
   // The free ranges the request takes from: the one it starts in and those after it up to its
-  // end. What lies before and after the request stays free as it was, written or clean; the
-  // written storage inside it is cleared where it must be zero.
+  // end. What lies before and after the request stays free as it was; the storage inside it that
+  // is not known to be zero is cleared where it must be zero.
   struct Part {
     uintptr_t start;
     FreeRange range;
   };
   const uintptr_t end = start + bytes;
-  std::vector<Part> parts, written;  // the free ranges taken from, and the written parts inside the request
+  std::vector<Part> parts, held;  // the free ranges taken from, and the parts inside the request not zero
   try {
     for (auto at = std::prev(store.free.upper_bound(start)); at != store.free.end() && at->first < end; ++at)
       parts.push_back({at->first, at->second});
-    written.reserve(parts.size());
+    held.reserve(parts.size());
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
@@ -326,22 +349,30 @@ void* vo::TakeStorePages(u64 bytes, PageUse use, u64 alignment, u64 head) {
   for (const Part& part : parts) {
     const uintptr_t from = part.start, to = from + part.range.bytes;
     const uintptr_t inFrom = from > start ? from : start, inTo = to < end ? to : end;
-    if (from < start) Insert(store, from, {inFrom - from, part.range.written, part.range.piece});
-    if (to > end) Insert(store, inTo, {to - inTo, part.range.written, part.range.piece});
-    if (part.range.written && inTo > inFrom) written.push_back({inFrom, {inTo - inFrom, true, part.range.piece}});
+    if (from < start) Insert(store, from, {inFrom - from, part.range.held, part.range.piece});
+    if (to > end) Insert(store, inTo, {to - inTo, part.range.held, part.range.piece});
+    if (part.range.held != Held::kZero && inTo > inFrom)
+      held.push_back({inFrom, {inTo - inFrom, part.range.held, part.range.piece}});
   }
   Piece& piece = store.pieces[parts.front().range.piece];
   if (end - piece.start > piece.used) piece.used = end - piece.start;
   Poison(start, bytes, false);
-  // Zeroed storage taken from written storage is cleared by giving its pages back (the parts of
-  // huge pages at its ends are written): pages it leaves untouched then take no memory, and those
-  // it writes come back from the pages just given back.
-  if (use == PageUse::kZeroed) {
-    u64 reused = 0;
-    for (const Part& part : written) {
+  // Storage that must be zero is zero only where the store made it so. Taken from written storage
+  // it is cleared by giving its pages back (the parts of huge pages at its ends are written):
+  // pages it leaves untouched then take no memory, and those it writes come back from the pages
+  // just given back. Taken from storage whose pages were not in memory, it gives them back too,
+  // page by page (ClearUnknown).
+  u64 reused = 0;
+  if (use != PageUse::kWritten)
+    for (const Part& part : held) {
+      if (!Written(part.range)) {
+        ClearUnknown(part.start, part.range.bytes);
+        continue;
+      }
       GiveBack(store, part.start, part.range.bytes, false);
       reused += part.range.bytes;
     }
+  if (use == PageUse::kZeroed) {
     // Zeroed storage that is not taken from written storage grows the process's memory as it is
     // written, while the written storage kept serves only storage about to be written: as much
     // of it goes back (the rows of a transform, made after the scratch of the steps before it).
@@ -374,11 +405,22 @@ void vo::ReleaseStoreKeptPages() {
   for (PageUse use : {PageUse::kWritten, PageUse::kSparse}) {
     Store& store = StoreFor(use);
     std::lock_guard<std::mutex> hold(store.lock);
-    // The written ranges give their pages back; clean, they merge with their clean neighbours.
-    std::vector<uintptr_t> written;
+    // The written ranges give their pages back, and so do those that may hold values on pages not
+    // in memory; zero, they merge with their zero neighbours.
+    std::vector<uintptr_t> held;
     for (const auto& [start, range] : store.free)
-      if (range.written) written.push_back(start);
-    for (uintptr_t start : written) GiveBackTail(store, store.free.find(start), ~u64{0});
+      if (range.held != Held::kZero) held.push_back(start);
+    for (uintptr_t start : held) {
+      const Range it = store.free.find(start);
+      if (Written(it->second)) {
+        GiveBackTail(store, it, ~u64{0});
+        continue;
+      }
+      const FreeRange range = it->second;
+      Forget(store, it);
+      ClearUnknown(start, range.bytes);
+      Insert(store, start, {range.bytes, Held::kZero, range.piece});
+    }
     // A piece that is one free range holds no block: its address space goes back.
     std::vector<bool> gone(store.pieces.size(), false);
     for (auto it = store.free.begin(); it != store.free.end();) {

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -128,8 +129,17 @@ void vo::os::ReleaseAddressSpace(void* start, u64 bytes) {
   if (start && bytes) munmap(start, bytes);
 }
 
+namespace {
+
+std::atomic<vo::os::PagesInMemoryAnswer> pagesInMemoryAnswer{nullptr};
+
+}  // namespace
+
+void vo::os::SetPagesInMemoryForTesting(PagesInMemoryAnswer answer) { pagesInMemoryAnswer.store(answer); }
+
 bool vo::os::PagesInMemory(const void* at, u64 bytes, u8* resident) {
   if (!at || reinterpret_cast<uintptr_t>(at) % PageSize() || bytes % PageSize()) return false;
+  if (const PagesInMemoryAnswer answer = pagesInMemoryAnswer.load()) return answer(at, bytes, resident);
   if (mincore(const_cast<void*>(at), bytes, resident) != 0) return false;
   for (u64 i = 0; i < bytes / PageSize(); ++i) resident[i] &= 1;
   return true;

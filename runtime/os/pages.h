@@ -51,9 +51,14 @@ void AvoidHugePages(void* block, u64 bytes);
 void* ReserveAddressSpace(u64 bytes, u64 alignment);
 void ReleaseAddressSpace(void* start, u64 bytes);
 // Whether the pages of [at, at + bytes) (whole pages) hold memory: resident[i] for page i, false
-// for a page never touched or given back. False (and nothing told) where the system does not
-// tell.
+// for a page never touched or given back, and for a page written and then moved out to swap,
+// whose values come back at its next touch: no proof that a page reads as zero. False (and
+// nothing told) where the system does not tell.
 bool PagesInMemory(const void* at, u64 bytes, u8* resident);
+// Test hook: `answer` tells in place of the system whether pages hold memory (a page written and
+// moved out to swap, which no test machine may have); null gives the question back to the system.
+using PagesInMemoryAnswer = bool (*)(const void* at, u64 bytes, u8* resident);
+void SetPagesInMemoryForTesting(PagesInMemoryAnswer answer);
 // Gives the whole units (pages or huge pages) inside [block, block + bytes) back to the system;
 // they read as zero afterwards. Giving back a part of a huge page would split it.
 void GiveBackPages(void* block, u64 bytes, u64 unit);

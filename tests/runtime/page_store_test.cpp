@@ -134,6 +134,67 @@ TEST(PageStore, StorageIsAlignedAndKeptOnlyWhereItHoldsMemory) {
   EXPECT_EQ(vo::TakeStorePages(huge, vo::PageUse::kWritten, 2 * huge), nullptr);
 }
 
+// The system's answer to whether pages hold memory, in place of the system's own: none does, as
+// when a block's pages were written and then moved out to swap (their values come back at the
+// next touch); or only the first huge page does, the rest moved out.
+bool NoPageInMemory(const void*, u64 bytes, u8* resident) {
+  std::memset(resident, 0, bytes / vo::os::PageSize());
+  return true;
+}
+
+bool FirstHugePageInMemory(const void*, u64 bytes, u8* resident) {
+  const u64 page = vo::os::PageSize();
+  for (u64 i = 0; i < bytes / page; ++i) resident[i] = i * page < vo::os::HugePageSize() ? 1 : 0;
+  return true;
+}
+
+class PagesInMemoryTold {
+ public:
+  explicit PagesInMemoryTold(vo::os::PagesInMemoryAnswer answer) { vo::os::SetPagesInMemoryForTesting(answer); }
+  ~PagesInMemoryTold() { vo::os::SetPagesInMemoryForTesting(nullptr); }
+  PagesInMemoryTold(const PagesInMemoryTold&) = delete;
+  PagesInMemoryTold& operator=(const PagesInMemoryTold&) = delete;
+};
+
+// Storage handed back written, whose pages the system says hold no memory, is no longer counted
+// as kept, yet it still holds what was written: taken zeroed, or taken to be written after
+// everything kept went back to the system, it reads as zero at every byte.
+TEST(PageStore, StorageWrittenIsZeroWhereItMustBeWhateverTheSystemSaysOfItsPages) {
+  const u64 page = vo::os::PageSize(), huge = vo::os::HugePageSize();
+  struct Case {
+    const char* what;
+    u64 bytes;
+    vo::os::PagesInMemoryAnswer answer;
+    u64 kept;          // bytes counted as kept after the storage came back
+    bool releaseKept;  // everything kept goes back before the storage is taken again
+    vo::PageUse next;
+  };
+  const Case cases[] = {
+      {"a few pages, none in memory, taken zeroed", 8 * page, NoPageInMemory, 0, false, vo::PageUse::kZeroed},
+      {"huge pages and a part, the first in memory, taken zeroed", 2 * huge + 3 * page, FirstHugePageInMemory, huge,
+       false, vo::PageUse::kZeroed},
+      {"a few pages, none in memory, kept pages released, taken to be written", 8 * page, NoPageInMemory, 0, true,
+       vo::PageUse::kWritten},
+  };
+  for (const Case& c : cases) {
+    vo::ReleaseStoreKeptPages();
+    auto* block = static_cast<u8*>(vo::TakeStorePages(c.bytes, vo::PageUse::kWritten, huge));
+    ASSERT_NE(block, nullptr) << c.what;
+    std::memset(block, 0x5A, c.bytes);
+    {
+      PagesInMemoryTold told(c.answer);
+      vo::ReturnStorePages(block, c.bytes, vo::PageUse::kWritten);
+    }
+    EXPECT_EQ(vo::StoreKeptBytes(), c.kept) << c.what;
+    if (c.releaseKept) vo::ReleaseStoreKeptPages();
+    auto* again = static_cast<u8*>(vo::TakeStorePages(c.bytes, c.next, huge));
+    ASSERT_EQ(again, block) << c.what;  // the same storage, taken again
+    EXPECT_TRUE(AllZero(again, c.bytes)) << c.what;
+    vo::ReturnStorePages(again, c.bytes, c.next);
+  }
+  vo::ReleaseStoreKeptPages();
+}
+
 TEST(PageStore, RefusesWhatIsNoWholeNumberOfPages) {
   EXPECT_EQ(vo::TakeStorePages(0, vo::PageUse::kWritten), nullptr);
   EXPECT_EQ(vo::TakeStorePages(vo::os::PageSize() + 8, vo::PageUse::kSparse), nullptr);
