@@ -21,7 +21,13 @@ namespace vo::os {
 
 namespace {
 
+std::atomic<RenameCall> gRename{nullptr};
 std::atomic<ProcessGoneCall> gProcessGone{nullptr};
+
+int Rename(const char* from, const char* to) {
+  const RenameCall rename = gRename.load();
+  return rename ? rename(from, to) : ::rename(from, to);
+}
 
 // Only a process the system does not know at all is gone; one of another user (EPERM) lives.
 bool ProcessGone(long pid) {
@@ -196,6 +202,8 @@ long ReplacementTemporaryWriter(const std::string& targetName, const std::string
   return pid <= INT_MAX ? pid : 0;
 }
 
+void SetRenameForTesting(RenameCall rename) { gRename.store(rename); }
+
 void SetProcessGoneForTesting(ProcessGoneCall gone) { gProcessGone.store(gone); }
 
 ReplacementFile::~ReplacementFile() { Abandon(); }
@@ -278,7 +286,7 @@ bool ReplacementFile::Place(int mode, bool replace) {
   if (::fsync(fd_) != 0) return Fail(errno);
   // The old file stays until the rename replaces it in one step; link() never replaces a
   // name, so a target that appeared meanwhile stays.
-  if (replace ? ::rename(temporary_.c_str(), target_.c_str()) != 0 : ::link(temporary_.c_str(), target_.c_str()) != 0)
+  if (replace ? Rename(temporary_.c_str(), target_.c_str()) != 0 : ::link(temporary_.c_str(), target_.c_str()) != 0)
     return Fail(errno, target_.c_str());
   if (!replace) ::unlink(temporary_.c_str());
   committed_ = true;

@@ -76,8 +76,10 @@ class ReplacementFile {
   std::string temporary_;
 };
 
-// Test seam, where the system is asked whether the process a leftover names is gone. Null
-// restores the system's answer.
+// Test seams, where the system is asked: the rename that puts a temporary in its place, and
+// whether the process a leftover names is gone. Null restores the system's answer.
+using RenameCall = int (*)(const char* from, const char* to);
+void SetRenameForTesting(RenameCall rename);
 using ProcessGoneCall = bool (*)(long pid);
 void SetProcessGoneForTesting(ProcessGoneCall gone);
 

@@ -356,6 +356,56 @@ TEST(ReplacementFile, AnotherUsersLeftoverStays) {
   EXPECT_EQ(ReadWhole(leftover), "half of it");
 }
 
+// The old file stays whole until the rename puts the new one in its place: where the rename
+// fails, the replacement, the edit and the copy report it, the old file is as it was, and the
+// temporary is gone once the new content is given up.
+int FailingRename(const char*, const char*) {
+  errno = EIO;
+  return -1;
+}
+
+TEST(ReplacementFile, TheOldFileStaysWholeWhenTheRenameFails) {
+  struct Restore {
+    ~Restore() { vo::os::SetRenameForTesting(nullptr); }
+  } restore;
+  TempFolder dir;
+  const std::string target = dir.At("t.txt"), source = dir.At("source");
+  const std::string old = "the old content, whole";
+  const struct {
+    const char* what;
+    std::function<bool()> replace;
+  } cases[] = {
+      {"replacement",
+       [&] {
+         ReplacementFile file;
+         return file.Begin(target) && WriteText(file, "new") && file.Commit();
+       }},
+      {"edit",
+       [&] {
+         const u64 handle = vo::os::OpenFile(target, true, vo::os::Disposition::kOpenExisting, false);
+         const bool done = handle != vo::os::kNoFile && vo::os::SpliceFile(handle, target, 4, "new", 3, 7);
+         const u32 error = vo::OsThreadLastError();
+         vo::os::CloseFile(handle);
+         vo::OsSetThreadLastError(error);
+         return done;
+       }},
+      {"copy", [&] { return vo::os::CopyFile(source, target, false); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteWhole(target, old);
+    WriteWhole(source, "copied");
+    vo::os::SetRenameForTesting(FailingRename);
+    EXPECT_FALSE(c.replace());
+    EXPECT_EQ(vo::OsThreadLastError(), u32{OS_ERROR_GEN_FAILURE});
+    EXPECT_EQ(ReadWhole(target), old);
+    EXPECT_EQ(NamesIn(dir.path), (std::vector<std::string>{"source", "t.txt"}));
+    vo::os::SetRenameForTesting(nullptr);
+    EXPECT_TRUE(c.replace());
+    EXPECT_NE(ReadWhole(target), old);
+  }
+}
+
 // A name of up to 255 bytes is written and replaced: the temporary of a long one takes a
 // shorter name, which a later writer recognises all the same.
 TEST(ReplacementFile, ALongNameIsWrittenAndReplaced) {
