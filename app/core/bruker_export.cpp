@@ -4,7 +4,7 @@
 // count and "difflist" with the gradient list.
 //
 // Nothing is written until every file's content is built and checked. Each file is then
-// written beside its place ("<name>.~tmp", vo::os::ReplacementFile); only when all of them are
+// written beside its place (vo::os::ReplacementFile); only when all of them are
 // written is a file about to be replaced copied to its ".backup" name (once: an existing
 // backup is the first content and is kept), and the new files are renamed into place. A
 // failure before the renames leaves every file of the folder as it was.

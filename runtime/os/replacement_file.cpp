@@ -1,11 +1,18 @@
 #include "runtime/os/replacement_file.h"
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "runtime/os/file_calls.h"
 #include "runtime/os/last_error.h"
@@ -14,14 +21,65 @@ namespace vo::os {
 
 namespace {
 
-std::string FolderOf(const std::string& path) {
-  auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
+std::atomic<RenameCall> gRename{nullptr};
+std::atomic<ProcessGoneCall> gProcessGone{nullptr};
+
+int Rename(const char* from, const char* to) {
+  const RenameCall rename = gRename.load();
+  return rename ? rename(from, to) : ::rename(from, to);
 }
 
+// Only a process the system does not know at all is gone; one of another user (EPERM) lives.
+bool ProcessGone(long pid) {
+  const ProcessGoneCall gone = gProcessGone.load();
+  if (gone) return gone(pid);
+  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// The longest name a folder entry may have, and the most digits a process number takes.
+constexpr size_t kNameMax = 255;
+constexpr size_t kPidDigits = 10;
+// A name this long or shorter gives its temporary's name in full.
+constexpr size_t kLongestFullName = kNameMax - 1 - 2 - kPidDigits - (sizeof(kReplacementMark) - 1);
+// Of a longer name, the temporary keeps this many bytes at most, and a hash of the whole.
+constexpr size_t kKeptOfLongName = 200;
+
+// The folder part of a path, with its closing '/', or "".
+std::string FolderPart(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string NameOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The 64-bit FNV-1a hash of the name, in 16 hex digits: the same in every process.
+std::string NameHash(const std::string& name) {
+  u64 hash = 0xcbf29ce484222325ull;
+  for (const char c : name) hash = (hash ^ static_cast<u8>(c)) * 0x100000001b3ull;
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex(16, '0');
+  for (int i = 15; i >= 0; --i, hash >>= 4) hex[static_cast<size_t>(i)] = kDigits[hash & 15];
+  return hex;
+}
+
+// What every temporary of the target named `targetName` begins with; the writer's process
+// number and the mark follow. The length of the name alone chooses the form, so that every
+// process names the temporaries of one target alike.
+std::string TemporaryPrefix(const std::string& targetName) {
+  if (targetName.size() <= kLongestFullName) return "." + targetName + ".~";
+  // Cut where no UTF-8 sequence is split, so that the name still reads as the target's.
+  size_t kept = kKeptOfLongName;
+  while (kept > 0 && (static_cast<u8>(targetName[kept]) & 0xC0) == 0x80) --kept;
+  return "." + targetName.substr(0, kept) + "~" + NameHash(targetName) + ".~";
+}
+
+std::string FolderPath(const std::string& folder) { return folder.empty() ? std::string(".") : folder; }
+
 void SyncFolder(const std::string& folder) {
-  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dir = ::open(FolderPath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return;
   ::fsync(dir);
   ::close(dir);
@@ -60,18 +118,61 @@ int CreateExclusive(const std::string& name, mode_t mode) {
   return moved;
 }
 
-// Removes the temporary of a replacement that never finished, and nothing else: a regular
-// file of this user that no live process holds locked. Its lock is taken before the name is
-// removed, so a writer that has just created the name either fails to lock it or finds the
-// name gone, and gives up without writing.
-bool RemoveLeftover(const std::string& name) {
+// The temporaries this process is writing now, by file: a temporary of this process's name
+// that is not among them is the leftover of an earlier attempt (or of an earlier process that
+// had the same number). The lock is held from creating a temporary to recording it.
+std::mutex& WritersLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::set<std::pair<u64, u64>>& LiveTemporaries() {
+  static std::set<std::pair<u64, u64>> live;
+  return live;
+}
+
+bool IsLiveTemporary(const std::string& name) {
   struct stat st;
-  if (::lstat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return false;
+  return ::lstat(name.c_str(), &st) == 0 &&
+         LiveTemporaries().count({static_cast<u64>(st.st_dev), static_cast<u64>(st.st_ino)}) != 0;
+}
+
+// What an earlier temporary turned out to be.
+enum class Earlier { kKept, kRemoved, kBeingWritten };
+
+// Looks at a temporary by one of our names whose writer is not writing it (as far as this
+// process knows): it is removed when it is a regular file of this user, its writer is gone
+// (`writerGone`) and no one holds it locked; one that someone holds locked is being written.
+// The lock is taken before the name is removed, so a writer that is still there keeps its
+// file. A file system without locks leaves the writer's being gone to decide.
+Earlier RemoveLeftover(const std::string& name, bool writerGone) {
+  struct stat st;
+  if (::lstat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return Earlier::kKept;
   const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool removed = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && NameLeadsTo(name, fd) && ::unlink(name.c_str()) == 0;
+  if (fd < 0) return Earlier::kKept;
+  Earlier result = Earlier::kKept;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) result = Earlier::kBeingWritten;
+  else if (writerGone && NameLeadsTo(name, fd) && ::unlink(name.c_str()) == 0) result = Earlier::kRemoved;
   ::close(fd);
-  return removed;
+  return result;
+}
+
+// The temporaries of the same target that other processes made: a leftover of a process that
+// is gone is removed; false when another writer holds one, that is, is writing the target now.
+bool ClearOthersTemporaries(const std::string& target) {
+  const std::string folder = FolderPart(target), targetName = NameOf(target);
+  DIR* dir = ::opendir(FolderPath(folder).c_str());
+  if (!dir) return true;  // a missing folder is reported when the temporary is created
+  const long self = static_cast<long>(::getpid());
+  bool free = true;
+  while (const dirent* entry = ::readdir(dir)) {
+    const long writer = ReplacementTemporaryWriter(targetName, entry->d_name);
+    if (writer == 0 || writer == self) continue;
+    const std::string name = folder + entry->d_name;
+    if (RemoveLeftover(name, ProcessGone(writer)) == Earlier::kBeingWritten) free = false;
+  }
+  ::closedir(dir);
+  return free;
 }
 
 bool Fail(int error, const char* path = nullptr) {
@@ -81,13 +182,37 @@ bool Fail(int error, const char* path = nullptr) {
 
 }  // namespace
 
+std::string ReplacementTemporaryName(const std::string& target, long pid) {
+  return FolderPart(target) + TemporaryPrefix(NameOf(target)) + std::to_string(pid) + kReplacementMark;
+}
+
+long ReplacementTemporaryWriter(const std::string& targetName, const std::string& name) {
+  const std::string prefix = TemporaryPrefix(targetName);
+  constexpr size_t markSize = sizeof(kReplacementMark) - 1;
+  if (name.size() <= prefix.size() + markSize || name.compare(0, prefix.size(), prefix) != 0 ||
+      name.compare(name.size() - markSize, markSize, kReplacementMark) != 0)
+    return 0;
+  const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - markSize);
+  if (digits.size() > kPidDigits || digits[0] == '0') return 0;
+  long pid = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid <= INT_MAX ? pid : 0;
+}
+
+void SetRenameForTesting(RenameCall rename) { gRename.store(rename); }
+
+void SetProcessGoneForTesting(ProcessGoneCall gone) { gProcessGone.store(gone); }
+
 ReplacementFile::~ReplacementFile() { Abandon(); }
 
 bool ReplacementFile::Begin(const std::string& target, bool followLink) {
   Abandon();
   committed_ = false;
   target_ = followLink ? ResolvedPath(target) : target;
-  temporary_ = target_ + kReplacementSuffix;
+  temporary_ = ReplacementTemporaryName(target_, static_cast<long>(::getpid()));
   struct stat st;
   const bool present = ::lstat(target_.c_str(), &st) == 0;
   if (!present && errno != ENOENT) return Fail(errno, target_.c_str());
@@ -100,29 +225,40 @@ bool ReplacementFile::Begin(const std::string& target, bool followLink) {
   }
   // A file this process may not write is not replaced either.
   if (file && ::access(target_.c_str(), W_OK) != 0) return Fail(errno);
+  if (!ClearOthersTemporaries(target_)) {
+    OsSetThreadLastError(OS_ERROR_SHARING_VIOLATION);  // another process is writing the target
+    return false;
+  }
   // The temporary of a file that exists is private until Commit gives it that file's mode.
   const mode_t mode = file ? 0600 : 0666;
+  std::lock_guard<std::mutex> writers(WritersLock());
   fd_ = CreateExclusive(temporary_, mode);
   if (fd_ < 0 && errno == EEXIST) {
-    if (RemoveLeftover(temporary_)) fd_ = CreateExclusive(temporary_, mode);
+    // Our own name: a writer of this process is at it, or an earlier attempt left it.
+    if (!IsLiveTemporary(temporary_) && RemoveLeftover(temporary_, true) == Earlier::kRemoved)
+      fd_ = CreateExclusive(temporary_, mode);
     else errno = EEXIST;
   }
   if (fd_ < 0) {
     if (errno != EEXIST) return Fail(errno, temporary_.c_str());
-    OsSetThreadLastError(OS_ERROR_SHARING_VIOLATION);  // another writer's, or not ours to remove
+    OsSetThreadLastError(OS_ERROR_SHARING_VIOLATION);  // being written, or not ours to remove
     return false;
   }
-  // A file system without locks leaves the temporary unlocked: it is then never taken for a
-  // leftover, since RemoveLeftover needs the lock.
+  // A file system without locks leaves the temporary unlocked: whether its writer is gone then
+  // decides alone.
   const bool taken = ::flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-  if (taken || !NameLeadsTo(temporary_, fd_)) {
-    // Taken as a leftover by another writer in the moment between creating and locking it:
-    // the name is no longer ours to write or remove.
+  struct stat own;
+  if (taken || !NameLeadsTo(temporary_, fd_) || ::fstat(fd_, &own) != 0) {
+    // Taken by another writer in the moment between creating and locking it: the name is no
+    // longer ours to write or remove.
     ::close(fd_);
     fd_ = -1;
     OsSetThreadLastError(OS_ERROR_SHARING_VIOLATION);
     return false;
   }
+  device_ = static_cast<u64>(own.st_dev);
+  inode_ = static_cast<u64>(own.st_ino);
+  registered_ = LiveTemporaries().insert({device_, inode_}).second;
   return true;
 }
 
@@ -148,14 +284,24 @@ bool ReplacementFile::Place(int mode, bool replace) {
   }
   if (mode != kTargetMode && ::fchmod(fd_, static_cast<mode_t>(mode & 07777)) != 0) return Fail(errno);
   if (::fsync(fd_) != 0) return Fail(errno);
-  // link() never replaces a name, so a target that appeared meanwhile stays.
-  if (replace ? ::rename(temporary_.c_str(), target_.c_str()) != 0 : ::link(temporary_.c_str(), target_.c_str()) != 0)
+  // The old file stays until the rename replaces it in one step; link() never replaces a
+  // name, so a target that appeared meanwhile stays.
+  if (replace ? Rename(temporary_.c_str(), target_.c_str()) != 0 : ::link(temporary_.c_str(), target_.c_str()) != 0)
     return Fail(errno, target_.c_str());
   if (!replace) ::unlink(temporary_.c_str());
   committed_ = true;
+  Forget();
   ::flock(fd_, LOCK_UN);
-  SyncFolder(FolderOf(target_));
+  SyncFolder(FolderPart(target_));
   return true;
+}
+
+// The temporary is no longer one this process is writing.
+void ReplacementFile::Forget() {
+  if (!registered_) return;
+  std::lock_guard<std::mutex> writers(WritersLock());
+  LiveTemporaries().erase({device_, inode_});
+  registered_ = false;
 }
 
 void ReplacementFile::Abandon() {
@@ -164,6 +310,7 @@ void ReplacementFile::Abandon() {
   const int savedErrno = errno;
   const u32 savedError = OsThreadLastError();
   if (!committed_ && NameLeadsTo(temporary_, fd_)) ::unlink(temporary_.c_str());
+  Forget();
   ::close(fd_);
   fd_ = -1;
   errno = savedErrno;

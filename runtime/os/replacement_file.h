@@ -1,12 +1,15 @@
 // A new whole content for a file, written beside it and put in its place in one step, so the
 // file is never seen half-written: until the rename it stays as it was, whatever fails.
 //
-// The new content is written to "<target>.~tmp" in the target's folder. That name is created
-// exclusively (an existing name, a planted link included, is never opened through) and is
-// locked while its writer holds it. A writer killed part-way leaves the temporary behind; the
-// next replacement of the same target recognises it and removes it first, but only when it is
-// certainly such a leftover: a regular file of this user, by that name, that no live process
-// holds locked. Anything else by that name is left alone and the replacement refused.
+// The new content is written to a temporary in the target's folder whose name carries this
+// library's mark and the writing process: ".<name>.~<pid>.velmora-tmp" (for a name too long to
+// carry all that, the first part of the name and a hash of the whole stand in for it). That
+// name is created exclusively (an existing name, a planted link included, is never opened
+// through) and is locked while its writer holds it. A writer killed part-way leaves its
+// temporary behind; the next replacement of the same target removes it, but only when it is
+// certainly such a leftover: a regular file of this user whose name parses as a temporary of
+// that target, made by a process that is gone and that no one holds locked. A file of any
+// other name, a user's "<name>.~tmp" included, is never touched.
 #pragma once
 
 #include <string>
@@ -15,7 +18,15 @@
 
 namespace vo::os {
 
-inline constexpr char kReplacementSuffix[] = ".~tmp";
+// The end of every temporary's name.
+inline constexpr char kReplacementMark[] = ".velmora-tmp";
+
+// The temporary that process `pid` writes for `target` (a path; the result is a path in the
+// same folder).
+std::string ReplacementTemporaryName(const std::string& target, long pid);
+// The process that wrote the temporary `name` (a name in a folder, without the folder) for
+// the target named `targetName` (likewise); 0 when `name` is no such temporary.
+long ReplacementTemporaryWriter(const std::string& targetName, const std::string& name);
 
 class ReplacementFile {
  public:
@@ -32,8 +43,10 @@ class ReplacementFile {
   // `followLink` a link at the target is resolved to the file it leads to, which is then
   // replaced; without, the link itself is replaced and nothing is written through it. The
   // target must be missing or a regular file that this process may write. False with the
-  // error recorded otherwise: 3 without the folder, 5 for anything else in the target's
-  // place, 32 when another process is writing the same target.
+  // error recorded otherwise: OS_ERROR_PATH_NOT_FOUND without the folder,
+  // OS_ERROR_ACCESS_DENIED for anything else in the target's place,
+  // OS_ERROR_SHARING_VIOLATION when another writer (of this process or another) is writing
+  // the same target or something not ours stands at the temporary's name.
   bool Begin(const std::string& target, bool followLink = true);
   // The descriptor of the new content, as a file handle; kNoFile before Begin.
   u64 Handle() const;
@@ -44,7 +57,7 @@ class ReplacementFile {
   // descriptor stays open and now belongs to the file at the target.
   bool Commit(int mode = kTargetMode);
   // As Commit, but only where the target does not exist yet: an existing one stays, and the
-  // commit fails (80).
+  // commit fails (OS_ERROR_FILE_EXISTS).
   bool CommitAsNew(int mode);
   // Gives the new content up: the temporary is removed, the target stays as it was. After a
   // commit it only closes the descriptor.
@@ -52,11 +65,22 @@ class ReplacementFile {
 
  private:
   bool Place(int mode, bool replace);
+  void Forget();
 
   int fd_ = -1;
   bool committed_ = false;
+  bool registered_ = false;
+  u64 device_ = 0;  // of the temporary, while this writer holds it
+  u64 inode_ = 0;
   std::string target_;
   std::string temporary_;
 };
+
+// Test seams, where the system is asked: the rename that puts a temporary in its place, and
+// whether the process a leftover names is gone. Null restores the system's answer.
+using RenameCall = int (*)(const char* from, const char* to);
+void SetRenameForTesting(RenameCall rename);
+using ProcessGoneCall = bool (*)(long pid);
+void SetProcessGoneForTesting(ProcessGoneCall gone);
 
 }  // namespace vo::os

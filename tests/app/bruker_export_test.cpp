@@ -11,6 +11,7 @@
 #include "framework/data/acquisition_parameters.h"
 #include "framework/engine/task_scripts.h"
 #include "realarray/grids.h"
+#include "runtime/os/replacement_file.h"
 #include "tests/runtime/file_fixture.h"
 
 using namespace vo;
@@ -201,7 +202,11 @@ TEST_F(BrukerTest, AnExportKilledPartWayLeavesOnlyWhatTheNextOneRemoves) {
       EXPECT_EQ(bytes, before.at(name)) << name;
       continue;
     }
-    EXPECT_TRUE(name.ends_with(".~tmp")) << "a leftover the next export would not know: " << name;
+    bool known = false;
+    for (const std::string& file : written)
+      for (const std::string& into : {file, file + ".backup"})
+        known = known || vo::os::ReplacementTemporaryWriter(into, name) != 0;
+    EXPECT_TRUE(known) << "a leftover the next export would not know: " << name;
     ++leftovers;
   }
   EXPECT_GE(leftovers, 4u) << "the four new files and the backup being made";
@@ -212,6 +217,22 @@ TEST_F(BrukerTest, AnExportKilledPartWayLeavesOnlyWhatTheNextOneRemoves) {
   EXPECT_EQ(names, (std::vector<std::string>{"acqu2s", "acqu2s.backup", "acqus", "acqus.backup", "difflist",
                                              "difflist.backup", "ser", "ser.backup"}));
   EXPECT_EQ(Slurp(target / "ser.backup"), before.at("ser"));
+}
+
+// Files beside the ones the export writes, named like them plus ".~tmp", are the user's: an
+// export leaves them as they were.
+TEST_F(BrukerTest, FilesBesideTheWrittenOnesStay) {
+  vizagen::Options o = Small();
+  vizagen::WriteVizaFolder(o);
+  ASSERT_EQ(Import(DataFile(o)), 0u);
+  const fs::path target = scratch / "target";
+  fs::create_directories(target);
+  ASSERT_EQ(Export(Set(0), target), 0u);
+  const std::vector<std::string> beside{"acqu2s.~tmp", "acqus.~tmp", "difflist.~tmp", "ser.~tmp"};
+  for (const std::string& name : beside) Spill(target / name, "PRECIOUS " + name);
+  ASSERT_EQ(Export(Set(0), target), 0u);
+  for (const std::string& name : beside) EXPECT_EQ(Slurp(target / name), "PRECIOUS " + name);
+  EXPECT_EQ(FolderContent(target).size(), 12u) << "the four files, their backups and the four beside them";
 }
 
 // ---- Refusals: nothing is written ------------------------------------------------------------------

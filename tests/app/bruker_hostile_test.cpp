@@ -18,6 +18,7 @@
 #include "app/core/bruker_raw_data.h"
 #include "bruker_fixture.h"
 #include "runtime/memory.h"
+#include "runtime/os/replacement_file.h"
 
 namespace {
 
@@ -331,10 +332,15 @@ TEST_F(BrukerTest, HostileFoldersAreRefusedOrLoadedAsTheirParametersSay) {
 
 // ---- Export ------------------------------------------------------------------------------------
 
-// The names the export writes through: the temporary files beside each file it writes, and the
-// backups of the files it replaces.
-const char* const kWrittenNames[] = {"ser.~tmp", "acqus.~tmp", "acqu2s.~tmp", "difflist.~tmp",
-                                     "ser.backup", "acqus.backup", "acqu2s.backup", "difflist.backup"};
+// The names the export writes through: the temporary files this process writes beside each
+// file, and the backups of the files it replaces.
+std::vector<std::string> WrittenNames() {
+  std::vector<std::string> names;
+  for (const char* file : {"ser", "acqus", "acqu2s", "difflist"})
+    names.push_back(vo::os::ReplacementTemporaryName(file, static_cast<long>(::getpid())));
+  for (const char* file : {"ser", "acqus", "acqu2s", "difflist"}) names.push_back(std::string(file) + ".backup");
+  return names;
+}
 
 TEST_F(BrukerTest, ExportNeverWritesThroughAPlantedLink) {
   vizagen::Options o = Small();
@@ -343,9 +349,9 @@ TEST_F(BrukerTest, ExportNeverWritesThroughAPlantedLink) {
   cVoData* set = Set(0);
 
   int n = 0;
-  for (const char* name : kWrittenNames) {
+  for (const std::string& name : WrittenNames()) {
     for (const bool dangling : {false, true}) {
-      SCOPED_TRACE(std::string(name) + (dangling ? " (dangling link)" : " (link to a file)"));
+      SCOPED_TRACE(name + (dangling ? " (dangling link)" : " (link to a file)"));
       const fs::path base = scratch / ("plant" + std::to_string(n++));
       const Outside outside(base);
       const fs::path target = base / "target";

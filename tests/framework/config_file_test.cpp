@@ -354,6 +354,18 @@ TEST_F(ConfigCommandTest, AnEmptyFileBecomesAConfigurationFile) {
   EXPECT_EQ(FileText(), kHead + "Setup:\r\nK 1\r\n");
 }
 
+// The file beside the configuration file named like it plus ".~tmp" is the user's: a Save
+// leaves it as it was, and leaves nothing else beside it.
+TEST_F(ConfigCommandTest, AFileBesideItIsLeftAlone) {
+  const std::string name = path.filename().string();
+  vo_test::WriteWhole(path.string() + ".~tmp", "PRECIOUS\n");
+  EXPECT_EQ(Set(LC_SET_SETUP, "K 1\r\n"), 0u);
+  EXPECT_EQ(Set(LC_SET_SETUP, "K 2\r\n"), 0u);
+  EXPECT_EQ(Get(LC_GET_SETUP), "K 2\r\n");
+  EXPECT_EQ(vo_test::ReadWhole(path.string() + ".~tmp"), "PRECIOUS\n");
+  EXPECT_EQ(vo_test::NamesIn(folder), (std::vector<std::string>{name, name + ".~tmp"}));
+}
+
 TEST_F(ConfigCommandTest, FailuresAreReported) {
   fs::create_directory(path);  // the name is taken by a folder
   EXPECT_NE(Set(LC_SET_SETUP, "K 1\r\n"), 0u);
@@ -392,7 +404,8 @@ TEST_F(ConfigCommandTest, AFailedWriteLeavesTheFileAsItWas) {
       if (present) {
         EXPECT_EQ(FileText(), start);
       }
-      EXPECT_FALSE(fs::exists(path.string() + ".~tmp"));
+      EXPECT_EQ(vo_test::NamesIn(folder), present ? std::vector<std::string>{path.filename().string()}
+                                                  : std::vector<std::string>{});  // nothing left beside it
       fs::remove(path);
     }
 

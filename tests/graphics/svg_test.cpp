@@ -14,6 +14,7 @@
 #include "graphics/svg.h"
 #include "graphics/svg_rendering.h"
 #include "runtime/file_fixture.h"
+#include "runtime/os/replacement_file.h"
 #include "runtime/os/scripted_ui.h"
 #include "runtime/strings.h"
 
@@ -338,33 +339,63 @@ TEST(SvgOutput, AFailedOrKilledExportKeepsTheFileItWasToReplace) {
   SinePlot sine;
   const std::string path = folder.At("old.svg");
   const std::string old = "<svg>the earlier picture</svg>\n";
-  const std::vector<std::string> onlyOld{"old.svg"}, oldAndLeftover{"old.svg", "old.svg.~tmp"};
+  const std::vector<std::string> onlyOld{"old.svg"};
   const struct {
     u64 limit;
     AtSizeLimit at;
     int status;
-    const std::vector<std::string>* names;
   } cases[] = {
-      {0, AtSizeLimit::kWriteFails, VO_ERR_DISK_FULL, &onlyOld},
-      {1024, AtSizeLimit::kWriteFails, VO_ERR_DISK_FULL, &onlyOld},
-      {4096, AtSizeLimit::kWriteFails, VO_ERR_DISK_FULL, &onlyOld},
-      {16384, AtSizeLimit::kWriteFails, VO_ERR_DISK_FULL, &onlyOld},
-      {4096, AtSizeLimit::kKilled, 128 + SIGXFSZ, &oldAndLeftover},
+      {0, AtSizeLimit::kWriteFails, VO_ERR_DISK_FULL},
+      {1024, AtSizeLimit::kWriteFails, VO_ERR_DISK_FULL},
+      {4096, AtSizeLimit::kWriteFails, VO_ERR_DISK_FULL},
+      {16384, AtSizeLimit::kWriteFails, VO_ERR_DISK_FULL},
+      {4096, AtSizeLimit::kKilled, 128 + SIGXFSZ},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.limit) + (c.at == AtSizeLimit::kKilled ? " bytes, killed" : " bytes"));
+    const bool killed = c.at == AtSizeLimit::kKilled;
+    SCOPED_TRACE(std::to_string(c.limit) + (killed ? " bytes, killed" : " bytes"));
     vo_test::WriteWhole(path, old);
     const int status = vo_test::RunWithFileSizeLimit(c.limit, c.at, [&] {
       return static_cast<int>(GrobToSvgFile(SVG_NO_OVERWRITE_QUESTION, &sine.plot, 1000, 1000, Wide(path).c_str()));
     });
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(ReadWhole(path), old);
-    EXPECT_EQ(vo_test::NamesIn(folder.path), *c.names);
+    // A killed export leaves its temporary, under a name the next export knows as a leftover.
+    std::vector<std::string> names = vo_test::NamesIn(folder.path);
+    ASSERT_EQ(names.size(), killed ? 2u : 1u);
+    if (killed) {
+      EXPECT_NE(vo::os::ReplacementTemporaryWriter("old.svg", names[0]), 0) << names[0];
+      names.erase(names.begin());
+    }
+    EXPECT_EQ(names, onlyOld);
   }
   ASSERT_EQ(GrobToSvgFile(SVG_NO_OVERWRITE_QUESTION, &sine.plot, 1000, 1000, Wide(path).c_str()), 0u);
   EXPECT_GT(fs::file_size(path), 16384u);  // beyond every limit above
   EXPECT_EQ(vo_test::NamesIn(folder.path), onlyOld);
   EXPECT_TRUE(RunTool("xmllint --noout --nonet '" + path + "'"));
+}
+
+// The files beside the picture are the user's: one named like the picture plus ".~tmp" stays as
+// it was when the picture is written over. A name of 255 bytes, the longest a folder takes, is
+// written and written over.
+TEST(SvgOutput, TheFilesBesideThePictureStayAndALongNameIsWritten) {
+  TempFolder folder;
+  SinePlot sine(10);
+  const std::string path = folder.At("t.svg");
+  vo_test::WriteWhole(path, "<svg>the earlier picture</svg>\n");
+  vo_test::WriteWhole(path + ".~tmp", "PRECIOUS\n");
+  ASSERT_EQ(GrobToSvgFile(SVG_NO_OVERWRITE_QUESTION, &sine.plot, 100, 100, Wide(path).c_str()), 0u);
+  EXPECT_EQ(ReadWhole(path + ".~tmp"), "PRECIOUS\n");
+  EXPECT_NE(ReadWhole(path), "<svg>the earlier picture</svg>\n");
+  EXPECT_EQ(vo_test::NamesIn(folder.path), (std::vector<std::string>{"t.svg", "t.svg.~tmp"}));
+
+  const std::string longName = std::string(251, 'p') + ".svg";
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(GrobToSvgFile(SVG_NO_OVERWRITE_QUESTION, &sine.plot, 100, 100, Wide(folder.At(longName)).c_str()), 0u)
+        << "export " << i;
+  }
+  EXPECT_TRUE(RunTool("xmllint --noout --nonet '" + folder.At(longName) + "'"));
+  EXPECT_EQ(vo_test::NamesIn(folder.path), (std::vector<std::string>{longName, "t.svg", "t.svg.~tmp"}));
 }
 
 TEST(SvgOutput, TheFullDeviceIsReportedAndLeftAlone) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -11,6 +12,7 @@
 
 #include "runtime/errors.h"
 #include "runtime/memory.h"
+#include "runtime/os/replacement_file.h"
 #include "runtime/os/scripted_ui.h"
 #include "runtime/os/utf.h"
 #include "runtime/paths.h"
@@ -524,10 +526,10 @@ TEST(VoFileEdit, EditKeepsTheIdentityOfTheFile) {
   EXPECT_EQ(after.st_gid, before.st_gid);
 }
 
-// The names the temporaries of an edit and a copy take, held by planted links: to a file
-// outside the folder, or to a name outside that does not exist yet. No link is ever followed
-// or removed: the edit and the copy are refused and nothing changes, inside the folder or
-// outside it. Once the names are free again both go through.
+// The names the temporaries of an edit and a copy in this process take, held by planted
+// links: to a file outside the folder, or to a name outside that does not exist yet. No link is
+// ever followed or removed: the edit and the copy are refused and nothing changes, inside the
+// folder or outside it. Once the names are free again both go through.
 TEST(VoFileEdit, LinksPlantedAtTheTemporaryNamesAreNeverFollowed) {
   namespace fs = std::filesystem;
   TempFolder dir, outside;
@@ -535,13 +537,15 @@ TEST(VoFileEdit, LinksPlantedAtTheTemporaryNamesAreNeverFollowed) {
   WriteWhole(precious, "keep me");
   WriteWhole(source, "copied");
   const std::string path = dir.At("e.txt"), copy = dir.At("copy");
+  const std::string pathTemporary = vo::os::ReplacementTemporaryName(path, ::getpid());
+  const std::string copyTemporary = vo::os::ReplacementTemporaryName(copy, ::getpid());
   WriteWhole(path, "original");
   for (const bool planted : {true, false}) {
     for (const bool dangling : {false, true}) {
       SCOPED_TRACE(!planted ? "names free" : dangling ? "links to nothing" : "links to a file");
       if (planted) {
-        fs::create_symlink(dangling ? absent : precious, path + ".~tmp");
-        fs::create_symlink(dangling ? absent : precious, copy + ".~tmp");
+        fs::create_symlink(dangling ? absent : precious, pathTemporary);
+        fs::create_symlink(dangling ? absent : precious, copyTemporary);
       }
       cVoFile f(ToUtf16(path).c_str(), nullptr, nullptr);
       ASSERT_TRUE(f.OpenExisting(FILE_READWRITE, false));
@@ -558,13 +562,19 @@ TEST(VoFileEdit, LinksPlantedAtTheTemporaryNamesAreNeverFollowed) {
       EXPECT_EQ(ReadWhole(source), "copied");
       EXPECT_FALSE(fs::exists(absent));
       EXPECT_EQ(vo_test::NamesIn(outside.path), (std::vector<std::string>{"precious", "source"}));
-      const std::vector<std::string> inside =
-          planted ? std::vector<std::string>{"copy.~tmp", "e.txt", "e.txt.~tmp"} : std::vector<std::string>{"copy", "e.txt"};
+      std::vector<std::string> inside{"e.txt"};
+      if (planted) {
+        inside.push_back(fs::path(pathTemporary).filename().string());
+        inside.push_back(fs::path(copyTemporary).filename().string());
+      } else {
+        inside.push_back("copy");
+      }
+      std::sort(inside.begin(), inside.end());
       EXPECT_EQ(vo_test::NamesIn(dir.path), inside);
       if (planted) {
-        EXPECT_TRUE(fs::is_symlink(path + ".~tmp"));
-        fs::remove(path + ".~tmp");
-        fs::remove(copy + ".~tmp");
+        EXPECT_TRUE(fs::is_symlink(pathTemporary));
+        fs::remove(pathTemporary);
+        fs::remove(copyTemporary);
       }
       WriteWhole(path, "original");
     }
@@ -583,16 +593,18 @@ TEST(VoFileEdit, AKilledEditOrCopyLeavesATemporaryThatTheNextOneRemoves) {
   const struct {
     const char* what;
     std::function<bool()> run;
-    std::vector<std::string> killed, after;  // the folder's names
+    std::string written;                     // the name of the file written
+    std::vector<std::string> before, after;  // the folder's other names
   } cases[] = {
       {"edit",
        [&] {
          cVoFile f(ToUtf16(path).c_str(), nullptr, nullptr);
          return f.OpenExisting(FILE_READWRITE, false) && f.ReplaceRange(0, 1, "e", 1);
        },
-       {"big.txt", "big.txt.~tmp"},
+       "big.txt",
+       {"big.txt"},
        {"big.txt"}},
-      {"copy", [&] { return FileCopyA(path.c_str(), copy.c_str(), false); }, {"big.txt", "copy.txt.~tmp"},
+      {"copy", [&] { return FileCopyA(path.c_str(), copy.c_str(), false); }, "copy.txt", {"big.txt"},
        {"big.txt", "copy.txt"}},
   };
   for (const auto& c : cases) {
@@ -601,7 +613,13 @@ TEST(VoFileEdit, AKilledEditOrCopyLeavesATemporaryThatTheNextOneRemoves) {
     const int died = vo_test::RunWithFileSizeLimit(4096, AtSizeLimit::kKilled, [&] { return c.run() ? 0 : 1; });
     EXPECT_EQ(died, 128 + SIGXFSZ);
     EXPECT_TRUE(ReadWhole(path) == before);
-    EXPECT_EQ(vo_test::NamesIn(dir.path), c.killed);
+    // The names before, and the temporary of the killed process, by a name the next writer knows.
+    std::vector<std::string> killed = vo_test::NamesIn(dir.path);
+    ASSERT_EQ(killed.size(), c.before.size() + 1);
+    EXPECT_NE(vo::os::ReplacementTemporaryWriter(c.written, killed[0]), 0) << killed[0];
+    EXPECT_NE(vo::os::ReplacementTemporaryWriter(c.written, killed[0]), ::getpid());
+    killed.erase(killed.begin());
+    EXPECT_EQ(killed, c.before);
     EXPECT_TRUE(c.run());
     EXPECT_EQ(vo_test::NamesIn(dir.path), c.after);
   }

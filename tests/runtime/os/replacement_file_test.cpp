@@ -1,20 +1,30 @@
 #include "runtime/os/replacement_file.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "runtime/os/file_calls.h"
 #include "runtime/os/last_error.h"
+#include "runtime/os/utf.h"
 #include "tests/runtime/file_fixture.h"
 
 namespace {
 
 using vo::os::ReplacementFile;
+using vo::os::ReplacementTemporaryName;
+using vo::os::ReplacementTemporaryWriter;
 using vo_test::NamesIn;
 using vo_test::ReadWhole;
 using vo_test::TempFolder;
@@ -25,16 +35,90 @@ bool WriteText(const ReplacementFile& file, const std::string& text) {
   return vo::os::WriteFile(file.Handle(), text.data(), text.size());
 }
 
+std::string NameOf(const std::string& path) { return fs::path(path).filename().string(); }
+
+long Self() { return static_cast<long>(::getpid()); }
+
+// How a process of its own holds a file while a replacement runs beside it.
+enum class Hold { kOpen, kLockf, kFlock };
+
+// A file created and written by a process of its own, which keeps it open (and locked as
+// asked) until this one ends. The name may depend on the child's process number.
+class LiveHolder {
+ public:
+  LiveHolder(const std::function<std::string(long pid)>& name, Hold hold) {
+    int ready[2], go[2];
+    if (::pipe(ready) != 0 || ::pipe(go) != 0) return;
+    std::fflush(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(go[1]);
+      const int fd = ::open(name(static_cast<long>(::getpid())).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
+      bool held = fd >= 0 && ::write(fd, "PRECIOUS", 8) == 8;
+      if (held && hold == Hold::kLockf) held = ::lockf(fd, F_LOCK, 0) == 0;
+      if (held && hold == Hold::kFlock) held = ::flock(fd, LOCK_EX) == 0;
+      const char answer = held ? 'y' : 'n';
+      if (::write(ready[1], &answer, 1) != 1) ::_exit(1);
+      char ignored;
+      while (::read(go[0], &ignored, 1) < 0 && errno == EINTR) {
+      }
+      ::_exit(0);  // the file stays: only the process goes
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    go_ = go[1];
+    char answer = 'n';
+    ok_ = pid_ > 0 && ::read(ready[0], &answer, 1) == 1 && answer == 'y';
+    ::close(ready[0]);
+    path_ = name(static_cast<long>(pid_));
+  }
+  ~LiveHolder() { End(); }
+  // Lets the process end and waits for it: it is gone once this returns.
+  void End() {
+    if (go_ < 0) return;
+    ::close(go_);
+    go_ = -1;
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  bool ok() const { return ok_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  pid_t pid_ = -1;
+  int go_ = -1;
+  bool ok_ = false;
+  std::string path_;
+};
+
+// A writer that died part-way: a process of its own begins the replacement, writes part of
+// it and ends without finishing or giving it up. Answers the process number it had.
+long DeadWriter(const std::string& target) {
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ReplacementFile file;
+    ::_exit(file.Begin(target) && WriteText(file, "half of it") ? 0 : 1);  // no destructor runs
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return 0;
+  return static_cast<long>(child);
+}
+
 TEST(ReplacementFile, TheTargetChangesOnlyAtCommit) {
   TempFolder dir;
   const std::string target = dir.At("t.txt");
+  const std::string temporary = NameOf(ReplacementTemporaryName(target, Self()));
+  EXPECT_EQ(temporary, ".t.txt.~" + std::to_string(Self()) + ".velmora-tmp");
+  EXPECT_EQ(ReplacementTemporaryWriter("t.txt", temporary), Self());
   WriteWhole(target, "old");
   {
     ReplacementFile file;
     ASSERT_TRUE(file.Begin(target));
     ASSERT_TRUE(WriteText(file, "new content"));
     EXPECT_EQ(ReadWhole(target), "old");
-    EXPECT_EQ(NamesIn(dir.path), (std::vector<std::string>{"t.txt", "t.txt.~tmp"}));
+    EXPECT_EQ(NamesIn(dir.path), (std::vector<std::string>{temporary, "t.txt"}));
   }  // given up
   EXPECT_EQ(ReadWhole(target), "old");
   EXPECT_EQ(NamesIn(dir.path), std::vector<std::string>{"t.txt"});
@@ -48,55 +132,313 @@ TEST(ReplacementFile, TheTargetChangesOnlyAtCommit) {
   EXPECT_FALSE(file.Commit());  // once only
 }
 
-// Only what is certainly the leftover of a replacement that never finished is removed: a
-// regular file of this user by the temporary's name that no live writer holds. Anything else
-// by that name stays as it is, and the replacement is refused.
-TEST(ReplacementFile, OnlyAStaleLeftoverIsRemoved) {
+// Only a name of our own that parses as a temporary of the same target is ever ours: a near
+// miss is some other file.
+TEST(ReplacementFile, OnlyOurOwnNamesParseAsTemporaries) {
+  const struct {
+    const char* name;
+    long writer;
+  } cases[] = {
+      {".t.txt.~4242.velmora-tmp", 4242},
+      {".t.txt.~1.velmora-tmp", 1},
+      {".t.txt.~2147483647.velmora-tmp", 2147483647},
+      {".t.txt.~2147483648.velmora-tmp", 0},  // no process has that number
+      {".t.txt.~0.velmora-tmp", 0},
+      {".t.txt.~042.velmora-tmp", 0},
+      {".t.txt.~.velmora-tmp", 0},
+      {".t.txt.~-42.velmora-tmp", 0},
+      {".t.txt.~4a2.velmora-tmp", 0},
+      {".t.txt.~42.velmora-tmp.bak", 0},
+      {"t.txt.~42.velmora-tmp", 0},
+      {".u.txt.~42.velmora-tmp", 0},  // another file's
+      {".t.txt.~7.~42.velmora-tmp", 0},
+      {"t.txt.~tmp", 0},
+      {"t.txt", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ReplacementTemporaryWriter("t.txt", c.name), c.writer);
+  }
+}
+
+// What may stand beside the target. A file of the old temporary's name, or of a name our
+// writers take, that a live process has written, holds or locks, is never touched: the target
+// is replaced beside it. Another process that is writing the same target (it holds our
+// temporary locked) refuses the replacement, as a second writer of this process does. What a
+// writer that is gone left behind is removed; anything else by our own name is left alone and
+// refuses the replacement.
+TEST(ReplacementFile, OnlyOurOwnLeftoversAreRemoved) {
   TempFolder dir, outside;
-  const std::string target = dir.At("t.txt"), temporary = target + ".~tmp";
+  const std::string target = dir.At("t.txt"), oldName = target + ".~tmp";
+  const std::string own = ReplacementTemporaryName(target, Self());
+  const auto ours = [&](long pid) { return ReplacementTemporaryName(target, pid); };
+  const auto old = [&](long) { return oldName; };
   const std::string precious = outside.At("precious");
   WriteWhole(precious, "keep me");
+  // What was planted: its path, and the process that keeps it, if any.
+  struct Planted {
+    std::string path;
+    std::unique_ptr<LiveHolder> holder;
+  };
+  const auto heldBy = [](const std::function<std::string(long)>& name, Hold hold) {
+    Planted planted;
+    planted.holder = std::make_unique<LiveHolder>(name, hold);
+    planted.path = planted.holder->path();
+    EXPECT_TRUE(planted.holder->ok());
+    return planted;
+  };
   ReplacementFile live;
+  enum Outcome { kReplacedBeside, kReplacedRemoved, kRefused };
   const struct {
     const char* what;
-    std::function<void()> plant;
-    bool removed;
-    u32 error;
+    std::function<Planted()> plant;
+    Outcome outcome;
   } cases[] = {
-      {"a leftover", [&] { WriteWhole(temporary, "half of it"); }, true, 0},
-      {"an empty leftover", [&] { WriteWhole(temporary, ""); }, true, 0},
-      {"a live writer's file", [&] { ASSERT_TRUE(live.Begin(target)); }, false, OS_ERROR_SHARING_VIOLATION},
-      {"a link to a file", [&] { fs::create_symlink(precious, temporary); }, false, OS_ERROR_SHARING_VIOLATION},
-      {"a folder", [&] { fs::create_directory(temporary); }, false, OS_ERROR_SHARING_VIOLATION},
-      {"another user's file",
+      {"a user's file by the old temporary's name",
        [&] {
-         WriteWhole(temporary, "theirs");
-         ASSERT_EQ(::chown(temporary.c_str(), ::geteuid() + 1, ::getegid()), 0);
+         WriteWhole(oldName, "PRECIOUS");
+         return Planted{oldName, nullptr};
        },
-       false, OS_ERROR_SHARING_VIOLATION},
+       kReplacedBeside},
+      {"the old name, held by a live process with lockf", [&] { return heldBy(old, Hold::kLockf); }, kReplacedBeside},
+      {"the old name, written by a live process without a lock", [&] { return heldBy(old, Hold::kOpen); },
+       kReplacedBeside},
+      {"our name, held by a live process with lockf", [&] { return heldBy(ours, Hold::kLockf); }, kReplacedBeside},
+      {"our name, written by a live process without a lock", [&] { return heldBy(ours, Hold::kOpen); },
+       kReplacedBeside},
+      {"our name, being written by a live process that holds it", [&] { return heldBy(ours, Hold::kFlock); },
+       kRefused},
+      {"a leftover of a writer that is gone", [&] { return Planted{ours(DeadWriter(target)), nullptr}; },
+       kReplacedRemoved},
+      {"a leftover of this process's own name",
+       [&] {
+         WriteWhole(own, "half of it");
+         return Planted{own, nullptr};
+       },
+       kReplacedRemoved},
+      {"a live writer of this process",
+       [&] {
+         EXPECT_TRUE(live.Begin(target));
+         return Planted{own, nullptr};
+       },
+       kRefused},
+      {"a link by this process's name",
+       [&] {
+         fs::create_symlink(precious, own);
+         return Planted{own, nullptr};
+       },
+       kRefused},
+      {"a folder by this process's name",
+       [&] {
+         fs::create_directory(own);
+         return Planted{own, nullptr};
+       },
+       kRefused},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (std::string(c.what) == "another user's file" && !vo_test::RunningAsRoot()) continue;
     WriteWhole(target, "old");
-    c.plant();
-    const auto before = fs::symlink_status(temporary).type();
+    const std::vector<std::string> names = NamesIn(dir.path);
+    Planted planted = c.plant();
+    const std::vector<std::string> withPlanted = NamesIn(dir.path);
+    ASSERT_EQ(withPlanted.size(), names.size() + 1);
+    const auto kind = fs::symlink_status(planted.path).type();
+    const std::string text = fs::is_regular_file(planted.path) ? ReadWhole(planted.path) : std::string();
+
     ReplacementFile file;
-    EXPECT_EQ(file.Begin(target), c.removed);
-    if (c.removed) {
+    EXPECT_EQ(file.Begin(target), c.outcome != kRefused);
+    if (c.outcome == kRefused) {
+      EXPECT_EQ(vo::OsThreadLastError(), u32{OS_ERROR_SHARING_VIOLATION});
+      EXPECT_EQ(ReadWhole(target), "old");
+      EXPECT_EQ(NamesIn(dir.path), withPlanted);
+    } else {
       ASSERT_TRUE(WriteText(file, "new"));
       ASSERT_TRUE(file.Commit());
       EXPECT_EQ(ReadWhole(target), "new");
-      EXPECT_EQ(NamesIn(dir.path), std::vector<std::string>{"t.txt"});
-      continue;
+      EXPECT_EQ(NamesIn(dir.path), c.outcome == kReplacedRemoved ? names : withPlanted);
     }
-    EXPECT_EQ(vo::OsThreadLastError(), c.error);
-    EXPECT_EQ(ReadWhole(target), "old");
-    EXPECT_EQ(fs::symlink_status(temporary).type(), before);
+    if (c.outcome != kReplacedRemoved) {
+      EXPECT_EQ(fs::symlink_status(planted.path).type(), kind);
+      if (fs::is_regular_file(planted.path)) {
+        EXPECT_EQ(ReadWhole(planted.path), text);
+      }
+    }
     EXPECT_EQ(ReadWhole(precious), "keep me");
     live.Abandon();
+    planted.holder.reset();
     std::error_code ignored;
-    fs::remove_all(temporary, ignored);
+    fs::remove_all(planted.path, ignored);
+  }
+}
+
+// Whether the process a leftover names is gone is the system's answer. Where it answers that
+// the process lives, the leftover stays and the replacement still goes through; where it
+// answers that every process is gone, no file but our own temporaries is taken, and one that
+// another writer holds refuses the replacement all the same.
+long gGoneAnswers = 0;
+bool NoneGone(long) {
+  ++gGoneAnswers;
+  return false;
+}
+bool AllGone(long) {
+  ++gGoneAnswers;
+  return true;
+}
+
+TEST(ReplacementFile, WhetherTheWriterIsGoneIsAsked) {
+  struct Restore {
+    ~Restore() { vo::os::SetProcessGoneForTesting(nullptr); }
+  } restore;
+  TempFolder dir;
+  const std::string target = dir.At("t.txt");
+  WriteWhole(target, "old");
+
+  const long dead = DeadWriter(target);
+  ASSERT_NE(dead, 0);
+  const std::string leftover = ReplacementTemporaryName(target, dead);
+  vo::os::SetProcessGoneForTesting(NoneGone);
+  gGoneAnswers = 0;
+  {
+    ReplacementFile file;
+    ASSERT_TRUE(file.Begin(target));
+    ASSERT_TRUE(WriteText(file, "new"));
+    ASSERT_TRUE(file.Commit());
+  }
+  EXPECT_EQ(gGoneAnswers, 1);
+  EXPECT_EQ(ReadWhole(target), "new");
+  EXPECT_EQ(ReadWhole(leftover), "half of it");
+
+  vo::os::SetProcessGoneForTesting(AllGone);
+  const std::vector<std::string> others{"t.txt.~tmp", ".t.txt.~42.velmora-tmp.bak", ".t.txt.~042.velmora-tmp",
+                                        "t.txt.~42.velmora-tmp", ".u.txt.~42.velmora-tmp"};
+  for (const std::string& name : others) WriteWhole(dir.At(name), "PRECIOUS");
+  const auto ours = [&](long pid) { return ReplacementTemporaryName(target, pid); };
+  LiveHolder writing(ours, Hold::kFlock);
+  ASSERT_TRUE(writing.ok());
+  gGoneAnswers = 0;
+  {
+    ReplacementFile file;
+    EXPECT_FALSE(file.Begin(target));
+    EXPECT_EQ(vo::OsThreadLastError(), u32{OS_ERROR_SHARING_VIOLATION});
+  }
+  EXPECT_EQ(gGoneAnswers, 2);  // the dead writer's and the live one's
+  EXPECT_FALSE(fs::exists(leftover));
+  EXPECT_EQ(ReadWhole(writing.path()), "PRECIOUS");
+  for (const std::string& name : others) EXPECT_EQ(ReadWhole(dir.At(name)), "PRECIOUS") << name;
+  writing.End();
+
+  ReplacementFile file;
+  ASSERT_TRUE(file.Begin(target));
+  ASSERT_TRUE(WriteText(file, "newer"));
+  ASSERT_TRUE(file.Commit());
+  EXPECT_EQ(ReadWhole(target), "newer");
+  std::vector<std::string> expected = others;
+  expected.push_back("t.txt");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(NamesIn(dir.path), expected);
+}
+
+// A leftover of another user is not ours to remove, though its writer is gone.
+TEST(ReplacementFile, AnotherUsersLeftoverStays) {
+  if (!vo_test::RunningAsRoot()) GTEST_SKIP() << "needs a file of another user";
+  TempFolder dir;
+  const std::string target = dir.At("t.txt");
+  WriteWhole(target, "old");
+  const long dead = DeadWriter(target);
+  ASSERT_NE(dead, 0);
+  const std::string leftover = ReplacementTemporaryName(target, dead);
+  ASSERT_EQ(::chown(leftover.c_str(), ::geteuid() + 1, ::getegid()), 0);
+  ReplacementFile file;
+  ASSERT_TRUE(file.Begin(target));
+  ASSERT_TRUE(WriteText(file, "new"));
+  ASSERT_TRUE(file.Commit());
+  EXPECT_EQ(ReadWhole(target), "new");
+  EXPECT_EQ(ReadWhole(leftover), "half of it");
+}
+
+// The old file stays whole until the rename puts the new one in its place: where the rename
+// fails, the replacement, the edit and the copy report it, the old file is as it was, and the
+// temporary is gone once the new content is given up.
+int FailingRename(const char*, const char*) {
+  errno = EIO;
+  return -1;
+}
+
+TEST(ReplacementFile, TheOldFileStaysWholeWhenTheRenameFails) {
+  struct Restore {
+    ~Restore() { vo::os::SetRenameForTesting(nullptr); }
+  } restore;
+  TempFolder dir;
+  const std::string target = dir.At("t.txt"), source = dir.At("source");
+  const std::string old = "the old content, whole";
+  const struct {
+    const char* what;
+    std::function<bool()> replace;
+  } cases[] = {
+      {"replacement",
+       [&] {
+         ReplacementFile file;
+         return file.Begin(target) && WriteText(file, "new") && file.Commit();
+       }},
+      {"edit",
+       [&] {
+         const u64 handle = vo::os::OpenFile(target, true, vo::os::Disposition::kOpenExisting, false);
+         const bool done = handle != vo::os::kNoFile && vo::os::SpliceFile(handle, target, 4, "new", 3, 7);
+         const u32 error = vo::OsThreadLastError();
+         vo::os::CloseFile(handle);
+         vo::OsSetThreadLastError(error);
+         return done;
+       }},
+      {"copy", [&] { return vo::os::CopyFile(source, target, false); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteWhole(target, old);
+    WriteWhole(source, "copied");
+    vo::os::SetRenameForTesting(FailingRename);
+    EXPECT_FALSE(c.replace());
+    EXPECT_EQ(vo::OsThreadLastError(), u32{OS_ERROR_GEN_FAILURE});
+    EXPECT_EQ(ReadWhole(target), old);
+    EXPECT_EQ(NamesIn(dir.path), (std::vector<std::string>{"source", "t.txt"}));
+    vo::os::SetRenameForTesting(nullptr);
+    EXPECT_TRUE(c.replace());
+    EXPECT_NE(ReadWhole(target), old);
+  }
+}
+
+// A name of up to 255 bytes is written and replaced: the temporary of a long one takes a
+// shorter name, which a later writer recognises all the same.
+TEST(ReplacementFile, ALongNameIsWrittenAndReplaced) {
+  TempFolder dir;
+  std::string accented = "a";
+  while (accented.size() < 255) accented += "\xC3\xA9";  // é, two bytes: the cut falls inside one
+  const std::vector<std::string> names{std::string(230, 'n'), std::string(231, 'n'), std::string(254, 'n'),
+                                       std::string(255, 'n'), accented};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(std::to_string(name.size()) + " bytes");
+    const std::string target = dir.At(name);
+    for (const std::string text : {"first", "second"}) {
+      ReplacementFile file;
+      ASSERT_TRUE(file.Begin(target)) << vo::OsThreadLastError();
+      ASSERT_TRUE(WriteText(file, text));
+      std::vector<std::string> open = NamesIn(dir.path);
+      std::erase(open, name);
+      ASSERT_EQ(open.size(), 1u);
+      const std::string& temporary = open[0];
+      EXPECT_LE(temporary.size(), 255u);
+      EXPECT_EQ(ReplacementTemporaryWriter(name, temporary), Self());
+      EXPECT_EQ(vo::os::ToUtf8(vo::os::ToUtf16(temporary)), temporary) << "a name cut inside a character";
+      ASSERT_TRUE(file.Commit());
+      EXPECT_EQ(ReadWhole(target), text);
+    }
+    // What a writer that is gone left behind is found by the next one.
+    ASSERT_NE(DeadWriter(target), 0);
+    EXPECT_EQ(NamesIn(dir.path).size(), 2u);
+    ReplacementFile file;
+    ASSERT_TRUE(file.Begin(target));
+    ASSERT_TRUE(file.Commit());
+    EXPECT_EQ(NamesIn(dir.path), std::vector<std::string>{name});
+    fs::remove(target);
   }
 }
 
