@@ -76,20 +76,20 @@ bool IsSkippedBeforeData(const char* line) { return StringIsEmptyA(line) || Stri
 class TextLines {
  public:
   explicit TextLines(std::string_view text) : text_(text) {}
-  // The next line; false at the end of the text. `ended`: the line had an end; `endedInside`:
-  // a Ctrl-Z or a NUL byte ended it with more bytes after it. Such a byte is no line end of a
-  // text file, and taking it for one would end the data early (a Ctrl-Z as the very last
-  // byte, the old end-of-file mark, is left alone).
-  bool Next(std::string* line, bool* ended, bool* endedInside) {
+  // The next line; false at the end of the text. `endedInside`: a Ctrl-Z or a NUL byte ended
+  // it with more bytes after it. Such a byte is no line end of a text file, and taking it for
+  // one would end the data early (a Ctrl-Z as the very last byte, the old end-of-file mark, is
+  // left alone).
+  bool Next(std::string* line, bool* endedInside) {
     if (at_ >= text_.size()) return false;
     u64 end = at_;
     while (end < text_.size() && text_[end] != '\n' && text_[end] != kCtrlZ && text_[end] != 0) ++end;
-    *ended = end < text_.size();
-    *endedInside = *ended && text_[end] != '\n' && end + 1 < text_.size();
+    const bool ended = end < text_.size();
+    *endedInside = ended && text_[end] != '\n' && end + 1 < text_.size();
     u64 length = end - at_;
-    if (*ended && text_[end] == '\n' && length > 0 && text_[end - 1] == '\r') --length;
+    if (ended && text_[end] == '\n' && length > 0 && text_[end - 1] == '\r') --length;
     line->assign(text_.substr(at_, length));
-    at_ = *ended ? end + 1 : end;
+    at_ = ended ? end + 1 : end;
     return true;
   }
 
@@ -99,13 +99,13 @@ class TextLines {
   u64 at_ = 0;
 };
 
-// Reads the points of a file's text; 27 when no data line comes before the end, 28 for a line
-// that is not two numbers or no points at all.
+// Reads the points of a file's text: Illegal format when no data line comes before the end,
+// Wrong input format for a line that is not two numbers or no points at all.
 ErrorCode ReadPoints(std::string_view text, Points* points) {
   TextLines lines(text);
   std::string line;
-  bool ended = false, endedInside = false, started = false;
-  while (lines.Next(&line, &ended, &endedInside)) {
+  bool endedInside = false, started = false;
+  while (lines.Next(&line, &endedInside)) {
     if (!started && IsSkippedBeforeData(line.c_str())) continue;
     if (started && StringIsEmptyA(line.c_str())) break;
     started = true;
@@ -119,15 +119,19 @@ ErrorCode ReadPoints(std::string_view text, Points* points) {
 }
 
 // The whole text of the open file, but never more than kMaxDataFileBytes of it. The size at
-// open is only what the file held then: one that grows while it is read, or a pipe (whose
-// size is 0), is read only up to the limit and then refused like a file that was too large
-// from the start. 27 when the file cannot be read, 60 when it holds more than the limit.
+// open is only what the file held then: one that grows while it is read, or a device whose
+// size says 0, is read only up to the limit and then refused like a file that was too large
+// from the start. Illegal format when the file cannot be read, Illegal file when it holds more
+// than the limit.
 ErrorCode ReadBounded(cVoFile* file, std::string* text) {
   constexpr u64 kChunk = u64{1} << 20;
   text->reserve(std::min<u64>(static_cast<u64>(std::max<i64>(file->size, 0)), kMaxDataFileBytes) + 1);
   for (;;) {
     const u64 at = text->size();
     const u64 wanted = std::min(kChunk, kMaxDataFileBytes + 1 - at);
+    // Grown as usual, but never beyond the limit and the one byte that shows it is passed.
+    if (at + wanted > text->capacity())
+      text->reserve(std::min<u64>(std::max<u64>(2 * text->capacity(), at + wanted), kMaxDataFileBytes + 1));
     text->resize(at + wanted);
     const i64 got = FileReadBinary(file->handle, text->data() + at, wanted);
     text->resize(at + static_cast<u64>(std::max<i64>(got, 0)));
