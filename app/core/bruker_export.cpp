@@ -7,9 +7,12 @@
 // written beside its place (vo::os::ReplacementFile); only when all of them are
 // written is a file about to be replaced copied to its ".backup" name (once: an existing
 // backup is the first content and is kept), and the new files are renamed into place. A
-// failure before the renames leaves every file of the folder as it was.
+// failure before the renames leaves every file of the folder as it was. A folder that is
+// missing is made (in a folder that exists), and a failed export takes it back with what it
+// put there; a failure names the file and the system's reason.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
@@ -19,6 +22,7 @@
 #include "app/core/bruker_folder.h"
 #include "app/core/bruker_parameter_file.h"
 #include "app/core/bruker_raw_data.h"
+#include "app/core/plot_export.h"
 #include "framework/data/acquisition_parameters.h"
 #include "framework/data/data_kinds.h"
 #include "framework/engine/evp.h"
@@ -29,6 +33,7 @@
 #include "runtime/number_text.h"
 #include "runtime/os/file_calls.h"
 #include "runtime/os/folders.h"
+#include "runtime/os/last_error.h"
 #include "runtime/os/replacement_file.h"
 #include "runtime/os/ui_hooks.h"
 #include "runtime/os/utf.h"
@@ -324,22 +329,66 @@ ErrorCode CheckReplaced(const std::u16string& folder, const std::vector<PlannedF
   return 0;
 }
 
+// Leaves the note of a step on a file that failed: the file's path and the system's reason,
+// as it was recorded when the step failed.
+ErrorCode RefuseStep(const std::u16string& path, const char* step, u32 osError) {
+  std::string detail = vo::os::ToUtf8(path) + " " + step;
+  if (osError) detail += ": " + SystemReasonText(osError);
+  return Refuse(VO_ERR_FILE_SYSTEM, detail);
+}
+
 // Writes every file beside its place, then backs up what will be replaced, then renames. Any
-// failure before the renames gives the new files up and changes nothing else.
-ErrorCode WriteFiles(const std::u16string& folder, const std::vector<PlannedFile>& files) {
+// failure before the renames gives the new files up and changes nothing else. The names put
+// in place are added to `placed`.
+ErrorCode WriteFiles(const std::u16string& folder, const std::vector<PlannedFile>& files,
+                     std::vector<std::u16string>* placed) {
   if (ErrorCode status = CheckReplaced(folder, files)) return status;
   std::vector<vo::os::ReplacementFile> written(files.size());
-  for (u64 i = 0; i < files.size(); ++i)
-    if (!WriteBeside(folder + files[i].name, files[i].content, &written[i])) return VO_ERR_FILE_SYSTEM;
+  for (u64 i = 0; i < files.size(); ++i) {
+    vo::OsSetThreadLastError(0);
+    if (!WriteBeside(folder + files[i].name, files[i].content, &written[i]))
+      return RefuseStep(folder + files[i].name, "cannot be written", vo::OsThreadLastError());
+  }
   for (const PlannedFile& file : files) {
     const std::u16string target = folder + file.name;
     const std::u16string backup = target + kBackupSuffix;
     if (!Exists(target) || Exists(backup)) continue;
-    if (!FileCopy(target.c_str(), backup.c_str(), true)) return VO_ERR_FILE_SYSTEM;
+    vo::OsSetThreadLastError(0);
+    if (!FileCopy(target.c_str(), backup.c_str(), true))
+      return RefuseStep(backup, "cannot be made", vo::OsThreadLastError());
   }
-  for (vo::os::ReplacementFile& file : written)
-    if (!file.Commit()) return VO_ERR_FILE_SYSTEM;
+  for (u64 i = 0; i < files.size(); ++i) {
+    vo::OsSetThreadLastError(0);
+    if (!written[i].Commit()) return RefuseStep(folder + files[i].name, "cannot be put in place", vo::OsThreadLastError());
+    placed->push_back(files[i].name);
+  }
   return 0;
+}
+
+// The folder to write into: made here when it is missing and its parent is a folder, and then
+// `made` is set. Refused with the system's reason when it cannot be made.
+ErrorCode MakeMissingFolder(const std::u16string& folder, bool* made) {
+  *made = false;
+  if (KindOf(folder) != vo::os::PathKind::kMissing) return 0;
+  vo::OsSetThreadLastError(0);
+  if (!vo::os::CreateFolder(vo::os::ToSystemPath(folder.c_str()))) {
+    const u32 osError = vo::OsThreadLastError();
+    std::string named = vo::os::ToUtf8(folder);
+    if (named.size() > 1) named.pop_back();  // the separator the folder was given
+    return Refuse(VO_ERR_FILE_SYSTEM,
+                  "Cannot make the folder " + named + (osError ? ": " + SystemReasonText(osError) : std::string()));
+  }
+  *made = true;
+  return 0;
+}
+
+// Takes back what a failed export put into a folder it made itself, and then the folder: only
+// the files it put in place, never anything else, and the folder only when that leaves it
+// empty.
+void RemoveWhatWasMade(const std::u16string& folder, const std::vector<std::u16string>& placed) {
+  for (const std::u16string& name : placed) FileDelete((folder + name).c_str());
+  std::error_code ignored;
+  std::filesystem::remove(std::filesystem::path(vo::os::ToSystemPath(folder.c_str())), ignored);
 }
 
 // Every file's content, checked, before anything is written.
@@ -379,7 +428,12 @@ ErrorCode ExportSet(cVoData* set, const wch* folder) {
   if (ErrorCode e = TargetFolder(folder, &target)) return e;
   std::vector<PlannedFile> files;
   if (ErrorCode e = PlanFiles(set, owner->parameters, layout, target, &files)) return e;
-  return WriteFiles(target, files);
+  bool made = false;
+  if (ErrorCode e = MakeMissingFolder(target, &made)) return e;
+  std::vector<std::u16string> placed;
+  const ErrorCode status = WriteFiles(target, files, &placed);
+  if (status && made) RemoveWhatWasMade(target, placed);
+  return status;
 }
 
 }  // namespace

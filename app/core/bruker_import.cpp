@@ -27,6 +27,7 @@
 #include "runtime/strings.h"
 #include "runtime/os/file_calls.h"
 #include "runtime/os/folders.h"
+#include "runtime/os/process.h"
 #include "runtime/os/utf.h"
 #include "runtime/vo_file.h"
 #include "runtime/special_reals.h"
@@ -60,6 +61,12 @@ constexpr u64 kMinPoints = 8;
 // for 8 s at 1 MHz, far beyond the decay of any signal, so no acquisition records more. A
 // larger TD describes no FID; its blocks would take gigabytes before anything could tell.
 constexpr u64 kMaxValues = u64{1} << 24;
+// The most blocks (the TD of acqu2s) of a set. A diffusion or relaxation series records some
+// 8 to 64 gradient or delay steps, rarely a few hundred, and the second dimension of a 2D
+// acquisition a few thousand increments at most; 2^16 is far beyond all of them. A larger
+// count describes no acquisition: a million blocks of a few points took a minute and 2 GB
+// before anything could tell.
+constexpr u64 kMaxBlocks = u64{1} << 16;
 constexpr i32 kAllDigits = 0;
 constexpr i32 kDwellDigits = 6;
 
@@ -330,7 +337,15 @@ ErrorCode TranslateAcqus(const BrukerParameterFile& acqus, ParameterWriter& out,
   const ErrorCode status = TranslateKeys(acqus, out, acq);
   if (status == kMissingKey && !acqus.LastMissingKey().empty())
     return Refuse(status, "acqus: the key ##$" + acqus.LastMissingKey() + "= is missing");
-  return status;
+  if (status) return status;
+  // No spectrometer writes a number that is not finite, not even into a key that is not read
+  // here: a file that holds one was damaged or made by hand, and is refused as a whole, as it
+  // would be for such a value in a key that is read.
+  std::string key, word;
+  if (acqus.FindNonFiniteNumber(&key, &word))
+    return Refuse(VO_ERR_ILLEGAL_PARAMETERS, "acqus: ##$" + key + "= holds " + word +
+                                                 ", which is not a finite number; no acquisition parameter is one");
+  return 0;
 }
 
 // NBLK: one block in "fid"; the "##$TD=" of "acqu2s" for "ser".
@@ -347,6 +362,9 @@ ErrorCode BlockCount(const std::u16string& folder, bool serial, ParameterWriter&
   if (!ParseCount(td, &acq->nblk) || acq->nblk == 0)
     return RefuseValue(VO_ERR_ILLEGAL_PARAMETERS, "acqu2s", "TD", td,
                        "the number of blocks must be a whole number from 1 to 2^32 - 1");
+  if (acq->nblk > kMaxBlocks)
+    return RefuseValue(VO_ERR_ILLEGAL_PARAMETERS, "acqu2s", "TD", td,
+                       "no acquisition records more than " + std::to_string(kMaxBlocks) + " blocks");
   return out.Put("NBLK", td);
 }
 
@@ -412,13 +430,39 @@ ErrorCode CheckLength(u64 fileBytes, const Acquisition& acq, const std::string& 
   return 0;
 }
 
-// The blocks as nodes must fit the machine's memory (runtime/memory.h); the sizes come from
-// the parameter files, so this is checked before the first block is read.
-bool BlocksFit(const Acquisition& acq) {
+// The memory the loaded set takes: each block's node with its three rows of BS doubles, their
+// flags and result slots, and the block of raw values read at a time. An estimate from above:
+// blocks may share the pages of their time axis.
+u64 SetBytes(const Acquisition& acq) {
   constexpr u64 kRows = 3;
   const u64 arrays = vo::AddBytes(vo::BytesOf(acq.bs, kRows * sizeof(f64) + sizeof(u32)),
                                   kRows * (cVoData::kResultSlots * sizeof(f64) + sizeof(u32)));
-  return vo::FitsInMemory(vo::BytesOf(acq.nblk, vo::AddBytes(arrays, sizeof(cVoData))));
+  const u64 raw = bruker::BlockValueBytes(acq.bs, bruker::ElementSize(acq.dtypa));
+  return vo::AddBytes(vo::BytesOf(acq.nblk, vo::AddBytes(arrays, sizeof(cVoData))), raw);
+}
+
+// A size in KiB below 1 MiB, else in MiB; rounded up or down.
+std::string SizeText(u64 bytes, bool up) {
+  constexpr u64 kKiB = u64{1} << 10, kMiB = u64{1} << 20;
+  const u64 unit = bytes < kMiB ? kKiB : kMiB;
+  return std::to_string(bytes / unit + (up && bytes % unit != 0)) + (unit == kMiB ? " MiB" : " KiB");
+}
+
+// The set must fit the memory available now, not only the machine's: the sizes come from the
+// parameter files, and what other programs hold cannot be had without swapping or being
+// killed. Checked before the first block is read.
+ErrorCode CheckMemory(const Acquisition& acq, const std::string& name) {
+  const u64 needed = SetBytes(acq);
+  const u64 available = vo::os::AvailableMemoryBytes();
+  if (vo::FitsInMemory(needed) && needed <= available) return 0;
+  std::string detail = name + ": " + std::to_string(acq.nblk) + (acq.nblk == 1 ? " block" : " blocks") + " of " +
+                       std::to_string(acq.bs) + " points take " +
+                       (needed == ~u64{0} ? std::string("more than 2^64 bytes") : SizeText(needed, true));
+  if (!vo::FitsInMemory(needed))
+    detail += ", more memory than this machine has";
+  else
+    detail += ", but only " + SizeText(available, false) + " of memory are available now";
+  return Refuse(VO_ERR_ALLOC, detail);
 }
 
 // One block: row 0 the time axis, rows 1 and 2 the real and imaginary values. Every value of the
@@ -451,9 +495,7 @@ ErrorCode ReadBlocksFrom(FileHandle file, const Acquisition& acq, const std::str
   u64 fileBytes = 0;
   if (!FileGetSize(file, &fileBytes)) return VO_ERR_MISSING_FILE;
   if (ErrorCode status = CheckLength(fileBytes, acq, name)) return status;
-  if (!BlocksFit(acq))
-    return Refuse(VO_ERR_ALLOC, name + ": " + std::to_string(acq.nblk) + " blocks of " + std::to_string(acq.bs) +
-                                    " points need more memory than this machine has");
+  if (ErrorCode status = CheckMemory(acq, name)) return status;
   const u64 size = bruker::ElementSize(acq.dtypa);
   const u64 values = bruker::BlockValueBytes(acq.bs, size);
   const u64 stride = values + bruker::BlockPadding(acq.bs, size);

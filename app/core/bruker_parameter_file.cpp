@@ -36,6 +36,35 @@ u64 DeclaredItems(const std::string& header) {
   return last + 1;
 }
 
+// Whether the whole word reads as a number, and one that is not finite.
+bool IsNonFiniteNumber(const std::string& word) {
+  u32 flags = 0;
+  u64 used = 0;
+  const f64 x = StringToRealA(word.c_str(), &flags, &used, 0);
+  return !(flags & NUM_UNDEFINED) && used == word.size() && rIsNAN(x);
+}
+
+// The first blank-separated word of the text outside '<' ... '>' that IsNonFiniteNumber.
+bool NonFiniteWordIn(const std::string& text, std::string* word) {
+  u64 p = 0;
+  while (p < text.size()) {
+    while (p < text.size() && IsBlank(text[p])) ++p;
+    if (p < text.size() && text[p] == '<') {
+      const u64 close = text.find('>', p + 1);
+      p = close == std::string::npos ? text.size() : close + 1;
+      continue;
+    }
+    u64 q = p;
+    while (q < text.size() && !IsBlank(text[q]) && text[q] != '<') ++q;
+    if (q > p && IsNonFiniteNumber(text.substr(p, q - p))) {
+      *word = text.substr(p, q - p);
+      return true;
+    }
+    p = q;
+  }
+  return false;
+}
+
 }  // namespace
 
 BrukerParameterFile::BrukerParameterFile(std::string content) : content_(std::move(content)) { SplitLines(); }
@@ -93,6 +122,27 @@ BrukerParameterFile::ItemStatus BrukerParameterFile::ArrayItem(const char* key, 
     }
   }
   return ItemStatus::kShortArray;
+}
+
+bool BrukerParameterFile::FindNonFiniteNumber(std::string* key, std::string* word) const {
+  std::string current;  // the key whose value lines follow; "" after any other "##" or "$$" line
+  for (const Line& line : lines_) {
+    const std::string text = TextOf(line);
+    std::string value = text;
+    if (text.starts_with("##$")) {
+      const u64 equals = text.find('=');
+      current = equals == std::string::npos ? std::string() : text.substr(3, equals - 3);
+      value = equals == std::string::npos ? std::string() : text.substr(equals + 1);
+    } else if (text.starts_with("##") || text.starts_with("$$")) {
+      current.clear();
+    }
+    if (current.empty()) continue;
+    if (NonFiniteWordIn(value, word)) {
+      *key = current;
+      return true;
+    }
+  }
+  return false;
 }
 
 bool BrukerParameterFile::ReplaceLine(const char* key, const std::string& line) {

@@ -26,6 +26,11 @@ class BrukerParameterFile {
   // header declares, whichever comes first.
   ItemStatus ArrayItem(const char* key, u64 index, std::string* word) const;
 
+  // The first word of a parameter's value, or of an array's value lines, that reads whole as a
+  // number that is not finite ("nan", "inf", "1e400"), with the key it belongs to; false when
+  // there is none. Texts between '<' and '>' are no numbers.
+  bool FindNonFiniteNumber(std::string* key, std::string* word) const;
+
   // Replaces the text of the key's line (its line end stays); false when the key is absent.
   bool ReplaceLine(const char* key, const std::string& line);
 

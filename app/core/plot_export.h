@@ -3,6 +3,8 @@
 // acquisition folder (written by the program's Bruker export through EV_EXPORT).
 #pragma once
 
+#include <string>
+
 #include "framework/io/data_io.h"
 #include "runtime/vo_types.h"
 
@@ -41,5 +43,10 @@ void InitExportRequest(ExportRequest* request);
 // Exports the plot of the canvas with identifier `canvasId` (for a 1D plot with the block it
 // shows) in one of the formats; the file or folder is asked for. Returns the status: 0 when
 // written, the failed command's status (already shown in its alert) otherwise, 23 with an
-// alert when the canvas has no plot.
+// alert when the canvas has no plot. A file that cannot be written is named in the alert with
+// the system's reason; a cancelled dialog ends the export without one.
 u32 ExportCanvasPlot(u64 canvasId, u64 plot, u32 format);
+
+// The system's reason for a failed file operation, by the error number the file layer recorded
+// ("Permission denied", "No space left on device", ...).
+std::string SystemReasonText(u32 osError);

@@ -1,14 +1,18 @@
 // LC_LOAD with its type dispatch and the two text readers (relaxation curve, field-cycling
 // profile): two reals per line, "//" comment lines and empty lines before the data skipped,
 // the data ending at the first empty line.
+#include <algorithm>
 #include <cmath>
 #include <new>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/context/app_context.h"
 #include "framework/data/acquisition_parameters.h"
 #include "framework/io/data_io.h"
 #include "framework/io/simulated_data.h"
+#include "runtime/files.h"
 #include "runtime/memory.h"
 #include "runtime/message_boxes.h"
 #include "runtime/number_parse.h"
@@ -31,7 +35,8 @@ struct Points {
 
 // The largest text data file read. Relaxation curves and field-cycling profiles hold tens to
 // thousands of points; 16 MiB holds 400 000 points even at 40 bytes a line. A larger file is
-// refused before it is read: every byte of it would take about 13 bytes of memory as points.
+// refused, before it is read when its size says so and at the limit when it grows while it
+// is read: every byte of it would take about 13 bytes of memory as points.
 constexpr u64 kMaxDataFileBytes = u64{16} << 20;
 
 ErrorCode NameDataFile(cVoFile* file, const wch* fileName) {
@@ -64,65 +69,95 @@ bool ParsePoint(const char* line, f64* x, f64* y) {
   return !(flags & NUM_UNDEFINED) && std::isfinite(*y) && *SkipBlanks(rest + used) == 0;
 }
 
-// A line that cVoFile ended at a Ctrl-Z or a NUL byte instead of a line feed, with more bytes
-// after it: such a byte is no line end of a text file, and taking it for one would end the
-// data early (a Ctrl-Z as the very last byte, the old end-of-file mark, is left alone).
-bool EndedInsideTheFile(cVoFile* file) {
-  const i64 at = file->position - file->windowStart - 1;
-  if (at < 0 || at >= file->windowFill || file->window[at] == '\n') return false;
-  const i64 more = file->FillBuffer(nullptr, 1);
-  if (more > 0) --file->position;
-  return more != 0;
-}
-
 bool IsSkippedBeforeData(const char* line) { return StringIsEmptyA(line) || StringStartsWithA(line, "//", true); }
 
-// Reads the points of an open file; 27 when no data line comes before the end (or the file
-// cannot be read), 28 for a line that is not two numbers or no points at all.
-ErrorCode ReadPoints(cVoFile* file, Points* points) {
-  char* line = nullptr;
-  bool started = false;
-  ErrorCode status = 0;
-  for (;;) {
-    const i64 got = file->ReadLine(&line);
-    if (got < 0) {
-      status = VO_ERR_ILLEGAL_FORMAT;
-      break;
-    }
-    if (!line) break;  // the end of the file
-    if (!started && IsSkippedBeforeData(line)) {
-      if (got == 0) break;
-      continue;
-    }
-    if (started && StringIsEmptyA(line)) break;
+// The lines of a text as cVoFile::ReadLine reads them: a line feed ends a line (a CR before
+// it is dropped), and so do a Ctrl-Z and a NUL byte; a last line without an end counts too.
+class TextLines {
+ public:
+  explicit TextLines(std::string_view text) : text_(text) {}
+  // The next line; false at the end of the text. `endedInside`: a Ctrl-Z or a NUL byte ended
+  // it with more bytes after it. Such a byte is no line end of a text file, and taking it for
+  // one would end the data early (a Ctrl-Z as the very last byte, the old end-of-file mark, is
+  // left alone).
+  bool Next(std::string* line, bool* endedInside) {
+    if (at_ >= text_.size()) return false;
+    u64 end = at_;
+    while (end < text_.size() && text_[end] != '\n' && text_[end] != kCtrlZ && text_[end] != 0) ++end;
+    const bool ended = end < text_.size();
+    *endedInside = ended && text_[end] != '\n' && end + 1 < text_.size();
+    u64 length = end - at_;
+    if (ended && text_[end] == '\n' && length > 0 && text_[end - 1] == '\r') --length;
+    line->assign(text_.substr(at_, length));
+    at_ = ended ? end + 1 : end;
+    return true;
+  }
+
+ private:
+  static constexpr char kCtrlZ = 26;
+  std::string_view text_;
+  u64 at_ = 0;
+};
+
+// Reads the points of a file's text: Illegal format when no data line comes before the end,
+// Wrong input format for a line that is not two numbers or no points at all.
+ErrorCode ReadPoints(std::string_view text, Points* points) {
+  TextLines lines(text);
+  std::string line;
+  bool endedInside = false, started = false;
+  while (lines.Next(&line, &endedInside)) {
+    if (!started && IsSkippedBeforeData(line.c_str())) continue;
+    if (started && StringIsEmptyA(line.c_str())) break;
     started = true;
     f64 x = 0, y = 0;
-    if (!ParsePoint(line, &x, &y) || (got > 0 && EndedInsideTheFile(file))) {
-      status = VO_ERR_WRONG_INPUT_FORMAT;
-      break;
-    }
+    if (!ParsePoint(line.c_str(), &x, &y) || endedInside) return VO_ERR_WRONG_INPUT_FORMAT;
     points->x.push_back(x);
     points->y.push_back(y);
-    if (got == 0) break;  // the last line had no line end
   }
-  Kill(line);
-  if (status != 0) return status;
   if (!started) return VO_ERR_ILLEGAL_FORMAT;
   return points->x.empty() ? VO_ERR_WRONG_INPUT_FORMAT : 0;
+}
+
+// The whole text of the open file, but never more than kMaxDataFileBytes of it. The size at
+// open is only what the file held then: one that grows while it is read, or a device whose
+// size says 0, is read only up to the limit and then refused like a file that was too large
+// from the start. Illegal format when the file cannot be read, Illegal file when it holds more
+// than the limit.
+ErrorCode ReadBounded(cVoFile* file, std::string* text) {
+  constexpr u64 kChunk = u64{1} << 20;
+  text->reserve(std::min<u64>(static_cast<u64>(std::max<i64>(file->size, 0)), kMaxDataFileBytes) + 1);
+  for (;;) {
+    const u64 at = text->size();
+    const u64 wanted = std::min(kChunk, kMaxDataFileBytes + 1 - at);
+    // Grown as usual, but never beyond the limit and the one byte that shows it is passed.
+    if (at + wanted > text->capacity())
+      text->reserve(std::min<u64>(std::max<u64>(2 * text->capacity(), at + wanted), kMaxDataFileBytes + 1));
+    text->resize(at + wanted);
+    const i64 got = FileReadBinary(file->handle, text->data() + at, wanted);
+    text->resize(at + static_cast<u64>(std::max<i64>(got, 0)));
+    if (got < 0) return VO_ERR_ILLEGAL_FORMAT;
+    if (text->size() > kMaxDataFileBytes) return VO_ERR_ILLEGAL_FILE;
+    if (static_cast<u64>(got) < wanted) return 0;  // the end of the file
+  }
+}
+
+ErrorCode RefuseLargeFile(cVoFile* file) {
+  file->Close();
+  OsMessagefA(MSG_ERROR, "%s\nis larger than 16 MiB, far beyond any relaxation curve or profile",
+              os::ToUtf8(file->name).c_str());
+  return VO_ERR_ILLEGAL_FILE;
 }
 
 ErrorCode ReadTextFile(const wch* fileName, cVoFile* file, Points* points) {
   if (ErrorCode status = NameDataFile(file, fileName)) return status;
   if (!file->OpenExisting(0, false)) return VO_ERR_ILLEGAL_FORMAT;
-  if (file->size > static_cast<i64>(kMaxDataFileBytes)) {
-    file->Close();
-    OsMessagefA(MSG_ERROR, "%s\nis larger than 16 MiB, far beyond any relaxation curve or profile",
-                os::ToUtf8(file->name).c_str());
-    return VO_ERR_ILLEGAL_FILE;
-  }
-  ErrorCode status = ReadPoints(file, points);
+  // A file already too large is refused before a byte of it is read.
+  if (file->size > static_cast<i64>(kMaxDataFileBytes)) return RefuseLargeFile(file);
+  std::string text;
+  const ErrorCode read = ReadBounded(file, &text);
+  if (read == VO_ERR_ILLEGAL_FILE) return RefuseLargeFile(file);
   file->Close();
-  return status;
+  return read ? read : ReadPoints(text, points);
 }
 
 void DescribeSource(cVoData* node, const cVoFile& file) {

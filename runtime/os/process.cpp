@@ -1,6 +1,9 @@
 #include "runtime/os/process.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +12,7 @@
 #include <sched.h>
 #include <spawn.h>
 #include <sstream>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -225,6 +229,125 @@ u32 ProcessorCount(u32* activeMask) {
   long online = ::sysconf(_SC_NPROCESSORS_ONLN);
   return online > 0 ? u32(online) : 1;
 }
+
+namespace {
+
+std::atomic<bool> gAvailableSet{false};
+std::atomic<u64> gAvailableForTesting{0};
+
+std::optional<std::string> ReadSystemText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return text;
+}
+
+// A whole decimal number at the start of the text (blanks before it allowed); nothing for
+// anything else, "max" (no limit) included.
+std::optional<u64> LeadingCount(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  u64 value = 0;
+  const auto read = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (read.ec != std::errc() || read.ptr == text.data()) return std::nullopt;
+  return value;
+}
+
+// The number after "key" at the start of a line of a text of "key value" lines; nothing
+// when no line holds it.
+std::optional<u64> KeyedCount(const std::string& text, std::string_view key) {
+  for (u64 at = 0; at < text.size();) {
+    const u64 end = std::min<u64>(text.find('\n', at), text.size());
+    const std::string_view line(text.data() + at, end - at);
+    if (line.starts_with(key) && line.size() > key.size() && (line[key.size()] == ' ' || line[key.size()] == '\t'))
+      return LeadingCount(line.substr(key.size()));
+    at = end + 1;
+  }
+  return std::nullopt;
+}
+
+// MemAvailable of /proc/meminfo, given in kB.
+std::optional<u64> MemAvailableOf(const std::string& meminfo) {
+  const std::optional<u64> kb = KeyedCount(meminfo, "MemAvailable:");
+  if (!kb || *kb > (~u64{0} >> 10)) return std::nullopt;
+  return *kb << 10;
+}
+
+struct GroupFiles {
+  const char* mount;
+  const char* limit;
+  const char* usage;
+  const char* inactiveFile;  // the key of memory.stat: file cache given back at once
+};
+constexpr GroupFiles kGroupV2{"/sys/fs/cgroup", "memory.max", "memory.current", "inactive_file"};
+constexpr GroupFiles kGroupV1{"/sys/fs/cgroup/memory", "memory.limit_in_bytes", "memory.usage_in_bytes",
+                              "total_inactive_file"};
+
+// The room left below a control group's limit along its path: at each level its limit less
+// its use, where the use counts the file cache the group gives back at once as free (as
+// MemAvailable does). A level without a limit, or whose files cannot be read, leaves any room.
+u64 GroupRoom(TextFileReader read, const GroupFiles& files, std::string path) {
+  u64 room = ~u64{0};
+  for (;;) {
+    const std::string folder = files.mount + (path == "/" ? std::string() : path) + "/";
+    const std::optional<std::string> limitText = read(folder + files.limit);
+    const std::optional<std::string> usageText = read(folder + files.usage);
+    const std::optional<std::string> stat = read(folder + "memory.stat");
+    const std::optional<u64> limit = limitText ? LeadingCount(*limitText) : std::nullopt;
+    std::optional<u64> usage = usageText ? LeadingCount(*usageText) : std::nullopt;
+    if (limit && usage) {
+      const std::optional<u64> cache = stat ? KeyedCount(*stat, files.inactiveFile) : std::nullopt;
+      if (cache) *usage -= std::min(*usage, *cache);
+      room = std::min(room, *limit > *usage ? *limit - *usage : 0);
+    }
+    if (path.empty() || path == "/") return room;
+    const u64 slash = path.find_last_of('/');
+    path = slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+  }
+}
+
+// The room of every control group of this process that limits memory: "0::/path" of version
+// 2, "N:...memory...:/path" of version 1.
+u64 ControlGroupRoom(TextFileReader read) {
+  const std::optional<std::string> groups = read("/proc/self/cgroup");
+  if (!groups) return ~u64{0};
+  u64 room = ~u64{0};
+  for (u64 at = 0; at < groups->size();) {
+    const u64 end = std::min<u64>(groups->find('\n', at), groups->size());
+    const std::string line = groups->substr(at, end - at);
+    at = end + 1;
+    const u64 first = line.find(':');
+    const u64 second = first == std::string::npos ? std::string::npos : line.find(':', first + 1);
+    if (second == std::string::npos) continue;
+    const std::string controllers = line.substr(first + 1, second - first - 1);
+    const std::string path = line.substr(second + 1);
+    if (controllers.empty() && line.starts_with("0:"))
+      room = std::min(room, GroupRoom(read, kGroupV2, path));
+    else if (("," + controllers + ",").find(",memory,") != std::string::npos)
+      room = std::min(room, GroupRoom(read, kGroupV1, path));
+  }
+  return room;
+}
+
+}  // namespace
+
+u64 AvailableMemoryFrom(TextFileReader read) {
+  const std::optional<std::string> meminfo = read("/proc/meminfo");
+  const std::optional<u64> available = meminfo ? MemAvailableOf(*meminfo) : std::nullopt;
+  return std::min(available ? *available : ~u64{0}, ControlGroupRoom(read));
+}
+
+u64 AvailableMemoryBytes() {
+  if (gAvailableSet.load()) return gAvailableForTesting.load();
+  return AvailableMemoryFrom(ReadSystemText);
+}
+
+void SetAvailableMemoryForTesting(u64 bytes) {
+  gAvailableForTesting.store(bytes);
+  gAvailableSet.store(true);
+}
+
+void ClearAvailableMemoryForTesting() { gAvailableSet.store(false); }
 
 u64 PhysicalMemoryBytes() {
   const long pages = ::sysconf(_SC_PHYS_PAGES);

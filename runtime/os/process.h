@@ -45,4 +45,20 @@ u32 ProcessorCount(u32* activeMask);
 // The machine's physical memory in bytes; 0 when the system does not say.
 u64 PhysicalMemoryBytes();
 
+// The memory this process may take now, in bytes: what the system counts as available (free,
+// or given back at once without swapping: MemAvailable of /proc/meminfo), and less where the
+// process's control group leaves it less room below its limit (at any level of the group's
+// path, version 1 or 2). All ones when the system says nothing. Asked afresh on every call:
+// other programs take and give memory all the time.
+u64 AvailableMemoryBytes();
+// Test hook: AvailableMemoryBytes answers `bytes` instead of asking the system, until
+// ClearAvailableMemoryForTesting.
+void SetAvailableMemoryForTesting(u64 bytes);
+void ClearAvailableMemoryForTesting();
+
+// The reading of AvailableMemoryBytes, with the files it reads given by `read` (the content of
+// a path, or nothing where there is no such file).
+using TextFileReader = std::optional<std::string> (*)(const std::string& path);
+u64 AvailableMemoryFrom(TextFileReader read);
+
 }  // namespace vo::os

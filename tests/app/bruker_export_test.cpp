@@ -177,6 +177,48 @@ TEST_F(BrukerTest, FailureAtAnyWriteLeavesTheFolderIntact) {
   EXPECT_EQ(Slurp(o.folder / "ser.backup"), original.at("ser"));
 }
 
+// A folder that is missing is made by the export, in a folder that exists; an export that
+// fails after making it takes it back, and leaves a folder that was there before as it was.
+TEST_F(BrukerTest, AFolderTheExportMadeIsTakenBackWhenItFails) {
+  vizagen::Options o = Small();
+  vizagen::WriteVizaFolder(o);
+  ASSERT_EQ(Import(DataFile(o)), 0u);
+  cVoData* set = Set(0);
+  const fs::path made = scratch / "made";
+  const fs::path before = scratch / "before";
+  fs::create_directories(before);
+  u64 failures = 0;
+  for (u64 n = 1; n < 100; ++n) {
+    SCOPED_TRACE("write " + std::to_string(n) + " fails");
+    ErrorCode status = 0, statusBefore = 0;
+    {
+      WriteFailureHook hook(n);
+      status = Export(set, made);
+    }
+    {
+      WriteFailureHook hook(n);
+      statusBefore = Export(set, before);
+    }
+    EXPECT_EQ(status, statusBefore);
+    EXPECT_TRUE(fs::is_directory(before)) << "a folder that was there stays";
+    if (status == 0) break;
+    ++failures;
+    EXPECT_EQ(status, VO_ERR_FILE_SYSTEM);
+    EXPECT_NE(TakeRefusal(status).find("No space left on device"), std::string::npos);
+    EXPECT_FALSE(fs::exists(made)) << "the folder the export made is gone";
+    EXPECT_TRUE(fs::is_empty(before));
+  }
+  EXPECT_GE(failures, 4u) << "four files were written";
+  EXPECT_EQ(vo_test::NamesIn(made), (std::vector<std::string>{"acqu2s", "acqus", "difflist", "ser"}));
+
+  // Only one folder is made: one whose parent is missing is refused with the reason.
+  const fs::path deep = scratch / "missing" / "deeper";
+  EXPECT_EQ(Export(set, deep), VO_ERR_FILE_SYSTEM);
+  EXPECT_NE(TakeRefusal(VO_ERR_FILE_SYSTEM).find("Cannot make the folder " + deep.string() + ": No such file"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(scratch / "missing"));
+}
+
 // An export killed part-way, here while it backs up a large file it replaces, changes none of
 // the folder's files. What it wrote beside them is recognised and removed by the next export,
 // so nothing stays behind.

@@ -18,6 +18,7 @@
 #include "app/core/bruker_raw_data.h"
 #include "bruker_fixture.h"
 #include "runtime/memory.h"
+#include "runtime/os/process.h"
 #include "runtime/os/replacement_file.h"
 
 namespace {
@@ -212,8 +213,23 @@ std::vector<HostileFolder> HostileFolders() {
        VO_ERR_ILLEGAL_PARAMETERS, nullptr, "acqus: ##$TD= 67108864: no acquisition records more than"},
       {"TD 2^24, the largest, on a short file", none, in("acqus", "##$TD= 512", "##$TD= 16777216"),
        VO_ERR_UNEXPECTED_FILE_END},
+      // A block count beyond any acquisition is refused before difflist or the data file are
+      // read, however well the file matches it; up to the bound the file decides.
       {"block count of 2^32 - 1 on a short file", none, in("acqu2s", "##$TD= 4", "##$TD= 4294967295"),
+       VO_ERR_ILLEGAL_PARAMETERS, nullptr,
+       "acqu2s: ##$TD= 4294967295: no acquisition records more than 65536 blocks"},
+      {"block count of 2^16 + 1 on a short file", none, in("acqu2s", "##$TD= 4", "##$TD= 65537"),
+       VO_ERR_ILLEGAL_PARAMETERS, nullptr, "##$TD= 65537"},
+      {"block count of 2^16, the largest, on a short file", none, in("acqu2s", "##$TD= 4", "##$TD= 65536"),
        VO_ERR_UNEXPECTED_FILE_END},
+      {"TD 16 of 2^20 blocks in a sparse ser that holds them all", none,
+       [](auto& o, auto&) {
+         Edit(o.folder / "acqus", "##$TD= 512", "##$TD= 16");
+         Edit(o.folder / "acqu2s", "##$TD= 4", "##$TD= 1048576");
+         fs::remove(o.folder / "difflist");
+         MakeSparse(o.folder / "ser", u64{1024} << 20);
+       },
+       VO_ERR_ILLEGAL_PARAMETERS, nullptr, "acqu2s: ##$TD= 1048576: no acquisition records more than 65536 blocks"},
       {"block count 0", none, in("acqu2s", "##$TD= 4", "##$TD= 0"), VO_ERR_ILLEGAL_PARAMETERS},
       {"SW_h zero", none, in("acqus", "##$SW_h= 5000", "##$SW_h= 0"), VO_ERR_ILLEGAL_PARAMETERS},
       {"SW_h negative", none, in("acqus", "##$SW_h= 5000", "##$SW_h= -5000"), VO_ERR_ILLEGAL_PARAMETERS},
@@ -246,6 +262,15 @@ std::vector<HostileFolder> HostileFolders() {
       {"an infinite sample", doubles,
        [](auto& o, auto&) { PutSample(o.folder / "ser", 0, 255, true, -std::numeric_limits<f64>::infinity()); },
        VO_ERR_ILLEGAL_DATA, nullptr, "ser: point 256 of block 1"},
+      // No parameter of acqus is a number that is not finite, read here or not.
+      {"NS nan", none, in("acqus", "##$NS= 16", "##$NS= nan"), VO_ERR_ILLEGAL_PARAMETERS, nullptr,
+       "acqus: ##$NS= holds nan, which is not a finite number"},
+      {"DE -inf", none, in("acqus", "##$DE= 6.5", "##$DE= -inf"), VO_ERR_ILLEGAL_PARAMETERS, nullptr,
+       "##$DE= holds -inf"},
+      {"an item of PLW beyond the range of a double", none, in("acqus", "14.5", "1e400"),
+       VO_ERR_ILLEGAL_PARAMETERS, nullptr, "##$PLW= holds 1e400"},
+      {"nan and inf inside a text: loaded", none, in("acqus", "##$NUC2= <off>", "##$NUC2= <nan inf>"), 0,
+       fourBlocks},
       {"GRPDLY an expression", none, in("acqus", "##$GRPDLY= 0", "##$GRPDLY= (SW*2)"), VO_ERR_ILLEGAL_PARAMETERS},
       {"GRPDLY not a number", none, in("acqus", "##$GRPDLY= 0", "##$GRPDLY= abc"), VO_ERR_ILLEGAL_PARAMETERS},
       {"GRPDLY -1 and a stray letter", tableDelay, in("acqus", "##$GRPDLY= -1", "##$GRPDLY= -1x"),
@@ -328,6 +353,63 @@ TEST_F(BrukerTest, HostileFoldersAreRefusedOrLoadedAsTheirParametersSay) {
   }
   // Sparse gigabytes and blocks beyond the machine's memory were never read into memory.
   EXPECT_LT(PeakResidentBytes() - peakBefore, u64{256} << 20);
+}
+
+// Answers the memory available now in the system's place while it lives.
+struct AvailableMemoryHook {
+  explicit AvailableMemoryHook(u64 bytes) { vo::os::SetAvailableMemoryForTesting(bytes); }
+  ~AvailableMemoryHook() { vo::os::ClearAvailableMemoryForTesting(); }
+};
+
+// A set that would not fit the memory available now, however much the machine has, is refused
+// before a block is read, with the file, the sizes and the reason; the tree stays as it was.
+TEST_F(BrukerTest, ASetBeyondTheMemoryAvailableNowIsRefusedBeforeItIsRead) {
+  const EarlierSet earlier = LoadEarlierSet();
+  const u64 peakBefore = PeakResidentBytes();
+  // TD 2^24 of 32 blocks: a sparse ser of 2 GiB, and 7 GiB as a set.
+  auto large = [](const vizagen::Options& o) {
+    Edit(o.folder / "acqus", "##$TD= 512", "##$TD= 16777216");
+    Edit(o.folder / "acqu2s", "##$TD= 4", "##$TD= 32");
+    fs::remove(o.folder / "difflist");
+    MakeSparse(o.folder / "ser", u64{2} << 30);
+  };
+  const struct {
+    const char* what;
+    bool large;
+    u64 available;
+    ErrorCode status;
+    std::vector<std::string> note;
+  } cases[] = {
+      {"the small series with no memory left", false, 0, VO_ERR_ALLOC,
+       {"ser: 4 blocks of 256 points take ", " KiB, but only 0 KiB of memory are available now"}},
+      {"the small series with a few kilobytes left", false, 16 << 10, VO_ERR_ALLOC, {"but only 16 KiB"}},
+      {"the small series with 64 MiB left", false, u64{64} << 20, 0, {}},
+      {"TD 2^24 of 32 blocks with 4 GiB left", true, u64{4} << 30, VO_ERR_ALLOC,
+       {"ser: 32 blocks of 8388608 points take", "but only 4096 MiB of memory are available now"}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    vizagen::Options o = Small("case" + std::to_string(n++));
+    vizagen::WriteVizaFolder(o);
+    if (c.large) large(o);
+    if (::testing::Test::HasFatalFailure()) return;
+    ErrorCode status = 0;
+    {
+      AvailableMemoryHook hook(c.available);
+      status = Import(DataFile(o));
+    }
+    ASSERT_EQ(status, c.status);
+    const std::string note = TakeRefusal(c.status);
+    for (const std::string& part : c.note) EXPECT_NE(note.find(part), std::string::npos) << part << " in " << note;
+    if (c.status == 0) {
+      ASSERT_EQ(root->ChildCount(), 2u);
+      EXPECT_EQ(root->LastChild()->ChildCount(), 4u);
+      root->DeleteItem(root->LastChild());
+    }
+    ExpectEarlierSetIntact(earlier);
+  }
+  EXPECT_LT(PeakResidentBytes() - peakBefore, u64{256} << 20) << "nothing of the refused sets was read";
 }
 
 // ---- Export ------------------------------------------------------------------------------------

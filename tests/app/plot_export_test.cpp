@@ -3,10 +3,14 @@
 // why and leave no file behind.
 #include "app/core/plot_export.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "app/core/canvas_id.h"
@@ -69,6 +73,36 @@ u64 Drawn(const svg_test::Picture& picture) {
       n += p[0] < 230 || p[1] < 230 || p[2] < 230;
     }
   return n;
+}
+
+void ExpectSays(const std::string& alert, const std::vector<std::string>& parts) {
+  for (const std::string& part : parts) EXPECT_NE(alert.find(part), std::string::npos) << part << " in\n" << alert;
+}
+
+// Runs `work` in a child process for which a read-only folder is one: as root, the child takes
+// the user nobody first. Answers the text `work` returned; "child failed" when it did not end
+// well.
+std::string InAProcessOfAnotherUser(const std::function<std::string()>& work) {
+  int ends[2];
+  if (::pipe(ends) != 0) return "no pipe";
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(ends[0]);
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(1);
+    const std::string text = work();
+    const bool sent = ::write(ends[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::_exit(sent ? 0 : 1);
+  }
+  ::close(ends[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(got));
+  ::close(ends[0]);
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return "child failed";
+  return text;
 }
 
 class PlotExport : public DesktopProgram {
@@ -168,7 +202,7 @@ TEST_F(PlotExport, FailuresSayWhyAndLeaveNoFile) {
   EXPECT_NE(ExportCanvasPlot(CanvasKind2dMap, kSomePlot, EXPORT_TEXT_CSV), 0u);
   EXPECT_EQ(Slurp(existing), "mine\r\n");
   ASSERT_EQ(Alerts().size(), 2u);
-  EXPECT_EQ(Alerts()[1], "Illegal file name");
+  ExpectSays(Alerts()[1], {"The table is not exported", existing.string(), "File exists"});
 
   // A write that fails takes the part already written with it; a full disk is named as such.
   const fs::path broken = scratch / "broken.csv";
@@ -179,7 +213,7 @@ TEST_F(PlotExport, FailuresSayWhyAndLeaveNoFile) {
   }
   EXPECT_FALSE(fs::exists(broken));
   ASSERT_EQ(Alerts().size(), 3u);
-  EXPECT_EQ(Alerts()[2], "Disk is full");
+  ExpectSays(Alerts()[2], {broken.string(), "Disk is full"});
 
   // The same for a Bruker folder: nothing is left in it.
   const fs::path folder = scratch / "out";
@@ -193,7 +227,7 @@ TEST_F(PlotExport, FailuresSayWhyAndLeaveNoFile) {
   for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{});
   ASSERT_EQ(Alerts().size(), 4u);
-  EXPECT_EQ(Alerts()[3], "File system error");
+  ExpectSays(Alerts()[3], {"File system error", (folder / "ser").string(), "No space left on device"});
 }
 
 // The dialog's items name each format by its value, whatever their order: every format is
@@ -248,7 +282,76 @@ TEST_F(PlotExport, ACancelledDialogEndsTheExportWithoutAWord) {
   Spill(existing, "mine\r\n");
   ui.PlanFile(existing.string());
   EXPECT_NE(ExportCanvasPlot(CanvasKind2dMap, kSomePlot, EXPORT_TEXT_CSV), 0u);
-  EXPECT_EQ(Alerts(), std::vector<std::string>{"Illegal file name"});
+  ASSERT_EQ(Alerts().size(), 1u);
+  ExpectSays(Alerts()[0], {existing.string(), "File exists"});
+}
+
+// A file that cannot be written is named in the alert with the system's reason, in each form;
+// the status stays the one the form always gave. A read-only folder refuses a user who is not
+// root, so that case runs as another user.
+TEST_F(PlotExport, ExportFailuresNameTheFileAndTheSystemsReason) {
+  OpenAndProcess();
+  u64 id = CanvasKind2dMap;
+  Issue(LC_PLOT_CREATE, &id);
+  u64 plot = LastResult();
+  ASSERT_NE(plot, 0u);
+  const fs::path readOnly = scratch / "read-only";
+  fs::create_directories(readOnly);
+  fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  const fs::path notAFolder = scratch / "a file";
+  Spill(notAFolder, "x");
+  const struct {
+    const char* what;
+    u32 format;
+    fs::path place;  // the file, or the folder of a Bruker export
+    bool asAnotherUser;
+    u64 failingWrite;  // 0: none
+    u32 status;
+    std::vector<std::string> says;
+  } cases[] = {
+      {"CSV in a read-only folder", EXPORT_TEXT_CSV, readOnly / "t.csv", true, 0, VO_ERR_ILLEGAL_FILE_NAME,
+       {"The table is not exported: the file " + (readOnly / "t.csv").string() + " cannot be written: Permission denied."}},
+      {"CSV named without its extension, in a read-only folder", EXPORT_TEXT_CSV, readOnly / "t", true, 0,
+       VO_ERR_ILLEGAL_FILE_NAME, {(readOnly / "t.csv").string(), "Permission denied"}},
+      {"CSV in a file as if it were a folder", EXPORT_TEXT_CSV, notAFolder / "t.csv", false, 0,
+       VO_ERR_ILLEGAL_FILE_NAME, {(notAFolder / "t.csv").string(), "No such file or directory"}},
+      {"SVG in a read-only folder", EXPORT_IMAGE_SVG, readOnly / "p.svg", true, 0, VO_ERR_FILE_SYSTEM,
+       {"The picture is not exported: the file " + (readOnly / "p.svg").string() +
+        " cannot be written: Permission denied."}},
+      {"SVG on a full disk", EXPORT_IMAGE_SVG, scratch / "p.svg", false, 1, VO_ERR_DISK_FULL,
+       {(scratch / "p.svg").string(), "No space left on device"}},
+      {"Bruker into a read-only folder", EXPORT_BRUKER, readOnly, true, 0, VO_ERR_FILE_SYSTEM,
+       {"File system error", (readOnly / "ser").string() + " cannot be written: Permission denied"}},
+      {"Bruker into a folder inside a file", EXPORT_BRUKER, notAFolder / "out", false, 0, VO_ERR_FILE_SYSTEM,
+       {"Cannot make the folder " + (notAFolder / "out").string(), "No such file or directory"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto exportOnce = [&] {
+      ui.requests.clear();
+      if (c.format == EXPORT_BRUKER)
+        ui.PlanFolder(c.place.string());
+      else
+        ui.PlanFile(c.place.string());
+      WriteFailureHook hook(c.failingWrite);
+      const u32 status = ExportCanvasPlot(CanvasKind2dMap, plot, c.format);
+      std::string alerts;
+      for (const std::string& alert : Alerts()) alerts += alert + "\x1f";
+      return std::to_string(status) + "\x1e" + alerts;
+    };
+    const std::string answer = c.asAnotherUser ? InAProcessOfAnotherUser(exportOnce) : exportOnce();
+    const u64 split = answer.find('\x1e');
+    ASSERT_NE(split, std::string::npos) << answer;
+    EXPECT_EQ(answer.substr(0, split), std::to_string(c.status));
+    const std::string alerts = answer.substr(split + 1);
+    ASSERT_EQ(std::count(alerts.begin(), alerts.end(), '\x1f'), 1) << alerts;
+    ExpectSays(alerts, c.says);
+  }
+  Issue(LC_PLOT_DELETE, &plot);
+  EXPECT_TRUE(fs::is_empty(readOnly));
+  EXPECT_FALSE(fs::exists(scratch / "p.svg"));
+  fs::permissions(readOnly, fs::perms::owner_all);
 }
 
 TEST_F(PlotExport, BrukerFolderOpensAgainWithTheSameParameters) {

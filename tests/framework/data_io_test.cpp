@@ -250,6 +250,25 @@ TEST_F(DataIoTest, DataFilesBeyond16MiBAreRefused) {
   }
 }
 
+// The size at open says nothing of what a file holds by the time it is read: one that grows
+// while it is read is read only up to the limit and then refused like a file too large from
+// the start. /dev/zero is such a file at its utmost: its size at open is 0 and it never ends,
+// so only a read that stops at the limit comes back at all.
+TEST_F(DataIoTest, AFileThatGrowsWhileItIsReadIsRefusedAtTheLimit) {
+  ASSERT_TRUE(fs::exists("/dev/zero"));
+  const std::u16string name = u"/dev/zero";
+  vo::os::ScriptedUiResponder ui;
+  for (u64 type : {DATA_TYPE_RELAXCURVE, DATA_TYPE_FFCPROFILE}) {
+    LoadRequest request{type, name.c_str(), LOAD_NAME_GIVEN, nullptr};
+    EXPECT_EQ(Run(LC_LOAD, &request), VO_ERR_ILLEGAL_FILE) << type;
+    EXPECT_EQ(context->dataRoot, nullptr);
+  }
+  const auto messages = ui.Of(vo::os::UiRequest::kMessageBox);
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_NE(messages[0].text.find("/dev/zero"), std::string::npos) << messages[0].text;
+  EXPECT_NE(messages[0].text.find("larger than 16 MiB"), std::string::npos) << messages[0].text;
+}
+
 TEST_F(DataIoTest, FailedLoadLeavesThePreviousTree) {
   std::u16string good = WriteFile("good.txt", "1 2\n");
   LoadRequest request{DATA_TYPE_RELAXCURVE, good.c_str(), LOAD_NAME_GIVEN, nullptr};
