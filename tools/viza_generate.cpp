@@ -1,18 +1,6 @@
 // Command line front end of the synthetic diffusion-series generator.
 //   viza_generate FOLDER [option value]...
-// Options (defaults in viza_generator.h):
-//   --fid                 one FID in "fid" instead of "ser" with acqu2s
-//   --blocks N            gradient steps            --td N        real values per block
-//   --sw HZ               spectral width            --bf1 MHZ     --o1 HZ    --no-sfo1
-//   --nucleus NAME        --pulprog NAME            --p30 US      --d16 S    --d20 S
-//   --grpdly POINTS       digital-filter delay stated in the file
-//   --grpdly-table POINTS DECIM DSPFVS   "##$GRPDLY= -1"; POINTS is the table's delay
-//   --double              DTYPA 2 (doubles)         --big-endian  BYTORDA 1
-//   --crlf                CR LF line ends           --squared     gradients linear in g^2
-//   --gmin G  --gmax G    gradient range in G/cm    --decimals N  digits in difflist
-//   --noise SIGMA  --seed N
-//   --line OFFSET_HZ,AMPLITUDE,WIDTH_HZ,D[,PHASE]   (repeatable; replaces the default line)
-//   --truth PATH          where the true values go (default FOLDER/truth.txt)
+// The options are listed in kUsage (their defaults in viza_generator.h).
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -23,6 +11,32 @@
 namespace {
 
 using vizagen::GeneratorError;
+
+constexpr const char* kUsage =
+    "usage: viza_generate FOLDER [option value]...\n"
+    "Writes a synthetic Bruker diffusion series into FOLDER (made when missing).\n"
+    "Options:\n"
+    "  --fid                 one FID in \"fid\" instead of \"ser\" with acqu2s\n"
+    "  --blocks N            gradient steps            --td N        real values per block\n"
+    "  --sw HZ               spectral width            --bf1 MHZ     --o1 HZ    --no-sfo1\n"
+    "  --nucleus NAME        --pulprog NAME            --p30 US      --d16 S    --d20 S\n"
+    "  --grpdly POINTS       digital-filter delay stated in the file\n"
+    "  --grpdly-table POINTS DECIM DSPFVS   \"##$GRPDLY= -1\"; POINTS is the table's delay\n"
+    "  --double              DTYPA 2 (doubles)         --big-endian  BYTORDA 1\n"
+    "  --crlf                CR LF line ends           --squared     gradients linear in g^2\n"
+    "  --gmin G  --gmax G    gradient range in G/cm    --decimals N  digits in difflist\n"
+    "  --noise SIGMA  --seed N\n"
+    "  --line OFFSET_HZ,AMPLITUDE,WIDTH_HZ,D[,PHASE]   (repeatable; replaces the default line)\n"
+    "  --truth PATH          where the true values go (default FOLDER/truth.txt)\n"
+    "  -h, --help            this text\n";
+
+bool IsHelp(const std::string& a) { return a == "--help" || a == "-h"; }
+
+// The usage was asked for, or the command line has no folder where one is expected: an
+// option there would otherwise become the name of the folder made.
+struct UsageRequest {
+  bool asked;
+};
 
 f64 Real(const char* text) {
   char* end = nullptr;
@@ -47,7 +61,8 @@ vizagen::Line ParseLine(const std::string& spec) {
 }
 
 vizagen::Options ParseArguments(int argc, char** argv) {
-  if (argc < 2) throw GeneratorError("usage: viza_generate FOLDER [options]");
+  if (argc >= 2 && IsHelp(argv[1])) throw UsageRequest{true};
+  if (argc < 2 || argv[1][0] == '-') throw UsageRequest{false};
   vizagen::Options o;
   o.folder = argv[1];
   bool linesGiven = false;
@@ -57,7 +72,8 @@ vizagen::Options ParseArguments(int argc, char** argv) {
       if (i + k >= argc) throw GeneratorError(a + " needs a value");
       return argv[i + k];
     };
-    if (a == "--fid") o.serial = false;
+    if (IsHelp(a)) throw UsageRequest{true};
+    else if (a == "--fid") o.serial = false;
     else if (a == "--no-sfo1") o.writeSfo1 = false;
     else if (a == "--double") o.dtypa = 2;
     else if (a == "--big-endian") o.bytorda = 1;
@@ -108,6 +124,14 @@ int main(int argc, char** argv) {
                 options.folder.string().c_str(), truth.nblk, truth.bs, truth.dataFile.c_str(), truth.litdel,
                 truth.bigdel);
     return 0;
+  } catch (const UsageRequest& request) {
+    if (request.asked) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (argc >= 2) std::fprintf(stderr, "viza_generate: the folder comes first, not the option %s\n", argv[1]);
+    std::fputs(kUsage, stderr);
+    return 2;
   } catch (const GeneratorError& e) {
     std::fprintf(stderr, "viza_generate: %s\n", e.what());
     return 2;

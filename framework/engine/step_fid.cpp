@@ -27,12 +27,6 @@ constexpr f64 kFirstPointFactor = 0.85;
 
 f64& ResultSlot(cVoData* node, u64 row, u32 slot) { return node->results[row * cVoData::kResultSlots + slot]; }
 
-// The point count n times 2^e, modulo 2^64 as repeated squaring gives it: e of 64 or more
-// (a missing e included) makes the power wrap to 0.
-u64 DoubledCount(u64 n, u64 e) {
-  if (e >= 64) return 0;
-  return n << e;
-}
 
 // A block whose matrix a script run borrows from the snapshot behind it (the first step of a
 // run) gets a matrix of its own, written from the borrowed one: row 0 as it is (shared with it
@@ -210,27 +204,56 @@ ErrorCode vo::ApodizeOnChildren(cVoData* node, Evp* task) {
 
 namespace {
 
-// The point count a resize gives the node; 0 or the node's own count: nothing to do.
-u64 ZeroFilledCount(const cVoData* node, const Evp* task) {
-  constexpr u64 kDoublings = vo::FieldItem(vo::kZeroFillFields, "doublings");
-  constexpr u64 kSize = vo::FieldItem(vo::kZeroFillFields, "size");
-  const u64 e = GetEvpParameterAsQword(task, kDoublings);
-  return e != 0 ? DoubledCount(node->points, e) : GetEvpParameterAsQword(task, kSize);
+constexpr u64 kDoublingsItem = vo::FieldItem(vo::kZeroFillFields, "doublings");
+constexpr u64 kSizeItem = vo::FieldItem(vo::kZeroFillFields, "size");
+
+// The largest point count doublings may give: 2^63. Beyond it the count would wrap modulo
+// 2^64, to 0 (nothing to do, answered as success) or to a count far below the one asked for.
+constexpr u64 kMostDoubledPoints = u64{1} << 63;
+
+// The point count a resize gives the node; 0 or the node's own count: nothing to do. A
+// missing doubling count (all ones) does nothing. A count whose size no block can have (63
+// doublings or more, 1e30 or 2^64 read as a count, or 2^e times the points beyond 2^63) is
+// refused with VO_ERR_ILLEGAL_PARAMETERS.
+ErrorCode ZeroFilledCount(const cVoData* node, const Evp* task, u64* count) {
+  const u64 e = GetEvpParameterAsQword(task, kDoublingsItem);
+  *count = 0;
+  if (e == 0) {
+    *count = GetEvpParameterAsQword(task, kSizeItem);
+  } else if (e != VO_ALL) {
+    if (e >= 63 || node->points > (kMostDoubledPoints >> e)) return VO_ERR_ILLEGAL_PARAMETERS;
+    *count = node->points << e;
+  }
+  return 0;
 }
 
 }  // namespace
 
 ErrorCode vo::ZeroFillTargetsFit(cVoData* root, Evp* task) {
   if (task->mode != 1) return 0;
-  u64 bytes = 0, blocks = 0, largest = 0;
+  u64 bytes = 0, blocks = 0, largest = 0, impossiblePoints = 0;
+  bool impossible = false;
   ForEachTarget(root, task, [&](cVoData* node) -> ErrorCode {
-    const u64 count = node->matrix ? ZeroFilledCount(node, task) : 0;
+    u64 count = 0;
+    if (!node->matrix) return 0;
+    if (ZeroFilledCount(node, task, &count) != 0) {
+      if (!impossible) impossiblePoints = node->points;
+      impossible = true;
+      return 0;
+    }
     if (count == 0 || count == node->points) return 0;
     bytes = AddBytes(bytes, cVoData::ArraysBytes(node->rows, count));
     ++blocks;
     if (count > largest) largest = count;
     return 0;
   });
+  if (impossible) {
+    char* doublings = NewGetEvpParameterAsString(task, kDoublingsItem);
+    SprintfAppendA(&task->report, " %s doublings of %llu points: a size no block can have\n",
+                   doublings ? doublings : "", impossiblePoints);
+    Kill(doublings);
+    return VO_ERR_ILLEGAL_PARAMETERS;
+  }
   if (FitsInMemory(bytes)) return 0;
   SprintfAppendA(&task->report, " %llu blocks of up to %llu points: more memory than this machine has\n", blocks,
                  largest);
@@ -241,7 +264,8 @@ ErrorCode vo::ZeroFillStep(cVoData* node, Evp* task) {
   if (task->mode == 0) return 0;
   if (task->mode != 1) return VO_ERR_UNKNOWN_TASK_MODE;
   if (!node->matrix) return VO_ERR_MISSING_DATA_OBJECT;
-  const u64 count = ZeroFilledCount(node, task);
+  u64 count = 0;
+  if (ErrorCode status = ZeroFilledCount(node, task, &count)) return status;
   if (count != 0 && count != node->points)
     if (ErrorCode status = node->ResizePoints(0, count)) return status;
   SprintfAppendA(&task->report, " New size: %llu\n", node->points);

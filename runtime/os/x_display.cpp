@@ -5,6 +5,8 @@
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -99,6 +101,39 @@ int QuietForTheLibrary(Display* display) {
 
 void MarkLost(Display*, void* connection) { static_cast<Connection*>(connection)->lost = true; }
 
+// A write to a connection whose server has ended fails with EPIPE, which Xlib takes for the
+// loss of the connection; but the SIGPIPE that comes with it would end the program first (the
+// thread that answers clipboard requests wakes up and writes the moment the server closes
+// its end). The signal is held back in the calling thread while it talks to the display, and
+// one raised meanwhile is taken away before the thread's own mask comes back; one that was
+// waiting before stays.
+class PipeSignalHeld {
+ public:
+  PipeSignalHeld() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_, &saved_);
+    sigset_t pending;
+    sigemptyset(&pending);
+    waiting_ = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+  }
+  ~PipeSignalHeld() {
+    if (!waiting_) {
+      const timespec none{0, 0};
+      while (sigtimedwait(&pipe_, nullptr, &none) == SIGPIPE) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+  }
+  PipeSignalHeld(const PipeSignalHeld&) = delete;
+  PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+ private:
+  sigset_t pipe_;
+  sigset_t saved_;
+  bool waiting_ = false;
+};
+
 // A lost connection is left as it is: Xlib may wait for ever to close it.
 void Close(Connection& c) {
   if (!c.display) return;
@@ -132,6 +167,7 @@ Connection::~Connection() {
   for (int fd : wake)
     if (fd >= 0) ::close(fd);
   std::lock_guard<std::mutex> guard(lock);
+  const PipeSignalHeld quiet;
   Close(*this);
 }
 
@@ -222,6 +258,7 @@ class Session {
  private:
   Connection& c_;
   std::lock_guard<std::mutex> guard_;
+  const PipeSignalHeld quiet_;  // held until the settling after the conversation is done
 };
 
 // ---- Properties -------------------------------------------------------------------------

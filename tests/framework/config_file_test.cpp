@@ -442,6 +442,30 @@ TEST_F(ConfigCommandTest, NoWriterMakesAFileTheReadersRefuse) {
   EXPECT_EQ(Get(LC_GET_SETUP), "New 1\r\n");
 }
 
+// The limit itself is a size that every writer may make and every reader takes: a file of
+// exactly kMaxConfigFileBytes is written fresh, rewritten in place and read back; one byte
+// more is refused and leaves it as it was.
+TEST_F(ConfigCommandTest, AFileOfExactlyTheLimitIsWrittenAndReadBack) {
+  const u64 room = kMaxConfigFileBytes - (kHead + "Setup:\r\n").size();
+  std::string body;
+  while (room - body.size() > 2000) body += "Key " + std::string(1000, 'v') + "\r\n";
+  body += "Key " + std::string(room - body.size() - 6, 'v') + "\r\n";
+  ASSERT_EQ(body.size(), room);
+
+  EXPECT_EQ(Set(LC_SET_SETUP, body.c_str()), 0u);  // a fresh file
+  EXPECT_EQ(fs::file_size(path), kMaxConfigFileBytes);
+  EXPECT_EQ(Set(LC_SET_SETUP, body.c_str()), 0u);  // an edit of the file that is there
+  EXPECT_EQ(fs::file_size(path), kMaxConfigFileBytes);
+  EXPECT_EQ(Get(LC_GET_SETUP), body);
+  EXPECT_EQ(getStatus, 0u);
+  std::string why;
+  EXPECT_EQ(CheckConfigFile(ConfigFilePath(context, true), true, &why), 0u) << why;
+
+  const std::string before = FileText();
+  EXPECT_EQ(Set(LC_SET_SETUP, ("K" + body).c_str()), kConfigTooLarge);
+  EXPECT_EQ(FileText(), before);
+}
+
 // A NUL byte would end the list the reader answers at that entry: such an entry is neither
 // answered nor kept when the list is written again.
 TEST_F(ConfigCommandTest, ARecentFileHoldingANulIsNeitherAnsweredNorKept) {

@@ -1,7 +1,9 @@
 // The processing steps one by one, on small sets whose results are known exactly.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "engine_fixture.h"
@@ -288,6 +290,58 @@ TEST_F(Steps, ZeroFillTable) {
     EXPECT_EQ(recorder.reports[0].text, "#ZEROFILL: completed\n New size: " + std::to_string(c.points) + "\n\n");
   }
   EXPECT_EQ(RunScript("#ZEROFILL, 2, 0, 0z0, , 1, 0"), VO_ERR_UNKNOWN_TASK_MODE);
+}
+
+// A doubling count whose size no block can have is refused, not wrapped modulo 2^64 to a
+// count of 0 (which would do nothing and answer success): 63 doublings or more, 1e30 and 2^64
+// (read as counts at or above 2^64), and a count that takes the points beyond 2^63. The block
+// stays as it was. A count that merely does not fit the memory is the memory's refusal.
+TEST_F(Steps, ZeroFillOfAnImpossibleSizeIsRefused) {
+  const struct {
+    const char* parameters;
+    ErrorCode status;
+    u64 points;
+  } cases[] = {
+      {"63, 0", VO_ERR_ILLEGAL_PARAMETERS, 64},
+      {"64, 0", VO_ERR_ILLEGAL_PARAMETERS, 64},
+      {"1e30, 0", VO_ERR_ILLEGAL_PARAMETERS, 64},
+      {"18446744073709551616, 0", VO_ERR_ILLEGAL_PARAMETERS, 64},
+      {"58, 0", VO_ERR_ILLEGAL_PARAMETERS, 64},  // 64 x 2^58 = 2^64 points
+      {"57, 0", VO_ERR_ALLOC, 64},               // 2^63 points: a size, beyond the memory
+      {"3, 0", 0, 512},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.parameters);
+    cVoData* set = NewSet({});
+    set->AddChild(NewBlock(
+        64, DATA_FID, [](u64 i) { return 0.5 * f64(i); }, [](u64 i) { return f64(i + 1); }, [](u64) { return 2.0; }));
+    const std::string line = std::string("#ZEROFILL, 1, 0, 0z0, , ") + c.parameters;
+    EXPECT_EQ(RunScript(line.c_str()), c.status);
+    const cVoData* block = Set(0)->FirstChild();
+    EXPECT_EQ(block->points, c.points);
+    EXPECT_EQ(block->RowPointer(1)[63], 64.0);
+    ASSERT_FALSE(recorder.reports.empty());
+    if (c.status == VO_ERR_ILLEGAL_PARAMETERS) {
+      // The count as the script holds it, in capitals as a script line is read.
+      std::string doublings(c.parameters, std::strchr(c.parameters, ',') - c.parameters);
+      for (char& ch : doublings) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      EXPECT_NE(recorder.reports[0].text.find(" " + doublings + " doublings of 64 points: a size no block can have\n"),
+                std::string::npos)
+          << recorder.reports[0].text;
+    }
+  }
+  // The step itself refuses such a count too, without the check of its targets before it.
+  cVoData* set = NewSet({});
+  set->AddChild(NewBlock(
+      64, DATA_FID, [](u64 i) { return 0.5 * f64(i); }, [](u64 i) { return f64(i + 1); }, [](u64) { return 2.0; }));
+  Evp task;
+  InitEvp(&task);
+  task.id = EVP_ZEROFILL;
+  task.mode = 1;
+  task.parameters = NewCopyStringExA("64, 0", 0);
+  EXPECT_EQ(vo::ZeroFillStep(set->FirstChild(), &task), VO_ERR_ILLEGAL_PARAMETERS);
+  EXPECT_EQ(set->FirstChild()->points, 64u);
+  vo::ReleaseEvp(&task);
 }
 
 // A length whose memory would not fit the machine is refused before anything is allocated

@@ -319,10 +319,22 @@ TEST(SolveLinearSystemBySVD, NonFiniteSolutionsAreRefused) {
   // weight shared equally by the equal columns.
   ASSERT_EQ(SolveLinearSystemBySVD(A.data(), x.data(), b.data(), rows, cols, 1e-12), 0u);
   for (f64 v : x) EXPECT_NEAR(v, x[0], 1e-12 * std::fabs(x[0]));
-  const Block I = {1, 0, 0, 1}, nanData = {1, std::numeric_limits<f64>::quiet_NaN()};
-  Block y = {7, 7};
-  EXPECT_EQ(SolveLinearSystemBySVD(I.data(), y.data(), nanData.data(), 2, 2, 0.0), VO_ERR_NO_SOLUTION);
-  EXPECT_EQ(y, (Block{7, 7}));
+  // Data that are no number, and a quotient beyond the largest real: no NaN anywhere, yet
+  // an infinity is no solution either.
+  const struct {
+    const char* what;
+    Block A, b;
+  } cases[] = {
+      {"data that are no number", {1, 0, 0, 1}, {1, std::numeric_limits<f64>::quiet_NaN()}},
+      {"a quotient that overflows", {1e-300}, {1e300}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const u64 n = c.b.size();
+    Block y(n, 7.0);
+    EXPECT_EQ(SolveLinearSystemBySVD(c.A.data(), y.data(), c.b.data(), n, c.A.size() / n, 0.0), VO_ERR_NO_SOLUTION);
+    EXPECT_EQ(y, Block(n, 7.0));
+  }
 }
 
 TEST(RMatSVDBacksub, AllZeroValuesGiveZero) {

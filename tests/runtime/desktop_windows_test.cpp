@@ -174,11 +174,16 @@ TEST(ForegroundWindow, FollowsTheFocusOrTheWindowManager) {
     EXPECT_EQ(OsForegroundWindow(), HandleOf(managed));
     EXPECT_EQ(OsActiveWindow(), HandleOf(managed));
   }
-  // The display goes away: the calls fail and the program goes on.
+  // The display goes away while the library holds the clipboard (its thread that answers
+  // requests wakes up as the server closes the connection): the calls fail and the program
+  // goes on. The freed display number may be taken by another server at once, which the
+  // library would rightly open, so the calls after it are made with a DISPLAY that no server
+  // answers: the lost connection is all they find.
   {
     const vo_test::DisplayVariable use(server.name);
     ASSERT_EQ(OsTextToClipboardA("held while the display lives"), VO_OK);
     server.Stop();
+    const vo_test::DisplayVariable gone("no display of a server");
     EXPECT_EQ(OsDesktopWindow(), nullptr);
     EXPECT_EQ(NewOsTextFromClipboardA(), nullptr);
     EXPECT_EQ(OsTextToClipboardA("text"), VO_ERR_CLIPBOARD);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -617,6 +618,45 @@ TEST_F(VizaGenerator, CommandLineProgram) {
   const int status = std::system(bad.c_str());
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+// Asked for its usage, or given an option where the folder belongs, the program prints the
+// usage and makes nothing: no folder named after the option in the current folder.
+TEST_F(VizaGenerator, UsageAndOptionsInPlaceOfTheFolderMakeNothing) {
+  const struct {
+    const char* arguments;
+    int exitCode;
+    bool usageOnStdout;
+  } cases[] = {
+      {"--help", 0, true},
+      {"-h", 0, true},
+      {"out --blocks 3 --help", 0, true},
+      {"--blocks 3", 2, false},
+      {"--no-such-option", 2, false},
+      {"", 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    const fs::path out = folder_ / "stdout.txt", err = folder_ / "stderr.txt";
+    const std::string command = "cd '" + folder_.string() + "' && " + VIZA_GENERATE_PROGRAM + " " + c.arguments +
+                                " > '" + out.string() + "' 2> '" + err.string() + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+    const std::string usage = c.usageOnStdout ? Slurp(out) : Slurp(err);
+    EXPECT_NE(usage.find("usage: viza_generate FOLDER"), std::string::npos) << usage;
+    EXPECT_NE(usage.find("--blocks N"), std::string::npos) << usage;
+    if (c.usageOnStdout) {
+      EXPECT_EQ(Slurp(err), "");
+    }
+    // Nothing but the two captured streams in the current folder.
+    std::vector<std::string> made;
+    for (const auto& entry : fs::directory_iterator(folder_)) made.push_back(entry.path().filename().string());
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, (std::vector<std::string>{"stderr.txt", "stdout.txt"}));
+  }
 }
 
 }  // namespace
