@@ -207,14 +207,13 @@ void cFileChooser::Accept() {
     AcceptFile(path);
 }
 
-// A folder that does not exist yet is made, when its parent folder exists.
+// A folder that does not exist yet is taken as typed, when its parent folder exists: whoever
+// writes into it makes it, and can take it back when what it writes fails.
 void cFileChooser::AcceptFolder(const std::string& path) {
   if (IsFolder(path)) return Finish(path);
   if (Exists(path)) return Say("Not a folder: " + path);
   const std::string parent = fs::path(path).parent_path().string();
   if (!IsFolder(parent)) return Say("No such folder: " + parent);
-  std::error_code error;
-  if (!fs::create_directory(path, error)) return Say("Cannot make the folder " + path + ": " + error.message());
   Finish(path);
 }
 

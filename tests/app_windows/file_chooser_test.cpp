@@ -165,8 +165,8 @@ TEST_F(FileChooser, TheFolderChooserMakesFoldersAndAcceptsThemWithReturn) {
   EXPECT_TRUE(c->Accepted());
   EXPECT_EQ(c->Chosen(), Data() + "/made");
 
-  // An existing folder named is accepted, not opened; a new name is made and accepted; a name
-  // whose parent is missing is refused.
+  // An existing folder named is accepted, not opened; a new name is accepted as typed, for the
+  // export to make (and take back when it fails); a name whose parent is missing is refused.
   c = Open(ChooserKind::kFolder, Data());
   Type("exp 1");
   Press(FL_Enter);
@@ -181,7 +181,8 @@ TEST_F(FileChooser, TheFolderChooserMakesFoldersAndAcceptsThemWithReturn) {
   c->nameField->value((Data() + "/typed new").c_str());
   c->okButton->do_callback();
   EXPECT_TRUE(c->Accepted());
-  EXPECT_TRUE(fs::is_directory(scratch / "data" / "typed new"));
+  EXPECT_EQ(c->Chosen(), Data() + "/typed new");
+  EXPECT_FALSE(fs::exists(scratch / "data" / "typed new"));
   // An empty field accepts the folder shown.
   c = Open(ChooserKind::kFolder, Data() + "/exp 1");
   c->Accept();
