@@ -79,6 +79,16 @@ ErrorCode Issue(u32 code, u64 argument) {
   return context->status;
 }
 
+ErrorCode IssueQuietly(AppContext* context, u32 code, u64 argument) {
+  if (!context) return VO_ERR_MISSING_INPUT;
+  const u32 quietBefore = context->flags & CTX_QUIET;
+  context->flags |= CTX_QUIET;
+  context->argument = argument;
+  LibCommand(code, context);
+  context->flags = (context->flags & ~CTX_QUIET) | quietBefore;
+  return context->status;
+}
+
 u64 LastResult() { return App().context ? App().context->result : 0; }
 
 u64 CountDataSets() {

@@ -65,6 +65,9 @@ template <typename T>
 ErrorCode Issue(u32 code, T* argument) {
   return Issue(code, reinterpret_cast<u64>(argument));
 }
+// Issues a command on a context without the library's own alert and events of a failure, for a
+// caller that says itself what failed; the context's quiet bit is put back as it was.
+ErrorCode IssueQuietly(AppContext* context, u32 code, u64 argument);
 // The result slot after the last command.
 u64 LastResult();
 // The number of data sets, of blocks in a set and of points in a set's first block.

@@ -52,19 +52,6 @@ class ChosenFileWatch {
   std::string path_;
 };
 
-// Issues an export command without the library's own alert, which could not name the file;
-// the caller names it. The quiet bit is put back as it was.
-ErrorCode IssueQuietly(u32 code, u64 argument) {
-  AppContext* context = App().context;
-  if (!context) return VO_ERR_MISSING_INPUT;
-  const u32 quietBefore = context->flags & CTX_QUIET;
-  context->flags |= CTX_QUIET;
-  context->argument = argument;
-  LibCommand(code, context);
-  context->flags = (context->flags & ~CTX_QUIET) | quietBefore;
-  return context->status;
-}
-
 bool IsFileStatus(ErrorCode status) { return status >= VO_ERR_FILE_SYSTEM && status < VO_ERR_UNDEFINED_FILE; }
 
 // Runs a quiet export whose file the library asks for, and says why it failed: a file that
@@ -108,7 +95,7 @@ u32 ExportPlotCsv(u64 id) {
     if (!request.node || !request.node->exportName) return chosen;
     return (std::filesystem::path(chosen).parent_path() / vo::os::ToUtf8(request.node->exportName)).string();
   };
-  return ExportToAskedFile("table", [&] { return IssueQuietly(LC_EXPORT, reinterpret_cast<u64>(&request)); }, written);
+  return ExportToAskedFile("table", [&] { return IssueQuietly(App().context, LC_EXPORT, reinterpret_cast<u64>(&request)); }, written);
 }
 
 u32 ExportSetToBruker(u64 id) {
@@ -127,7 +114,7 @@ u32 ExportPlotSvg(u64 plot) {
   request.values[0].size = kSvgExportSize;
   request.values[1].size = kSvgExportSize;
   return ExportToAskedFile(
-      "picture", [&] { return IssueQuietly(LC_PLOT_TO_SVG, reinterpret_cast<u64>(&request)); },
+      "picture", [&] { return IssueQuietly(App().context, LC_PLOT_TO_SVG, reinterpret_cast<u64>(&request)); },
       [](const std::string& chosen) { return chosen; });
 }
 

@@ -402,17 +402,6 @@ std::string ConfigFileReason(AppContext* context, ErrorCode status, bool forWrit
   return std::string(forWriting ? "cannot be written" : "cannot be read") + " (" + VoErrorStringA(status) + ")";
 }
 
-// Issues a configuration command without the library's own alert, which could not name the
-// file; the caller names it. The quiet bit is put back as it was.
-ErrorCode IssueQuietly(AppContext* context, u32 code, u64 argument) {
-  const u32 quietBefore = context->flags & CTX_QUIET;
-  context->flags |= CTX_QUIET;
-  context->argument = argument;
-  LibCommand(code, context);
-  context->flags = (context->flags & ~CTX_QUIET) | quietBefore;
-  return context->status;
-}
-
 }  // namespace
 
 void SetupFromText(AppContext* context, ProcessingSetup* setup) {
