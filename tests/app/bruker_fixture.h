@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/core/bruker_folder.h"
+#include "framework/commands/lib_command.h"
 #include "framework/data/data_kinds.h"
 #include "runtime/number_text.h"
 #include "runtime/os/file_calls.h"
@@ -141,6 +142,28 @@ class BrukerTest : public ::testing::Test {
   fs::path scratch;
   cVoData* root = nullptr;
   vo::os::ScriptedUiResponder ui;  // no dialog may reach a person
+};
+
+// A Bruker test with the library's context, which owns the data tree, for the program's road.
+class BrukerRoadTest : public BrukerTest {
+ protected:
+  void SetUp() override {
+    BrukerTest::SetUp();
+    context = LibCommand(LC_CREATE, nullptr);
+    context->dataRoot = root;  // the context owns the tree from here on
+    root = nullptr;
+  }
+  void TearDown() override {
+    LibCommand(LC_FREE, context);
+    BrukerTest::TearDown();
+  }
+  ErrorCode RunScript(const std::string& script) {
+    context->argument = reinterpret_cast<u64>(script.c_str());
+    LibCommand(LC_RUN_SCRIPT, context);
+    return context->status;
+  }
+
+  AppContext* context = nullptr;
 };
 
 }  // namespace bruker_test

@@ -62,21 +62,8 @@ struct Outcome {
   f64 Worst() const { return *std::max_element(residual.begin(), residual.end()); }
 };
 
-class PcBcCoverage : public BrukerTest, public ::testing::WithParamInterface<Case> {
+class PcBcCoverage : public BrukerRoadTest, public ::testing::WithParamInterface<Case> {
  protected:
-  void SetUp() override {
-    BrukerTest::SetUp();
-    context = LibCommand(LC_CREATE, nullptr);
-  }
-  void TearDown() override {
-    LibCommand(LC_FREE, context);
-    BrukerTest::TearDown();
-  }
-  ErrorCode RunScript(const std::string& script) {
-    context->argument = reinterpret_cast<u64>(script.c_str());
-    LibCommand(LC_RUN_SCRIPT, context);
-    return context->status;
-  }
   cVoData* Series() const { return context->dataRoot->FirstChild(); }
 
   // The generated folder: 16 gradient steps, the digital filter's delay from its table.
@@ -209,7 +196,6 @@ class PcBcCoverage : public BrukerTest, public ::testing::WithParamInterface<Cas
     return o;
   }
 
-  AppContext* context = nullptr;
   vizagen::Options options;
   vizagen::Truth truth;
   u64 n = 0;

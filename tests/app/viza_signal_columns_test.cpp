@@ -91,26 +91,9 @@ std::vector<f64> AllColumnsMap(const cVoData* set, bool listed) {
   return out;
 }
 
-class VizaSignalColumns : public BrukerTest {
+class VizaSignalColumns : public BrukerRoadTest {
  protected:
-  void SetUp() override {
-    BrukerTest::SetUp();
-    context = LibCommand(LC_CREATE, nullptr);
-    context->dataRoot = root;  // the context owns the tree from here on
-    root = nullptr;
-  }
-  void TearDown() override {
-    LibCommand(LC_FREE, context);
-    BrukerTest::TearDown();
-  }
-  ErrorCode RunScript(const std::string& script) {
-    context->argument = reinterpret_cast<u64>(script.c_str());
-    LibCommand(LC_RUN_SCRIPT, context);
-    return context->status;
-  }
   cVoData* Set() const { return context->dataRoot->FirstChild(); }
-
-  AppContext* context = nullptr;
 };
 
 // The point of the first spectrum where a line stands: the largest magnitude near the
