@@ -130,8 +130,8 @@ vizagen::Options LargeFolderOptions(const fs::path& folder) {
 
 // The sets on which the baseline mode PcBc is timed against the ablative one at three sizes:
 // 16 gradient steps of 8192, 32768 and 131072 points, 40 lines of 3 Hz spread evenly over three
-// quarters of the 8 kHz window, D from 1e-6 to 7e-6 cm^2/s, the digital filter's delay from its
-// table.
+// quarters of the 8 kHz window (the lines of the PcBc coverage test), D from 1e-6 to 7e-6
+// cm^2/s, the digital filter's delay from its table.
 vizagen::Options CoverageFolderOptions(const fs::path& folder, u32 td) {
   vizagen::Options o;
   o.folder = folder;
@@ -144,10 +144,7 @@ vizagen::Options CoverageFolderOptions(const fs::path& folder, u32 td) {
   o.noiseSigma = 2000.0;
   o.seed = 11;
   o.spacing = vizagen::GradientSpacing::LinearInG;
-  for (u64 k = 0; k < 40; ++k) {
-    const f64 u = static_cast<f64>(k) / 39.0;
-    o.lines.push_back({0.75 * 8000.0 * (u - 0.5), 3e4, 3.0, 1e-6 * std::pow(7.0, static_cast<f64>((k * 5) % 3) / 2.0), 0.0});
-  }
+  o.lines = vizagen::EvenlySpreadLines(40, 0.75, o.swHz, 3e4, 3.0, {1e-6, 2.6457513110645907e-6, 7e-6});
   return o;
 }
 

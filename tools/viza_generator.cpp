@@ -386,6 +386,16 @@ f64 GradientFactor(f64 litdel, f64 bigdel) {
 
 f64 ChemicalShift(const Truth& t, const Line& line) { return (t.o1 + line.offsetHz) / t.bf1; }
 
+std::vector<Line> EvenlySpreadLines(u64 count, f64 share, f64 swHz, f64 amplitude, f64 widthHz,
+                                    const std::vector<f64>& diffusion) {
+  std::vector<Line> lines;
+  for (u64 k = 0; k < count; ++k) {
+    const f64 u = count > 1 ? static_cast<f64>(k) / static_cast<f64>(count - 1) : 0.5;
+    lines.push_back({share * swHz * (u - 0.5), amplitude, widthHz, diffusion[(k * 5) % diffusion.size()], 0.0});
+  }
+  return lines;
+}
+
 std::vector<std::complex<f64>> CleanBlock(const Options& o, const Truth& t, u32 block) {
   std::vector<std::complex<f64>> s(t.bs);
   const BlockTruth& bt = t.blocks.at(block);

@@ -129,6 +129,12 @@ struct GeneratorError : std::runtime_error {
 // file that cannot be written.
 Truth WriteVizaFolder(const Options& options);
 
+// `count` lines of widthHz and the same amplitude spread evenly over `share` of the window swHz
+// about the carrier, the k-th with the diffusion coefficient diffusion[5 k mod size], so that
+// neighbours differ: a spectrum whose lines cover a given part of the width.
+std::vector<Line> EvenlySpreadLines(u64 count, f64 share, f64 swHz, f64 amplitude, f64 widthHz,
+                                    const std::vector<f64>& diffusion);
+
 // The values of one block before noise and before integer rounding, as written (the digital
 // filter delay included): BS complex points.
 std::vector<std::complex<f64>> CleanBlock(const Options& options, const Truth& truth, u32 block);

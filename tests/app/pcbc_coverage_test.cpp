@@ -23,7 +23,7 @@ constexpr f64 kSw = 8000.0;      // Hz
 constexpr f64 kLineWidth = 3.0;  // Hz at half height
 constexpr f64 kLineFree = 60.0;  // Hz from every line: where the residual baseline is measured
 constexpr f64 kAmplitude = 3e4;   // the lines stand about 300 noise levels tall in the first spectrum
-const f64 kDiffusion[] = {1e-6, 2.6457513110645907e-6, 7e-6};  // cm^2/s, evenly spaced in log D
+const std::vector<f64> kDiffusion = {1e-6, 2.6457513110645907e-6, 7e-6};  // cm^2/s, evenly in log D
 
 // The rows of the program's VIZA line's trial grid (128 from 1e-8 to 2.5e-5 cm^2/s, evenly in
 // log D) nearest the diffusion coefficients of the lines.
@@ -31,17 +31,6 @@ std::vector<u64> TrueComponents() {
   std::vector<u64> rows;
   for (f64 d : kDiffusion) rows.push_back(static_cast<u64>(std::lround(127 * std::log(d / 1e-8) / std::log(2500.0))));
   return rows;
-}
-
-// 40 lines of 3 Hz spread evenly over `coverage` of the width about the carrier, in three
-// groups of D from 1e-6 to 7e-6 cm^2/s.
-std::vector<vizagen::Line> EvenLines(f64 coverage) {
-  std::vector<vizagen::Line> lines;
-  for (u64 k = 0; k < kLines; ++k) {
-    const f64 u = static_cast<f64>(k) / static_cast<f64>(kLines - 1);
-    lines.push_back({coverage * kSw * (u - 0.5), kAmplitude, kLineWidth, kDiffusion[(k * 5) % 3], 0.0});
-  }
-  return lines;
 }
 
 struct Case {
@@ -78,7 +67,7 @@ class PcBcCoverage : public BrukerRoadTest, public ::testing::WithParamInterface
     options.groupDelay = 70.184;
     options.noiseSigma = 2000.0;
     options.seed = seed;
-    options.lines = EvenLines(GetParam().coverage);
+    options.lines = vizagen::EvenlySpreadLines(kLines, GetParam().coverage, kSw, kAmplitude, kLineWidth, kDiffusion);
     fs::remove_all(options.folder);
     truth = vizagen::WriteVizaFolder(options);
   }
