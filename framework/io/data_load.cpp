@@ -124,11 +124,12 @@ ErrorCode ReadPoints(std::string_view text, Points* points) {
 // from the start. Illegal format when the file cannot be read, Illegal file when it holds more
 // than the limit.
 ErrorCode ReadBounded(cVoFile* file, std::string* text) {
-  constexpr u64 kChunk = u64{1} << 20;
-  text->reserve(std::min<u64>(static_cast<u64>(std::max<i64>(file->size, 0)), kMaxDataFileBytes) + 1);
+  constexpr u64 kChunk = u64{64} << 10;  // read at a time past the size known at open
+  // The size at open and one byte more, which shows the end (or that the file grew), first.
+  const u64 known = static_cast<u64>(std::max<i64>(file->size, 0));
+  u64 wanted = std::min(known, kMaxDataFileBytes) + 1;
   for (;;) {
     const u64 at = text->size();
-    const u64 wanted = std::min(kChunk, kMaxDataFileBytes + 1 - at);
     // Grown as usual, but never beyond the limit and the one byte that shows it is passed.
     if (at + wanted > text->capacity())
       text->reserve(std::min<u64>(std::max<u64>(2 * text->capacity(), at + wanted), kMaxDataFileBytes + 1));
@@ -138,6 +139,7 @@ ErrorCode ReadBounded(cVoFile* file, std::string* text) {
     if (got < 0) return VO_ERR_ILLEGAL_FORMAT;
     if (text->size() > kMaxDataFileBytes) return VO_ERR_ILLEGAL_FILE;
     if (static_cast<u64>(got) < wanted) return 0;  // the end of the file
+    wanted = std::min(kChunk, kMaxDataFileBytes + 1 - text->size());
   }
 }
 
