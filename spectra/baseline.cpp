@@ -1,8 +1,10 @@
 #include "spectra/baseline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "integer/int_arrays.h"
 #include "realarray/rarr.h"
@@ -676,16 +678,14 @@ f64 vo::OffSignalFit::Amplification(const f64* at, const f64* w, u64 k, std::vec
   return largest;
 }
 
-ErrorCode vo::OffSignalFit::Fit(const f64* s, f64* baseline, f64* noise) {
+// The halves' normal-equation sums from the runs' sums of baseline values.
+ErrorCode vo::OffSignalFit::Sums(const f64* s, f64* bRe, f64* bIm, f64* squares) const {
   if (!s) return VO_ERR_MISSING_INPUT;
-  if (!baseline && !noise) return VO_ERR_MISSING_OUTPUT;
-  if (noise) *noise = 0.0;
-  if (baseline)
-    for (u64 i = 0; i < 2 * n; ++i) baseline[i] = 0.0;
-  if (terms == 0) return VO_OK;
+  if (!bRe || !bIm) return VO_ERR_MISSING_OUTPUT;
   const u64 k = terms;
-  // The halves' normal-equation sums from the runs' means, then the coefficients.
-  f64 bRe[kRuns] = {}, bIm[kRuns] = {}, cRe[kRuns] = {}, cIm[kRuns] = {}, t[kRuns];
+  f64 t[kRuns];
+  for (u64 i = 0; i < k; ++i) bRe[i] = bIm[i] = 0.0;
+  f64 sq = 0.0;
   for (u64 r = 0; r < runs; ++r) {
     if (weight[r] == 0.0) continue;
     const u64 first = r * width, last = first + width < n ? first + width : n;
@@ -694,6 +694,7 @@ ErrorCode vo::OffSignalFit::Fit(const f64* s, f64* baseline, f64* noise) {
       if (flags[i]) continue;
       sre += s[i];
       sim += s[n + i];
+      sq += s[i] * s[i];
     }
     ChebyshevTerms(x[r], k, t);
     for (u64 i = 0; i < k; ++i) {
@@ -701,18 +702,64 @@ ErrorCode vo::OffSignalFit::Fit(const f64* s, f64* baseline, f64* noise) {
       bIm[i] += sim * t[i];
     }
   }
-  for (u64 i = 0; i < k; ++i)
+  if (squares) *squares = sq;
+  return VO_OK;
+}
+
+std::vector<f64> vo::OffSignalFit::InverseFor(u64 k) const {
+  if (k == 0 || k > terms) return {};
+  if (k == terms) return inverse;
+  std::vector<f64> result;
+  if (rIsNAN(Amplification(x.data(), weight.data(), k, &result))) return {};
+  return result;
+}
+
+ErrorCode vo::OffSignalFit::Coefficients(const f64* s, f64* cRe, f64* cIm) const {
+  if (!cRe || !cIm) return VO_ERR_MISSING_OUTPUT;
+  const u64 k = terms;
+  f64 bRe[kRuns], bIm[kRuns];
+  if (ErrorCode status = Sums(s, bRe, bIm, nullptr)) return status;
+  for (u64 i = 0; i < k; ++i) {
+    cRe[i] = 0.0;
+    cIm[i] = 0.0;
     for (u64 j = 0; j < k; ++j) {
       cRe[i] += inverse[i * k + j] * bRe[j];
       cIm[i] += inverse[i * k + j] * bIm[j];
     }
-  if (baseline) EvaluateSeries(n, cRe, cIm, k, baseline, baseline + n);
+  }
+  return VO_OK;
+}
+
+void vo::OffSignalFit::Evaluate(const f64* cRe, const f64* cIm, f64* baseline, u64 k) const {
+  if (k == 0) {
+    for (u64 i = 0; i < (cIm ? 2 * n : n); ++i) baseline[i] = 0.0;
+    return;
+  }
+  EvaluateSeries(n, cRe, cIm, k, baseline, cIm ? baseline + n : nullptr);
+}
+
+u64 vo::OffSignalFit::BaselinePoints() const {
+  f64 points = 0.0;
+  for (u64 r = 0; r < runs; ++r) points += weight[r];
+  return static_cast<u64>(points);
+}
+
+ErrorCode vo::OffSignalFit::Fit(const f64* s, f64* baseline, f64* noise) {
+  if (!s) return VO_ERR_MISSING_INPUT;
+  if (!baseline && !noise) return VO_ERR_MISSING_OUTPUT;
+  if (noise) *noise = 0.0;
+  if (baseline)
+    for (u64 i = 0; i < 2 * n; ++i) baseline[i] = 0.0;
+  if (terms == 0) return VO_OK;
+  f64 cRe[kRuns] = {}, cIm[kRuns] = {};
+  if (ErrorCode status = Coefficients(s, cRe, cIm)) return status;
+  if (baseline) Evaluate(cRe, cIm, baseline, terms);
   if (!noise) return VO_OK;
   // Without a baseline asked for, the real one goes where the residuals go, which fill it from
   // the start, never beyond the point they are taken from.
   const f64* real = baseline;
   if (!real) {
-    EvaluateSeries(n, cRe, nullptr, k, residual.data(), nullptr);
+    Evaluate(cRe, nullptr, residual.data(), terms);
     real = residual.data();
   }
   u64 count = 0;
@@ -729,4 +776,74 @@ ErrorCode vo::BaselineOffSignal(u64 n, const f64* s, const u32* signal, u64 m, f
   OffSignalFit fit;
   if (ErrorCode e = fit.Plan(n, signal, m)) return e;
   return fit.Fit(s, baseline, noise);
+}
+
+namespace {
+
+constexpr u64 kLocalPieces = 128;   // pieces of the width with a median each
+constexpr u64 kLocalFewest = 16;    // points of a piece at least
+constexpr f64 kRounding = 1e-12;    // of the local baseline: a rise no line makes, without noise
+constexpr f64 kHalfNormalMedian = 0.6744897501960817;  // the median of |x| for a unit normal x
+
+// The median of the values (reordered).
+f64 MedianOf(std::vector<f64>& v) {
+  const auto middle = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
+  std::nth_element(v.begin(), middle, v.end());
+  return *middle;
+}
+
+// The local baseline at every point: the medians of the pieces' points not flagged, at the
+// pieces' centres, joined by straight lines and held beyond the outer centres. A piece with
+// fewer than a quarter of its points left takes no part. False when none does.
+bool LocalBaseline(u64 n, const f64* y, const u32* flags, std::vector<f64>& local) {
+  const u64 width = std::max(kLocalFewest, n / kLocalPieces);
+  std::vector<f64> at, level, values;
+  for (u64 first = 0; first < n; first += width) {
+    const u64 end = std::min(n, first + width);
+    values.clear();
+    for (u64 i = first; i < end; ++i)
+      if (!flags[i]) values.push_back(y[i]);
+    if (values.size() < kLocalFewest && values.size() < end - first) continue;
+    at.push_back(0.5 * static_cast<f64>(first + end - 1));
+    level.push_back(MedianOf(values));
+  }
+  if (at.empty()) return false;
+  local.resize(n);
+  u64 piece = 0;
+  for (u64 i = 0; i < n; ++i) {
+    const f64 x = static_cast<f64>(i);
+    while (piece + 1 < at.size() && at[piece + 1] <= x) ++piece;
+    if (x <= at.front() || piece + 1 == at.size()) {
+      local[i] = x <= at.front() ? level.front() : level.back();
+      continue;
+    }
+    const f64 t = (x - at[piece]) / (at[piece + 1] - at[piece]);
+    local[i] = level[piece] + t * (level[piece + 1] - level[piece]);
+  }
+  return true;
+}
+
+}  // namespace
+
+f64 vo::FlagLinesAboveLocalBaseline(u64 n, const f64* y, u32* flags, f64 raisedBy, u64 passes, f64 known) {
+  if (!y || !flags || n == 0) return 0.0;
+  std::vector<f64> local, below;
+  f64 noise = 0.0;
+  for (u64 pass = 0; pass <= passes; ++pass) {
+    if (!LocalBaseline(n, y, flags, local)) return 0.0;
+    below.clear();
+    for (u64 i = 0; i < n; ++i)
+      if (!flags[i] && y[i] < local[i]) below.push_back(local[i] - y[i]);
+    noise = below.empty() ? 0.0 : MedianOf(below) / kHalfNormalMedian;
+    if (known > 0.0 && (noise == 0.0 || known < noise)) noise = known;
+    if (pass == passes) break;
+    u64 raised = 0;
+    for (u64 i = 0; i < n; ++i)
+      if (!flags[i] && y[i] - local[i] > raisedBy * noise && y[i] - local[i] > kRounding * std::fabs(local[i])) {
+        flags[i] = 1;
+        ++raised;
+      }
+    if (raised == 0) break;
+  }
+  return noise;
 }

@@ -66,6 +66,20 @@ struct OffSignalFit {
   // baseline points about it (clipped at three spreads, so that the wings of tall lines do not
   // count; 0 without terms). Either may be null, not both.
   ErrorCode Fit(const f64* s, f64* baseline, f64* noise);
+  // The two halves' coefficients of the fit to s (terms each; none without terms), and the
+  // series of k terms they give at every point: both halves into 2n values, or the real one
+  // alone into n values when cIm is null.
+  ErrorCode Coefficients(const f64* s, f64* cRe, f64* cIm) const;
+  void Evaluate(const f64* cRe, const f64* cIm, f64* baseline, u64 k) const;
+  // The least-squares sums of s for the planned terms: per half, each term summed with the
+  // values of the baseline points (the coefficients of k terms are InverseFor(k) times the
+  // first k sums), and the sum of squares of the real half's baseline points (may be null).
+  ErrorCode Sums(const f64* s, f64* bRe, f64* bIm, f64* squares) const;
+  // The inverse normal matrix (k x k) of the series of k terms, k up to the planned terms;
+  // empty for a singular one.
+  std::vector<f64> InverseFor(u64 k) const;
+  // The points that take part in the fit.
+  u64 BaselinePoints() const;
 
   u64 n = 0, asked = 0, terms = 0;
   u64 width = 0, runs = 0;  // points per run, runs
@@ -80,5 +94,20 @@ struct OffSignalFit {
 
 // OffSignalFit planned and fitted once.
 ErrorCode BaselineOffSignal(u64 n, const f64* s, const u32* signal, u64 m, f64* baseline, f64* noise);
+
+// Lines of a spectrum's real half y that stand above its local baseline, and the noise level.
+// The local baseline runs through the medians of the points not flagged in pieces of n/128
+// points (at least 16), linearly between the pieces' centres: it follows a baseline that
+// changes over a few pieces (a ripple of several periods, a hump), and a piece's median is not
+// pulled by the lines in it as long as they hold fewer than half of its points. The noise level
+// is the spread of the points not flagged below that baseline (lines and their wings stand
+// above it, the noise alone goes below): their median distance below, over that of a normal
+// variable. Points more than `raisedBy` noise levels above it are flagged as lines, and the
+// search repeats on the points left, until none is flagged or after `passes` passes: a line
+// many points wide, which is hardly steep anywhere, stands out as a whole, where a search for
+// steep points finds its flanks at most. flags: 1 for a line, 0 for the baseline; they are
+// added to. Returns the noise level (0 when no piece has points left); a `known` level above 0
+// that is lower (read where the lines' wings lift fewer points) is taken instead.
+f64 FlagLinesAboveLocalBaseline(u64 n, const f64* y, u32* flags, f64 raisedBy, u64 passes, f64 known = 0.0);
 
 }  // namespace vo

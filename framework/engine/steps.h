@@ -49,6 +49,9 @@ ErrorCode BaselineStep(cVoData* node, Evp* task);
 // BaselineStep on each child of the node in turn, stopping at the first failure; the ablative
 // correction runs on children of one length side by side.
 ErrorCode BaselineOnChildren(cVoData* node, Evp* task);
+// The automatic phase and baseline correction of a data set's spectra, each series (the
+// spectra of one length) corrected as a whole or left as it came.
+ErrorCode PcBcStep(cVoData* node, Evp* task);
 
 // Diffusion dimension.
 ErrorCode VizaStep(cVoData* node, Evp* task);

@@ -203,7 +203,7 @@ const char kAblative[] = "#BASELINE, 1, 3, 1z0\r\n";
 // terms the residual is also at most the larger of 1.5 times the ablative correction's and 1.5
 // noise levels, and the diffusion components are the generated ones to a step of the trial
 // grid. A straight line (2 terms) cannot follow the dome that phasing leaves on these spectra:
-// where it would take more than the baseline somewhere, the blocks keep their values.
+// where it cannot, the whole series is left as it came.
 TEST_P(PcBcCoverage, TakesOnlyTheBaseline) {
   const Case c = GetParam();
   FindNoiseLevel();

@@ -137,8 +137,10 @@ TEST_F(PcBc, OnlyABaselineBeyondThreeNoiseLevelsIsTakenAway) {
 }
 
 // A straight line cannot follow a dome: taken away, it would take more than the baseline at the
-// ends, and turn lines there over. Every block keeps its values, and the report names them.
-TEST_F(PcBc, BlocksThatTheCorrectionWouldSpoilKeepTheirValuesAndAreNamed) {
+// ends and leave most of it in the middle. The whole series keeps every value, and the report
+// says why; the task carries the notice the program shows. Three terms follow the dome: it is
+// taken away from every block, and nothing is noticed.
+TEST_F(PcBc, ASeriesTheTermsCannotFollowIsLeftAsItCameAndSaysWhy) {
   constexpr u64 n = 4096;
   const std::vector<f64> lines = LineSpectrum(n, {{1000, 3, 100}, {2600, 2, 80}});
   std::vector<std::vector<f64>> blocks;
@@ -153,16 +155,48 @@ TEST_F(PcBc, BlocksThatTheCorrectionWouldSpoilKeepTheirValuesAndAreNamed) {
   Load(blocks);
   ASSERT_EQ(RunScript("#BASELINE, 2, 0, 1z0, , 2, 0, 1\r\n"), 0u);
   ASSERT_EQ(recorder.reports.size(), 1u);
-  EXPECT_NE(recorder.reports[0].text.find(
-                " Blocks left as they were, as the correction would leave parts of their baseline less flat: 0 to 2\n"),
+  EXPECT_NE(recorder.reports[0].text.find(" Spectra of 4096 points: left as they came, as a baseline of 2 terms cannot "
+                                          "follow the shape of theirs: it would take only "),
             std::string::npos)
       << recorder.reports[0].text;
+  EXPECT_NE(recorder.reports[0].flags & EVP_NOTICE, 0u);
   for (u64 b = 0; b < 3; ++b) EXPECT_EQ(Real(b), std::vector<f64>(blocks[b].begin(), blocks[b].begin() + n)) << b;
-  // Three terms follow the dome: it is taken away.
   Load(blocks);
   ASSERT_EQ(RunScript("#BASELINE, 2, 0, 1z0, , 3, 0, 1\r\n"), 0u);
-  EXPECT_EQ(recorder.reports[0].text.find("left as they were"), std::string::npos) << recorder.reports[0].text;
+  EXPECT_NE(recorder.reports[0].text.find(" Spectra of 4096 points: corrected with a baseline of 3 terms\n"), std::string::npos)
+      << recorder.reports[0].text;
+  EXPECT_EQ(recorder.reports[0].flags & EVP_NOTICE, 0u);
   for (u64 b = 0; b < 3; ++b) EXPECT_LT(std::fabs(Real(b)[n / 2] - blocks[b][n / 2] + 40.0), 2.0) << b;
+}
+
+// A spectrum without lines has nothing to turn the phases by: they stay 0, and a constant
+// baseline goes from both halves, with or without noise. Phases estimated on the noise would
+// turn the constant into a wave across the width.
+TEST_F(PcBc, NoLineNoPhaseAndTheConstantGoes) {
+  const struct {
+    u64 n;
+    f64 re, im, noise;
+  } cases[] = {{4096, 3.0, 4.0, 0.01}, {64, 3.0, 4.0, 0.0}, {64, -2.0, 1.0, 0.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.n << " points, " << c.re << " + " << c.im << "i, noise " << c.noise);
+    spectra_test::Noise noise(8);
+    std::vector<f64> s(2 * c.n);
+    for (u64 k = 0; k < c.n; ++k) {
+      s[k] = c.re + noise.Normal(c.noise);
+      s[c.n + k] = c.im + noise.Normal(c.noise);
+    }
+    Load({s});
+    ASSERT_EQ(RunScript(kPcBc), 0u);
+    EXPECT_NE(recorder.reports[0].text.find("corrected with a baseline of 5 terms; phases left as they were: no line to "
+                                            "turn them by"),
+              std::string::npos)
+        << recorder.reports[0].text;
+    const cVoData* block = Set(0)->FirstChild();
+    for (u64 k = 0; k < c.n; ++k) {
+      ASSERT_NEAR(block->RowPointer(1)[k], 0.0, 6 * c.noise + 1e-12) << k;
+      ASSERT_NEAR(block->RowPointer(2)[k], 0.0, 6 * c.noise + 1e-12) << k;
+    }
+  }
 }
 
 // ---- A crowded diffusion series on the program's road ---------------------------------------

@@ -308,3 +308,116 @@ TEST(BaselineOffSignal, TooFewBaselinePointsAndBadArguments) {
 }
 
 }  // namespace
+
+namespace {
+
+// Noise of level sigma whose neighbouring points are alike, as the apodization leaves them: the
+// moving average of `width` white values, scaled back to sigma per point.
+Vec CorrelatedNoise(u64 n, f64 sigma, u64 width, u64 seed) {
+  Noise noise(seed);
+  Vec white(n + width), out(n);
+  for (f64& v : white) v = noise.Normal(1.0);
+  for (u64 i = 0; i < n; ++i) {
+    f64 sum = 0;
+    for (u64 j = 0; j < width; ++j) sum += white[i + j];
+    out[i] = sigma * sum / std::sqrt(static_cast<f64>(width));
+  }
+  return out;
+}
+
+}  // namespace
+
+// The lines standing above the local baseline are flagged, the narrow and the wide (a line 200
+// points wide at half height is hardly steep anywhere), and nothing of a baseline that changes
+// over many pieces of the width, a ripple of five periods or a hump; the noise level is the
+// noise's, white or alike over neighbouring points, whatever the lines and the baseline.
+TEST(FlagLinesAboveLocalBaseline, FlagsTheLinesAndReadsTheNoiseUnderThem) {
+  constexpr u64 n = 65536;
+  const std::vector<Line> lines = {{9000, 4, 3000}, {20000, 100, 400}, {33000, 8, 60}, {47000, 100, 3000}};
+  const struct {
+    const char* what;
+    u64 correlated;  // points alike
+    f64 (*baseline)(f64 u);
+  } cases[] = {
+      {"white noise, no baseline", 1, [](f64) { return 0.0; }},
+      {"noise alike over 20 points, a ripple of five periods", 20,
+       [](f64 u) { return 30.0 * std::sin(2 * kPi * 5 * u + 0.3); }},
+      {"noise alike over 60 points, a hump", 60,
+       [](f64 u) { return 300.0 * std::exp(-(u - 0.45) * (u - 0.45) / 0.16); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Vec signal = LineShape(n, lines), noise = CorrelatedNoise(n, 1.0, c.correlated, 99);
+    Vec y(n);
+    for (u64 i = 0; i < n; ++i) y[i] = signal[i] + noise[i] + c.baseline(static_cast<f64>(i) / n);
+    std::vector<u32> flags(n, 0);
+    const f64 level = vo::FlagLinesAboveLocalBaseline(n, y.data(), flags.data(), 3.0, 16);
+    EXPECT_NEAR(level, 1.0, 0.1);
+    // Every line is flagged down to a fifth of its height, two half widths out (the far wings,
+    // changing as slowly as a baseline, are left to the caller).
+    for (const Line& l : lines) {
+      const f64 reach = 2 * l.halfWidth;
+      for (f64 d = -reach; d <= reach; d += 1.0)
+        ASSERT_EQ(flags[static_cast<u64>(l.centre + d)], 1u) << "line at " << l.centre << ", " << d;
+    }
+    // Far from the lines, hardly a point: the noise's own tail above three noise levels.
+    u64 far = 0, flagged = 0;
+    for (u64 i = 0; i < n; ++i) {
+      bool away = true;
+      for (const Line& l : lines) away = away && std::fabs(static_cast<f64>(i) - l.centre) > 40 * l.halfWidth;
+      if (!away) continue;
+      ++far;
+      flagged += flags[i];
+    }
+    EXPECT_LT(static_cast<f64>(flagged), 0.01 * static_cast<f64>(far));
+  }
+}
+
+// The sums of a spectrum give the coefficients of every shorter series through its own inverse,
+// as a plan of that many terms fits them; the residual sum of squares of a fit is the sum of
+// squares less the sums times the coefficients (exact up to 1024 points, every point a run).
+TEST(OffSignalFit, SumsGiveEveryShorterSeries) {
+  constexpr u64 n = 1000;
+  Noise noise(31);
+  Vec s(2 * n);
+  std::vector<u32> signal(n, 0);
+  for (u64 i = 0; i < n; ++i) {
+    signal[i] = i >= 300 && i < 420;
+    s[i] = Series({2.0, -1.0, 0.5, 0.3, -0.2, 0.1}, n, i) + noise.Normal(0.3);
+    s[n + i] = Series({-1.0, 0.4, 0.2}, n, i) + noise.Normal(0.3);
+  }
+  vo::OffSignalFit most;
+  ASSERT_EQ(most.Plan(n, signal.data(), 6), 0u);
+  ASSERT_EQ(most.terms, 6u);
+  Vec bRe(6), bIm(6);
+  f64 squares = 0;
+  ASSERT_EQ(most.Sums(s.data(), bRe.data(), bIm.data(), &squares), 0u);
+  for (u64 k = 1; k <= 6; ++k) {
+    SCOPED_TRACE(k);
+    const std::vector<f64> inverse = most.InverseFor(k);
+    ASSERT_EQ(inverse.size(), k * k);
+    vo::OffSignalFit fewer;
+    ASSERT_EQ(fewer.Plan(n, signal.data(), k), 0u);
+    Vec cRe(k), cIm(k);
+    ASSERT_EQ(fewer.Coefficients(s.data(), cRe.data(), cIm.data()), 0u);
+    f64 fitted = 0;
+    for (u64 i = 0; i < k; ++i) {
+      f64 re = 0, im = 0;
+      for (u64 j = 0; j < k; ++j) {
+        re += inverse[i * k + j] * bRe[j];
+        im += inverse[i * k + j] * bIm[j];
+      }
+      EXPECT_NEAR(re, cRe[i], 1e-12);
+      EXPECT_NEAR(im, cIm[i], 1e-12);
+      fitted += re * bRe[i];
+    }
+    Vec baseline(n);
+    fewer.Evaluate(cRe.data(), nullptr, baseline.data(), k);
+    f64 residual = 0;
+    for (u64 i = 0; i < n; ++i)
+      if (!signal[i]) residual += (s[i] - baseline[i]) * (s[i] - baseline[i]);
+    EXPECT_NEAR(squares - fitted, residual, 1e-9 * squares);
+  }
+  EXPECT_TRUE(most.InverseFor(7).empty());
+  EXPECT_TRUE(most.InverseFor(0).empty());
+}
