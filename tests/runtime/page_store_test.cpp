@@ -156,6 +156,30 @@ class PagesInMemoryTold {
   PagesInMemoryTold& operator=(const PagesInMemoryTold&) = delete;
 };
 
+// Storage of `bytes` to be written, from a huge page on, with a block right after it that stays
+// handed out: the piece of address space they share holds a block while everything kept goes
+// back, so it is not given back whole (its fresh address space would read as zero whatever the
+// store did). Both come out of one block written and let go of just before, which the store
+// hands out again first.
+struct Neighboured {
+  u8* block;
+  u8* neighbour;
+};
+
+Neighboured TakeBesideANeighbour(u64 bytes) {
+  const u64 huge = vo::os::HugePageSize();
+  vo::ReleaseStoreKeptPages();
+  void* whole = vo::TakeStorePages(bytes + huge, vo::PageUse::kWritten, huge);
+  if (!whole) return {nullptr, nullptr};
+  std::memset(whole, 0x11, bytes + huge);
+  vo::ReturnStorePages(whole, bytes + huge, vo::PageUse::kWritten);
+  auto* block = static_cast<u8*>(vo::TakeStorePages(bytes, vo::PageUse::kWritten, huge));
+  auto* neighbour = static_cast<u8*>(vo::TakeStorePages(huge, vo::PageUse::kWritten));
+  EXPECT_EQ(block, whole);
+  EXPECT_EQ(neighbour, static_cast<u8*>(whole) + bytes);
+  return {block, neighbour};
+}
+
 // Storage handed back written, whose pages the system says hold no memory, is no longer counted
 // as kept, yet it still holds what was written: taken zeroed, or taken to be written after
 // everything kept went back to the system, it reads as zero at every byte.
@@ -177,9 +201,9 @@ TEST(PageStore, StorageWrittenIsZeroWhereItMustBeWhateverTheSystemSaysOfItsPages
        vo::PageUse::kWritten},
   };
   for (const Case& c : cases) {
-    vo::ReleaseStoreKeptPages();
-    auto* block = static_cast<u8*>(vo::TakeStorePages(c.bytes, vo::PageUse::kWritten, huge));
+    const auto [block, neighbour] = TakeBesideANeighbour(c.bytes);
     ASSERT_NE(block, nullptr) << c.what;
+    ASSERT_NE(neighbour, nullptr) << c.what;
     std::memset(block, 0x5A, c.bytes);
     {
       PagesInMemoryTold told(c.answer);
@@ -191,6 +215,7 @@ TEST(PageStore, StorageWrittenIsZeroWhereItMustBeWhateverTheSystemSaysOfItsPages
     ASSERT_EQ(again, block) << c.what;  // the same storage, taken again
     EXPECT_TRUE(AllZero(again, c.bytes)) << c.what;
     vo::ReturnStorePages(again, c.bytes, c.next);
+    vo::ReturnStorePages(neighbour, huge, vo::PageUse::kWritten);
   }
   vo::ReleaseStoreKeptPages();
 }
