@@ -23,6 +23,7 @@ namespace {
 
 std::atomic<RenameCall> gRename{nullptr};
 std::atomic<ProcessGoneCall> gProcessGone{nullptr};
+std::atomic<OwnerCall> gOwner{nullptr};
 
 int Rename(const char* from, const char* to) {
   const RenameCall rename = gRename.load();
@@ -34,6 +35,12 @@ bool ProcessGone(long pid) {
   const ProcessGoneCall gone = gProcessGone.load();
   if (gone) return gone(pid);
   return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// The user who owns the entry at `path`, of which lstat or stat told `st`.
+uid_t OwnerOf(const std::string& path, const struct stat& st) {
+  const OwnerCall owner = gOwner.load();
+  return owner ? static_cast<uid_t>(owner(path.c_str(), static_cast<u32>(st.st_uid))) : st.st_uid;
 }
 
 // The longest name a folder entry may have, and the most digits a process number takes.
@@ -140,19 +147,36 @@ bool IsLiveTemporary(const std::string& name) {
 // What an earlier temporary turned out to be.
 enum class Earlier { kKept, kRemoved, kBeingWritten };
 
+// Whether any process holds a record lock (lockf, fcntl, or one of an open file) on any part of
+// the file open at fd: every such lock stands in the way of a write lock over the whole file.
+// Asked as a lock of this open file, the system counts the locks of this process too; a system
+// without those answers for the other processes.
+bool RecordLocked(int fd) {
+  for (const int question : {F_OFD_GETLK, F_GETLK}) {
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;  // from the start, l_len 0: to the end
+    if (::fcntl(fd, question, &lock) == 0) return lock.l_type != F_UNLCK;
+  }
+  return false;
+}
+
 // Looks at a temporary by one of our names whose writer is not writing it (as far as this
 // process knows): it is removed when it is a regular file of this user, its writer is gone
-// (`writerGone`) and no one holds it locked; one that someone holds locked is being written.
-// The lock is taken before the name is removed, so a writer that is still there keeps its
-// file. A file system without locks leaves the writer's being gone to decide.
+// (`writerGone`) and no one holds it with a lock of any kind; one that someone holds with the
+// lock our writers take (flock) is being written. Our lock is taken before the name is removed,
+// so a writer that is still there keeps its file. A file system without locks leaves the
+// writer's being gone to decide.
 Earlier RemoveLeftover(const std::string& name, bool writerGone) {
   struct stat st;
-  if (::lstat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return Earlier::kKept;
+  if (::lstat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || OwnerOf(name, st) != ::geteuid())
+    return Earlier::kKept;
   const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return Earlier::kKept;
   Earlier result = Earlier::kKept;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) result = Earlier::kBeingWritten;
-  else if (writerGone && NameLeadsTo(name, fd) && ::unlink(name.c_str()) == 0) result = Earlier::kRemoved;
+  else if (writerGone && !RecordLocked(fd) && NameLeadsTo(name, fd) && ::unlink(name.c_str()) == 0)
+    result = Earlier::kRemoved;
   ::close(fd);
   return result;
 }
@@ -205,6 +229,8 @@ long ReplacementTemporaryWriter(const std::string& targetName, const std::string
 void SetRenameForTesting(RenameCall rename) { gRename.store(rename); }
 
 void SetProcessGoneForTesting(ProcessGoneCall gone) { gProcessGone.store(gone); }
+
+void SetOwnerForTesting(OwnerCall owner) { gOwner.store(owner); }
 
 ReplacementFile::~ReplacementFile() { Abandon(); }
 

@@ -8,8 +8,8 @@
 // through) and is locked while its writer holds it. A writer killed part-way leaves its
 // temporary behind; the next replacement of the same target removes it, but only when it is
 // certainly such a leftover: a regular file of this user whose name parses as a temporary of
-// that target, made by a process that is gone and that no one holds locked. A file of any
-// other name, a user's "<name>.~tmp" included, is never touched.
+// that target, made by a process that is gone and that no one holds with a lock of any kind. A
+// file of any other name, a user's "<name>.~tmp" included, is never touched.
 #pragma once
 
 #include <string>
@@ -76,11 +76,14 @@ class ReplacementFile {
   std::string temporary_;
 };
 
-// Test seams, where the system is asked: the rename that puts a temporary in its place, and
-// whether the process a leftover names is gone. Null restores the system's answer.
+// Test seams, where the system is asked: the rename that puts a temporary in its place,
+// whether the process a leftover names is gone, and the user who owns a leftover (`owner` is the
+// system's answer). Null restores the system's answer.
 using RenameCall = int (*)(const char* from, const char* to);
 void SetRenameForTesting(RenameCall rename);
 using ProcessGoneCall = bool (*)(long pid);
 void SetProcessGoneForTesting(ProcessGoneCall gone);
+using OwnerCall = u32 (*)(const char* path, u32 owner);
+void SetOwnerForTesting(OwnerCall owner);
 
 }  // namespace vo::os
