@@ -3,9 +3,9 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <signal.h>
@@ -92,12 +92,51 @@ void SyncFolder(const std::string& folder) {
   ::close(dir);
 }
 
-std::string ResolvedPath(const std::string& path) {
-  char* real = ::realpath(path.c_str(), nullptr);
-  if (!real) return path;
-  std::string result(real);
-  ::free(real);
-  return result;
+bool Refuse(u32 error) {
+  OsSetThreadLastError(error);
+  return false;
+}
+
+bool Fail(int error, const char* path = nullptr) {
+  OsRecordErrno(error, path);
+  return false;
+}
+
+// The most links followed one after another, as the system allows.
+constexpr int kMostLinks = 40;
+
+// Whether the system would follow the link at `link` (of which lstat told `st`) itself: in a
+// sticky folder that everyone may write (/tmp), only a link of our own or of the folder's owner.
+// A link another user put there could lead this process to a file of the folder's owner, or to
+// any file this process may write, and have it replaced.
+bool MayFollow(const std::string& link, const struct stat& st) {
+  const std::string folder = FolderPath(FolderPart(link));
+  struct stat shared;
+  if (::stat(folder.c_str(), &shared) != 0) return false;
+  if (!(shared.st_mode & S_ISVTX) || !(shared.st_mode & S_IWOTH)) return true;
+  const uid_t owner = OwnerOf(link, st);
+  return owner == ::geteuid() || owner == OwnerOf(folder, shared);
+}
+
+// Follows the links at `path` to the file they lead to, each only where the system would follow
+// it (MayFollow); the folders on the way are the system's to follow. False with the error
+// recorded for a link not followed, and for links that lead nowhere or on and on, which are
+// never replaced.
+bool FollowLinks(std::string* path) {
+  for (int followed = 0;; ++followed) {
+    struct stat st;
+    if (::lstat(path->c_str(), &st) != 0) {
+      // A link that leads nowhere is refused; what else stands in the way Begin reports.
+      return followed == 0 || errno != ENOENT || Refuse(OS_ERROR_ACCESS_DENIED);
+    }
+    if (!S_ISLNK(st.st_mode)) return true;
+    if (followed == kMostLinks) return Refuse(OS_ERROR_ACCESS_DENIED);
+    if (!MayFollow(*path, st)) return Refuse(OS_ERROR_CANT_RESOLVE_FILENAME);
+    std::error_code error;
+    const std::string leadsTo = std::filesystem::read_symlink(*path, error).string();
+    if (error) return Fail(error.value(), path->c_str());
+    *path = leadsTo.starts_with('/') ? leadsTo : FolderPart(*path) + leadsTo;
+  }
 }
 
 // Whether the name leads to the file open at fd itself, not through a link.
@@ -199,11 +238,6 @@ bool ClearOthersTemporaries(const std::string& target) {
   return free;
 }
 
-bool Fail(int error, const char* path = nullptr) {
-  OsRecordErrno(error, path);
-  return false;
-}
-
 }  // namespace
 
 std::string ReplacementTemporaryName(const std::string& target, long pid) {
@@ -237,24 +271,20 @@ ReplacementFile::~ReplacementFile() { Abandon(); }
 bool ReplacementFile::Begin(const std::string& target, bool followLink) {
   Abandon();
   committed_ = false;
-  target_ = followLink ? ResolvedPath(target) : target;
+  target_ = target;
+  if (followLink && !FollowLinks(&target_)) return false;
   temporary_ = ReplacementTemporaryName(target_, static_cast<long>(::getpid()));
   struct stat st;
   const bool present = ::lstat(target_.c_str(), &st) == 0;
   if (!present && errno != ENOENT) return Fail(errno, target_.c_str());
   const bool file = present && S_ISREG(st.st_mode), link = present && S_ISLNK(st.st_mode);
-  // A folder, a device or a pipe is never replaced, nor a link that leads nowhere when links
-  // are followed.
-  if (present && !file && !(link && !followLink)) {
-    OsSetThreadLastError(OS_ERROR_ACCESS_DENIED);
-    return false;
-  }
+  // A folder, a device or a pipe is never replaced, nor a link when links are followed (one
+  // that appeared after FollowLinks).
+  if (present && !file && !(link && !followLink)) return Refuse(OS_ERROR_ACCESS_DENIED);
   // A file this process may not write is not replaced either.
   if (file && ::access(target_.c_str(), W_OK) != 0) return Fail(errno);
-  if (!ClearOthersTemporaries(target_)) {
-    OsSetThreadLastError(OS_ERROR_SHARING_VIOLATION);  // another process is writing the target
-    return false;
-  }
+  if (!ClearOthersTemporaries(target_))
+    return Refuse(OS_ERROR_SHARING_VIOLATION);  // another process is writing the target
   // The temporary of a file that exists is private until Commit gives it that file's mode.
   const mode_t mode = file ? 0600 : 0666;
   std::lock_guard<std::mutex> writers(WritersLock());
@@ -267,8 +297,7 @@ bool ReplacementFile::Begin(const std::string& target, bool followLink) {
   }
   if (fd_ < 0) {
     if (errno != EEXIST) return Fail(errno, temporary_.c_str());
-    OsSetThreadLastError(OS_ERROR_SHARING_VIOLATION);  // being written, or not ours to remove
-    return false;
+    return Refuse(OS_ERROR_SHARING_VIOLATION);  // being written, or not ours to remove
   }
   // A file system without locks leaves the temporary unlocked: whether its writer is gone then
   // decides alone.

@@ -40,13 +40,15 @@ class ReplacementFile {
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
   // Creates the temporary beside the target and opens it for reading and writing. With
-  // `followLink` a link at the target is resolved to the file it leads to, which is then
-  // replaced; without, the link itself is replaced and nothing is written through it. The
-  // target must be missing or a regular file that this process may write. False with the
-  // error recorded otherwise: OS_ERROR_PATH_NOT_FOUND without the folder,
-  // OS_ERROR_ACCESS_DENIED for anything else in the target's place,
-  // OS_ERROR_SHARING_VIOLATION when another writer (of this process or another) is writing
-  // the same target or something not ours stands at the temporary's name.
+  // `followLink` a link at the target is followed to the file it leads to, which is then
+  // replaced, but only where the system would follow it itself: a link in a sticky folder that
+  // everyone may write is followed only when it is ours or the folder owner's; without, the
+  // link itself is replaced and nothing is written through it. The target must be missing or a
+  // regular file that this process may write. False with the error recorded otherwise:
+  // OS_ERROR_PATH_NOT_FOUND without the folder, OS_ERROR_CANT_RESOLVE_FILENAME for a link not
+  // followed, OS_ERROR_ACCESS_DENIED for anything else in the target's place (a link that leads
+  // nowhere included), OS_ERROR_SHARING_VIOLATION when another writer (of this process or
+  // another) is writing the same target or something not ours stands at the temporary's name.
   bool Begin(const std::string& target, bool followLink = true);
   // The descriptor of the new content, as a file handle; kNoFile before Begin.
   u64 Handle() const;
@@ -77,8 +79,9 @@ class ReplacementFile {
 };
 
 // Test seams, where the system is asked: the rename that puts a temporary in its place,
-// whether the process a leftover names is gone, and the user who owns a leftover (`owner` is the
-// system's answer). Null restores the system's answer.
+// whether the process a leftover names is gone, and the user who owns a leftover, a link or the
+// folder that holds the link (`owner` is the system's answer). Null restores the system's
+// answer.
 using RenameCall = int (*)(const char* from, const char* to);
 void SetRenameForTesting(RenameCall rename);
 using ProcessGoneCall = bool (*)(long pid);

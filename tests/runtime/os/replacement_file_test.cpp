@@ -389,9 +389,22 @@ TEST(ReplacementFile, WhetherTheWriterIsGoneIsAsked) {
   EXPECT_EQ(NamesIn(dir.path), expected);
 }
 
-// Who owns a file, as the system would tell it: a leftover belongs to another user.
+// Who owns a file, as the system would tell it with the owners below: a leftover belongs to
+// another user; a link and a folder to those named (kAsTheSystemSays: as the system says).
+constexpr u32 kAsTheSystemSays = ~u32{0};
+u32 gLinkOwner = kAsTheSystemSays, gFolderOwner = kAsTheSystemSays;
+
 u32 LeftoversOfAnotherUser(const char* path, u32 owner) {
   return std::string_view(path).ends_with(vo::os::kReplacementMark) ? owner + 1 : owner;
+}
+
+u32 OwnersOfLinksAndFolders(const char* path, u32 owner) {
+  std::error_code unknown;
+  const auto kind = fs::symlink_status(path, unknown).type();
+  u32 told = kAsTheSystemSays;
+  if (kind == fs::file_type::symlink) told = gLinkOwner;
+  if (kind == fs::file_type::directory) told = gFolderOwner;
+  return told == kAsTheSystemSays ? owner : told;
 }
 
 struct OwnersTold {
@@ -419,6 +432,64 @@ TEST(ReplacementFile, AnotherUsersLeftoverStays) {
     ASSERT_TRUE(file.Commit());
     EXPECT_EQ(ReadWhole(target), "new");
     EXPECT_EQ(ReadWhole(leftover), "half of it");
+  }
+}
+
+// A link is followed only where the system would follow it itself: in a sticky folder that
+// everyone may write (as /tmp), a link of another user than the folder's owner and ours is
+// refused, and the file it leads to stays as it was; at every link of a chain. The owners are
+// told through the hook.
+TEST(ReplacementFile, ALinkIsFollowedOnlyWhereTheSystemWouldFollowIt) {
+  TempFolder shared, mine, victim;
+  const std::string notes = victim.At("notes.txt"), planted = shared.At("plot.svg"), hop = mine.At("hop");
+  const u32 me = ::geteuid(), other = me + 1, third = me + 2;
+  OwnersTold told(OwnersOfLinksAndFolders);
+  struct Restore {
+    ~Restore() { gLinkOwner = gFolderOwner = kAsTheSystemSays; }
+  } restore;
+  enum Outcome { kRefused, kFollowed, kLinkReplaced };
+  const struct {
+    const char* what;
+    fs::perms folder;
+    u32 linkOwner, folderOwner;
+    bool throughHop;  // the target is a link of our own to the planted one
+    bool followLink;
+    Outcome outcome;
+  } cases[] = {
+      {"another user's link in a sticky folder everyone may write", fs::perms(01777), other, third, false, true,
+       kRefused},
+      {"reached through a link of our own", fs::perms(01777), other, third, true, true, kRefused},
+      {"our own link there", fs::perms(01777), me, third, false, true, kFollowed},
+      {"the folder owner's link there", fs::perms(01777), other, other, false, true, kFollowed},
+      {"a folder that is not sticky", fs::perms(0777), other, third, false, true, kFollowed},
+      {"a sticky folder only its owner may write", fs::perms(01755), other, third, false, true, kFollowed},
+      {"the link itself replaced, not followed", fs::perms(01777), other, third, false, false, kLinkReplaced},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteWhole(notes, "the victim's notes");
+    fs::remove(planted);
+    fs::create_symlink(notes, planted);
+    fs::remove(hop);
+    fs::create_symlink(planted, hop);
+    fs::permissions(shared.path, c.folder);
+    gLinkOwner = c.linkOwner;
+    gFolderOwner = c.folderOwner;
+    ReplacementFile file;
+    const bool begun = file.Begin(c.throughHop ? hop : planted, c.followLink);
+    gLinkOwner = gFolderOwner = kAsTheSystemSays;
+    ASSERT_EQ(begun, c.outcome != kRefused);
+    if (begun) {
+      ASSERT_TRUE(WriteText(file, "picture"));
+      ASSERT_TRUE(file.Commit());
+    } else {
+      EXPECT_EQ(vo::OsThreadLastError(), u32{OS_ERROR_CANT_RESOLVE_FILENAME});
+    }
+    EXPECT_EQ(ReadWhole(notes), c.outcome == kFollowed ? "picture" : "the victim's notes");
+    EXPECT_EQ(fs::is_symlink(planted), c.outcome != kLinkReplaced);
+    EXPECT_EQ(ReadWhole(planted), c.outcome == kRefused ? "the victim's notes" : "picture");
+    EXPECT_EQ(NamesIn(victim.path), std::vector<std::string>{"notes.txt"});
+    EXPECT_EQ(NamesIn(shared.path), std::vector<std::string>{"plot.svg"});
   }
 }
 
