@@ -80,7 +80,11 @@ std::string TemporaryPrefix(const std::string& targetName) {
   // Cut where no UTF-8 sequence is split, so that the name still reads as the target's.
   size_t kept = kKeptOfLongName;
   while (kept > 0 && (static_cast<u8>(targetName[kept]) & 0xC0) == 0x80) --kept;
-  return "." + targetName.substr(0, kept) + "~" + NameHash(targetName) + ".~";
+  // Appended to a string of its own: "." put in front of a temporary string takes an insertion,
+  // whose overlap branch g++ cannot rule out and warns about (-Wrestrict) in optimised builds.
+  std::string prefix = ".";
+  prefix.append(targetName, 0, kept).append("~").append(NameHash(targetName)).append(".~");
+  return prefix;
 }
 
 std::string FolderPath(const std::string& folder) { return folder.empty() ? std::string(".") : folder; }
