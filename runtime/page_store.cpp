@@ -203,36 +203,32 @@ u64 PieceOf(const Store& store, uintptr_t at) {
   return piece;
 }
 
-// Zeros over free storage, which AddressSanitizer sees poisoned.
-void ZeroFree(uintptr_t start, u64 bytes) {
-  Poison(start, bytes, false);
+// Zeros over storage; `free` says that it is free (poisoned for AddressSanitizer), not handed out.
+void Zero(uintptr_t start, u64 bytes, bool free) {
+  if (free) Poison(start, bytes, false);
   std::memset(reinterpret_cast<void*>(start), 0, bytes);
-  Poison(start, bytes, true);
+  if (free) Poison(start, bytes, true);
 }
 
-// Written storage [start, start + bytes) given back to the system: its whole units go, the parts
-// of units at its ends are written with zeros; it reads as zero afterwards. `free` says that the
-// storage is free (poisoned), not handed out.
-void GiveBack(const Store& store, uintptr_t start, u64 bytes, bool free) {
-  const u64 unit = Unit(store);
+// Storage [start, start + bytes) reads as zero afterwards: its whole units (pages or huge pages)
+// go back to the system and the parts of units at its ends are written with zeros; where the
+// system keeps the pages (locked in memory), all of it is written.
+void Clear(uintptr_t start, u64 bytes, u64 unit, bool free) {
   const uintptr_t first = AlignUp(start, unit), end = (start + bytes) & ~(unit - 1);
-  auto zero = [free](uintptr_t at, u64 n) {
-    if (free) ZeroFree(at, n);
-    else std::memset(reinterpret_cast<void*>(at), 0, n);
-  };
-  if (end <= first) return zero(start, bytes);
-  vo::os::GiveBackPages(reinterpret_cast<void*>(start), bytes, unit);
-  zero(start, first - start);
-  zero(end, start + bytes - end);
+  if (end <= first || !vo::os::GiveBackPages(reinterpret_cast<void*>(start), bytes, unit))
+    return Zero(start, bytes, free);
+  Zero(start, first - start, free);
+  Zero(end, start + bytes - end, free);
 }
+
+// Written storage cleared in the store's unit.
+void GiveBack(const Store& store, uintptr_t start, u64 bytes, bool free) { Clear(start, bytes, Unit(store), free); }
 
 // Storage that may hold values on pages that are not in memory (Held::kUnknown) reads as zero
 // afterwards: its pages go back to the system page by page, with any copy of theirs in swap. They
 // held no memory when the storage came back, so nothing is written here that would bring a page
-// in, and no huge page is split that was there then.
-void ClearUnknown(uintptr_t start, u64 bytes) {
-  vo::os::GiveBackPages(reinterpret_cast<void*>(start), bytes, vo::os::PageSize());
-}
+// in, and no huge page is split that was there then; only pages the system keeps are written.
+void ClearUnknown(uintptr_t start, u64 bytes, bool free) { Clear(start, bytes, vo::os::PageSize(), free); }
 
 // The last `bytes` of a written free range (all of it if it is no larger) give their pages back
 // and read as zero afterwards: the range keeps its head, written, and gets a clean tail.
@@ -366,7 +362,7 @@ void* vo::TakeStorePages(u64 bytes, PageUse use, u64 alignment, u64 head) {
   if (use != PageUse::kWritten)
     for (const Part& part : held) {
       if (!Written(part.range)) {
-        ClearUnknown(part.start, part.range.bytes);
+        ClearUnknown(part.start, part.range.bytes, false);
         continue;
       }
       GiveBack(store, part.start, part.range.bytes, false);
@@ -418,7 +414,7 @@ void vo::ReleaseStoreKeptPages() {
       }
       const FreeRange range = it->second;
       Forget(store, it);
-      ClearUnknown(start, range.bytes);
+      ClearUnknown(start, range.bytes, true);
       Insert(store, start, {range.bytes, Held::kZero, range.piece});
     }
     // A piece that is one free range holds no block: its address space goes back.

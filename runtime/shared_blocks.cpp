@@ -118,8 +118,11 @@ Layout LayoutOf(u64 bytes, u64 head, vo::PageUse use) {
 u64 AlignmentOf(const Layout& layout) { return layout.headApart ? vo::os::HugePageSize() : vo::os::PageSize(); }
 
 // The huge pages before the rest of a block with a head apart give back what they hold (storage
-// written before): the head shows a source, and what lies before it is never used.
-void ClearHead(void* storage, u64 frames) { vo::os::GiveBackPages(storage, frames, vo::os::HugePageSize()); }
+// written before): the head shows a source, and what lies before it is never used. Only memory is
+// at stake, not zeros: pages the system keeps (locked) stay as they are.
+void ClearHead(void* storage, u64 frames) {
+  [[maybe_unused]] const bool givenBack = vo::os::GiveBackPages(storage, frames, vo::os::HugePageSize());
+}
 
 // A block that is not zeroed is about to be written from end to end; a zeroed one is mostly
 // left as it is (the zero rows of a node), and only the pages written take memory.

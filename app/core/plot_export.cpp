@@ -141,6 +141,8 @@ void InitExportRequest(ExportRequest* request) {
 std::string SystemReasonText(u32 osError) {
   int err = 0;
   switch (osError) {
+    case OS_ERROR_CANT_RESOLVE_FILENAME:
+      return "it is a link that another user put in a shared folder, and such a link is not followed";
     case OS_ERROR_FILE_NOT_FOUND:
     case OS_ERROR_PATH_NOT_FOUND: err = ENOENT; break;
     case OS_ERROR_TOO_MANY_OPEN_FILES: err = EMFILE; break;

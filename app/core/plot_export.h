@@ -48,5 +48,6 @@ void InitExportRequest(ExportRequest* request);
 u32 ExportCanvasPlot(u64 canvasId, u64 plot, u32 format);
 
 // The system's reason for a failed file operation, by the error number the file layer recorded
-// ("Permission denied", "No space left on device", ...).
+// ("Permission denied", "No space left on device", ...), or the library's for a link it does not
+// follow.
 std::string SystemReasonText(u32 osError);

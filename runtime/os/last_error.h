@@ -40,6 +40,7 @@ enum : u32 {
   OS_ERROR_ENVVAR_NOT_FOUND = 203,
   OS_ERROR_MORE_DATA = 234,
   OS_ERROR_DIRECTORY = 267,
+  OS_ERROR_CANT_RESOLVE_FILENAME = 1921,  // a link the library does not follow (ReplacementFile)
   OS_ERROR_GEN_FAILURE = 31,
 };
 

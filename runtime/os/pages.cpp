@@ -33,7 +33,20 @@ WholePages Inside(const void* block, u64 bytes) {
   return {(first + page - 1) & ~(page - 1), (first + bytes) & ~(page - 1)};
 }
 
+std::atomic<vo::os::GiveBackAnswer> giveBackAnswer{nullptr};
+
+// Whether the system took back the whole pages [start, end). A private anonymous page given back
+// with MADV_DONTNEED reads as zero afterwards; locked pages (mlock, mlockall) are refused with
+// EINVAL, and keep what they held.
+bool PagesGivenBack(uintptr_t start, uintptr_t end) {
+  if (const vo::os::GiveBackAnswer answer = giveBackAnswer.load())
+    return answer(reinterpret_cast<void*>(start), end - start);
+  return madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED) == 0;
+}
+
 }  // namespace
+
+void vo::os::SetGiveBackForTesting(GiveBackAnswer answer) { giveBackAnswer.store(answer); }
 
 void vo::os::TakePagesForWriting(void* block, u64 bytes) {
   if (!block || bytes < kSmallestBlock) return;
@@ -46,10 +59,8 @@ void vo::os::ClearBlock(void* block, u64 bytes) {
   if (!block || bytes == 0) return;
   auto* first = static_cast<u8*>(block);
   const auto [start, end] = Inside(block, bytes);
-  // A private anonymous page given back with MADV_DONTNEED reads as zero afterwards. The
-  // pages lie wholly inside the block, so nothing of the allocator's around it is touched.
-  if (bytes < kSmallestReleasedBlock || end <= start ||
-      madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED) != 0) {
+  // The pages lie wholly inside the block, so nothing of the allocator's around it is touched.
+  if (bytes < kSmallestReleasedBlock || end <= start || !PagesGivenBack(start, end)) {
     std::memset(first, 0, bytes);
     return;
   }
@@ -145,10 +156,10 @@ bool vo::os::PagesInMemory(const void* at, u64 bytes, u8* resident) {
   return true;
 }
 
-void vo::os::GiveBackPages(void* block, u64 bytes, u64 unit) {
+bool vo::os::GiveBackPages(void* block, u64 bytes, u64 unit) {
   const uintptr_t first = reinterpret_cast<uintptr_t>(block);
   const uintptr_t start = (first + unit - 1) & ~(unit - 1), end = (first + bytes) & ~(unit - 1);
-  if (block && end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+  return !block || end <= start || PagesGivenBack(start, end);
 }
 
 // ---- Pages shown in many places --------------------------------------------------------------

@@ -20,7 +20,8 @@ inline constexpr u64 kSmallestReleasedBlock = 128 * 1024;
 // Sets every byte of [block, block + bytes) to 0. The whole pages inside a large block are
 // given back to the system, which hands out a zero page on the next touch of each: a block
 // that is cleared and then mostly left unwritten (the zero rows of a large data node) takes
-// neither a pass of writes nor memory. The bytes at either end are written.
+// neither a pass of writes nor memory. The bytes at either end are written, and so is the
+// whole block where the system keeps its pages (locked in memory).
 void ClearBlock(void* block, u64 bytes);
 
 // The size of a page of memory.
@@ -60,8 +61,15 @@ bool PagesInMemory(const void* at, u64 bytes, u8* resident);
 using PagesInMemoryAnswer = bool (*)(const void* at, u64 bytes, u8* resident);
 void SetPagesInMemoryForTesting(PagesInMemoryAnswer answer);
 // Gives the whole units (pages or huge pages) inside [block, block + bytes) back to the system;
-// they read as zero afterwards. Giving back a part of a huge page would split it.
-void GiveBackPages(void* block, u64 bytes, u64 unit);
+// they read as zero afterwards. Giving back a part of a huge page would split it. False when the
+// system refused (pages locked in memory are never given back): they may then hold what they
+// held, and a caller that needs zeros writes them.
+[[nodiscard]] bool GiveBackPages(void* block, u64 bytes, u64 unit);
+// Test hook: `answer` tells in place of the system whether it took back the pages of
+// [start, start + bytes) (and takes them back itself if it says so), for GiveBackPages and
+// ClearBlock alike; null gives the question back to the system.
+using GiveBackAnswer = bool (*)(void* start, u64 bytes);
+void SetGiveBackForTesting(GiveBackAnswer answer);
 
 // Pages whose contents many blocks show at once: each copy is a private mapping of the same
 // pages, which costs neither memory nor writes until a block writes into its copy, and then

@@ -3,9 +3,9 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <signal.h>
@@ -23,6 +23,7 @@ namespace {
 
 std::atomic<RenameCall> gRename{nullptr};
 std::atomic<ProcessGoneCall> gProcessGone{nullptr};
+std::atomic<OwnerCall> gOwner{nullptr};
 
 int Rename(const char* from, const char* to) {
   const RenameCall rename = gRename.load();
@@ -34,6 +35,12 @@ bool ProcessGone(long pid) {
   const ProcessGoneCall gone = gProcessGone.load();
   if (gone) return gone(pid);
   return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// The user who owns the entry at `path`, of which lstat or stat told `st`.
+uid_t OwnerOf(const std::string& path, const struct stat& st) {
+  const OwnerCall owner = gOwner.load();
+  return owner ? static_cast<uid_t>(owner(path.c_str(), static_cast<u32>(st.st_uid))) : st.st_uid;
 }
 
 // The longest name a folder entry may have, and the most digits a process number takes.
@@ -73,7 +80,11 @@ std::string TemporaryPrefix(const std::string& targetName) {
   // Cut where no UTF-8 sequence is split, so that the name still reads as the target's.
   size_t kept = kKeptOfLongName;
   while (kept > 0 && (static_cast<u8>(targetName[kept]) & 0xC0) == 0x80) --kept;
-  return "." + targetName.substr(0, kept) + "~" + NameHash(targetName) + ".~";
+  // Appended to a string of its own: "." put in front of a temporary string takes an insertion,
+  // whose overlap branch g++ cannot rule out and warns about (-Wrestrict) in optimised builds.
+  std::string prefix = ".";
+  prefix.append(targetName, 0, kept).append("~").append(NameHash(targetName)).append(".~");
+  return prefix;
 }
 
 std::string FolderPath(const std::string& folder) { return folder.empty() ? std::string(".") : folder; }
@@ -85,12 +96,51 @@ void SyncFolder(const std::string& folder) {
   ::close(dir);
 }
 
-std::string ResolvedPath(const std::string& path) {
-  char* real = ::realpath(path.c_str(), nullptr);
-  if (!real) return path;
-  std::string result(real);
-  ::free(real);
-  return result;
+bool Refuse(u32 error) {
+  OsSetThreadLastError(error);
+  return false;
+}
+
+bool Fail(int error, const char* path = nullptr) {
+  OsRecordErrno(error, path);
+  return false;
+}
+
+// The most links followed one after another, as the system allows.
+constexpr int kMostLinks = 40;
+
+// Whether the system would follow the link at `link` (of which lstat told `st`) itself: in a
+// sticky folder that everyone may write (/tmp), only a link of our own or of the folder's owner.
+// A link another user put there could lead this process to a file of the folder's owner, or to
+// any file this process may write, and have it replaced.
+bool MayFollow(const std::string& link, const struct stat& st) {
+  const std::string folder = FolderPath(FolderPart(link));
+  struct stat shared;
+  if (::stat(folder.c_str(), &shared) != 0) return false;
+  if (!(shared.st_mode & S_ISVTX) || !(shared.st_mode & S_IWOTH)) return true;
+  const uid_t owner = OwnerOf(link, st);
+  return owner == ::geteuid() || owner == OwnerOf(folder, shared);
+}
+
+// Follows the links at `path` to the file they lead to, each only where the system would follow
+// it (MayFollow); the folders on the way are the system's to follow. False with the error
+// recorded for a link not followed, and for links that lead nowhere or on and on, which are
+// never replaced.
+bool FollowLinks(std::string* path) {
+  for (int followed = 0;; ++followed) {
+    struct stat st;
+    if (::lstat(path->c_str(), &st) != 0) {
+      // A link that leads nowhere is refused; what else stands in the way Begin reports.
+      return followed == 0 || errno != ENOENT || Refuse(OS_ERROR_ACCESS_DENIED);
+    }
+    if (!S_ISLNK(st.st_mode)) return true;
+    if (followed == kMostLinks) return Refuse(OS_ERROR_ACCESS_DENIED);
+    if (!MayFollow(*path, st)) return Refuse(OS_ERROR_CANT_RESOLVE_FILENAME);
+    std::error_code error;
+    const std::string leadsTo = std::filesystem::read_symlink(*path, error).string();
+    if (error) return Fail(error.value(), path->c_str());
+    *path = leadsTo.starts_with('/') ? leadsTo : FolderPart(*path) + leadsTo;
+  }
 }
 
 // Whether the name leads to the file open at fd itself, not through a link.
@@ -140,19 +190,36 @@ bool IsLiveTemporary(const std::string& name) {
 // What an earlier temporary turned out to be.
 enum class Earlier { kKept, kRemoved, kBeingWritten };
 
+// Whether any process holds a record lock (lockf, fcntl, or one of an open file) on any part of
+// the file open at fd: every such lock stands in the way of a write lock over the whole file.
+// Asked as a lock of this open file, the system counts the locks of this process too; a system
+// without those answers for the other processes.
+bool RecordLocked(int fd) {
+  for (const int question : {F_OFD_GETLK, F_GETLK}) {
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;  // from the start, l_len 0: to the end
+    if (::fcntl(fd, question, &lock) == 0) return lock.l_type != F_UNLCK;
+  }
+  return false;
+}
+
 // Looks at a temporary by one of our names whose writer is not writing it (as far as this
 // process knows): it is removed when it is a regular file of this user, its writer is gone
-// (`writerGone`) and no one holds it locked; one that someone holds locked is being written.
-// The lock is taken before the name is removed, so a writer that is still there keeps its
-// file. A file system without locks leaves the writer's being gone to decide.
+// (`writerGone`) and no one holds it with a lock of any kind; one that someone holds with the
+// lock our writers take (flock) is being written. Our lock is taken before the name is removed,
+// so a writer that is still there keeps its file. A file system without locks leaves the
+// writer's being gone to decide.
 Earlier RemoveLeftover(const std::string& name, bool writerGone) {
   struct stat st;
-  if (::lstat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return Earlier::kKept;
+  if (::lstat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || OwnerOf(name, st) != ::geteuid())
+    return Earlier::kKept;
   const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return Earlier::kKept;
   Earlier result = Earlier::kKept;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) result = Earlier::kBeingWritten;
-  else if (writerGone && NameLeadsTo(name, fd) && ::unlink(name.c_str()) == 0) result = Earlier::kRemoved;
+  else if (writerGone && !RecordLocked(fd) && NameLeadsTo(name, fd) && ::unlink(name.c_str()) == 0)
+    result = Earlier::kRemoved;
   ::close(fd);
   return result;
 }
@@ -173,11 +240,6 @@ bool ClearOthersTemporaries(const std::string& target) {
   }
   ::closedir(dir);
   return free;
-}
-
-bool Fail(int error, const char* path = nullptr) {
-  OsRecordErrno(error, path);
-  return false;
 }
 
 }  // namespace
@@ -206,29 +268,27 @@ void SetRenameForTesting(RenameCall rename) { gRename.store(rename); }
 
 void SetProcessGoneForTesting(ProcessGoneCall gone) { gProcessGone.store(gone); }
 
+void SetOwnerForTesting(OwnerCall owner) { gOwner.store(owner); }
+
 ReplacementFile::~ReplacementFile() { Abandon(); }
 
 bool ReplacementFile::Begin(const std::string& target, bool followLink) {
   Abandon();
   committed_ = false;
-  target_ = followLink ? ResolvedPath(target) : target;
+  target_ = target;
+  if (followLink && !FollowLinks(&target_)) return false;
   temporary_ = ReplacementTemporaryName(target_, static_cast<long>(::getpid()));
   struct stat st;
   const bool present = ::lstat(target_.c_str(), &st) == 0;
   if (!present && errno != ENOENT) return Fail(errno, target_.c_str());
   const bool file = present && S_ISREG(st.st_mode), link = present && S_ISLNK(st.st_mode);
-  // A folder, a device or a pipe is never replaced, nor a link that leads nowhere when links
-  // are followed.
-  if (present && !file && !(link && !followLink)) {
-    OsSetThreadLastError(OS_ERROR_ACCESS_DENIED);
-    return false;
-  }
+  // A folder, a device or a pipe is never replaced, nor a link when links are followed (one
+  // that appeared after FollowLinks).
+  if (present && !file && !(link && !followLink)) return Refuse(OS_ERROR_ACCESS_DENIED);
   // A file this process may not write is not replaced either.
   if (file && ::access(target_.c_str(), W_OK) != 0) return Fail(errno);
-  if (!ClearOthersTemporaries(target_)) {
-    OsSetThreadLastError(OS_ERROR_SHARING_VIOLATION);  // another process is writing the target
-    return false;
-  }
+  if (!ClearOthersTemporaries(target_))
+    return Refuse(OS_ERROR_SHARING_VIOLATION);  // another process is writing the target
   // The temporary of a file that exists is private until Commit gives it that file's mode.
   const mode_t mode = file ? 0600 : 0666;
   std::lock_guard<std::mutex> writers(WritersLock());
@@ -241,8 +301,7 @@ bool ReplacementFile::Begin(const std::string& target, bool followLink) {
   }
   if (fd_ < 0) {
     if (errno != EEXIST) return Fail(errno, temporary_.c_str());
-    OsSetThreadLastError(OS_ERROR_SHARING_VIOLATION);  // being written, or not ours to remove
-    return false;
+    return Refuse(OS_ERROR_SHARING_VIOLATION);  // being written, or not ours to remove
   }
   // A file system without locks leaves the temporary unlocked: whether its writer is gone then
   // decides alone.

@@ -8,8 +8,8 @@
 // through) and is locked while its writer holds it. A writer killed part-way leaves its
 // temporary behind; the next replacement of the same target removes it, but only when it is
 // certainly such a leftover: a regular file of this user whose name parses as a temporary of
-// that target, made by a process that is gone and that no one holds locked. A file of any
-// other name, a user's "<name>.~tmp" included, is never touched.
+// that target, made by a process that is gone and that no one holds with a lock of any kind. A
+// file of any other name, a user's "<name>.~tmp" included, is never touched.
 #pragma once
 
 #include <string>
@@ -40,13 +40,15 @@ class ReplacementFile {
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
   // Creates the temporary beside the target and opens it for reading and writing. With
-  // `followLink` a link at the target is resolved to the file it leads to, which is then
-  // replaced; without, the link itself is replaced and nothing is written through it. The
-  // target must be missing or a regular file that this process may write. False with the
-  // error recorded otherwise: OS_ERROR_PATH_NOT_FOUND without the folder,
-  // OS_ERROR_ACCESS_DENIED for anything else in the target's place,
-  // OS_ERROR_SHARING_VIOLATION when another writer (of this process or another) is writing
-  // the same target or something not ours stands at the temporary's name.
+  // `followLink` a link at the target is followed to the file it leads to, which is then
+  // replaced, but only where the system would follow it itself: a link in a sticky folder that
+  // everyone may write is followed only when it is ours or the folder owner's; without, the
+  // link itself is replaced and nothing is written through it. The target must be missing or a
+  // regular file that this process may write. False with the error recorded otherwise:
+  // OS_ERROR_PATH_NOT_FOUND without the folder, OS_ERROR_CANT_RESOLVE_FILENAME for a link not
+  // followed, OS_ERROR_ACCESS_DENIED for anything else in the target's place (a link that leads
+  // nowhere included), OS_ERROR_SHARING_VIOLATION when another writer (of this process or
+  // another) is writing the same target or something not ours stands at the temporary's name.
   bool Begin(const std::string& target, bool followLink = true);
   // The descriptor of the new content, as a file handle; kNoFile before Begin.
   u64 Handle() const;
@@ -76,11 +78,15 @@ class ReplacementFile {
   std::string temporary_;
 };
 
-// Test seams, where the system is asked: the rename that puts a temporary in its place, and
-// whether the process a leftover names is gone. Null restores the system's answer.
+// Test seams, where the system is asked: the rename that puts a temporary in its place,
+// whether the process a leftover names is gone, and the user who owns a leftover, a link or the
+// folder that holds the link (`owner` is the system's answer). Null restores the system's
+// answer.
 using RenameCall = int (*)(const char* from, const char* to);
 void SetRenameForTesting(RenameCall rename);
 using ProcessGoneCall = bool (*)(long pid);
 void SetProcessGoneForTesting(ProcessGoneCall gone);
+using OwnerCall = u32 (*)(const char* path, u32 owner);
+void SetOwnerForTesting(OwnerCall owner);
 
 }  // namespace vo::os

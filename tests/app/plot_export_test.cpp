@@ -16,6 +16,7 @@
 #include "app/core/canvas_id.h"
 #include "desktop_fixture.h"
 #include "graphics/svg_rendering.h"
+#include "runtime/os/replacement_file.h"
 
 namespace {
 
@@ -113,6 +114,13 @@ class PlotExport : public DesktopProgram {
     ASSERT_NE(Root(), nullptr);
     RunProcessing(true, false);
     ASSERT_EQ(ProcessingState(0), u32{STATE_FID_DONE});
+  }
+  // The processed set's map, as a canvas plots it; 0 when it cannot be made.
+  u64 OpenAndPlotMap() {
+    OpenAndProcess();
+    u64 id = CanvasKind2dMap;
+    Issue(LC_PLOT_CREATE, &id);
+    return LastResult();
   }
   cVoData* Set(u64 i) const { return Root()->ChildAt(i); }
 };
@@ -290,10 +298,7 @@ TEST_F(PlotExport, ACancelledDialogEndsTheExportWithoutAWord) {
 // the status stays the one the form always gave. A read-only folder refuses a user who is not
 // root, so that case runs as another user.
 TEST_F(PlotExport, ExportFailuresNameTheFileAndTheSystemsReason) {
-  OpenAndProcess();
-  u64 id = CanvasKind2dMap;
-  Issue(LC_PLOT_CREATE, &id);
-  u64 plot = LastResult();
+  u64 plot = OpenAndPlotMap();
   ASSERT_NE(plot, 0u);
   const fs::path readOnly = scratch / "read-only";
   fs::create_directories(readOnly);
@@ -352,6 +357,37 @@ TEST_F(PlotExport, ExportFailuresNameTheFileAndTheSystemsReason) {
   EXPECT_TRUE(fs::is_empty(readOnly));
   EXPECT_FALSE(fs::exists(scratch / "p.svg"));
   fs::permissions(readOnly, fs::perms::owner_all);
+}
+
+// A picture exported onto a link that another user put in a shared folder (sticky, everyone may
+// write) is refused, as the system refuses to follow such a link: the file it leads to stays,
+// and the alert names the file chosen and why. The owners are told through the hook.
+u32 PlantedByAnotherUser(const char* path, u32 owner) {
+  std::error_code unknown;
+  return fs::is_symlink(path, unknown) ? owner + 1 : fs::is_directory(path, unknown) ? owner + 2 : owner;
+}
+
+TEST_F(PlotExport, APictureIsNotWrittenThroughALinkPlantedInASharedFolder) {
+  u64 plot = OpenAndPlotMap();
+  ASSERT_NE(plot, 0u);
+  const fs::path shared = scratch / "pub", victim = scratch / "victim";
+  fs::create_directories(shared);
+  fs::create_directories(victim);
+  fs::permissions(shared, fs::perms(01777));
+  Spill(victim / "notes.txt", "the victim's notes");
+  fs::create_symlink(victim / "notes.txt", shared / "plot.svg");
+  vo::os::SetOwnerForTesting(PlantedByAnotherUser);
+  ui.PlanFile((shared / "plot.svg").string());
+  const u32 status = ExportCanvasPlot(CanvasKind2dMap, plot, EXPORT_IMAGE_SVG);
+  vo::os::SetOwnerForTesting(nullptr);
+  EXPECT_EQ(status, u32{VO_ERR_FILE_SYSTEM});
+  ASSERT_EQ(Alerts().size(), 1u);
+  ExpectSays(Alerts()[0], {"The picture is not exported: the file " + (shared / "plot.svg").string() +
+                               " cannot be written: it is a link that another user put in a shared folder"});
+  EXPECT_EQ(Slurp(victim / "notes.txt"), "the victim's notes");
+  EXPECT_TRUE(fs::is_symlink(shared / "plot.svg"));
+  EXPECT_TRUE(ui.Of(UiRequest::kShellOpen).empty());
+  Issue(LC_PLOT_DELETE, &plot);
 }
 
 TEST_F(PlotExport, BrukerFolderOpensAgainWithTheSameParameters) {

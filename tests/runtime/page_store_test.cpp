@@ -7,11 +7,15 @@
 
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "runtime/memory.h"
 #include "runtime/os/pages.h"
+#include "tests/runtime/pages_kept.h"
 
 namespace {
 
@@ -156,6 +160,30 @@ class PagesInMemoryTold {
   PagesInMemoryTold& operator=(const PagesInMemoryTold&) = delete;
 };
 
+// Storage of `bytes` to be written, from a huge page on, with a block right after it that stays
+// handed out: the piece of address space they share holds a block while everything kept goes
+// back, so it is not given back whole (its fresh address space would read as zero whatever the
+// store did). Both come out of one block written and let go of just before, which the store
+// hands out again first.
+struct Neighboured {
+  u8* block;
+  u8* neighbour;
+};
+
+Neighboured TakeBesideANeighbour(u64 bytes) {
+  const u64 huge = vo::os::HugePageSize();
+  vo::ReleaseStoreKeptPages();
+  void* whole = vo::TakeStorePages(bytes + huge, vo::PageUse::kWritten, huge);
+  if (!whole) return {nullptr, nullptr};
+  std::memset(whole, 0x11, bytes + huge);
+  vo::ReturnStorePages(whole, bytes + huge, vo::PageUse::kWritten);
+  auto* block = static_cast<u8*>(vo::TakeStorePages(bytes, vo::PageUse::kWritten, huge));
+  auto* neighbour = static_cast<u8*>(vo::TakeStorePages(huge, vo::PageUse::kWritten));
+  EXPECT_EQ(block, whole);
+  EXPECT_EQ(neighbour, static_cast<u8*>(whole) + bytes);
+  return {block, neighbour};
+}
+
 // Storage handed back written, whose pages the system says hold no memory, is no longer counted
 // as kept, yet it still holds what was written: taken zeroed, or taken to be written after
 // everything kept went back to the system, it reads as zero at every byte.
@@ -177,9 +205,9 @@ TEST(PageStore, StorageWrittenIsZeroWhereItMustBeWhateverTheSystemSaysOfItsPages
        vo::PageUse::kWritten},
   };
   for (const Case& c : cases) {
-    vo::ReleaseStoreKeptPages();
-    auto* block = static_cast<u8*>(vo::TakeStorePages(c.bytes, vo::PageUse::kWritten, huge));
+    const auto [block, neighbour] = TakeBesideANeighbour(c.bytes);
     ASSERT_NE(block, nullptr) << c.what;
+    ASSERT_NE(neighbour, nullptr) << c.what;
     std::memset(block, 0x5A, c.bytes);
     {
       PagesInMemoryTold told(c.answer);
@@ -191,8 +219,62 @@ TEST(PageStore, StorageWrittenIsZeroWhereItMustBeWhateverTheSystemSaysOfItsPages
     ASSERT_EQ(again, block) << c.what;  // the same storage, taken again
     EXPECT_TRUE(AllZero(again, c.bytes)) << c.what;
     vo::ReturnStorePages(again, c.bytes, c.next);
+    vo::ReturnStorePages(neighbour, huge, vo::PageUse::kWritten);
   }
   vo::ReleaseStoreKeptPages();
+}
+
+// How the system keeps pages it is asked to take back: the test hook answers that it refused, or
+// the pages are locked in memory (mlock), which the system never takes back.
+enum class PagesKept { kRefusedByHook, kLocked };
+
+// Storage written and let go of reads as zero when it is taken zeroed, straight away or after
+// everything kept went back to the system, though the system kept its pages: the store wrote the
+// zeros itself.
+void ExpectZeroWhereTheSystemKeepsThePages(PagesKept kept) {
+  const u64 huge = vo::os::HugePageSize();
+  for (const u64 bytes : {huge, 4 * huge})
+    for (const bool releaseKept : {false, true}) {
+      SCOPED_TRACE(std::to_string(bytes >> 20) + " MiB" + (releaseKept ? ", kept pages released" : ""));
+      const auto [block, neighbour] = TakeBesideANeighbour(bytes);
+      ASSERT_NE(block, nullptr);
+      ASSERT_NE(neighbour, nullptr);
+      std::memset(block, 0x5A, bytes);
+      if (kept == PagesKept::kLocked) {
+        ASSERT_TRUE(vo_test::LockInMemory(block, bytes)) << std::strerror(errno);
+      }
+      {
+        std::optional<vo_test::GiveBackRefused> refused;
+        if (kept == PagesKept::kRefusedByHook) refused.emplace();
+        vo::ReturnStorePages(block, bytes, vo::PageUse::kWritten);
+        if (releaseKept) vo::ReleaseStoreKeptPages();
+        auto* again = static_cast<u8*>(vo::TakeStorePages(bytes, vo::PageUse::kZeroed, huge));
+        ASSERT_EQ(again, block);  // the same storage, taken again
+        EXPECT_TRUE(AllZero(again, bytes));
+        vo::ReturnStorePages(again, bytes, vo::PageUse::kZeroed);
+        vo::ReturnStorePages(neighbour, huge, vo::PageUse::kWritten);
+      }
+      if (kept == PagesKept::kLocked) vo_test::UnlockFromMemory(block, bytes);
+    }
+  vo::ReleaseStoreKeptPages();
+}
+
+TEST(PageStore, StorageIsZeroWhereTheSystemRefusesToTakeItsPagesBack) {
+  ExpectZeroWhereTheSystemKeepsThePages(PagesKept::kRefusedByHook);
+}
+
+TEST(PageStore, StorageIsZeroWhereItsPagesAreLockedInMemory) {
+  // Locking takes the right to (CAP_IPC_LOCK) or a limit that allows the largest case.
+  const u64 largest = 4 * vo::os::HugePageSize();
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_MEMLOCK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < largest) {
+    void* probe = vo::os::ReserveAddressSpace(largest, vo::os::PageSize());
+    ASSERT_NE(probe, nullptr);
+    const bool locks = vo_test::LockInMemory(probe, largest);
+    vo::os::ReleaseAddressSpace(probe, largest);
+    if (!locks) GTEST_SKIP() << "the memory lock limit forbids locking " << (largest >> 20) << " MiB";
+  }
+  ExpectZeroWhereTheSystemKeepsThePages(PagesKept::kLocked);
 }
 
 TEST(PageStore, RefusesWhatIsNoWholeNumberOfPages) {

@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "runtime/os/pages.h"
+#include "tests/runtime/pages_kept.h"
 
 namespace {
 
@@ -124,6 +126,30 @@ TEST(SharedBlocks, BlocksMadeTogetherLiveEachAsLongAsItsHolders) {
     EXPECT_TRUE(AllZero(static_cast<u8*>(b), 40));
     vo::ReleaseSharedBlock(b);
   }
+}
+
+// Blocks made together and zeroed in the storage of a block written and let go of are zero,
+// though the system keeps the pages it is asked to take back (as it does pages locked in memory).
+TEST(SharedBlocks, ZeroedBlocksAreZeroWhereTheSystemKeepsThePages) {
+  const u64 huge = vo::os::HugePageSize();
+  for (const u64 count : {u64{2}, u64{8}}) {
+    const u64 bytes = huge / 2 * count;
+    SCOPED_TRACE(std::to_string(bytes >> 20) + " MiB");
+    vo::ReleaseRetainedBlocks();
+    auto* written = static_cast<u8*>(vo::NewSharedBlock(bytes, false));
+    ASSERT_NE(written, nullptr);
+    std::memset(written, 0x5A, bytes);
+    vo::ReleaseSharedBlock(written);
+    vo_test::GiveBackRefused refused;
+    std::vector<void*> blocks(count);
+    ASSERT_TRUE(vo::NewSharedBlocks(count, huge / 2, true, blocks.data()));
+    EXPECT_EQ(blocks[0], written);  // the same storage
+    for (u64 i = 0; i < count; ++i) {
+      EXPECT_TRUE(AllZero(static_cast<const u8*>(blocks[i]), huge / 2)) << "block " << i;
+      vo::ReleaseSharedBlock(blocks[i]);
+    }
+  }
+  vo::ReleaseRetainedBlocks();
 }
 
 // Blocks whose first 256 KiB (their head) are meant to show shared values, followed by a huge

@@ -9,9 +9,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "runtime/memory.h"
+#include "tests/runtime/pages_kept.h"
 
 namespace {
 
@@ -23,22 +25,55 @@ bool AllZero(const u8* p, u64 n) {
 
 // Sizes below, at and above the size from which pages are given back, at offsets that put
 // the block's ends inside pages and on their boundaries; the bytes just outside the block
-// keep their values.
+// keep their values. Where the system keeps the pages, the zeros are written.
 TEST(ClearBlock, ZeroesEveryByteAndNothingOutside) {
   const u64 big = vo::os::kSmallestReleasedBlock;
   const u64 sizes[] = {1, 4095, 4096, big - 1, big, big + 1, 3 * big + 12345};
   const u64 offsets[] = {0, 1, 8, 4095, 4096, 4100};
   std::vector<u8> area(3 * big + 12345 + 2 * 8192 + 2);
-  for (u64 size : sizes)
-    for (u64 offset : offsets) {
-      std::memset(area.data(), 0xA5, area.size());
-      u8* block = area.data() + 1 + offset;
-      vo::os::ClearBlock(block, size);
-      EXPECT_TRUE(AllZero(block, size)) << size << " at " << offset;
-      EXPECT_EQ(block[-1], 0xA5) << size << " at " << offset;
-      EXPECT_EQ(block[size], 0xA5) << size << " at " << offset;
-    }
+  for (const bool refused : {false, true}) {
+    std::optional<vo_test::GiveBackRefused> hook;
+    if (refused) hook.emplace();
+    for (u64 size : sizes)
+      for (u64 offset : offsets) {
+        std::memset(area.data(), 0xA5, area.size());
+        u8* block = area.data() + 1 + offset;
+        vo::os::ClearBlock(block, size);
+        EXPECT_TRUE(AllZero(block, size)) << size << " at " << offset << (refused ? ", pages kept" : "");
+        EXPECT_EQ(block[-1], 0xA5) << size << " at " << offset;
+        EXPECT_EQ(block[size], 0xA5) << size << " at " << offset;
+      }
+  }
   vo::os::ClearBlock(nullptr, big);  // nothing to clear
+}
+
+// Pages given back read as zero; pages locked in memory are kept with what they hold, and
+// GiveBackPages says so. Nothing is given back outside the whole units inside the block.
+TEST(GiveBackPages, SaysWhetherTheSystemTookThePagesBack) {
+  const u64 page = vo::os::PageSize(), bytes = 4 * page;
+  void* area = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(area, MAP_FAILED);
+  auto* block = static_cast<u8*>(area);
+  std::memset(block, 0x5A, bytes);
+  EXPECT_TRUE(vo::os::GiveBackPages(block + 1, 2 * page, page));  // the one whole page inside
+  EXPECT_EQ(block[page - 1], 0x5A);
+  EXPECT_TRUE(AllZero(block + page, page));
+  EXPECT_EQ(block[2 * page], 0x5A);
+  EXPECT_TRUE(vo::os::GiveBackPages(block, page - 1, page));  // no whole page: nothing to do
+  EXPECT_TRUE(vo::os::GiveBackPages(nullptr, bytes, page));
+
+  std::memset(block, 0x5A, bytes);
+  if (vo_test::LockInMemory(block, bytes)) {
+    EXPECT_FALSE(vo::os::GiveBackPages(block, bytes, page));
+    EXPECT_EQ(block[page], 0x5A);
+    vo_test::UnlockFromMemory(block, bytes);
+  }
+  {
+    vo_test::GiveBackRefused refused;
+    EXPECT_FALSE(vo::os::GiveBackPages(block, bytes, page));
+  }
+  EXPECT_EQ(block[3 * page], 0x5A);
+  munmap(area, bytes);
 }
 
 TEST(TakePagesForWriting, KeepsTheContents) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +13,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/os/file_calls.h"
@@ -39,8 +42,25 @@ std::string NameOf(const std::string& path) { return fs::path(path).filename().s
 
 long Self() { return static_cast<long>(::getpid()); }
 
-// How a process of its own holds a file while a replacement runs beside it.
-enum class Hold { kOpen, kLockf, kFlock };
+// How a process of its own holds a file while a replacement runs beside it: open, or with a
+// lock of one of the kinds (lockf; a shared fcntl lock on a part; a lock of its open file; the
+// flock our writers take).
+enum class Hold { kOpen, kLockf, kSharedPart, kOpenFileLock, kFlock };
+
+// Takes the record lock of the kind on the file open at fd; false when the system refuses.
+bool RecordLock(int fd, Hold hold) {
+  struct flock lock = {};
+  lock.l_whence = SEEK_SET;
+  if (hold == Hold::kLockf) return ::lockf(fd, F_LOCK, 0) == 0;
+  if (hold == Hold::kSharedPart) {
+    lock.l_type = F_RDLCK;
+    lock.l_start = 2;
+    lock.l_len = 3;
+    return ::fcntl(fd, F_SETLK, &lock) == 0;
+  }
+  lock.l_type = F_WRLCK;
+  return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
 
 // A file created and written by a process of its own, which keeps it open (and locked as
 // asked) until this one ends. The name may depend on the child's process number.
@@ -56,8 +76,8 @@ class LiveHolder {
       ::close(go[1]);
       const int fd = ::open(name(static_cast<long>(::getpid())).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
       bool held = fd >= 0 && ::write(fd, "PRECIOUS", 8) == 8;
-      if (held && hold == Hold::kLockf) held = ::lockf(fd, F_LOCK, 0) == 0;
       if (held && hold == Hold::kFlock) held = ::flock(fd, LOCK_EX) == 0;
+      else if (held && hold != Hold::kOpen) held = RecordLock(fd, hold);
       const char answer = held ? 'y' : 'n';
       if (::write(ready[1], &answer, 1) != 1) ::_exit(1);
       char ignored;
@@ -104,6 +124,25 @@ long DeadWriter(const std::string& target) {
   int status = 0;
   if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return 0;
   return static_cast<long>(child);
+}
+
+// A target holding "old" in a folder of its own, beside the leftover a writer that died part-way
+// left ("half of it"; no name when the writer could not be run).
+struct TargetWithLeftover {
+  TempFolder dir;
+  std::string target = dir.At("t.txt");
+  std::string leftover;
+  TargetWithLeftover() {
+    WriteWhole(target, "old");
+    if (const long dead = DeadWriter(target)) leftover = ReplacementTemporaryName(target, dead);
+  }
+};
+
+// The number of a process that is gone, which wrote no temporary.
+long GoneProcess(const std::string& target) {
+  const long pid = DeadWriter(target);
+  if (pid) fs::remove(ReplacementTemporaryName(target, pid));
+  return pid;
 }
 
 TEST(ReplacementFile, TheTargetChangesOnlyAtCommit) {
@@ -163,16 +202,20 @@ TEST(ReplacementFile, OnlyOurOwnNamesParseAsTemporaries) {
 
 // What may stand beside the target. A file of the old temporary's name, or of a name our
 // writers take, that a live process has written, holds or locks, is never touched: the target
-// is replaced beside it. Another process that is writing the same target (it holds our
-// temporary locked) refuses the replacement, as a second writer of this process does. What a
-// writer that is gone left behind is removed; anything else by our own name is left alone and
-// refuses the replacement.
+// is replaced beside it. So is a file by the name of a writer that is gone which a live process
+// holds with a lock of any kind, and a pipe by that name. Another process that is writing the
+// same target (it holds our temporary locked) refuses the replacement, as a second writer of
+// this process does. What a writer that is gone left behind is removed; anything else by our
+// own name is left alone and refuses the replacement.
 TEST(ReplacementFile, OnlyOurOwnLeftoversAreRemoved) {
   TempFolder dir, outside;
   const std::string target = dir.At("t.txt"), oldName = target + ".~tmp";
   const std::string own = ReplacementTemporaryName(target, Self());
   const auto ours = [&](long pid) { return ReplacementTemporaryName(target, pid); };
   const auto old = [&](long) { return oldName; };
+  const long gone = GoneProcess(target);
+  ASSERT_NE(gone, 0);
+  const auto goneWriters = [&](long) { return ours(gone); };
   const std::string precious = outside.At("precious");
   WriteWhole(precious, "keep me");
   // What was planted: its path, and the process that keeps it, if any.
@@ -208,6 +251,18 @@ TEST(ReplacementFile, OnlyOurOwnLeftoversAreRemoved) {
        kReplacedBeside},
       {"our name, being written by a live process that holds it", [&] { return heldBy(ours, Hold::kFlock); },
        kRefused},
+      {"a gone writer's name, held by a live process with lockf", [&] { return heldBy(goneWriters, Hold::kLockf); },
+       kReplacedBeside},
+      {"a gone writer's name, a part held by a live process with a shared fcntl lock",
+       [&] { return heldBy(goneWriters, Hold::kSharedPart); }, kReplacedBeside},
+      {"a gone writer's name, held by a live process with a lock of its open file",
+       [&] { return heldBy(goneWriters, Hold::kOpenFileLock); }, kReplacedBeside},
+      {"a gone writer's name, a pipe",
+       [&] {
+         EXPECT_EQ(::mkfifo(ours(gone).c_str(), 0600), 0);
+         return Planted{ours(gone), nullptr};
+       },
+       kReplacedBeside},
       {"a leftover of a writer that is gone", [&] { return Planted{ours(DeadWriter(target)), nullptr}; },
        kReplacedRemoved},
       {"a leftover of this process's own name",
@@ -289,13 +344,9 @@ TEST(ReplacementFile, WhetherTheWriterIsGoneIsAsked) {
   struct Restore {
     ~Restore() { vo::os::SetProcessGoneForTesting(nullptr); }
   } restore;
-  TempFolder dir;
-  const std::string target = dir.At("t.txt");
-  WriteWhole(target, "old");
-
-  const long dead = DeadWriter(target);
-  ASSERT_NE(dead, 0);
-  const std::string leftover = ReplacementTemporaryName(target, dead);
+  const TargetWithLeftover beside;
+  const auto& [dir, target, leftover] = beside;
+  ASSERT_FALSE(leftover.empty());
   vo::os::SetProcessGoneForTesting(NoneGone);
   gGoneAnswers = 0;
   {
@@ -338,22 +389,108 @@ TEST(ReplacementFile, WhetherTheWriterIsGoneIsAsked) {
   EXPECT_EQ(NamesIn(dir.path), expected);
 }
 
-// A leftover of another user is not ours to remove, though its writer is gone.
+// Who owns a file, as the system would tell it with the owners below: a leftover belongs to
+// another user; a link and a folder to those named (kAsTheSystemSays: as the system says).
+constexpr u32 kAsTheSystemSays = ~u32{0};
+u32 gLinkOwner = kAsTheSystemSays, gFolderOwner = kAsTheSystemSays;
+
+u32 LeftoversOfAnotherUser(const char* path, u32 owner) {
+  return std::string_view(path).ends_with(vo::os::kReplacementMark) ? owner + 1 : owner;
+}
+
+u32 OwnersOfLinksAndFolders(const char* path, u32 owner) {
+  std::error_code unknown;
+  const auto kind = fs::symlink_status(path, unknown).type();
+  u32 told = kAsTheSystemSays;
+  if (kind == fs::file_type::symlink) told = gLinkOwner;
+  if (kind == fs::file_type::directory) told = gFolderOwner;
+  return told == kAsTheSystemSays ? owner : told;
+}
+
+struct OwnersTold {
+  explicit OwnersTold(vo::os::OwnerCall owner) { vo::os::SetOwnerForTesting(owner); }
+  ~OwnersTold() { vo::os::SetOwnerForTesting(nullptr); }
+  OwnersTold(const OwnersTold&) = delete;
+  OwnersTold& operator=(const OwnersTold&) = delete;
+};
+
+// A leftover of another user is not ours to remove, though its writer is gone: given to another
+// user for real (which takes root), or told to be through the hook.
 TEST(ReplacementFile, AnotherUsersLeftoverStays) {
-  if (!vo_test::RunningAsRoot()) GTEST_SKIP() << "needs a file of another user";
-  TempFolder dir;
-  const std::string target = dir.At("t.txt");
-  WriteWhole(target, "old");
-  const long dead = DeadWriter(target);
-  ASSERT_NE(dead, 0);
-  const std::string leftover = ReplacementTemporaryName(target, dead);
-  ASSERT_EQ(::chown(leftover.c_str(), ::geteuid() + 1, ::getegid()), 0);
-  ReplacementFile file;
-  ASSERT_TRUE(file.Begin(target));
-  ASSERT_TRUE(WriteText(file, "new"));
-  ASSERT_TRUE(file.Commit());
-  EXPECT_EQ(ReadWhole(target), "new");
-  EXPECT_EQ(ReadWhole(leftover), "half of it");
+  for (const bool givenAway : {true, false}) {
+    SCOPED_TRACE(givenAway ? "given away" : "told");
+    if (givenAway && !vo_test::RunningAsRoot()) continue;  // only root gives a file away
+    const TargetWithLeftover beside;
+    const auto& [dir, target, leftover] = beside;
+    ASSERT_FALSE(leftover.empty());
+    std::optional<OwnersTold> told;
+    if (givenAway) ASSERT_EQ(::chown(leftover.c_str(), ::geteuid() + 1, ::getegid()), 0);
+    else told.emplace(LeftoversOfAnotherUser);
+    ReplacementFile file;
+    ASSERT_TRUE(file.Begin(target));
+    ASSERT_TRUE(WriteText(file, "new"));
+    ASSERT_TRUE(file.Commit());
+    EXPECT_EQ(ReadWhole(target), "new");
+    EXPECT_EQ(ReadWhole(leftover), "half of it");
+  }
+}
+
+// A link is followed only where the system would follow it itself: in a sticky folder that
+// everyone may write (as /tmp), a link of another user than the folder's owner and ours is
+// refused, and the file it leads to stays as it was; at every link of a chain. The owners are
+// told through the hook.
+TEST(ReplacementFile, ALinkIsFollowedOnlyWhereTheSystemWouldFollowIt) {
+  TempFolder shared, mine, victim;
+  const std::string notes = victim.At("notes.txt"), planted = shared.At("plot.svg"), hop = mine.At("hop");
+  const u32 me = ::geteuid(), other = me + 1, third = me + 2;
+  OwnersTold told(OwnersOfLinksAndFolders);
+  struct Restore {
+    ~Restore() { gLinkOwner = gFolderOwner = kAsTheSystemSays; }
+  } restore;
+  enum Outcome { kRefused, kFollowed, kLinkReplaced };
+  const struct {
+    const char* what;
+    fs::perms folder;
+    u32 linkOwner, folderOwner;
+    bool throughHop;  // the target is a link of our own to the planted one
+    bool followLink;
+    Outcome outcome;
+  } cases[] = {
+      {"another user's link in a sticky folder everyone may write", fs::perms(01777), other, third, false, true,
+       kRefused},
+      {"reached through a link of our own", fs::perms(01777), other, third, true, true, kRefused},
+      {"our own link there", fs::perms(01777), me, third, false, true, kFollowed},
+      {"the folder owner's link there", fs::perms(01777), other, other, false, true, kFollowed},
+      {"a folder that is not sticky", fs::perms(0777), other, third, false, true, kFollowed},
+      {"a sticky folder only its owner may write", fs::perms(01755), other, third, false, true, kFollowed},
+      {"the link itself replaced, not followed", fs::perms(01777), other, third, false, false, kLinkReplaced},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteWhole(notes, "the victim's notes");
+    fs::remove(planted);
+    fs::create_symlink(notes, planted);
+    fs::remove(hop);
+    fs::create_symlink(planted, hop);
+    fs::permissions(shared.path, c.folder);
+    gLinkOwner = c.linkOwner;
+    gFolderOwner = c.folderOwner;
+    ReplacementFile file;
+    const bool begun = file.Begin(c.throughHop ? hop : planted, c.followLink);
+    gLinkOwner = gFolderOwner = kAsTheSystemSays;
+    ASSERT_EQ(begun, c.outcome != kRefused);
+    if (begun) {
+      ASSERT_TRUE(WriteText(file, "picture"));
+      ASSERT_TRUE(file.Commit());
+    } else {
+      EXPECT_EQ(vo::OsThreadLastError(), u32{OS_ERROR_CANT_RESOLVE_FILENAME});
+    }
+    EXPECT_EQ(ReadWhole(notes), c.outcome == kFollowed ? "picture" : "the victim's notes");
+    EXPECT_EQ(fs::is_symlink(planted), c.outcome != kLinkReplaced);
+    EXPECT_EQ(ReadWhole(planted), c.outcome == kRefused ? "the victim's notes" : "picture");
+    EXPECT_EQ(NamesIn(victim.path), std::vector<std::string>{"notes.txt"});
+    EXPECT_EQ(NamesIn(shared.path), std::vector<std::string>{"plot.svg"});
+  }
 }
 
 // The old file stays whole until the rename puts the new one in its place: where the rename
