@@ -3,13 +3,20 @@
 // group delay and size of the written data, and for a gradient series "acqu2s" with the block
 // count and "difflist" with the gradient list.
 //
+// The parameter files that go with the data are the set's own, from the folder it was read
+// from, edited where the written data differ from them: a folder that holds another
+// experiment's files would otherwise describe that experiment's data type, byte order, widths
+// and delays, and read back as other numbers. Into the set's own folder this edits its files
+// in place. A "difflist" in the folder for a set that has no gradients is taken away.
+//
 // Nothing is written until every file's content is built and checked. Each file is then
-// written beside its place (vo::os::ReplacementFile); only when all of them are
-// written is a file about to be replaced copied to its ".backup" name (once: an existing
-// backup is the first content and is kept), and the new files are renamed into place. A
-// failure before the renames leaves every file of the folder as it was. A folder that is
-// missing is made (in a folder that exists), and a failed export takes it back with what it
-// put there; a failure names the file and the system's reason.
+// written beside its place (vo::os::ReplacementFile); only when all of them are written is a
+// file about to be replaced copied to its ".backup" name (once: an existing backup is the first
+// content and is kept), and the files are put in place one after another. Either every file
+// goes in place or the folder is left as it was found: a failure puts back what the files put
+// before it replaced and takes away the backups it made. A folder that is missing is made (in
+// a folder that exists), and a failed export takes it back; a failure names the file and the
+// system's reason.
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -53,6 +60,7 @@ constexpr char16_t kBackupSuffix[] = u".backup";
 struct PlannedFile {
   std::u16string name;  // in the target folder
   std::string content;
+  bool drop = false;  // the folder's file of that name is taken away; nothing is written
 };
 
 // What the data file is written with, from the parameters of the set.
@@ -206,18 +214,16 @@ ErrorCode DataFileContent(const cVoData* set, const std::vector<const cVoData*>&
 
 // ---- The parameter files ----------------------------------------------------------------------
 
-// The text of a parameter file: the target folder's own, else the one of the folder the set
-// was read from. False when neither exists; 48 when one exists but cannot be read.
-ErrorCode ParameterFileText(const std::u16string& target, const std::u16string& source, const char16_t* name,
-                            bool* found, std::string* content) {
+// The text of one of the set's own parameter files, from the folder it was read from; false
+// in `found` when it is not there. One that is there but cannot be read is refused by name.
+ErrorCode OwnParameterText(const std::u16string& source, const char16_t* name, bool* found, std::string* content) {
   *found = false;
-  for (const std::u16string* folder : {&target, &source}) {
-    if (folder->empty() || !Exists(*folder + name)) continue;
-    if (ErrorCode status = bruker::ReadParameterText(*folder + name, content))
-      return status == VO_ERR_ILLEGAL_FILE ? status : VO_ERR_FILE_SYSTEM;
-    *found = true;
-    return 0;
-  }
+  const std::u16string path = source + name;
+  if (source.empty() || !Exists(path)) return 0;
+  if (ErrorCode status = bruker::ReadParameterText(path, content))
+    return Refuse(status == VO_ERR_ILLEGAL_FILE ? status : VO_ERR_FILE_SYSTEM,
+                  bruker::ReadFailure(vo::os::ToUtf8(path), status));
+  *found = true;
   return 0;
 }
 
@@ -229,27 +235,35 @@ std::string GroupDelayText(f64 delay) {
   return text == "-1" ? "-1.0" : text;
 }
 
-// "acqus" with the written data's group delay and size. Without it, or without one of the
-// two lines, the folder could not be read again: the export is refused.
-ErrorCode AcqusContent(const std::u16string& target, const std::u16string& source, const Layout& layout,
-                       std::string* content) {
+// The set's own "acqus" with the written data's group delay and size. Without it, or without
+// one of the two lines, no folder could be made to describe the data written: the export is
+// refused, naming the file and what it lacks.
+ErrorCode AcqusContent(const std::u16string& source, const Layout& layout, std::string* content) {
   bool found = false;
   std::string text;
-  if (ErrorCode e = ParameterFileText(target, source, u"acqus", &found, &text)) return e;
-  if (!found) return VO_ERR_MISSING_FILE;
+  if (ErrorCode e = OwnParameterText(source, u"acqus", &found, &text)) return e;
+  const std::string path = vo::os::ToUtf8(source + u"acqus");
+  if (!found)
+    return Refuse(VO_ERR_MISSING_FILE, (source.empty() ? std::string("the set names no folder it was read from")
+                                                        : bruker::ReadFailure(path, VO_ERR_MISSING_FILE)) +
+                                           ": the export writes the set's own acqus");
   BrukerParameterFile acqus(std::move(text));
-  if (!acqus.ReplaceLine("GRPDLY", "##$GRPDLY= " + GroupDelayText(layout.gdly))) return VO_ERR_MISSING_PARAMETERS;
-  if (!acqus.ReplaceLine("TD", "##$TD= " + std::to_string(2 * layout.bs))) return VO_ERR_MISSING_PARAMETERS;
+  std::string lacking;
+  if (!acqus.ReplaceLine("GRPDLY", "##$GRPDLY= " + GroupDelayText(layout.gdly))) lacking = "##$GRPDLY=";
+  if (!acqus.ReplaceLine("TD", "##$TD= " + std::to_string(2 * layout.bs)))
+    lacking += (lacking.empty() ? "" : " and ") + std::string("##$TD=");
+  if (!lacking.empty())
+    return Refuse(VO_ERR_MISSING_PARAMETERS, path + " lacks " + lacking + ", which must state the data written");
   *content = acqus.Content();
   return 0;
 }
 
-// "acqu2s" with the block count: the existing file with its TD line replaced, or a new file.
-ErrorCode Acqu2sContent(const std::u16string& target, const std::u16string& source, const Layout& layout,
-                        std::string* content) {
+// The set's own "acqu2s" with the block count, or a new file when the set has none (or one
+// without a TD line).
+ErrorCode Acqu2sContent(const std::u16string& source, const Layout& layout, std::string* content) {
   bool found = false;
   std::string text;
-  if (ErrorCode e = ParameterFileText(target, source, u"acqu2s", &found, &text)) return e;
+  if (ErrorCode e = OwnParameterText(source, u"acqu2s", &found, &text)) return e;
   const std::string line = "##$TD= " + std::to_string(layout.nblk);
   BrukerParameterFile acqu2s(std::move(text));
   if (found && acqu2s.ReplaceLine("TD", line)) {
@@ -337,33 +351,127 @@ ErrorCode RefuseStep(const std::u16string& path, const char* step, u32 osError) 
   return Refuse(VO_ERR_FILE_SYSTEM, detail);
 }
 
-// Writes every file beside its place, then backs up what will be replaced, then renames. Any
-// failure before the renames gives the new files up and changes nothing else. The names put
-// in place are added to `placed`.
-ErrorCode WriteFiles(const std::u16string& folder, const std::vector<PlannedFile>& files,
-                     std::vector<std::u16string>* placed) {
-  if (ErrorCode status = CheckReplaced(folder, files)) return status;
-  std::vector<vo::os::ReplacementFile> written(files.size());
-  for (u64 i = 0; i < files.size(); ++i) {
-    vo::OsSetThreadLastError(0);
-    if (!WriteBeside(folder + files[i].name, files[i].content, &written[i]))
-      return RefuseStep(folder + files[i].name, "cannot be written", vo::OsThreadLastError());
+// The planned files put into a folder as one change: every one of them, or none. Each is
+// written beside its place first; then what the files about to be replaced hold is kept, their
+// backups are made, and the files go in place in their order. A failure at any step puts back,
+// last first, what stood at the names of the files already put, and takes away the backups it
+// made (but keeps one whose file could not be put back: it holds that file's content).
+class FolderUpdate {
+ public:
+  FolderUpdate(const std::u16string& folder, const std::vector<PlannedFile>& files)
+      : folder_(folder), files_(files), slots_(files.size()) {}
+
+  ErrorCode Run() {
+    if (ErrorCode status = CheckReplaced(folder_, files_)) return status;
+    if (ErrorCode status = WriteAll()) return status;
+    if (ErrorCode status = KeepPrevious()) return status;
+    ErrorCode status = MakeBackups();
+    if (status == 0) status = PutAll();
+    if (status) Undo(status);
+    return status;
   }
-  for (const PlannedFile& file : files) {
-    const std::u16string target = folder + file.name;
-    const std::u16string backup = target + kBackupSuffix;
-    if (!Exists(target) || Exists(backup)) continue;
-    vo::OsSetThreadLastError(0);
-    if (!FileCopy(target.c_str(), backup.c_str(), true))
-      return RefuseStep(backup, "cannot be made", vo::OsThreadLastError());
+
+ private:
+  // What stood at a file's name before the export: nothing, or a regular file with this
+  // content.
+  struct Previous {
+    bool present = false;
+    std::string content;
+  };
+  struct Slot {
+    vo::os::ReplacementFile written;
+    Previous previous;
+    bool backupMade = false;
+  };
+
+  std::u16string Target(u64 i) const { return folder_ + files_[i].name; }
+
+  // The files are written, and backed up, from the last to the first: the data file, the large
+  // one, comes first, so that a full disk or an end of the process meets it before anything
+  // else was left behind.
+  ErrorCode WriteAll() {
+    for (u64 i = files_.size(); i-- > 0;) {
+      if (files_[i].drop) continue;
+      vo::OsSetThreadLastError(0);
+      if (!WriteBeside(Target(i), files_[i].content, &slots_[i].written))
+        return RefuseStep(Target(i), "cannot be written", vo::OsThreadLastError());
+    }
+    return 0;
   }
-  for (u64 i = 0; i < files.size(); ++i) {
-    vo::OsSetThreadLastError(0);
-    if (!written[i].Commit()) return RefuseStep(folder + files[i].name, "cannot be put in place", vo::OsThreadLastError());
-    placed->push_back(files[i].name);
+
+  // Every file but the last may have to be put back; nothing comes after the last, which is
+  // why the data file, the one too large to hold twice, goes last. What such a name holds is
+  // kept by its content (a parameter file, small); a link or anything else but a regular file
+  // could not be put back as it was, and refuses the export.
+  ErrorCode KeepPrevious() {
+    for (u64 i = 0; i + 1 < files_.size(); ++i) {
+      const std::string name = vo::os::ToUtf8(files_[i].name);
+      switch (KindOf(Target(i))) {
+        case vo::os::PathKind::kMissing: continue;
+        case vo::os::PathKind::kFile: break;
+        default:
+          return Refuse(VO_ERR_FILE_SYSTEM,
+                        name + " in the folder is no regular file, so it could not be put back if the export failed");
+      }
+      if (ErrorCode status = bruker::ReadParameterText(Target(i), &slots_[i].previous.content))
+        return Refuse(VO_ERR_FILE_SYSTEM, bruker::ReadFailure(name + " in the folder", status) +
+                                              ", so it could not be put back if the export failed");
+      slots_[i].previous.present = true;
+    }
+    return 0;
   }
-  return 0;
-}
+
+  ErrorCode MakeBackups() {
+    for (u64 i = files_.size(); i-- > 0;) {
+      const std::u16string target = Target(i), backup = target + kBackupSuffix;
+      if (!Exists(target) || Exists(backup)) continue;
+      vo::OsSetThreadLastError(0);
+      if (!FileCopy(target.c_str(), backup.c_str(), true))
+        return RefuseStep(backup, "cannot be made", vo::OsThreadLastError());
+      slots_[i].backupMade = true;
+    }
+    return 0;
+  }
+
+  ErrorCode PutAll() {
+    for (; put_ < files_.size(); ++put_) {
+      vo::OsSetThreadLastError(0);
+      if (files_[put_].drop ? !FileDelete(Target(put_).c_str()) : !slots_[put_].written.Commit())
+        return RefuseStep(Target(put_), files_[put_].drop ? "cannot be taken away" : "cannot be put in place",
+                          vo::OsThreadLastError());
+    }
+    return 0;
+  }
+
+  // What stood at the file's name before it was put there: its content, or nothing.
+  bool PutBack(u64 i) {
+    vo::OsSetThreadLastError(0);
+    const Previous& previous = slots_[i].previous;
+    if (!previous.present) return FileDelete(Target(i).c_str());
+    vo::os::ReplacementFile file;
+    return WriteBeside(Target(i), previous.content, &file) && file.Commit();
+  }
+
+  // The refusal's note tells what could not be put back, so that the user knows what changed.
+  void Undo(ErrorCode status) {
+    std::string note = TakeRefusal(status);
+    std::vector<bool> asFound(files_.size(), true);
+    for (u64 i = put_; i-- > 0;) {
+      if (PutBack(i)) continue;
+      asFound[i] = false;
+      note += "; " + vo::os::ToUtf8(Target(i)) + " could not be put back as it was: " +
+              SystemReasonText(vo::OsThreadLastError());
+    }
+    for (u64 i = 0; i < files_.size(); ++i)
+      if (slots_[i].backupMade && asFound[i]) FileDelete((Target(i) + kBackupSuffix).c_str());
+    NoteRefusal(status, note);
+  }
+
+  const std::u16string& folder_;
+  const std::vector<PlannedFile>& files_;
+  std::vector<Slot> slots_;
+  u64 put_ = 0;  // the files put in place, from the first
+};
 
 // The folder to write into: made here when it is missing and its parent is a folder, and then
 // `made` is set. Refused with the system's reason when it cannot be made.
@@ -382,38 +490,39 @@ ErrorCode MakeMissingFolder(const std::u16string& folder, bool* made) {
   return 0;
 }
 
-// Takes back what a failed export put into a folder it made itself, and then the folder: only
-// the files it put in place, never anything else, and the folder only when that leaves it
-// empty.
-void RemoveWhatWasMade(const std::u16string& folder, const std::vector<std::u16string>& placed) {
-  for (const std::u16string& name : placed) FileDelete((folder + name).c_str());
+// Takes back a folder a failed export made, when it is empty again; whatever is in it stays.
+void RemoveMadeFolder(const std::u16string& folder) {
   std::error_code ignored;
   std::filesystem::remove(std::filesystem::path(vo::os::ToSystemPath(folder.c_str())), ignored);
 }
 
-// Every file's content, checked, before anything is written.
+// Every file's content, checked, before anything is written, in the order they go in place:
+// the parameter files, then the data file.
 ErrorCode PlanFiles(const cVoData* set, const cVoAsciPars& pars, const Layout& layout, const std::u16string& folder,
                     std::vector<PlannedFile>* files) {
   // "ser" or "fid" as the set was read from; any other name is refused.
   bool serial = false;
-  if (!bruker::IsDataFileName(set->fileName, &serial)) return VO_ERR_ILLEGAL_FILE_NAME;
-  const std::u16string dataName = set->fileName;
+  if (!bruker::IsDataFileName(set->fileName, &serial))
+    return Refuse(VO_ERR_ILLEGAL_FILE_NAME,
+                  vo::os::ToUtf8(set->fileName ? set->fileName : u"") + ": the data file is named ser or fid");
   std::vector<const cVoData*> blocks;
   if (ErrorCode e = CollectBlocks(set, layout, &blocks)) return e;
   const std::u16string source = set->folder ? set->folder : u"";
 
-  PlannedFile data{dataName, {}}, acqus{u"acqus", {}}, acqu2s{u"acqu2s", {}}, difflist{u"difflist", {}};
+  PlannedFile data{set->fileName, {}}, acqus{u"acqus", {}}, acqu2s{u"acqu2s", {}}, difflist{u"difflist", {}};
   if (ErrorCode e = DataFileContent(set, blocks, layout, &data.content)) return e;
-  if (ErrorCode e = AcqusContent(folder, source, layout, &acqus.content)) return e;
+  if (ErrorCode e = AcqusContent(source, layout, &acqus.content)) return e;
   bool gradients = false;
   if (ErrorCode e = GradientLines(pars, layout.nblk, &gradients, &difflist.content)) return e;
   if (serial)
-    if (ErrorCode e = Acqu2sContent(folder, source, layout, &acqu2s.content)) return e;
+    if (ErrorCode e = Acqu2sContent(source, layout, &acqu2s.content)) return e;
 
-  files->push_back(std::move(data));
   files->push_back(std::move(acqus));
   if (serial) files->push_back(std::move(acqu2s));
-  if (gradients) files->push_back(std::move(difflist));
+  // Gradients the set does not have would be read back with its data.
+  difflist.drop = !gradients;
+  if (gradients || Exists(folder + difflist.name)) files->push_back(std::move(difflist));
+  files->push_back(std::move(data));
   return 0;
 }
 
@@ -430,9 +539,8 @@ ErrorCode ExportSet(cVoData* set, const wch* folder) {
   if (ErrorCode e = PlanFiles(set, owner->parameters, layout, target, &files)) return e;
   bool made = false;
   if (ErrorCode e = MakeMissingFolder(target, &made)) return e;
-  std::vector<std::u16string> placed;
-  const ErrorCode status = WriteFiles(target, files, &placed);
-  if (status && made) RemoveWhatWasMade(target, placed);
+  const ErrorCode status = FolderUpdate(target, files).Run();
+  if (status && made) RemoveMadeFolder(target);
   return status;
 }
 

@@ -31,8 +31,10 @@ f64 BrukerGroupDelay(u64 decim, u64 dspfvs);
 u32 BrukerImport(cVoData* root, const wch* path);
 
 // Writes the data set (spectra are turned back into FIDs on a copy first) into `folder`
-// (null asks the user): the raw data file, "acqus", and for a gradient series "acqu2s" and
-// "difflist". Everything is checked before anything is written; each file is written under a
-// temporary name and renamed into place, and a file it replaces is first copied to the same
-// name with ".backup" (once: an existing backup is kept).
+// (null asks the user): the raw data file, and the set's own "acqus" (and for a gradient series
+// "acqu2s" and "difflist") edited to describe the data written, whatever the folder held.
+// Everything is checked before anything is written; each file is written under a temporary
+// name and renamed into place, and a file it replaces is first copied to the same name with
+// ".backup" (once: an existing backup is kept). Either every file goes in place or the folder
+// is left as it was found.
 u32 BrukerExport(cVoData* node, const wch* folder);

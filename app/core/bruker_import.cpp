@@ -94,15 +94,6 @@ ErrorCode RefuseValue(ErrorCode status, const char* file, const char* key, const
   return Refuse(status, std::string(file) + ": ##$" + key + "=" + value + ": " + why);
 }
 
-// Why a parameter file or gradient list could not be read, by the reader's status.
-std::string ReadFailure(const char* file, ErrorCode status) {
-  switch (status) {
-    case VO_ERR_ILLEGAL_FILE: return std::string(file) + " is larger than 4 MiB, far beyond any such file";
-    case VO_ERR_FILE_NOT_ACCESSIBLE: return std::string(file) + " is there but cannot be read";
-    default: return std::string(file) + " is missing or cannot be opened";
-  }
-}
-
 ErrorCode NameDataFile(cVoFile* file, const wch* path) {
   if (path) {
     if (ErrorCode status = bruker::CheckPathText(path)) return status;
@@ -356,7 +347,7 @@ ErrorCode BlockCount(const std::u16string& folder, bool serial, ParameterWriter&
   }
   std::string content, td;
   if (ErrorCode status = bruker::ReadParameterText(folder + u"acqu2s", &content))
-    return Refuse(status, ReadFailure("acqu2s", status));
+    return Refuse(status, bruker::ReadFailure("acqu2s", status));
   if (!BrukerParameterFile(std::move(content)).Value("TD", &td))
     return Refuse(kMissingKey, "acqu2s: the key ##$TD= is missing");
   if (!ParseCount(td, &acq->nblk) || acq->nblk == 0)
@@ -381,7 +372,7 @@ ErrorCode GradientList(const std::u16string& folder, u64 nblk, ParameterWriter& 
       if (vo::os::KindOfPath(vo::os::ToSystemPath(path.c_str()), false) == vo::os::PathKind::kMissing) return 0;
       status = VO_ERR_FILE_NOT_ACCESSIBLE;
     }
-    return Refuse(status, ReadFailure("difflist", status));
+    return Refuse(status, bruker::ReadFailure("difflist", status));
   }
   const std::vector<std::string> lines = bruker::SplitTextLines(content);
   if (lines.size() < nblk)
@@ -528,7 +519,7 @@ ErrorCode ReadFolder(const cVoFile& file, bool serial, cVoData* set) {
   const std::u16string folder = set->folder ? set->folder : u"";
   std::string content;
   if (ErrorCode status = bruker::ReadParameterText(folder + u"acqus", &content))
-    return Refuse(status, ReadFailure("acqus", status));
+    return Refuse(status, bruker::ReadFailure("acqus", status));
   const BrukerParameterFile acqus(std::move(content));
   ParameterWriter out(&set->parameters);
   Acquisition acq;

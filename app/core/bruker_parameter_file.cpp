@@ -214,6 +214,14 @@ ErrorCode ReadParameterText(const std::u16string& path, std::string* content) {
   return status;
 }
 
+std::string ReadFailure(const std::string& file, ErrorCode status) {
+  switch (status) {
+    case VO_ERR_ILLEGAL_FILE: return file + " is larger than 4 MiB, far beyond any such file";
+    case VO_ERR_FILE_NOT_ACCESSIBLE: return file + " is there but cannot be read";
+    default: return file + " is missing or cannot be opened";
+  }
+}
+
 ErrorCode CheckPathText(const wch* path) {
   const std::u16string text = path ? path : u"";
   std::string why;

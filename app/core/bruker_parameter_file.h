@@ -72,6 +72,9 @@ std::string RoundTripText(f64 value);
 // be opened or read (a folder or a pipe is no such file), VO_ERR_ILLEGAL_FILE when it is
 // longer than kMaxParameterFileBytes.
 ErrorCode ReadParameterText(const std::u16string& path, std::string* content);
+// Why a parameter file or gradient list could not be read, by the reader's status, for the
+// note of a refusal: "<file> is missing or cannot be opened", and so on.
+std::string ReadFailure(const std::string& file, ErrorCode status);
 // A path given to the import or export that the file layer would not take as it stands: one
 // that is no valid text (an unpaired surrogate), or that holds '\' (which the file layer reads
 // as '/', so another folder would be used) or one of * ? | < > " (which it refuses in names).

@@ -1,6 +1,7 @@
-// BrukerExport: exported folders read back with BrukerImport, ".backup" copies made once, a
-// failure at any write leaving the folder as it was, refusals before anything is written, and
-// spectra written back as FIDs from a copy.
+// BrukerExport: exported folders read back with BrukerImport as the set, whatever the folder
+// held before, ".backup" copies made once, a failure at any write or rename leaving the folder
+// as it was, refusals before anything is written that name the file, and spectra written back
+// as FIDs from a copy.
 #include <charconv>
 #include <cstring>
 #include <functional>
@@ -277,12 +278,260 @@ TEST_F(BrukerTest, FilesBesideTheWrittenOnesStay) {
   EXPECT_EQ(FolderContent(target).size(), 12u) << "the four files, their backups and the four beside them";
 }
 
+// ---- Every kind of folder: it reads back as the set, or is left as it was -----------------------
+
+// Where the table exports to.
+enum class Into {
+  kNewFolder,
+  kOwnFolder,
+  kOwnFolderThroughALink,
+  kAnotherByteOrder,  // another experiment's folder: the other byte order, the same data type
+  kAnotherDataType,   // another experiment's folder: the other byte order and data type
+  kKeylessAcqus,      // as kAnotherDataType, with an acqus that lacks GRPDLY and TD
+};
+
+struct Where {
+  const char* what;
+  Into into;
+};
+
+class BrukerExportTable : public BrukerTest {
+ protected:
+  // The set exported: a width, offset, frequency and group delay of its own.
+  vizagen::Options SetFolder(const std::string& tag, i32 dtypa, i32 bytorda) const {
+    vizagen::Options o = Small("set" + tag);
+    o.dtypa = dtypa;
+    o.bytorda = bytorda;
+    o.swHz = 8223.68;
+    o.o1Hz = 2470.0;
+    o.bf1MHz = 600.13;
+    o.groupDelay = 10.0;
+    o.noiseSigma = 300.0;
+    return o;
+  }
+
+  // Another experiment's folder: the other byte order (and data type), and another width,
+  // offset, frequency, size, block count, group delay, pulse program and gradient list.
+  vizagen::Options AnotherExperiment(const std::string& tag, const vizagen::Options& set, bool otherType) const {
+    vizagen::Options o = Small("other" + tag);
+    o.dtypa = otherType ? 2 - set.dtypa : set.dtypa;
+    o.bytorda = 1 - set.bytorda;
+    o.swHz = 5000.0;
+    o.o1Hz = 1880.0;
+    o.bf1MHz = 400.13;
+    o.td = 1024;
+    o.blocks = 6;
+    o.groupDelay = 5.0;
+    o.pulseProgram = "stebpgp1s";
+    o.p30Us = 1500.0;
+    o.d20S = 0.1;
+    o.gMin = 1.0;
+    o.gMax = 30.0;
+    return o;
+  }
+
+  // The folder to export the set read from `set` into, made ready.
+  fs::path Destination(Into into, const vizagen::Options& set, const std::string& tag) {
+    switch (into) {
+      case Into::kNewFolder: return scratch / ("new" + tag);
+      case Into::kOwnFolder: return set.folder;
+      case Into::kOwnFolderThroughALink: {
+        const fs::path link = scratch / ("link" + tag);
+        fs::create_directory_symlink(set.folder, link);
+        return link;
+      }
+      case Into::kAnotherByteOrder:
+      case Into::kAnotherDataType:
+      case Into::kKeylessAcqus: {
+        vizagen::Options other = AnotherExperiment(tag, set, into != Into::kAnotherByteOrder);
+        if (into == Into::kKeylessAcqus) other.omitAcqusKeys = {"GRPDLY", "TD"};
+        vizagen::WriteVizaFolder(other);
+        return other.folder;
+      }
+    }
+    return {};
+  }
+
+  // The folder read again gives what the set held: its parameters, its gradients and its
+  // samples (integers scaled so that the largest magnitude is 1e7, each within rounding).
+  void ExpectReadsBackAsTheSet(const cVoData* set, const fs::path& dataFile) {
+    const u32 status = Import(dataFile);
+    ASSERT_EQ(status, 0u) << TakeRefusal(status);
+    const cVoData* back = root->LastChild();
+    for (const char* key : {"BS", "NBLK", "DTYPA", "BYTORDA", "NUC", "PULPROG", "BINI", "BEND", "BGRD", "BUNIT", "GRADLIST"})
+      EXPECT_EQ(Param(back, key), Param(set, key)) << key;
+    for (const char* key : {"SW", "F1", "SF", "SYF1", "GDLY", "LITDEL", "BIGDEL"})
+      EXPECT_EQ(Real(back, key), Real(set, key)) << key;
+    const bool integers = Real(set, "DTYPA") == 0.0;
+    const f64 scale = integers ? 1e7 / LargestMagnitude(set) : 1.0;
+    ASSERT_EQ(back->ChildCount(), set->ChildCount());
+    u64 away = 0;
+    for (const cVoData *a = set->FirstChild(), *b = back->FirstChild(); a; a = a->NextSibling(), b = b->NextSibling())
+      for (u64 r = 1; r <= 2; ++r)
+        for (u64 j = 0; j < a->points; ++j)
+          if (!(std::fabs(b->RowPointer(r)[j] - a->RowPointer(r)[j] * scale) <= (integers ? 0.5 : 0.0))) ++away;
+    EXPECT_EQ(away, 0u) << "samples that read back as other values, first (" << back->FirstChild()->RowPointer(1)[0]
+                        << ", " << back->FirstChild()->RowPointer(2)[0] << ")";
+  }
+};
+
+// Every file a folder held before an export is still there as it was, or its content is in
+// its backup.
+void ExpectEarlierFilesKept(const std::map<std::string, std::string>& before, const fs::path& folder) {
+  const auto after = FolderContent(folder);
+  for (const auto& [name, bytes] : before) {
+    const auto kept = [&](const std::string& at) { return after.count(at) && after.at(at) == bytes; };
+    EXPECT_TRUE(kept(name) || kept(name + ".backup")) << name;
+  }
+}
+
+TEST_F(BrukerExportTable, EveryFolderReadsBackAsTheSetExported) {
+  const Where destinations[] = {
+      {"a new folder", Into::kNewFolder},
+      {"the set's own folder", Into::kOwnFolder},
+      {"the set's own folder through a link", Into::kOwnFolderThroughALink},
+      {"another experiment's folder of the other byte order", Into::kAnotherByteOrder},
+      {"another experiment's folder of the other data type", Into::kAnotherDataType},
+      {"a folder whose acqus lacks GRPDLY and TD", Into::kKeylessAcqus},
+  };
+  const struct {
+    i32 dtypa, bytorda;
+  } formats[] = {{0, 0}, {0, 1}, {2, 0}, {2, 1}};
+  int n = 0;
+  for (const auto& d : destinations)
+    for (const auto& f : formats) {
+      SCOPED_TRACE(std::string(d.what) + ", DTYPA " + std::to_string(f.dtypa) + " BYTORDA " + std::to_string(f.bytorda));
+      const std::string tag = std::to_string(n++);
+      const vizagen::Options o = SetFolder(tag, f.dtypa, f.bytorda);
+      vizagen::WriteVizaFolder(o);
+      ASSERT_EQ(Import(DataFile(o)), 0u);
+      cVoData* set = root->LastChild();
+      const fs::path folder = Destination(d.into, o, tag);
+      const auto before = fs::exists(folder) ? FolderContent(folder) : std::map<std::string, std::string>{};
+      const u32 status = Export(set, folder);
+      ASSERT_EQ(status, 0u) << TakeRefusal(status);
+      ExpectReadsBackAsTheSet(set, folder / "ser");
+      ExpectEarlierFilesKept(before, folder);
+    }
+}
+
+// A set without gradients leaves no other experiment's gradient list beside its data: the
+// folder reads back without one, and the list is kept in its backup.
+TEST_F(BrukerExportTable, ASetWithoutGradientsTakesAnotherExperimentsDifflistAway) {
+  const vizagen::Options o = SetFolder("", 0, 0);
+  vizagen::WriteVizaFolder(o);
+  ASSERT_EQ(Import(DataFile(o)), 0u);
+  cVoData* set = Set(0);
+  for (const char* key : {"BINI", "BEND", "BGRD", "BUNIT", "GRADLIST"}) ASSERT_EQ(set->parameters.DeleteKey(key), 0u);
+  const fs::path folder = Destination(Into::kAnotherDataType, o, "");
+  const std::string difflist = Slurp(folder / "difflist");
+  ASSERT_EQ(Export(set, folder), 0u);
+  EXPECT_FALSE(fs::exists(folder / "difflist"));
+  EXPECT_EQ(Slurp(folder / "difflist.backup"), difflist);
+  ExpectReadsBackAsTheSet(set, folder / "ser");
+  EXPECT_EQ(Param(root->LastChild(), "BUNIT"), "<missing>");
+}
+
+// The n-th write fails, or the n-th rename that puts a file in place, for every n until the
+// export goes through: each failed export leaves the folder byte for byte as it found it (a
+// folder it made is gone), whichever file it failed at and whatever it had put in place
+// before. Into the set's own folder, exported to before, the previous content lives only in
+// the files (the backups hold the first): a failed export must not lose it.
+TEST_F(BrukerExportTable, AFailedExportLeavesTheFolderAsItFoundIt) {
+  const Where destinations[] = {
+      {"a new folder", Into::kNewFolder},
+      {"the set's own folder, exported to before", Into::kOwnFolder},
+      {"another experiment's folder", Into::kAnotherDataType},
+  };
+  int n = 0;
+  for (const auto& d : destinations)
+    for (const bool renames : {false, true}) {
+      SCOPED_TRACE(std::string(d.what) + (renames ? ", a rename fails" : ", a write fails"));
+      const std::string tag = std::to_string(n++);
+      const vizagen::Options o = SetFolder(tag, 2, 1);
+      vizagen::WriteVizaFolder(o);
+      ASSERT_EQ(Import(DataFile(o)), 0u);
+      cVoData* set = root->LastChild();
+      const fs::path folder = Destination(d.into, o, tag);
+      if (d.into == Into::kOwnFolder) {
+        ASSERT_EQ(Export(set, folder), 0u);
+        // The next export writes other data, and another group delay into acqus.
+        set->FirstChild()->RowPointer(1)[3] *= -3.0;
+        ASSERT_EQ(set->parameters.SetKey("GDLY", "0.184"), 0u);
+      }
+      u64 failures = 0;
+      for (u64 k = 1; k < 100; ++k) {
+        SCOPED_TRACE("failing at " + std::to_string(k));
+        const bool existed = fs::exists(folder);
+        const auto before = existed ? FolderContent(folder) : std::map<std::string, std::string>{};
+        u32 status = 0;
+        if (renames) {
+          RenameFailureHook hook(k);
+          status = Export(set, folder);
+        } else {
+          WriteFailureHook hook(k);
+          status = Export(set, folder);
+        }
+        if (status == 0) break;
+        ++failures;
+        EXPECT_EQ(status, VO_ERR_FILE_SYSTEM);
+        const std::string note = TakeRefusal(status);
+        EXPECT_NE(note.find(renames ? "cannot be put in place: Permission denied" : "No space left on device"),
+                  std::string::npos) << note;
+        EXPECT_EQ(note.find("could not be put back"), std::string::npos) << note;
+        EXPECT_EQ(fs::exists(folder), existed);
+        if (existed) {
+          EXPECT_EQ(FolderContent(folder), before);
+        }
+      }
+      if (renames) {
+        EXPECT_EQ(failures, 4u) << "a failure at each of the four files put in place";
+      } else {
+        EXPECT_GE(failures, 4u) << "four files were written";
+      }
+      ExpectReadsBackAsTheSet(set, folder / "ser");
+    }
+}
+
+// When a file cannot be put back either, the refusal says so, and its backup, made by this
+// export, stays: it holds what the folder held. The files that were put back are as they were.
+TEST_F(BrukerExportTable, AFileThatCannotBePutBackIsNamedAndKeepsItsBackup) {
+  const vizagen::Options o = SetFolder("", 0, 0);
+  vizagen::WriteVizaFolder(o);
+  ASSERT_EQ(Import(DataFile(o)), 0u);
+  const fs::path folder = Destination(Into::kAnotherDataType, o, "");
+  const auto before = FolderContent(folder);
+  u32 status = 0;
+  {
+    RenameFailureHook hook(2, 3);  // acqu2s is not put in place, and acqus not put back
+    status = Export(Set(0), folder);
+  }
+  ASSERT_EQ(status, VO_ERR_FILE_SYSTEM);
+  const std::string note = TakeRefusal(status);
+  EXPECT_NE(note.find((folder / "acqu2s").string() + " cannot be put in place: Permission denied"), std::string::npos)
+      << note;
+  EXPECT_NE(note.find((folder / "acqus").string() + " could not be put back as it was: Permission denied"),
+            std::string::npos)
+      << note;
+  auto after = FolderContent(folder);
+  EXPECT_EQ(after.at("acqus.backup"), before.at("acqus"));
+  EXPECT_NE(after.at("acqus"), before.at("acqus"));
+  after.erase("acqus.backup");
+  after.erase("acqus");
+  auto others = before;
+  others.erase("acqus");
+  EXPECT_EQ(after, others) << "every other file as it was, no other backup";
+}
+
 // ---- Refusals: nothing is written ------------------------------------------------------------------
 
 struct Refusal {
   const char* what;
   std::function<void(cVoData* set, const fs::path& source)> change;
   ErrorCode status;
+  // What the refusal's note says of the file, where it concerns one; "<in>" stands for the
+  // folder the set was read from.
+  const char* note = nullptr;
 };
 
 TEST_F(BrukerTest, RefusedExportsWriteNothing) {
@@ -305,12 +554,18 @@ TEST_F(BrukerTest, RefusedExportsWriteNothing) {
       {"gradient list of the wrong length",
        [](cVoData* s, const fs::path&) { s->parameters.SetKey("GRADLIST", "1 2 3"); }, VO_ERR_ILLEGAL_PARAMETERS},
       {"another data file name", [](cVoData* s, const fs::path&) { StringReplace(&s->fileName, u"data"); },
-       VO_ERR_ILLEGAL_FILE_NAME},
+       VO_ERR_ILLEGAL_FILE_NAME, "data: the data file is named ser or fid"},
       {"no acqus to start from", [](cVoData*, const fs::path& source) { fs::remove(source / "acqus"); },
-       VO_ERR_MISSING_FILE},
+       VO_ERR_MISSING_FILE, "<in>/acqus is missing"},
       {"acqus without GRPDLY",
        [](cVoData*, const fs::path& source) { Edit(source / "acqus", "##$GRPDLY=", "##$GRPDLX="); },
-       VO_ERR_MISSING_PARAMETERS},
+       VO_ERR_MISSING_PARAMETERS, "<in>/acqus lacks ##$GRPDLY=,"},
+      {"acqus without GRPDLY and TD",
+       [](cVoData*, const fs::path& source) {
+         Edit(source / "acqus", "##$GRPDLY=", "##$GRPDLX=");
+         Edit(source / "acqus", "##$TD=", "##$TX=");
+       },
+       VO_ERR_MISSING_PARAMETERS, "<in>/acqus lacks ##$GRPDLY= and ##$TD="},
   };
   EXPECT_EQ(BrukerExport(nullptr, u"/tmp"), VO_ERR_MISSING_INPUT);
   int n = 0;
@@ -324,6 +579,12 @@ TEST_F(BrukerTest, RefusedExportsWriteNothing) {
     const fs::path out = scratch / ("out" + std::to_string(n++));
     fs::create_directories(out);
     EXPECT_EQ(Export(set, out), c.status);
+    if (c.note) {
+      std::string expected = c.note;
+      if (expected.starts_with("<in>")) expected.replace(0, 4, o.folder.string());
+      const std::string note = TakeRefusal(c.status);
+      EXPECT_NE(note.find(expected), std::string::npos) << note;
+    }
     EXPECT_TRUE(fs::is_empty(out));
   }
 }

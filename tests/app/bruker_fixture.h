@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,6 +21,7 @@
 #include "framework/data/data_kinds.h"
 #include "runtime/number_text.h"
 #include "runtime/os/file_calls.h"
+#include "runtime/os/replacement_file.h"
 #include "runtime/os/scripted_ui.h"
 #include "runtime/os/utf.h"
 #include "runtime/strings.h"
@@ -81,6 +85,33 @@ inline std::vector<std::string> KeyOrder(const cVoData* set) {
 struct WriteFailureHook {
   explicit WriteFailureHook(u64 n) { vo::os::FailNthWriteForTesting(n); }
   ~WriteFailureHook() { vo::os::FailNthWriteForTesting(0); }
+};
+
+// Makes the renames that put replacement files in place fail, from the `first` (counted
+// from 1) to the `last`, with "Permission denied", as a sticky shared folder answers for
+// another user's file; the system's rename again when a test ends, whatever happens.
+class RenameFailureHook {
+ public:
+  explicit RenameFailureHook(u64 first, u64 last = 0) {
+    count_ = 0;
+    first_ = first;
+    last_ = last ? last : first;
+    vo::os::SetRenameForTesting(&Rename);
+  }
+  ~RenameFailureHook() { vo::os::SetRenameForTesting(nullptr); }
+  RenameFailureHook(const RenameFailureHook&) = delete;
+  RenameFailureHook& operator=(const RenameFailureHook&) = delete;
+
+ private:
+  static int Rename(const char* from, const char* to) {
+    const u64 n = ++count_;
+    if (n >= first_ && n <= last_) {
+      errno = EACCES;
+      return -1;
+    }
+    return std::rename(from, to);
+  }
+  static inline std::atomic<u64> count_{0}, first_{0}, last_{0};
 };
 
 class BrukerTest : public ::testing::Test {
