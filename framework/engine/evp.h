@@ -29,6 +29,7 @@ enum : u32 {
   EVP_MAGNITUDE = 0x200,        // QUANTIFY: work on the magnitude
   EVP_POWER = 0x400,            // QUANTIFY: work on the power
   EVP_WHOLE_ROW = 0x800,        // quantification: second value over the whole real row
+  EVP_NOTICE = 0x40000000u,     // set by a step whose report holds what the user must be told after the run
   EVP_CHANGED = 0x80000000u,    // set by a main step that changed the data
 };
 
