@@ -147,7 +147,7 @@ u32 RunVizaTransform(const ProcessingSetup* setup) {
   return RunProcessingScript(script, STATE_VIZA_DONE);
 }
 
-void RunQArray(u64 set) {
+void RunQArray(u64 set, ProjectionScale scale) {
   if (!HasData()) return;
   const ViewPrefs& prefs = App().prefs;
   cAppView& view = *App().view;
@@ -173,7 +173,7 @@ void RunQArray(u64 set) {
     RunScript(script);
     context->flags &= ~(CTX_NO_SNAPSHOT | CTX_QUIET);
   }
-  for (u64 i = first; i < end; ++i) view.ResetProjection(i);
+  for (u64 i = first; i < end; ++i) view.ResetProjection(i, scale);
 }
 
 // ---- Undo, restart, close, quit --------------------------------------------------------------

@@ -6,6 +6,7 @@
 // it, so undo brings the earlier state word back too.
 #pragma once
 
+#include "app/core/app_view.h"
 #include "app/core/processing_setup.h"
 #include "framework/context/app_context.h"
 
@@ -33,8 +34,9 @@ void RunProcessing(bool doFid, bool doViza);
 u32 RunFidProcessing(const ProcessingSetup* setup);
 // The VIZA transform of every set from the FID-processed data.
 u32 RunVizaTransform(const ProcessingSetup* setup);
-// The quiet quantification of every block of one set (all ones: every set).
-void RunQArray(u64 set);
+// The quiet quantification of every block of one set (all ones: every set); its projection
+// shows the new amounts at the scale given.
+void RunQArray(u64 set, ProjectionScale scale = ProjectionScale::kKept);
 
 // One run undone; every run undone (back to the loaded data).
 void UndoLastRun();
