@@ -28,7 +28,7 @@ inline constexpr ErrorCode DRIVER_FID_FIRST = VO_ERR_IMPOSSIBLE_TASK;
 void OpenVizaData(u32 type, u32 sets);
 
 // The Processing menu's runs: FID processing, the VIZA transform or both, with the wait
-// cursor, and the plots refreshed afterwards.
+// cursor, and the plots refreshed afterwards; then what the steps told the user, if anything.
 void RunProcessing(bool doFid, bool doViza);
 // FID processing of every set from the loaded data; 0 when there was nothing to do.
 u32 RunFidProcessing(const ProcessingSetup* setup);
@@ -49,7 +49,9 @@ void OnQuitRequested();
 void QuitApplication();
 
 // After each task of a script run: keeps the parameters that the group-delay and zero-filling
-// steps leave behind consistent.
+// steps leave behind consistent, and keeps what a step flags for the user (EVP_NOTICE) to be
+// shown once the processing run has succeeded: one warning for all the runs of a menu command,
+// each notice under the step's name. A failed run's notices are dropped.
 void OnParamHook(AppContext* context);
 
 // The processing-state word of a set, and setting it for a set.
