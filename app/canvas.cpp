@@ -285,11 +285,7 @@ void cCanvas::AttachPopupMenu(const Fl_Menu_Item* table, Fl_Callback* callback) 
 
 void cCanvas::ResetView(bool deletePlot, bool keepRanges) {
   if (keepRanges && plot_) UpdateUserRanges();
-  if (deletePlot) {
-    DeletePlot();
-    SetReadout(statusWidget, nullptr);
-    deltaDivisor_ = 1.0;
-  }
+  if (deletePlot) DropPlot();
   if (!keepRanges) {
     for (PlotCursor& cursor : cursors_) {
       cursor.position = INT64_MIN;
@@ -299,6 +295,19 @@ void cCanvas::ResetView(bool deletePlot, bool keepRanges) {
   }
   ForgetPicture();
   redraw();
+}
+
+void cCanvas::ResetToFullView() {
+  DropPlot();
+  rangesValid_ = false;
+  ForgetPicture();
+  redraw();
+}
+
+void cCanvas::DropPlot() {
+  DeletePlot();
+  SetReadout(statusWidget, nullptr);
+  deltaDivisor_ = 1.0;
 }
 
 // The user values at the edges, in the order the draw asks for them: the plot's x axis, then

@@ -84,6 +84,9 @@ class cCanvas : public Fl_Double_Window {
   // Drops the plot (rebuilt at the next draw) and, unless the ranges are kept, the zoom and
   // the cursor places.
   void ResetView(bool deletePlot, bool keepRanges);
+  // Drops the plot (rebuilt at the next draw) and the zoom, the cursors staying at their values:
+  // new values over the same axis, shown whole.
+  void ResetToFullView();
   void ZoomToDeviceRect(i64 x, i64 y, i64 w, i64 h);
   void ShowPosition(i64 x, i64 y);
   void UpdateXCursorText();
@@ -114,6 +117,8 @@ class cCanvas : public Fl_Double_Window {
   void RestoreFullView();
   void ForgetPicture() { pictureValid_ = false; }
   void DeletePlot();
+  // The plot goes with what was drawn from it: the position read-out and the difference scale.
+  void DropPlot();
   void SetReadout(Fl_Widget* readout, const char* text);
   void UpdateCursorText(Fl_Widget* readout, bool horizontal, u32 first, u32 second);
 

@@ -28,8 +28,13 @@ bool cDesktopView::MapCursorRange(u64 set, i64* from, i64* to) {
   return true;
 }
 
-void cDesktopView::ResetProjection(u64 set) {
-  if (cCanvas* projection = ProjectionCanvas(set)) projection->ResetView(true, true);
+void cDesktopView::ResetProjection(u64 set, ProjectionScale scale) {
+  cCanvas* projection = ProjectionCanvas(set);
+  if (!projection) return;
+  if (scale == ProjectionScale::kKept)
+    projection->ResetView(true, true);
+  else
+    projection->ResetToFullView();
 }
 
 bool cDesktopView::CanvasPlot(u64 id, u64* plot) {

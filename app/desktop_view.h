@@ -27,7 +27,7 @@ class cDesktopView : public cAppView {
   void ShowWaitCursor(bool wait) override;
   std::string NucleusLabel(u64 set) override;
   bool MapCursorRange(u64 set, i64* from, i64* to) override;
-  void ResetProjection(u64 set) override;
+  void ResetProjection(u64 set, ProjectionScale scale) override;
   bool CanvasPlot(u64 id, u64* plot) override;
   bool CanvasFlags(u64 id, u32* flags) override;
 };

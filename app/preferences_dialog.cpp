@@ -185,7 +185,8 @@ void OnPreferencesApply(Fl_Widget*, void* data) {
   static_cast<Fl_Window*>(prefs->preferencesDialog)->hide();
   const ViewPrefsEffects effects = TakeViewPrefs(prefs, PrefsFromDialog(*prefs));
   if (effects.referenceFrequency) ApplyReferenceFrequency();
-  if (effects.quantify) RunQArray(VO_ALL);
+  // Another mode or region gives amounts of another size: the projections show them whole.
+  if (effects.quantify) RunQArray(VO_ALL, ProjectionScale::kFull);
   if (effects.refresh) RefreshAll();
 }
 

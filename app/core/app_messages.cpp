@@ -1,6 +1,7 @@
 #include "app/core/app_messages.h"
 
 #include "app/core/app_descriptor.h"
+#include "runtime/message_boxes.h"
 #include "runtime/os/ui_hooks.h"
 
 namespace os = vo::os;
@@ -12,6 +13,8 @@ bool AppAsk(const std::string& question) {
 }
 
 void AppMessageBeep() { os::MessageBeep(os::MB_ICONASTERISK); }
+
+void AppWarning(const std::string& text) { OsMessageA(MSG_WARNING, text.c_str(), kProductName); }
 
 namespace {
 

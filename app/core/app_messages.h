@@ -16,6 +16,10 @@ bool AppAsk(const std::string& question);
 // The beep of an information message.
 void AppMessageBeep();
 
+// A warning the user must read but need not answer, with its beep: what a step tells after a
+// run that succeeded.
+void AppWarning(const std::string& text);
+
 // What a status's own text cannot say about a refusal: the file and the key or line it
 // concerns ("acqus: ##$SW_h= 1e-300 ..."). The Bruker import and export leave such a note when
 // they refuse a folder; the error report shows it under the status's text, once.

@@ -7,6 +7,12 @@
 
 #include "runtime/vo_types.h"
 
+// How a projection shows the amounts of a new quantification: at the scale it was left at (the
+// region moved: the amounts compare with those before), or in full view (amounts of another
+// kind, the maxima instead of the integrals: the old scale would show them as a line on the
+// axis, or off the pane).
+enum class ProjectionScale { kKept, kFull };
+
 class cAppView {
  public:
   virtual ~cAppView() = default;
@@ -35,8 +41,8 @@ class cAppView {
     (void)set, (void)from, (void)to;
     return false;
   }
-  // The set's projection is rebuilt from new quantification results, keeping its zoom.
-  virtual void ResetProjection(u64 set) { (void)set; }
+  // The set's projection is rebuilt from new quantification results, its block cursor kept.
+  virtual void ResetProjection(u64 set, ProjectionScale scale) { (void)set, (void)scale; }
 
   // EV_GET_PLOT and EV_GET_CANVAS_FLAGS: the plot and the flags of the canvas an id names;
   // false when there is no such canvas.

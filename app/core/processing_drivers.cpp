@@ -1,8 +1,13 @@
 #include "app/core/processing_drivers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <exception>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "app/core/app_descriptor.h"
 #include "app/core/app_messages.h"
@@ -13,6 +18,7 @@
 #include "framework/data/dataset_queries.h"
 #include "framework/engine/evp.h"
 #include "framework/engine/step_fields.h"
+#include "framework/engine/task_scripts.h"
 #include "framework/data/vo_data.h"
 
 namespace {
@@ -40,13 +46,95 @@ std::pair<u64, u64> SetsInScope(u64 set) {
 // the engine has put the data back as they were.
 ErrorCode RunScript(const std::string& script) { return Issue(LC_RUN_SCRIPT, script.c_str()); }
 
-// A processing run that succeeds is followed by new projections and the state it reached.
+// ---- What the steps tell the user ----------------------------------------------------------
+
+// A step that did what it was asked but not what the user may expect (a transform without a
+// signal column, a baseline kept) says so in its task report and flags it. The words are
+// collected while a processing run goes on and shown once it has succeeded; a failed run's
+// words go with the data the engine put back.
+struct StepNotices {
+  std::vector<std::string> ofRun;    // of the script run in progress
+  std::vector<std::string> toShow;   // of the runs that succeeded, not yet shown
+  u32 openScopes = 0;
+};
+
+StepNotices& Notices() {
+  static StepNotices notices;
+  return notices;
+}
+
+// The notices of every run made while a scope is open are shown together in one box when the
+// outermost scope ends: Run all tells what FID processing and the transform said at once,
+// after the plots show the result.
+class NoticeScope {
+ public:
+  NoticeScope() { ++Notices().openScopes; }
+  ~NoticeScope() {
+    StepNotices& notices = Notices();
+    if (--notices.openScopes != 0) return;
+    std::vector<std::string> told = std::exchange(notices.toShow, {});
+    // Left by an exception (memory), no box is shown: the run's words are dropped.
+    if (told.empty() || std::uncaught_exceptions() > 0) return;
+    std::string text;
+    for (const std::string& notice : told) text += (text.empty() ? "" : "\n\n") + notice;
+    AppWarning(text);
+  }
+  NoticeScope(const NoticeScope&) = delete;
+  NoticeScope& operator=(const NoticeScope&) = delete;
+};
+
+// The step as the user knows it: the name its Setup item or menu entry gives it.
+std::string StepTitle(u64 id) {
+  switch (id) {
+    case EVP_BASELINE: return "Baseline correction";
+    case EVP_VIZA: return "VIZA transform";
+    default: {
+      const char* name = vo::EvpTaskName(id);
+      return std::string("#") + (name ? name : std::to_string(id));
+    }
+  }
+}
+
+// The lines of a report after its header line, each without the blanks it begins with.
+std::string ReportLines(const char* report) {
+  const char* header = report ? std::strchr(report, '\n') : nullptr;
+  if (!header) return {};
+  std::string lines;
+  std::string_view rest(header + 1);
+  while (!rest.empty()) {
+    const size_t end = std::min(rest.find('\n'), rest.size());
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
+    if (line.empty()) continue;
+    if (!lines.empty()) lines += '\n';
+    lines += line;
+  }
+  return lines;
+}
+
+// Heard with every task report: keeps the words of a step that flags a notice.
+void CollectNotice(const Evp& record) {
+  if (!(record.flags & EVP_NOTICE)) return;
+  const std::string lines = ReportLines(record.report);
+  if (lines.empty()) return;
+  std::string heading = StepTitle(record.id);
+  if (record.zone != VO_ALL && CountDataSets() > 1) heading += " of data set " + std::to_string(record.zone + 1);
+  Notices().ofRun.push_back(heading + ":\n" + lines);
+}
+
+// A processing run that succeeds is followed by new projections, the state it reached and what
+// its steps tell the user.
 ErrorCode RunProcessingScript(const std::string& script, u32 stateAfter) {
   if (script.empty()) return 0;
+  StepNotices& notices = Notices();
+  notices.ofRun.clear();
   const ErrorCode status = RunScript(script);
+  std::vector<std::string> told = std::exchange(notices.ofRun, {});
   if (status != 0) return status;
   RunQArray(VO_ALL);
   for (u64 i = 0, n = CountDataSets(); i < n; ++i) SetProcessingState(i, stateAfter);
+  notices.toShow.insert(notices.toShow.end(), told.begin(), told.end());
   return 0;
 }
 
@@ -109,6 +197,7 @@ void RunProcessing(bool doFid, bool doViza) {
     return;
   }
   cAppView& view = *App().view;
+  NoticeScope notices;
   view.ShowWaitCursor(true);
   const ErrorCode status = doFid ? RunFidProcessing(&App().setup) : 0;
   if (status == 0 && doViza) RunVizaTransform(&App().setup);
@@ -118,6 +207,7 @@ void RunProcessing(bool doFid, bool doViza) {
 
 u32 RunFidProcessing(const ProcessingSetup* setup) {
   if (!setup) return DRIVER_NO_SETUP;
+  NoticeScope notices;
   if (!HasData()) return DRIVER_NO_DATA;
   // FID processing always starts from the loaded data. The loaded data are the bottom of the
   // snapshot chain and never dropped, but should undo ever have nothing left, stop there.
@@ -132,6 +222,7 @@ u32 RunFidProcessing(const ProcessingSetup* setup) {
 u32 RunVizaTransform(const ProcessingSetup* setup) {
   if (!setup) return DRIVER_NO_SETUP;
   if (!setup->DoViza.value) return 0;
+  NoticeScope notices;
   u32 state = ProcessingState(0);
   if (state == STATE_LOADED) {
     AppAlert(kFidBeforeViza);
@@ -147,7 +238,7 @@ u32 RunVizaTransform(const ProcessingSetup* setup) {
   return RunProcessingScript(script, STATE_VIZA_DONE);
 }
 
-void RunQArray(u64 set) {
+void RunQArray(u64 set, ProjectionScale scale) {
   if (!HasData()) return;
   const ViewPrefs& prefs = App().prefs;
   cAppView& view = *App().view;
@@ -173,7 +264,7 @@ void RunQArray(u64 set) {
     RunScript(script);
     context->flags &= ~(CTX_NO_SNAPSHOT | CTX_QUIET);
   }
-  for (u64 i = first; i < end; ++i) view.ResetProjection(i);
+  for (u64 i = first; i < end; ++i) view.ResetProjection(i, scale);
 }
 
 // ---- Undo, restart, close, quit --------------------------------------------------------------
@@ -204,8 +295,10 @@ void QuitApplication() {
 // ---- Parameters after a task -----------------------------------------------------------------
 
 void OnParamHook(AppContext* context) {
-  if (!context || context->status != 0) return;
+  if (!context) return;
   const auto* record = reinterpret_cast<const Evp*>(context->argument);
+  if (record) CollectNotice(*record);
+  if (context->status != 0) return;
   if (!record || (record->id != EVP_GROUPDELAY && record->id != EVP_ZEROFILL)) return;
   const auto [first, end] = SetsInScope(record->zone);
   for (u64 i = first; i < end; ++i) {

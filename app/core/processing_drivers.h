@@ -6,6 +6,7 @@
 // it, so undo brings the earlier state word back too.
 #pragma once
 
+#include "app/core/app_view.h"
 #include "app/core/processing_setup.h"
 #include "framework/context/app_context.h"
 
@@ -27,14 +28,15 @@ inline constexpr ErrorCode DRIVER_FID_FIRST = VO_ERR_IMPOSSIBLE_TASK;
 void OpenVizaData(u32 type, u32 sets);
 
 // The Processing menu's runs: FID processing, the VIZA transform or both, with the wait
-// cursor, and the plots refreshed afterwards.
+// cursor, and the plots refreshed afterwards; then what the steps told the user, if anything.
 void RunProcessing(bool doFid, bool doViza);
 // FID processing of every set from the loaded data; 0 when there was nothing to do.
 u32 RunFidProcessing(const ProcessingSetup* setup);
 // The VIZA transform of every set from the FID-processed data.
 u32 RunVizaTransform(const ProcessingSetup* setup);
-// The quiet quantification of every block of one set (all ones: every set).
-void RunQArray(u64 set);
+// The quiet quantification of every block of one set (all ones: every set); its projection
+// shows the new amounts at the scale given.
+void RunQArray(u64 set, ProjectionScale scale = ProjectionScale::kKept);
 
 // One run undone; every run undone (back to the loaded data).
 void UndoLastRun();
@@ -47,7 +49,9 @@ void OnQuitRequested();
 void QuitApplication();
 
 // After each task of a script run: keeps the parameters that the group-delay and zero-filling
-// steps leave behind consistent.
+// steps leave behind consistent, and keeps what a step flags for the user (EVP_NOTICE) to be
+// shown once the processing run has succeeded: one warning for all the runs of a menu command,
+// each notice under the step's name. A failed run's notices are dropped.
 void OnParamHook(AppContext* context);
 
 // The processing-state word of a set, and setting it for a set.

@@ -365,6 +365,14 @@ ErrorCode DiffusionAxisParameters(const Settings& s, cVoAsciPars* pars) {
   return WriteBlockAxis(BlockAxis{s.gridType, s.dMin, s.dMax, s.trialCount, kDiffusionUnit, {}}, pars);
 }
 
+// Rows of zeros are the transform of a spectrum without signal columns, but to the user they
+// look like a failure without a reason: the report says why, and the desktop shows it.
+void TellNoSignalColumn(Evp* task) {
+  SprintfAppendA(&task->report,
+                 " No column of the first spectrum stands out of the noise: the transform holds no component\n");
+  SetEvpFlags(task, EVP_NOTICE);
+}
+
 }  // namespace
 
 ErrorCode vo::VizaStep(cVoData* set, Evp* task) {
@@ -481,5 +489,6 @@ ErrorCode vo::VizaStep(cVoData* set, Evp* task) {
   DeleteAndNull(&firstRow->older);
   firstRow->older = reference.release();
   SetEvpFlags(task, EVP_CHANGED);
+  if (m == 0) TellNoSignalColumn(task);
   return 0;
 }

@@ -214,7 +214,9 @@ char* vo::NewEvpReport(const Evp* record, ErrorCode status) {
 
 ErrorCode vo::RunEvp(cVoData* root, Evp* record, AppContext* context) {
   if (!record) return 0;
-  ClearEvpFlags(record, EVP_CHANGED);
+  // A notice is the step's own word of this run: never one left from an earlier run of a reused
+  // record, nor one a task line's flags field claims.
+  ClearEvpFlags(record, EVP_CHANGED | EVP_NOTICE);
   if (record->mode == 0) return 0;
   // A step that remembers a node between the blocks of one task (GROUPDELAY) must not take
   // a node remembered by an earlier run of a reused record.

@@ -1,7 +1,8 @@
 // The Preferences dialog (its layout, the one value a user can change, Apply and Cancel) and
 // the data-information windows.
 // The test framework comes before the toolkit, whose X11 headers define None.
-#include "window_fixture.h"
+#include "canvas_fixture.h"
+#include "typing_fixture.h"
 
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
@@ -153,6 +154,70 @@ TEST_F(Preferences, ApplyQuantifiesAgainAndCancelPutsTheValuesBack) {
   mode->value(0);
   OnPreferencesApply(nullptr, &p);
   EXPECT_EQ(ProjectionOf(0), integral);
+  EXPECT_TRUE(Alerts().empty());
+}
+
+// The pixels of a canvas on the screen.
+std::vector<unsigned char> PixelsOf(cCanvas* canvas) {
+  const Pixels shot = Screenshot(Widgets().mainWindow);
+  std::vector<unsigned char> rgb;
+  for (int y = canvas->y(); y < canvas->y() + canvas->h(); ++y)
+    rgb.insert(rgb.end(), shot.At(canvas->x(), y), shot.At(canvas->x() + canvas->w(), y));
+  return rgb;
+}
+
+// The leftmost column in which a turned projection draws, the rows of its block cursor's bar
+// left out: its curves run from the axis near the right edge to the left. A curve drawn off the
+// pane reaches its left edge.
+i64 LeftmostDrawn(cCanvas* projection) {
+  const Pixels shot = Screenshot(Widgets().mainWindow);
+  const i64 bar = projection->FindCursor(5)->position;
+  i64 leftmost = projection->w();
+  for (int y = 0; y < projection->h(); ++y) {
+    if (std::llabs(y - bar) <= 3) continue;
+    for (int x = 0; x < leftmost; ++x)
+      if (shot.Marked(projection->x() + x, projection->y() + y, projection->x() + x + 1, projection->y() + y + 1))
+        leftmost = x;
+  }
+  return leftmost;
+}
+
+// The projection after the mode is changed in the Preferences dialog, as a person does it: the
+// View menu by its keys, a click on the mode's choice and the new mode picked with the arrow
+// key, then Return for Apply. At once, without any other action, the pane shows the new amounts
+// in the full view a click on the pane gives, Integral to Max and back.
+TEST_F(Preferences, TheProjectionShowsTheNewAmountsAtOnceAfterEachModeChange) {
+  PlanSeries("one");
+  OpenVizaData(kBrukerDataType, 1);
+  RunProcessing(true, true);
+  ASSERT_EQ(ProcessingState(0), u32{STATE_VIZA_DONE});
+  Widgets().mainWindow->show();
+  Settle();
+  cCanvas* projection = ProjectionCanvas(0);
+  ASSERT_NE(projection, nullptr);
+  auto* mode = W<Fl_Choice>(App().prefs.projectionMode.widget);
+
+  for (const int wanted : {PROJECTION_MAX, PROJECTION_INTEGRAL}) {
+    SCOPED_TRACE(wanted == PROJECTION_MAX ? "to Max" : "back to Integral");
+    Type({{'v', FL_ALT, "v"}, {FL_Down}, {FL_Enter}});
+    ASSERT_TRUE(Dialog()->shown()) << "View > Preferences...";
+    ClickOn(Dialog(), mode, {{wanted == PROJECTION_MAX ? FL_Down : FL_Up}, {FL_Enter}});
+    ASSERT_EQ(mode->value(), wanted);
+    Type({{FL_Enter}});
+    ASSERT_FALSE(Dialog()->shown()) << "Apply";
+    ASSERT_EQ(App().prefs.projectionMode.value, u32(wanted));
+
+    // The amounts stand out of the axis over most of the pane, and inside it.
+    const i64 axis = UserToDevice(projection, false, 0.0);
+    const i64 leftmost = LeftmostDrawn(projection);
+    EXPECT_LT(leftmost, axis / 2) << "the curve lies along its axis";
+    EXPECT_GE(leftmost, 3) << "the curve runs off the pane";
+    // The pane is as a click away from the block cursor leaves it: in full view.
+    const std::vector<unsigned char> applied = PixelsOf(projection);
+    const i64 bar = projection->FindCursor(5)->position;
+    Click(projection, projection->w() / 2, static_cast<int>(bar < projection->h() / 2 ? bar + 20 : bar - 20));
+    EXPECT_TRUE(PixelsOf(projection) == applied) << "the pane changed at the click";
+  }
   EXPECT_TRUE(Alerts().empty());
 }
 

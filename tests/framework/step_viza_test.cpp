@@ -383,20 +383,52 @@ TEST_F(VizaRoad, GradientsWithoutADiffusionAxisAreRefusedWithTheReason) {
   }
 }
 
-TEST_F(VizaRoad, NoSignalColumnGivesRowsOfZeros) {
+// A spectrum without a signal column gives rows of zeros and a reference spectrum of zeros, as
+// the transform of no column is; the report then says why, and flags its words for the user.
+// A spectrum with lines gives neither the words nor the flag.
+TEST_F(VizaRoad, NoSignalColumnGivesRowsOfZerosAndSaysWhy) {
+  const std::string why =
+      "\n No column of the first spectrum stands out of the noise: the transform holds no component\n";
+  for (const bool withLines : {false, true}) {
+    SCOPED_TRACE(withLines ? "lines" : "noise alone");
+    DiffusionSet d;
+    d.points = 512;
+    d.blocks = 4;
+    if (!withLines) d.lines.clear();
+    Load(d);
+    ProcessFids(d);
+    recorder.Clear();
+    ASSERT_EQ(RunScript("#VIZA, 1, 0, 1z0, , 8, 2, 1e-08, 2.5e-05, 1, 0"), 0u);
+    ASSERT_EQ(recorder.reports.size(), 1u);
+    const Report& report = recorder.reports[0];
+    EXPECT_EQ(report.text.rfind("#VIZA: completed\n", 0), 0u) << report.text;
+    EXPECT_EQ(report.text.find(why) != std::string::npos, !withLines) << report.text;
+    EXPECT_EQ((report.flags & EVP_NOTICE) != 0, !withLines);
+    ASSERT_EQ(Set(0)->ChildCount(), 8u);
+    u64 nonZero = 0;
+    for (const cVoData* row = Set(0)->FirstChild(); row; row = row->NextSibling())
+      for (u64 c = 0; c < row->points; ++c) nonZero += row->RowPointer(1)[c] != 0.0;
+    EXPECT_EQ(nonZero > 0, withLines);
+    const cVoData* reference = Set(0)->FirstChild()->older;
+    ASSERT_NE(reference, nullptr);
+    u64 kept = 0;
+    for (u64 c = 0; c < reference->points; ++c) kept += reference->RowPointer(1)[c] != 0.0;
+    EXPECT_EQ(kept > 0, withLines);
+  }
+}
+
+// A notice is the word of the step's own run: a task line that claims one in its flags field
+// carries none to the report.
+TEST_F(VizaRoad, ATaskLineCannotClaimANotice) {
   DiffusionSet d;
   d.points = 512;
   d.blocks = 4;
-  d.lines.clear();
   Load(d);
   ProcessFids(d);
-  ASSERT_EQ(RunScript("#VIZA, 1, 0, 1z0, , 8, 2, 1e-08, 2.5e-05, 1, 0"), 0u);
-  ASSERT_EQ(Set(0)->ChildCount(), 8u);
-  for (const cVoData* row = Set(0)->FirstChild(); row; row = row->NextSibling())
-    for (u64 c = 0; c < row->points; ++c) ASSERT_EQ(row->RowPointer(1)[c], 0.0);
-  const cVoData* reference = Set(0)->FirstChild()->older;
-  ASSERT_NE(reference, nullptr);
-  for (u64 c = 0; c < reference->points; ++c) ASSERT_EQ(reference->RowPointer(1)[c], 0.0);
+  recorder.Clear();
+  ASSERT_EQ(RunScript("#VIZA, 1, 1073741824, 1z0, , 8, 2, 1e-08, 2.5e-05, 1, 0"), 0u);
+  ASSERT_EQ(recorder.reports.size(), 1u);
+  EXPECT_EQ(recorder.reports[0].flags & EVP_NOTICE, 0u);
 }
 
 TEST_F(VizaRoad, DminAboveDmaxAreExchanged) {
