@@ -55,11 +55,13 @@ cVoData* NewFidSet() {
   return set;
 }
 
-// The application's answers: none, except that a fit still running after a second of
-// processor time is stopped, as a person stops it in the program. A fit's own cap of
-// evaluations bounds its work, but on the long curves a zero fill makes (an ILT over 16384
-// points of every curve) that work takes hours under the coverage instrumentation.
-constexpr double kFitSeconds = 1.0;
+// The application's answers: none, except that a fit still running after 50 ms of processor
+// time is stopped, as a person stops it in the program. A fit's own cap of evaluations bounds
+// its work, but on the long curves a zero fill makes (an ILT over 16384 points of every curve)
+// that work takes hours under the coverage instrumentation. The stop is what matters here, not
+// the fit's result: a script with an ILT line runs several fits, and a longer allowance only
+// slows every such input down.
+constexpr double kFitSeconds = 0.05;
 
 u64 Answer(u32 event, AppContext* context) {
   static std::clock_t fitStart = 0;

@@ -250,17 +250,35 @@ TEST_F(DataIoTest, DataFilesBeyond16MiBAreRefused) {
   }
 }
 
+// The bytes this process has read so far, as the system counts them over every read call.
+u64 BytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  u64 count = 0;
+  while (io >> key >> count)
+    if (key == "rchar:") return count;
+  ADD_FAILURE() << "/proc/self/io holds no read count";
+  return 0;
+}
+
 // The size at open says nothing of what a file holds by the time it is read: one that grows
 // while it is read is read only up to the limit and then refused like a file too large from
 // the start. /dev/zero is such a file at its utmost: its size at open is 0 and it never ends,
-// so only a read that stops at the limit comes back at all.
+// so only a read that stops somewhere comes back at all; the system's count of the bytes read
+// shows that it stops at the limit and the one byte that shows the limit passed, not later.
 TEST_F(DataIoTest, AFileThatGrowsWhileItIsReadIsRefusedAtTheLimit) {
+  constexpr u64 kLimit = u64{16} << 20;
+  constexpr u64 kOtherReads = 4096;  // the count's own reads of a few hundred bytes
   ASSERT_TRUE(fs::exists("/dev/zero"));
   const std::u16string name = u"/dev/zero";
   vo::os::ScriptedUiResponder ui;
   for (u64 type : {DATA_TYPE_RELAXCURVE, DATA_TYPE_FFCPROFILE}) {
     LoadRequest request{type, name.c_str(), LOAD_NAME_GIVEN, nullptr};
+    const u64 before = BytesReadSoFar();
     EXPECT_EQ(Run(LC_LOAD, &request), VO_ERR_ILLEGAL_FILE) << type;
+    const u64 read = BytesReadSoFar() - before;
+    EXPECT_GE(read, kLimit + 1) << type;
+    EXPECT_LE(read, kLimit + 1 + kOtherReads) << type;
     EXPECT_EQ(context->dataRoot, nullptr);
   }
   const auto messages = ui.Of(vo::os::UiRequest::kMessageBox);

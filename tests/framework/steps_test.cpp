@@ -295,39 +295,44 @@ TEST_F(Steps, ZeroFillTable) {
 // A doubling count whose size no block can have is refused, not wrapped modulo 2^64 to a
 // count of 0 (which would do nothing and answer success): 63 doublings or more, 1e30 and 2^64
 // (read as counts at or above 2^64), and a count that takes the points beyond 2^63. The block
-// stays as it was. A count that merely does not fit the memory is the memory's refusal.
+// stays as it was. A count that merely does not fit the memory is the memory's refusal: on a
+// block of 2 points, 62 doublings give 2^63 points, a size.
 TEST_F(Steps, ZeroFillOfAnImpossibleSizeIsRefused) {
   const struct {
     const char* parameters;
+    u64 points;  // of the block before the step
     ErrorCode status;
-    u64 points;
+    u64 pointsAfter;
   } cases[] = {
-      {"63, 0", VO_ERR_ILLEGAL_PARAMETERS, 64},
-      {"64, 0", VO_ERR_ILLEGAL_PARAMETERS, 64},
-      {"1e30, 0", VO_ERR_ILLEGAL_PARAMETERS, 64},
-      {"18446744073709551616, 0", VO_ERR_ILLEGAL_PARAMETERS, 64},
-      {"58, 0", VO_ERR_ILLEGAL_PARAMETERS, 64},  // 64 x 2^58 = 2^64 points
-      {"57, 0", VO_ERR_ALLOC, 64},               // 2^63 points: a size, beyond the memory
-      {"3, 0", 0, 512},
+      {"63, 0", 64, VO_ERR_ILLEGAL_PARAMETERS, 64},
+      {"64, 0", 64, VO_ERR_ILLEGAL_PARAMETERS, 64},
+      {"1e30, 0", 64, VO_ERR_ILLEGAL_PARAMETERS, 64},
+      {"18446744073709551616, 0", 64, VO_ERR_ILLEGAL_PARAMETERS, 64},
+      {"58, 0", 64, VO_ERR_ILLEGAL_PARAMETERS, 64},  // 64 x 2^58 = 2^64 points
+      {"57, 0", 64, VO_ERR_ALLOC, 64},               // 2^63 points: a size, beyond the memory
+      {"3, 0", 64, 0, 512},
+      {"63, 0", 2, VO_ERR_ILLEGAL_PARAMETERS, 2},  // 2 x 2^63 = 2^64 points
+      {"62, 0", 2, VO_ERR_ALLOC, 2},               // 2 x 2^62 = 2^63 points: a size
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.parameters);
+    SCOPED_TRACE(std::string(c.parameters) + " on " + std::to_string(c.points) + " points");
     cVoData* set = NewSet({});
     set->AddChild(NewBlock(
-        64, DATA_FID, [](u64 i) { return 0.5 * f64(i); }, [](u64 i) { return f64(i + 1); }, [](u64) { return 2.0; }));
+        c.points, DATA_FID, [](u64 i) { return 0.5 * f64(i); }, [](u64 i) { return f64(i + 1); },
+        [](u64) { return 2.0; }));
     const std::string line = std::string("#ZEROFILL, 1, 0, 0z0, , ") + c.parameters;
     EXPECT_EQ(RunScript(line.c_str()), c.status);
     const cVoData* block = Set(0)->FirstChild();
-    EXPECT_EQ(block->points, c.points);
-    EXPECT_EQ(block->RowPointer(1)[63], 64.0);
+    EXPECT_EQ(block->points, c.pointsAfter);
+    EXPECT_EQ(block->RowPointer(1)[c.points - 1], f64(c.points));
     ASSERT_FALSE(recorder.reports.empty());
     if (c.status == VO_ERR_ILLEGAL_PARAMETERS) {
       // The count as the script holds it, in capitals as a script line is read.
       std::string doublings(c.parameters, std::strchr(c.parameters, ',') - c.parameters);
       for (char& ch : doublings) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-      EXPECT_NE(recorder.reports[0].text.find(" " + doublings + " doublings of 64 points: a size no block can have\n"),
-                std::string::npos)
-          << recorder.reports[0].text;
+      const std::string said =
+          " " + doublings + " doublings of " + std::to_string(c.points) + " points: a size no block can have\n";
+      EXPECT_NE(recorder.reports[0].text.find(said), std::string::npos) << recorder.reports[0].text;
     }
   }
   // The step itself refuses such a count too, without the check of its targets before it.
