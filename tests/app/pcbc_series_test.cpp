@@ -32,6 +32,7 @@
 #include "framework/commands/lib_command.h"
 #include "framework/engine/evp.h"
 #include "framework/engine_fixture.h"
+#include "spectra/signal_regions.h"
 
 namespace {
 
@@ -108,6 +109,7 @@ struct Outcome {
   std::vector<bool> changed;    // per block: whether the baseline step changed it
   std::vector<u64> components;  // maxima of the projection above 5% of the largest
   std::vector<u64> strong;      // ... above 10%
+  u64 columns = 0;              // that the transform's signal search keeps in the first spectrum
   std::string report;
   f64 Worst() const { return *std::max_element(residual.begin(), residual.end()); }
 };
@@ -315,6 +317,10 @@ class PcBcSeries : public BrukerRoadTest, public ::testing::WithParamInterface<S
       for (const vizagen::Line& l : options.lines) o.centres.push_back(re[std::lround(PointOf(l))]);
     }
     if (!viza) return o;
+    const cVoData* first = Series()->FirstChild();
+    std::vector<u32> columns(first->points);
+    EXPECT_EQ(SArrFindSignalRegions(first->points, first->RowPointer(1), columns.data(), 0, 0.0, 0), 0u);
+    o.columns = static_cast<u64>(std::count(columns.begin(), columns.end(), 1u));
     EXPECT_EQ(RunScript(engine_test::DefaultVizaLine(0)), 0u);
     context->flags |= CTX_QUIET;
     EXPECT_EQ(RunScript(engine_test::QArrayLine(0, 3)), 0u);
@@ -392,9 +398,10 @@ TEST_P(PcBcSeries, CorrectsTheWholeSeriesOrKeepsItAndSaysSo) {
   const Outcome clean = Measure(bare, "", true);
   const bool ablativeFinds = FindsTheTruth(ablative);
   const bool measurable = measured > n / 200;
-  char text[256];
-  std::snprintf(text, sizeof text, "%-44s %6llu line-free points; residual none %6.2f, ablative %6.2f%s", c.name,
-                static_cast<unsigned long long>(measured), none.Worst(), ablative.Worst(), ablativeFinds ? "" : " (misses)");
+  char text[512];
+  std::snprintf(text, sizeof text, "%-44s %6llu line-free points; residual none %6.2f, ablative %6.2f%s (%llu columns)",
+                c.name, static_cast<unsigned long long>(measured), none.Worst(), ablative.Worst(),
+                ablativeFinds ? "" : " (misses)", static_cast<unsigned long long>(ablative.columns));
   std::string summary = text;
   for (u64 m : {5u, 9u}) {
     SCOPED_TRACE(PcBcLine(m));
@@ -416,6 +423,7 @@ TEST_P(PcBcSeries, CorrectsTheWholeSeriesOrKeepsItAndSaysSo) {
                   kept ? " kept" : used == m ? "" : (" with " + std::to_string(used)).c_str(), beyond ? " (beyond)" : "");
     summary += text;
     if (turned) summary += " turned " + std::to_string(turned);
+    summary += " (" + std::to_string(pcbc.columns) + " columns)";
     if (std::getenv("PCBC_SERIES_REPORTS")) summary += " [" + pcbc.report + "]";
     // One decision for the whole series, and a series left as it came is named in the report.
     EXPECT_TRUE(changed == 0 || changed == pcbc.changed.size()) << changed << " blocks changed\n" << pcbc.report;
@@ -427,6 +435,8 @@ TEST_P(PcBcSeries, CorrectsTheWholeSeriesOrKeepsItAndSaysSo) {
       EXPECT_LE(pcbc.Worst(), none.Worst() * 1.0001 + 1e-9);
     }
     EXPECT_EQ(turned, 0u) << "tall line centres turned negative that both the uncorrected and the ablative road keep";
+    // The transform finds the lines' columns as it does after the ablative correction.
+    EXPECT_GE(2 * pcbc.columns, ablative.columns);
     // A series left as it came is the uncorrected road; one corrected within the series' reach
     // adds no component and does about as well as the ablative correction.
     if (kept || beyond || c.limit) continue;
@@ -459,6 +469,7 @@ INSTANTIATE_TEST_SUITE_P(
         SeriesCase{"plain_5Hz_every150_95pct", 5, 150, 0.95, 3000, 8, 16384, Shape::None, 0.0, 0, 3, 32},
         SeriesCase{"plain_15Hz_every100_30pct_weak", 15, 100, 0.30, 50, 8, 16384, Shape::None, 0.0, 0, 3, 39},
         SeriesCase{"hump10before_5Hz_every60_40pct_16blocks", 5, 60, 0.40, 3000, 16, 16384, Shape::HumpBefore, 0.10, 0, 2, 46},
+        SeriesCase{"hump10before_5Hz_every80_40pct_16blocks_300", 5, 80, 0.40, 300, 16, 32768, Shape::HumpBefore, 0.10, 0, 2, 193},
         SeriesCase{"hump10before_15Hz_every50_60pct_weak", 15, 50, 0.60, 50, 8, 65536, Shape::HumpBefore, 0.10, 0, 3, 53},
         SeriesCase{"hump10after_5Hz_every60_40pct", 5, 60, 0.40, 3000, 8, 16384, Shape::HumpAfter, 0.10, 0, 3, 60},
         SeriesCase{"hump10after_5Hz_every25_20pct_32blocks", 5, 25, 0.20, 3000, 32, 16384, Shape::HumpAfter, 0.10, 0, 3, 67, "the top of the hump lies under a dense group of lines over a fifth of the width, which the series bridges"},

@@ -169,6 +169,37 @@ TEST_F(PcBc, ASeriesTheTermsCannotFollowIsLeftAsItCameAndSaysWhy) {
   for (u64 b = 0; b < 3; ++b) EXPECT_LT(std::fabs(Real(b)[n / 2] - blocks[b][n / 2] + 40.0), 2.0) << b;
 }
 
+// A diffusion series whose strong spectra carry a dome that decays with them, under a tilt that
+// stays: a straight line follows the tilt of the weak spectra and not the dome of the strong
+// ones. Every spectrum is treated alike, all corrected or all left as they came, never some of
+// each: a step between neighbours is a decay no component of the sample has.
+TEST_F(PcBc, EverySpectrumOfASeriesIsTreatedAlike) {
+  constexpr u64 n = 4096, blocks = 8;
+  const std::vector<f64> lines = LineSpectrum(n, {{1000, 3, 400}, {2600, 2, 300}});
+  std::vector<std::vector<f64>> series;
+  for (u64 b = 0; b < blocks; ++b) {
+    const f64 share = std::exp(-0.6 * f64(b));
+    std::vector<f64> s = WithBaseline(lines, 0.0, 0.0, 30 + b);
+    for (u64 k = 0; k < 2 * n; ++k) s[k] = (k < n ? s[k] * share : s[k] * share);
+    for (u64 k = 0; k < n; ++k) {
+      const f64 x = 2.0 * f64(k) / f64(n) - 1.0;
+      s[k] += 60.0 * share * (1.0 - x * x) + 12.0 * x;
+    }
+    series.push_back(s);
+  }
+  for (u64 coefficients : {2u, 3u, 5u}) {
+    SCOPED_TRACE(coefficients);
+    Load(series);
+    const std::string line = "#BASELINE, 2, 0, 1z0, , " + std::to_string(coefficients) + ", 0, 1\r\n";
+    ASSERT_EQ(RunScript(line.c_str()), 0u);
+    u64 changed = 0;
+    for (u64 b = 0; b < blocks; ++b) changed += Real(b) != std::vector<f64>(series[b].begin(), series[b].begin() + n);
+    EXPECT_TRUE(changed == 0 || changed == blocks) << changed << " of " << blocks << " changed\n" << recorder.reports[0].text;
+    EXPECT_EQ(changed == 0, recorder.reports[0].text.find("left as they came") != std::string::npos)
+        << recorder.reports[0].text;
+  }
+}
+
 // A spectrum without lines has nothing to turn the phases by: they stay 0, and a constant
 // baseline goes from both halves, with or without noise. Phases estimated on the noise would
 // turn the constant into a wave across the width.
