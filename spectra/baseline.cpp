@@ -542,29 +542,34 @@ void ChebyshevTerms(f64 x, u64 m, f64* t) {
 // The series of both halves at every point (of the real one alone without cIm): the terms
 // advance a stretch of points at a time, each point's terms serving both halves, so that the
 // points run side by side in vector lanes.
+constexpr u64 kStretch = 256;
+
+// The series at the points [first, first + count) of n, count at most kStretch, into r (and m).
+template <bool kBothHalves>
+void EvaluateStretchOf(u64 n, u64 first, u64 count, const f64* cRe, const f64* cIm, u64 k, f64* r, f64* m) {
+  f64 x[kStretch], before[kStretch], last[kStretch];
+  for (u64 i = 0; i < count; ++i) {
+    x[i] = ChebyshevX(n, first + i);
+    before[i] = 1.0;
+    last[i] = x[i];
+    r[i] = cRe[0] + (k > 1 ? cRe[1] * x[i] : 0.0);
+    if constexpr (kBothHalves) m[i] = cIm[0] + (k > 1 ? cIm[1] * x[i] : 0.0);
+  }
+  for (u64 j = 2; j < k; ++j)
+    for (u64 i = 0; i < count; ++i) {
+      const f64 t = 2.0 * x[i] * last[i] - before[i];
+      before[i] = last[i];
+      last[i] = t;
+      r[i] += cRe[j] * t;
+      if constexpr (kBothHalves) m[i] += cIm[j] * t;
+    }
+}
+
 template <bool kBothHalves>
 void EvaluateSeriesOf(u64 n, const f64* cRe, const f64* cIm, u64 k, f64* re, f64* im) {
-  constexpr u64 kStretch = 256;
-  f64 x[kStretch], before[kStretch], last[kStretch];
   for (u64 first = 0; first < n; first += kStretch) {
     const u64 count = n - first < kStretch ? n - first : kStretch;
-    f64* r = re + first;
-    f64* m = kBothHalves ? im + first : nullptr;
-    for (u64 i = 0; i < count; ++i) {
-      x[i] = ChebyshevX(n, first + i);
-      before[i] = 1.0;
-      last[i] = x[i];
-      r[i] = cRe[0] + (k > 1 ? cRe[1] * x[i] : 0.0);
-      if constexpr (kBothHalves) m[i] = cIm[0] + (k > 1 ? cIm[1] * x[i] : 0.0);
-    }
-    for (u64 j = 2; j < k; ++j)
-      for (u64 i = 0; i < count; ++i) {
-        const f64 t = 2.0 * x[i] * last[i] - before[i];
-        before[i] = last[i];
-        last[i] = t;
-        r[i] += cRe[j] * t;
-        if constexpr (kBothHalves) m[i] += cIm[j] * t;
-      }
+    EvaluateStretchOf<kBothHalves>(n, first, count, cRe, cIm, k, re + first, kBothHalves ? im + first : nullptr);
   }
 }
 
@@ -573,6 +578,20 @@ void EvaluateSeries(u64 n, const f64* cRe, const f64* cIm, u64 k, f64* re, f64* 
     EvaluateSeriesOf<true>(n, cRe, cIm, k, re, im);
   else
     EvaluateSeriesOf<false>(n, cRe, cIm, k, re, im);
+}
+
+// The series of both halves taken from s (2n values), a stretch of points at a time through a
+// buffer of the stretch's values, so that s is read and written once.
+void SubtractSeries(u64 n, const f64* cRe, const f64* cIm, u64 k, f64* s) {
+  f64 re[kStretch], im[kStretch];
+  for (u64 first = 0; first < n; first += kStretch) {
+    const u64 count = n - first < kStretch ? n - first : kStretch;
+    EvaluateStretchOf<true>(n, first, count, cRe, cIm, k, re, im);
+    for (u64 i = 0; i < count; ++i) {
+      s[first + i] -= re[i];
+      s[n + first + i] -= im[i];
+    }
+  }
 }
 
 }  // namespace
@@ -591,7 +610,6 @@ ErrorCode vo::OffSignalFit::Plan(u64 points, const u32* signal, u64 m) {
     weight.assign(runs, 0.0);
     everyX.assign(runs, 0.0);
     everyWeight.assign(runs, 0.0);
-    residual.assign(n, 0.0);
   } catch (const std::bad_alloc&) {
     return VO_ERR_ALLOC;
   }
@@ -738,6 +756,10 @@ void vo::OffSignalFit::Evaluate(const f64* cRe, const f64* cIm, f64* baseline, u
   EvaluateSeries(n, cRe, cIm, k, baseline, cIm ? baseline + n : nullptr);
 }
 
+void vo::OffSignalFit::Subtract(const f64* cRe, const f64* cIm, u64 k, f64* s) const {
+  if (k > 0) SubtractSeries(n, cRe, cIm, k, s);
+}
+
 u64 vo::OffSignalFit::BaselinePoints() const {
   f64 points = 0.0;
   for (u64 r = 0; r < runs; ++r) points += weight[r];
@@ -755,6 +777,11 @@ ErrorCode vo::OffSignalFit::Fit(const f64* s, f64* baseline, f64* noise) {
   if (ErrorCode status = Coefficients(s, cRe, cIm)) return status;
   if (baseline) Evaluate(cRe, cIm, baseline, terms);
   if (!noise) return VO_OK;
+  try {
+    residual.resize(n);
+  } catch (const std::bad_alloc&) {
+    return VO_ERR_ALLOC;
+  }
   // Without a baseline asked for, the real one goes where the residuals go, which fill it from
   // the start, never beyond the point they are taken from.
   const f64* real = baseline;
@@ -783,6 +810,8 @@ namespace {
 constexpr u64 kLocalPieces = 128;   // pieces of the width with a median each
 constexpr u64 kLocalFewest = 16;    // points of a piece at least
 constexpr f64 kRounding = 1e-12;    // of the local baseline: a rise no line makes, without noise
+constexpr u64 kNoiseSamples = 16384;  // points the noise level is read from at most
+constexpr u64 kSettledShare = 4096;   // the search has settled once at most this share of the points joins
 constexpr f64 kHalfNormalMedian = 0.6744897501960817;  // the median of |x| for a unit normal x
 
 // The median of the values (reordered).
@@ -792,47 +821,76 @@ f64 MedianOf(std::vector<f64>& v) {
   return *middle;
 }
 
-// The local baseline at every point: the medians of the pieces' points not flagged, at the
-// pieces' centres, joined by straight lines and held beyond the outer centres. A piece with
-// fewer than a quarter of its points left takes no part. False when none does.
-bool LocalBaseline(u64 n, const f64* y, const u32* flags, std::vector<f64>& local) {
-  const u64 width = std::max(kLocalFewest, n / kLocalPieces);
-  std::vector<f64> at, level, values;
-  for (u64 first = 0; first < n; first += width) {
-    const u64 end = std::min(n, first + width);
-    values.clear();
-    for (u64 i = first; i < end; ++i)
-      if (!flags[i]) values.push_back(y[i]);
-    if (values.size() < kLocalFewest && values.size() < end - first) continue;
-    at.push_back(0.5 * static_cast<f64>(first + end - 1));
-    level.push_back(MedianOf(values));
+// The local baseline of a spectrum: the medians of its pieces' points not flagged, at the pieces'
+// centres, joined by straight lines and held beyond the outer centres. A piece with fewer than
+// kLocalFewest points left (and not wholly free) takes no part. Only the pieces whose flags
+// changed are read again.
+class LocalBaseline {
+ public:
+  LocalBaseline(u64 n, const f64* y) : n_(n), y_(y), width_(std::max(kLocalFewest, n / kLocalPieces)) {
+    const u64 pieces = (n + width_ - 1) / width_;
+    level_.assign(pieces, 0.0);
+    holds_.assign(pieces, false);
+    dirty_.assign(pieces, true);
   }
-  if (at.empty()) return false;
-  local.resize(n);
-  u64 piece = 0;
-  for (u64 i = 0; i < n; ++i) {
-    const f64 x = static_cast<f64>(i);
-    while (piece + 1 < at.size() && at[piece + 1] <= x) ++piece;
-    if (x <= at.front() || piece + 1 == at.size()) {
-      local[i] = x <= at.front() ? level.front() : level.back();
-      continue;
+  void Flagged(u64 i) { dirty_[i / width_] = true; }
+  // False when no piece takes part.
+  bool At(const u32* flags, std::vector<f64>& local) {
+    for (u64 p = 0; p < level_.size(); ++p) {
+      if (!dirty_[p]) continue;
+      dirty_[p] = false;
+      const u64 first = p * width_, end = std::min(n_, first + width_);
+      values_.clear();
+      for (u64 i = first; i < end; ++i)
+        if (!flags[i]) values_.push_back(y_[i]);
+      holds_[p] = !(values_.size() < kLocalFewest && values_.size() < end - first) && !values_.empty();
+      if (holds_[p]) level_[p] = MedianOf(values_);
     }
-    const f64 t = (x - at[piece]) / (at[piece + 1] - at[piece]);
-    local[i] = level[piece] + t * (level[piece + 1] - level[piece]);
+    std::vector<f64> at, level;
+    for (u64 p = 0; p < level_.size(); ++p)
+      if (holds_[p]) {
+        at.push_back(0.5 * static_cast<f64>(p * width_ + std::min(n_, (p + 1) * width_) - 1));
+        level.push_back(level_[p]);
+      }
+    if (at.empty()) return false;
+    local.resize(n_);
+    u64 piece = 0;
+    for (u64 i = 0; i < n_; ++i) {
+      const f64 x = static_cast<f64>(i);
+      while (piece + 1 < at.size() && at[piece + 1] <= x) ++piece;
+      if (x <= at.front() || piece + 1 == at.size()) {
+        local[i] = x <= at.front() ? level.front() : level.back();
+        continue;
+      }
+      const f64 t = (x - at[piece]) / (at[piece + 1] - at[piece]);
+      local[i] = level[piece] + t * (level[piece + 1] - level[piece]);
+    }
+    return true;
   }
-  return true;
-}
+
+ private:
+  u64 n_;
+  const f64* y_;
+  u64 width_;
+  std::vector<f64> level_, values_;
+  std::vector<bool> holds_, dirty_;
+};
 
 }  // namespace
 
 f64 vo::FlagLinesAboveLocalBaseline(u64 n, const f64* y, u32* flags, f64 raisedBy, u64 passes, f64 known) {
   if (!y || !flags || n == 0) return 0.0;
-  std::vector<f64> local, below;
+  LocalBaseline baseline(n, y);
+  // Work kept from one call to the next: a series asks for it spectrum after spectrum.
+  thread_local std::vector<f64> local, below;
+  // The median of the distances below reads every point up to kNoiseSamples, evenly spread
+  // beyond: it is as sure from them as from all.
+  const u64 stride = n > kNoiseSamples ? n / kNoiseSamples : 1;
   f64 noise = 0.0;
   for (u64 pass = 0; pass <= passes; ++pass) {
-    if (!LocalBaseline(n, y, flags, local)) return 0.0;
+    if (!baseline.At(flags, local)) return 0.0;
     below.clear();
-    for (u64 i = 0; i < n; ++i)
+    for (u64 i = 0; i < n; i += stride)
       if (!flags[i] && y[i] < local[i]) below.push_back(local[i] - y[i]);
     noise = below.empty() ? 0.0 : MedianOf(below) / kHalfNormalMedian;
     if (known > 0.0 && (noise == 0.0 || known < noise)) noise = known;
@@ -841,9 +899,11 @@ f64 vo::FlagLinesAboveLocalBaseline(u64 n, const f64* y, u32* flags, f64 raisedB
     for (u64 i = 0; i < n; ++i)
       if (!flags[i] && y[i] - local[i] > raisedBy * noise && y[i] - local[i] > kRounding * std::fabs(local[i])) {
         flags[i] = 1;
+        baseline.Flagged(i);
         ++raised;
       }
-    if (raised == 0) break;
+    // A few points more change neither the pieces' medians nor the noise level.
+    if (raised <= n / kSettledShare) break;
   }
   return noise;
 }

@@ -71,6 +71,8 @@ struct OffSignalFit {
   // alone into n values when cIm is null.
   ErrorCode Coefficients(const f64* s, f64* cRe, f64* cIm) const;
   void Evaluate(const f64* cRe, const f64* cIm, f64* baseline, u64 k) const;
+  // The series of k terms of both halves taken from s (2n values) in place.
+  void Subtract(const f64* cRe, const f64* cIm, u64 k, f64* s) const;
   // The least-squares sums of s for the planned terms: per half, each term summed with the
   // values of the baseline points (the coefficients of k terms are InverseFor(k) times the
   // first k sums), and the sum of squares of the real half's baseline points (may be null).
@@ -86,7 +88,7 @@ struct OffSignalFit {
   const u32* flags = nullptr;
   std::vector<f64> x, weight;  // per run: mean abscissa and number of baseline points
   std::vector<f64> inverse;    // of the normal matrix of the chosen series
-  std::vector<f64> residual;   // work of a fit
+  std::vector<f64> residual;   // work of a fit that reads the noise level
 
  private:
   f64 Amplification(const f64* at, const f64* w, u64 k, std::vector<f64>* inverseOut) const;

@@ -75,6 +75,8 @@ constexpr f64 kMagnitudeRaisedBy = 6.0;
 constexpr f64 kRounding = 1e-12;    // of the largest value: differences no line makes
 constexpr f64 kWingSlack = 2.0;     // a raised point is a wing where the lines' wings reach half of it
 constexpr u64 kRaisedPasses = 16;   // searches for raised points at most
+constexpr u64 kWingPasses = 2;      // searches for wings: the fit falls as much as it will after two
+constexpr u64 kSettledShare = 256;  // a search for wings has settled once at most this share of the points joins
 constexpr u64 kNoiseRounds = 4;     // readings of the noise level between searches for wings
 constexpr f64 kNoiseSettled = 0.05;  // the level has settled when it falls by less than this share
 constexpr f64 kTallLine = 20.0;     // noise levels: a line that must stay upright
@@ -187,11 +189,11 @@ class SeriesCorrection {
 };
 
 // The lines of the first spectrum in its magnitude, which no phase moves: the points found
-// steep, where they stand out of the magnitude's noise (on a spectrum without noise the search
-// finds the rounding of a constant steep), or where none does, the points standing well above
-// the magnitude's local baseline (lines many points wide, weak ones, are hardly steep anywhere;
-// the rest of them stand out of the turned spectrum's real half, searched once the phases are
-// known).
+// steep, unless the magnitude changes there by no more than its rounding (on a spectrum without
+// noise the search finds the rounding of a constant steep), or where none is, the points
+// standing well above the magnitude's local baseline (lines many points wide, weak ones, are
+// hardly steep anywhere; the rest of them stand out of the turned spectrum's real half,
+// searched once the phases are known).
 ErrorCode SeriesCorrection::FindLines(const cVoData* first) {
   if (ErrorCode status = flags_.Allocate(n_)) return status;
   const u64 window = std::max<u64>(10, n_ / kLineWindowShare);
@@ -200,12 +202,9 @@ ErrorCode SeriesCorrection::FindLines(const cVoData* first) {
   f64* magnitude = phased_.data;
   f64 largest = 0.0;
   for (u64 i = 0; i < n_; ++i) {
-    magnitude[i] = std::hypot(rows[i], rows[n_ + i]);
+    magnitude[i] = std::sqrt(rows[i] * rows[i] + rows[n_ + i] * rows[n_ + i]);
     largest = std::max(largest, magnitude[i]);
   }
-  std::vector<u32> raised(n_, 0);
-  const f64 noise = FlagLinesAboveLocalBaseline(n_, magnitude, raised.data(), kMagnitudeRaisedBy, kRaisedPasses);
-  const f64 least = std::max(kMagnitudeRaisedBy * noise, kRounding * largest);
   for (u64 i = 0; i < n_;) {
     if (!flags_.data[i]) {
       ++i;
@@ -215,11 +214,11 @@ ErrorCode SeriesCorrection::FindLines(const cVoData* first) {
     while (end < n_ && flags_.data[end]) ++end;
     const u64 from = i > window ? i - window : 0, to = std::min(n_, end + window);
     const auto [low, high] = std::minmax_element(magnitude + from, magnitude + to);
-    if (*high - *low <= least) std::fill(flags_.data + i, flags_.data + end, 0u);
+    if (*high - *low <= kRounding * largest) std::fill(flags_.data + i, flags_.data + end, 0u);
     i = end;
   }
   auto any = [&](const u32* f) { return std::any_of(f, f + n_, [](u32 flag) { return flag != 0; }); };
-  if (!any(flags_.data)) std::copy(raised.begin(), raised.end(), flags_.data);
+  if (!any(flags_.data)) FlagLinesAboveLocalBaseline(n_, magnitude, flags_.data, kMagnitudeRaisedBy, kRaisedPasses);
   linesFound_ = any(flags_.data);
   return 0;
 }
@@ -307,15 +306,18 @@ std::vector<Line> SeriesCorrection::LinesAbove(const f64* re, const f64* fitted,
 }
 
 // Points that stand more than kRaisedBy noise levels above the baseline fitted around the lines
-// found so far, where those lines' wings reach at least a share of their height, count as lines
-// too; the baseline is fitted again, until no more do. The lines are the highest points of the
-// runs of flagged points, with their half widths.
+// found so far, where those lines' wings (Lorentzians of the tops' heights and half widths) reach
+// at least a share of their height, count as lines too; the baseline is fitted again and the
+// search repeated once: the fit falls by the wings' share in the first pass and hardly after.
 ErrorCode SeriesCorrection::FlagWings() {
   f64* fitted = baseline_.data;  // the real half's baseline
   const f64* re = first_.data;
-  for (u64 pass = 0; pass < kRaisedPasses; ++pass) {
-    if (ErrorCode status = rich_.Plan(n_, flags_.data, kRichTerms)) return status;
+  // Points only ever join the lines, and the islands left carry no more terms than before.
+  u64 terms = kRichTerms;
+  for (u64 pass = 0; pass < kWingPasses; ++pass) {
+    if (ErrorCode status = rich_.Plan(n_, flags_.data, terms)) return status;
     if (rich_.terms == 0) return 0;
+    terms = rich_.terms;
     f64 cRe[kRichTerms], cIm[kRichTerms];
     if (ErrorCode status = rich_.Coefficients(re, cRe, cIm)) return status;
     rich_.Evaluate(cRe, nullptr, fitted, rich_.terms);
@@ -330,7 +332,8 @@ ErrorCode SeriesCorrection::FlagWings() {
       flags_.data[i] = 1;
       ++raised;
     }
-    if (raised == 0) return 0;
+    // A few points more move the fit no further.
+    if (raised <= n_ / kSettledShare) return 0;
   }
   return 0;
 }
@@ -458,8 +461,9 @@ ErrorCode SeriesCorrection::Examine(const std::vector<cVoData*>& blocks) {
   f64 last = 0.0;
   if (blocks.size() > 1) {
     if (ErrorCode status = Phased(blocks.back(), phased_.data)) return status;
-    std::vector<u32> lastFlags(flags_.data, flags_.data + n_);
-    last = FlagLinesAboveLocalBaseline(n_, phased_.data, lastFlags.data(), kRaisedBy, kRaisedPasses);
+    u32* lastFlags = reinterpret_cast<u32*>(baseline_.data);  // free until the fits
+    std::copy(flags_.data, flags_.data + n_, lastFlags);
+    last = FlagLinesAboveLocalBaseline(n_, phased_.data, lastFlags, kRaisedBy, 1);
   }
   for (u64 round = 0; round < kNoiseRounds; ++round) {
     const f64 level = FlagLinesAboveLocalBaseline(n_, first_.data, flags_.data, kRaisedBy, kRaisedPasses, last);
@@ -502,8 +506,7 @@ ErrorCode SeriesCorrection::Apply(const std::vector<cVoData*>& blocks) {
       if (ErrorCode status = SArrFdApplyPhases(n_, rows, rows, ph0_, ph1_)) return status;
     if (outcome_ != Outcome::Corrected) continue;
     CoefficientsOf(sums_.data() + 2 * fit_.terms * b, k, c.data());
-    fit_.Evaluate(c.data(), c.data() + k, baseline_.data, k);
-    for (u64 i = 0; i < 2 * n_; ++i) rows[i] -= baseline_.data[i];
+    fit_.Subtract(c.data(), c.data() + k, k, rows);
   }
   return 0;
 }
