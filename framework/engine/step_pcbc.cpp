@@ -67,22 +67,22 @@ constexpr u64 kNoiseBand = 3;  // noise levels a baseline must exceed somewhere 
 // points: a thousandth (at least 10 points), a few line widths at the resolution of a proton
 // spectrum.
 constexpr u64 kLineWindowShare = 1000;
-constexpr u64 kRichTerms = 10;      // the most terms Setup offers: the phase estimate's baseline
-constexpr f64 kRaisedBy = 3.0;      // noise levels above the baseline that count a point as raised
+constexpr u64 kRichTerms = 10;  // the most terms Setup offers: the phase estimate's baseline
+constexpr f64 kRaisedBy = 3.0;  // noise levels above the baseline that count a point as raised
 // ... in the magnitude, whose noise is not normal where the baseline is near zero: higher, so
 // that the noise alone is never taken for a line.
 constexpr f64 kMagnitudeRaisedBy = 6.0;
-constexpr f64 kRounding = 1e-12;    // of the largest value: differences no line makes
-constexpr f64 kWingSlack = 2.0;     // a raised point is a wing where the lines' wings reach half of it
-constexpr u64 kRaisedPasses = 16;   // searches for raised points at most
-constexpr u64 kWingPasses = 2;      // searches for wings: the fit falls as much as it will after two
-constexpr u64 kSettledShare = 256;  // a search for wings has settled once at most this share of the points joins
-constexpr u64 kNoiseRounds = 4;     // readings of the noise level between searches for wings
-constexpr f64 kNoiseSettled = 0.05;  // the level has settled when it falls by less than this share
-constexpr f64 kTallLine = 20.0;     // noise levels: a line that must stay upright
-constexpr f64 kTurnedShare = 0.1;   // of the baseline taken away: how far below zero a top may go
-constexpr u64 kPeakReachShare = 4096;  // a line's top is the highest point within this share of the points
-constexpr f64 kFollowShare = 7.0 / 8.0;   // of the baseline's mean square the series must take
+constexpr f64 kRounding = 1e-12;           // of the largest value: differences no line makes
+constexpr f64 kWingSlack = 2.0;            // a raised point is a wing where the lines' wings reach half of it
+constexpr u64 kRaisedPasses = 16;          // searches for raised points at most
+constexpr u64 kWingPasses = 2;             // searches for wings: the fit falls as much as it will after two
+constexpr u64 kSettledShare = 256;         // a search for wings has settled once at most this share of the points joins
+constexpr u64 kNoiseRounds = 4;            // readings of the noise level between searches for wings
+constexpr f64 kNoiseSettled = 0.05;        // the level has settled when it falls by less than this share
+constexpr f64 kTallLine = 20.0;            // noise levels: a line that must stay upright
+constexpr f64 kTurnedShare = 0.1;          // of the baseline taken away: how far below zero a top may go
+constexpr u64 kPeakReachShare = 4096;      // a line's top is the highest point within this share of the points
+constexpr f64 kFollowShare = 7.0 / 8.0;    // of the baseline's mean square the series must take
 constexpr u64 kFewestBaselineShare = 100;  // at least this share of the points must be baseline
 
 struct PcBcSettings {
@@ -113,10 +113,25 @@ struct Scratch {
   }
 };
 
+// Calls visit(first, end) for every run [first, end) of flagged points, in order.
+template <class Visit>
+void ForEachRun(const u32* flags, u64 n, Visit visit) {
+  for (u64 i = 0; i < n;) {
+    if (!flags[i]) {
+      ++i;
+      continue;
+    }
+    u64 end = i;
+    while (end < n && flags[end]) ++end;
+    visit(i, end);
+    i = end;
+  }
+}
+
 // What became of a series.
 enum class Outcome {
   Corrected,
-  Phased,            // the baseline was not asked for
+  Phased,  // the baseline was not asked for
   WithinNoise,
   TooFewPoints,
   CannotFollow,
@@ -168,10 +183,10 @@ class SeriesCorrection {
 
   PcBcSettings settings_;
   u64 n_;
-  Scratch<u32> flags_;      // 1 where the first spectrum has a line
-  Scratch<f64> phased_;     // a spectrum turned by the phases (both halves)
-  Scratch<f64> baseline_;   // a fitted baseline (both halves)
-  Scratch<f64> first_;      // the first spectrum turned by the phases
+  Scratch<u32> flags_;     // 1 where the first spectrum has a line
+  Scratch<f64> phased_;    // a spectrum turned by the phases (both halves)
+  Scratch<f64> baseline_;  // a fitted baseline (both halves)
+  Scratch<f64> first_;     // the first spectrum turned by the phases
   OffSignalFit fit_, rich_;
   f64 ph0_ = 0.0, ph1_ = 0.0;
   bool linesFound_ = false;
@@ -181,8 +196,8 @@ class SeriesCorrection {
   std::vector<f64> sums_;                  // per spectrum: the real, then the imaginary sums of fit_
   std::vector<f64> probes_;                // abscissae of the runs of baseline points, then the tall lines'
   // The evidence of the spectra.
-  f64 before_ = 0.0;  // sum of squares of the real halves at the baseline points
-  u64 counted_ = 0;   // baseline points summed over
+  f64 before_ = 0.0;                // sum of squares of the real halves at the baseline points
+  u64 counted_ = 0;                 // baseline points summed over
   std::vector<Evidence> evidence_;  // per number of terms
   u64 terms_ = 0;                   // of the baseline removed
   Outcome outcome_ = Outcome::Corrected;
@@ -205,18 +220,11 @@ ErrorCode SeriesCorrection::FindLines(const cVoData* first) {
     magnitude[i] = std::sqrt(rows[i] * rows[i] + rows[n_ + i] * rows[n_ + i]);
     largest = std::max(largest, magnitude[i]);
   }
-  for (u64 i = 0; i < n_;) {
-    if (!flags_.data[i]) {
-      ++i;
-      continue;
-    }
-    u64 end = i;
-    while (end < n_ && flags_.data[end]) ++end;
-    const u64 from = i > window ? i - window : 0, to = std::min(n_, end + window);
+  ForEachRun(flags_.data, n_, [&](u64 first, u64 end) {
+    const u64 from = first > window ? first - window : 0, to = std::min(n_, end + window);
     const auto [low, high] = std::minmax_element(magnitude + from, magnitude + to);
-    if (*high - *low <= kRounding * largest) std::fill(flags_.data + i, flags_.data + end, 0u);
-    i = end;
-  }
+    if (*high - *low <= kRounding * largest) std::fill(flags_.data + first, flags_.data + end, 0u);
+  });
   auto any = [&](const u32* f) { return std::any_of(f, f + n_, [](u32 flag) { return flag != 0; }); };
   if (!any(flags_.data)) FlagLinesAboveLocalBaseline(n_, magnitude, flags_.data, kMagnitudeRaisedBy, kRaisedPasses);
   linesFound_ = any(flags_.data);
@@ -274,13 +282,7 @@ f64 SeriesCorrection::WingsAt(u64 i, const std::vector<Line>& lines, f64 stronge
 std::vector<Line> SeriesCorrection::LinesAbove(const f64* re, const f64* fitted, f64 least) const {
   const u64 reach = std::max<u64>(2, n_ / kPeakReachShare);
   std::vector<Line> lines;
-  for (u64 i = 0; i < n_;) {
-    if (!flags_.data[i]) {
-      ++i;
-      continue;
-    }
-    u64 end = i;
-    while (end < n_ && flags_.data[end]) ++end;
+  ForEachRun(flags_.data, n_, [&](u64 i, u64 end) {
     for (u64 j = i; j < end; ++j) {
       const f64 height = re[j] - fitted[j];
       if (height < least) continue;
@@ -300,8 +302,7 @@ std::vector<Line> SeriesCorrection::LinesAbove(const f64* re, const f64* fitted,
       if (!highest) continue;
       lines.push_back({j, height, std::max(1.0, static_cast<f64>(right - left + 1) / 2.0)});
     }
-    i = end;
-  }
+  });
   return lines;
 }
 
@@ -523,16 +524,16 @@ void SeriesCorrection::Report(Evp* task) const {
         SprintfAppendA(&task->report, " Spectra of %llu points: corrected with a baseline of %llu terms%s\n", points,
                        terms, phases);
       else
-        SprintfAppendA(&task->report, " Spectra of %llu points: corrected with a baseline of %llu terms instead of %llu, %s%s\n",
-                       points, terms, asked,
-                       terms_ < fit_.terms ? "as more would turn lines negative"
-                                           : "as many as the width free of lines carries",
-                       phases);
+        SprintfAppendA(
+            &task->report, " Spectra of %llu points: corrected with a baseline of %llu terms instead of %llu, %s%s\n",
+            points, terms, asked,
+            terms_ < fit_.terms ? "as more would turn lines negative" : "as many as the width free of lines carries",
+            phases);
       return;
     case Outcome::Phased:
-      SprintfAppendA(&task->report, " Spectra of %llu points: %s\n", points,
-                     Turned() ? "phases corrected, no baseline asked for"
-                              : "left as they came: no line to turn the phases by");
+      SprintfAppendA(
+          &task->report, " Spectra of %llu points: %s\n", points,
+          Turned() ? "phases corrected, no baseline asked for" : "left as they came: no line to turn the phases by");
       return;
     case Outcome::WithinNoise:
       SprintfAppendA(&task->report,
@@ -561,8 +562,8 @@ void SeriesCorrection::Report(Evp* task) const {
                      points);
       return;
     case Outcome::NotFinite:
-      SprintfAppendA(&task->report, " Spectra of %llu points: left as they came, as they hold values that are not finite\n",
-                     points);
+      SprintfAppendA(&task->report,
+                     " Spectra of %llu points: left as they came, as they hold values that are not finite\n", points);
       return;
   }
 }

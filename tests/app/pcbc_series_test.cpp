@@ -142,7 +142,8 @@ class PcBcSeries : public BrukerRoadTest, public ::testing::WithParamInterface<S
   }
 
   // A generated folder; a line's phase grows across the width (0.4 rad, plus 0.8 rad over it).
-  vizagen::Options Folder(const std::vector<vizagen::Line>& lines, u32 blocks, u32 td, u64 seed, const char* name) const {
+  vizagen::Options Folder(const std::vector<vizagen::Line>& lines, u32 blocks, u32 td, u64 seed,
+                          const char* name) const {
     vizagen::Options o;
     o.folder = scratch / name;
     o.blocks = blocks;
@@ -211,7 +212,8 @@ class PcBcSeries : public BrukerRoadTest, public ::testing::WithParamInterface<S
   std::vector<vizagen::Line> Lines(const SeriesCase& c, f64 gain) const {
     const u64 count = static_cast<u64>(c.coverage * kSw / c.spacingHz) + 1;
     const f64 amplitude = c.tallest * kNoiseSigma / gain;
-    std::vector<vizagen::Line> lines = vizagen::EvenlySpreadLines(count, c.coverage, kSw, amplitude, c.widthHz, c.components == 2 ? kTwo : kThree);
+    std::vector<vizagen::Line> lines =
+        vizagen::EvenlySpreadLines(count, c.coverage, kSw, amplitude, c.widthHz, c.components == 2 ? kTwo : kThree);
     for (u64 k = 0; k < count; ++k) lines[k].amplitude *= std::pow(10.0, -static_cast<f64>((k * 7) % 11) / 10.0);
     return lines;
   }
@@ -228,7 +230,8 @@ class PcBcSeries : public BrukerRoadTest, public ::testing::WithParamInterface<S
     for (cVoData* block = Series()->FirstChild(); block; block = block->NextSibling(), ++b) {
       f64* re = block->RowPointer(1);
       const f64 decay = c.shape == Shape::HumpDecaying ? SignalShare(b) : 1.0;
-      for (u64 k = 0; k < n; ++k) re[k] += height * decay * PcBcSeriesShape(c, static_cast<f64>(k) / static_cast<f64>(n));
+      for (u64 k = 0; k < n; ++k)
+        re[k] += height * decay * PcBcSeriesShape(c, static_cast<f64>(k) / static_cast<f64>(n));
     }
   }
   // The signal of block b over that of the first block.
@@ -420,7 +423,10 @@ TEST_P(PcBcSeries, CorrectsTheWholeSeriesOrKeepsItAndSaysSo) {
       if (pcbc.centres[i] <= 0.0) ++turned;
     }
     std::snprintf(text, sizeof text, ", PcBc %llu: %6.2f%s%s", static_cast<unsigned long long>(m), pcbc.Worst(),
-                  kept ? " kept" : used == m ? "" : (" with " + std::to_string(used)).c_str(), beyond ? " (beyond)" : "");
+                  kept        ? " kept"
+                  : used == m ? ""
+                              : (" with " + std::to_string(used)).c_str(),
+                  beyond ? " (beyond)" : "");
     summary += text;
     if (turned) summary += " turned " + std::to_string(turned);
     summary += " (" + std::to_string(pcbc.columns) + " columns)";
@@ -445,7 +451,8 @@ TEST_P(PcBcSeries, CorrectsTheWholeSeriesOrKeepsItAndSaysSo) {
       for (f64 d : Diffusions()) known = known || std::fabs(static_cast<f64>(row) - RowOf(d)) <= 3;
       EXPECT_TRUE(known) << "a component at row " << row << " that neither the truth, the ablative road nor the series "
                          << "without its baseline has: " << ::testing::PrintToString(pcbc.strong) << ", ablative "
-                         << ::testing::PrintToString(ablative.strong) << ", without " << ::testing::PrintToString(clean.strong);
+                         << ::testing::PrintToString(ablative.strong) << ", without "
+                         << ::testing::PrintToString(clean.strong);
     }
     if (!ablativeFinds) continue;
     EXPECT_TRUE(FindsTheTruth(pcbc)) << ::testing::PrintToString(pcbc.components) << ", ablative "
@@ -468,17 +475,26 @@ INSTANTIATE_TEST_SUITE_P(
         SeriesCase{"plain_15Hz_every150_85pct", 15, 150, 0.85, 3000, 32, 65536, Shape::None, 0.0, 0, 3, 25},
         SeriesCase{"plain_5Hz_every150_95pct", 5, 150, 0.95, 3000, 8, 16384, Shape::None, 0.0, 0, 3, 32},
         SeriesCase{"plain_15Hz_every100_30pct_weak", 15, 100, 0.30, 50, 8, 16384, Shape::None, 0.0, 0, 3, 39},
-        SeriesCase{"hump10before_5Hz_every60_40pct_16blocks", 5, 60, 0.40, 3000, 16, 16384, Shape::HumpBefore, 0.10, 0, 2, 46},
-        SeriesCase{"hump10before_5Hz_every80_40pct_16blocks_300", 5, 80, 0.40, 300, 16, 32768, Shape::HumpBefore, 0.10, 0, 2, 193},
-        SeriesCase{"hump10before_15Hz_every50_60pct_weak", 15, 50, 0.60, 50, 8, 65536, Shape::HumpBefore, 0.10, 0, 3, 53},
+        SeriesCase{"hump10before_5Hz_every60_40pct_16blocks", 5, 60, 0.40, 3000, 16, 16384, Shape::HumpBefore, 0.10, 0,
+                   2, 46},
+        SeriesCase{"hump10before_5Hz_every80_40pct_16blocks_300", 5, 80, 0.40, 300, 16, 32768, Shape::HumpBefore, 0.10,
+                   0, 2, 193},
+        SeriesCase{"hump10before_15Hz_every50_60pct_weak", 15, 50, 0.60, 50, 8, 65536, Shape::HumpBefore, 0.10, 0, 3,
+                   53},
         SeriesCase{"hump10after_5Hz_every60_40pct", 5, 60, 0.40, 3000, 8, 16384, Shape::HumpAfter, 0.10, 0, 3, 60},
-        SeriesCase{"hump10after_5Hz_every25_20pct_32blocks", 5, 25, 0.20, 3000, 32, 16384, Shape::HumpAfter, 0.10, 0, 3, 67, "the top of the hump lies under a dense group of lines over a fifth of the width, which the series bridges"},
+        SeriesCase{"hump10after_5Hz_every25_20pct_32blocks", 5, 25, 0.20, 3000, 32, 16384, Shape::HumpAfter, 0.10, 0, 3,
+                   67,
+                   "the top of the hump lies under a dense group of lines over a fifth of the width, which the series "
+                   "bridges"},
         SeriesCase{"hump30before_1Hz_every100_50pct", 1, 100, 0.50, 3000, 8, 65536, Shape::HumpBefore, 0.30, 0, 3, 74},
-        SeriesCase{"hump30before_15Hz_every100_30pct_weak", 15, 100, 0.30, 50, 32, 16384, Shape::HumpBefore, 0.30, 0, 3, 81},
+        SeriesCase{"hump30before_15Hz_every100_30pct_weak", 15, 100, 0.30, 50, 32, 16384, Shape::HumpBefore, 0.30, 0, 3,
+                   81},
         SeriesCase{"hump30after_1Hz_every25_95pct", 1, 25, 0.95, 3000, 8, 16384, Shape::HumpAfter, 0.30, 0, 3, 88},
         SeriesCase{"hump30after_1Hz_every100_75pct_weak", 1, 100, 0.75, 50, 8, 16384, Shape::HumpAfter, 0.30, 0, 3, 95},
-        SeriesCase{"humpdecaying_15Hz_every50_60pct", 15, 50, 0.60, 3000, 8, 16384, Shape::HumpDecaying, 0.10, 0, 3, 102},
-        SeriesCase{"humpdecaying_1Hz_every100_50pct_32blocks", 1, 100, 0.50, 3000, 32, 65536, Shape::HumpDecaying, 0.30, 0, 3, 109},
+        SeriesCase{"humpdecaying_15Hz_every50_60pct", 15, 50, 0.60, 3000, 8, 16384, Shape::HumpDecaying, 0.10, 0, 3,
+                   102},
+        SeriesCase{"humpdecaying_1Hz_every100_50pct_32blocks", 1, 100, 0.50, 3000, 32, 65536, Shape::HumpDecaying, 0.30,
+                   0, 3, 109},
         SeriesCase{"narrowhump10_1Hz_every100_75pct", 1, 100, 0.75, 3000, 8, 65536, Shape::NarrowHump, 0.10, 0, 3, 116},
         SeriesCase{"ripple3_5Hz_every25_20pct", 5, 25, 0.20, 3000, 8, 16384, Shape::Ripple, 0.005, 3, 3, 123},
         SeriesCase{"ripple3_1Hz_every100_75pct", 1, 100, 0.75, 3000, 8, 65536, Shape::Ripple, 0.005, 3, 3, 130},
@@ -487,9 +503,12 @@ INSTANTIATE_TEST_SUITE_P(
         SeriesCase{"tilt_5Hz_every150_95pct_32blocks", 5, 150, 0.95, 3000, 32, 16384, Shape::Tilt, 0.02, 0, 3, 151},
         SeriesCase{"tilt_15Hz_every150_85pct_weak", 15, 150, 0.85, 50, 8, 16384, Shape::Tilt, 0.10, 0, 3, 158},
         SeriesCase{"offset_15Hz_every100_30pct", 15, 100, 0.30, 3000, 8, 65536, Shape::Offset, 0.02, 0, 3, 165},
-        SeriesCase{"offset_1Hz_every25_95pct", 1, 25, 0.95, 3000, 8, 16384, Shape::Offset, 0.02, 0, 3, 172, "lines every 25 Hz over 95% of the width: the width free of lines is the two ends, and the valleys between the lines hold their wings"},
+        SeriesCase{"offset_1Hz_every25_95pct", 1, 25, 0.95, 3000, 8, 16384, Shape::Offset, 0.02, 0, 3, 172,
+                   "lines every 25 Hz over 95% of the width: the width free of lines is the two ends, and the valleys "
+                   "between the lines hold their wings"},
         SeriesCase{"firstpoint_5Hz_every60_40pct", 5, 60, 0.40, 3000, 8, 16384, Shape::FirstPoint, 1.0, 0, 3, 179},
-        SeriesCase{"firstpoint_15Hz_every50_60pct_32blocks", 15, 50, 0.60, 3000, 32, 16384, Shape::FirstPoint, 1.0, 0, 3, 186}),
+        SeriesCase{"firstpoint_15Hz_every50_60pct_32blocks", 15, 50, 0.60, 3000, 32, 16384, Shape::FirstPoint, 1.0, 0,
+                   3, 186}),
     CaseName);
 
 }  // namespace
