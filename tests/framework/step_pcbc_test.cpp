@@ -4,6 +4,7 @@
 // the default (ablative) road.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -223,6 +224,11 @@ TEST_F(PcBc, NoLineNoPhaseAndTheConstantGoes) {
               std::string::npos)
         << recorder.reports[0].text;
     const cVoData* block = Set(0)->FirstChild();
+    const f64* re = block->RowPointer(1);
+    const f64* im = block->RowPointer(2);
+    std::printf("  %llu points, %g%+gi: real half %g to %g, imaginary half %g to %g\n",
+                static_cast<unsigned long long>(c.n), c.re, c.im, *std::min_element(re, re + c.n),
+                *std::max_element(re, re + c.n), *std::min_element(im, im + c.n), *std::max_element(im, im + c.n));
     for (u64 k = 0; k < c.n; ++k) {
       ASSERT_NEAR(block->RowPointer(1)[k], 0.0, 6 * c.noise + 1e-12) << k;
       ASSERT_NEAR(block->RowPointer(2)[k], 0.0, 6 * c.noise + 1e-12) << k;
