@@ -406,6 +406,7 @@ TEST_P(PcBcSeries, CorrectsTheWholeSeriesOrKeepsItAndSaysSo) {
                 c.name, static_cast<unsigned long long>(measured), none.Worst(), ablative.Worst(),
                 ablativeFinds ? "" : " (misses)", static_cast<unsigned long long>(ablative.columns));
   std::string summary = text;
+  if (std::getenv("PCBC_SERIES_REPORTS")) summary += " [noise level " + std::to_string(noiseLevel) + "]";
   for (u64 m : {5u, 9u}) {
     SCOPED_TRACE(PcBcLine(m));
     const Outcome pcbc = Measure(c, PcBcLine(m), true);
