@@ -89,8 +89,12 @@ std::string StepTitle(u64 id) {
     case EVP_BASELINE: return "Baseline correction";
     case EVP_VIZA: return "VIZA transform";
     default: {
+      // Appended to a string of its own: "#" put in front of a temporary makes g++ warn of an
+      // overlap (-Wrestrict) on a branch that cannot run.
       const char* name = vo::EvpTaskName(id);
-      return std::string("#") + (name ? name : std::to_string(id));
+      std::string title = "#";
+      title += name ? std::string(name) : std::to_string(id);
+      return title;
     }
   }
 }
