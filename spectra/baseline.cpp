@@ -807,8 +807,8 @@ ErrorCode vo::BaselineOffSignal(u64 n, const f64* s, const u32* signal, u64 m, f
 
 namespace {
 
-constexpr u64 kLocalPieces = 128;   // pieces of the width with a median each
-constexpr u64 kLocalFewest = 16;    // points of a piece at least
+constexpr u64 kLocalSegments = 128;   // segments of the width with a median each
+constexpr u64 kLocalFewest = 16;    // points of a segment at least
 constexpr f64 kRounding = 1e-12;    // of the local baseline: a rise no line makes, without noise
 constexpr u64 kNoiseSamples = 16384;  // points the noise level is read from at most
 constexpr u64 kSettledShare = 4096;   // the search has settled once at most this share of the points joins
@@ -821,20 +821,20 @@ f64 MedianOf(std::vector<f64>& v) {
   return *middle;
 }
 
-// The local baseline of a spectrum: the medians of its pieces' points not flagged, at the pieces'
-// centres, joined by straight lines and held beyond the outer centres. A piece with fewer than
-// kLocalFewest points left (and not wholly free) takes no part. Only the pieces whose flags
+// The local baseline of a spectrum: the medians of its segments' points not flagged, at the segments'
+// centres, joined by straight lines and held beyond the outer centres. A segment with fewer than
+// kLocalFewest points left (and not wholly free) takes no part. Only the segments whose flags
 // changed are read again.
 class LocalBaseline {
  public:
-  LocalBaseline(u64 n, const f64* y) : n_(n), y_(y), width_(std::max(kLocalFewest, n / kLocalPieces)) {
-    const u64 pieces = (n + width_ - 1) / width_;
-    level_.assign(pieces, 0.0);
-    holds_.assign(pieces, false);
-    dirty_.assign(pieces, true);
+  LocalBaseline(u64 n, const f64* y) : n_(n), y_(y), width_(std::max(kLocalFewest, n / kLocalSegments)) {
+    const u64 segments = (n + width_ - 1) / width_;
+    level_.assign(segments, 0.0);
+    holds_.assign(segments, false);
+    dirty_.assign(segments, true);
   }
   void Flagged(u64 i) { dirty_[i / width_] = true; }
-  // False when no piece takes part.
+  // False when no segment takes part.
   bool At(const u32* flags, std::vector<f64>& local) {
     for (u64 p = 0; p < level_.size(); ++p) {
       if (!dirty_[p]) continue;
@@ -854,16 +854,16 @@ class LocalBaseline {
       }
     if (at.empty()) return false;
     local.resize(n_);
-    u64 piece = 0;
+    u64 segment = 0;
     for (u64 i = 0; i < n_; ++i) {
       const f64 x = static_cast<f64>(i);
-      while (piece + 1 < at.size() && at[piece + 1] <= x) ++piece;
-      if (x <= at.front() || piece + 1 == at.size()) {
+      while (segment + 1 < at.size() && at[segment + 1] <= x) ++segment;
+      if (x <= at.front() || segment + 1 == at.size()) {
         local[i] = x <= at.front() ? level.front() : level.back();
         continue;
       }
-      const f64 t = (x - at[piece]) / (at[piece + 1] - at[piece]);
-      local[i] = level[piece] + t * (level[piece + 1] - level[piece]);
+      const f64 t = (x - at[segment]) / (at[segment + 1] - at[segment]);
+      local[i] = level[segment] + t * (level[segment + 1] - level[segment]);
     }
     return true;
   }
@@ -902,7 +902,7 @@ f64 vo::FlagLinesAboveLocalBaseline(u64 n, const f64* y, u32* flags, f64 raisedB
         baseline.Flagged(i);
         ++raised;
       }
-    // A few points more change neither the pieces' medians nor the noise level.
+    // A few points more change neither the segments' medians nor the noise level.
     if (raised <= n / kSettledShare) break;
   }
   return noise;

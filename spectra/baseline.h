@@ -98,17 +98,17 @@ struct OffSignalFit {
 ErrorCode BaselineOffSignal(u64 n, const f64* s, const u32* signal, u64 m, f64* baseline, f64* noise);
 
 // Lines of a spectrum's real half y that stand above its local baseline, and the noise level.
-// The local baseline runs through the medians of the points not flagged in pieces of n/128
-// points (at least 16), linearly between the pieces' centres: it follows a baseline that
-// changes over a few pieces (a ripple of several periods, a hump), and a piece's median is not
+// The local baseline runs through the medians of the points not flagged in segments of n/128
+// points (at least 16), linearly between the segments' centres: it follows a baseline that
+// changes over a few segments (a ripple of several periods, a hump), and a segment's median is not
 // pulled by the lines in it as long as they hold fewer than half of its points. The noise level
 // is the spread of the points not flagged below that baseline (lines and their wings stand
 // above it, the noise alone goes below): their median distance below, over that of a normal
 // variable. Points more than `raisedBy` noise levels above it are flagged as lines, and the
-// search repeats on the points left, until none is flagged or after `passes` passes: a line
+// search repeats on the points left, until few are flagged or after `passes` passes: a line
 // many points wide, which is hardly steep anywhere, stands out as a whole, where a search for
 // steep points finds its flanks at most. flags: 1 for a line, 0 for the baseline; they are
-// added to. Returns the noise level (0 when no piece has points left); a `known` level above 0
+// added to. Returns the noise level (0 when no segment has points left); a `known` level above 0
 // that is lower (read where the lines' wings lift fewer points) is taken instead.
 f64 FlagLinesAboveLocalBaseline(u64 n, const f64* y, u32* flags, f64 raisedBy, u64 passes, f64 known = 0.0);
 

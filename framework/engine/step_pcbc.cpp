@@ -184,6 +184,7 @@ class SeriesCorrection {
   PcBcSettings settings_;
   u64 n_;
   Scratch<u32> flags_;     // 1 where the first spectrum has a line
+  Scratch<u32> lastFlags_;  // the lines of the last spectrum, for its noise level
   Scratch<f64> phased_;    // a spectrum turned by the phases (both halves)
   Scratch<f64> baseline_;  // a fitted baseline (both halves)
   Scratch<f64> first_;     // the first spectrum turned by the phases
@@ -295,10 +296,8 @@ std::vector<Line> SeriesCorrection::LinesAbove(const f64* re, const f64* fitted,
       while (right + 1 < n_ && re[right + 1] - fitted[right + 1] > height / 2) ++right;
       // A line's top is the highest point within its own half height: a bump of the noise on
       // the floor between crowded lines is not, whatever its height above the fitted baseline.
-      const bool highest = std::all_of(re + left, re + right + 1, [&](const f64& v) {
-        const u64 at = static_cast<u64>(&v - re);
-        return v - fitted[at] <= height;
-      });
+      bool highest = true;
+      for (u64 k = left; k <= right && highest; ++k) highest = re[k] - fitted[k] <= height;
       if (!highest) continue;
       lines.push_back({j, height, std::max(1.0, static_cast<f64>(right - left + 1) / 2.0)});
     }
@@ -462,9 +461,9 @@ ErrorCode SeriesCorrection::Examine(const std::vector<cVoData*>& blocks) {
   f64 last = 0.0;
   if (blocks.size() > 1) {
     if (ErrorCode status = Phased(blocks.back(), phased_.data)) return status;
-    u32* lastFlags = reinterpret_cast<u32*>(baseline_.data);  // free until the fits
-    std::copy(flags_.data, flags_.data + n_, lastFlags);
-    last = FlagLinesAboveLocalBaseline(n_, phased_.data, lastFlags, kRaisedBy, 1);
+    if (ErrorCode status = lastFlags_.Allocate(n_)) return status;
+    std::copy(flags_.data, flags_.data + n_, lastFlags_.data);
+    last = FlagLinesAboveLocalBaseline(n_, phased_.data, lastFlags_.data, kRaisedBy, 1);
   }
   for (u64 round = 0; round < kNoiseRounds; ++round) {
     const f64 level = FlagLinesAboveLocalBaseline(n_, first_.data, flags_.data, kRaisedBy, kRaisedPasses, last);
