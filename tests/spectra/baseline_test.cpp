@@ -329,7 +329,7 @@ Vec CorrelatedNoise(u64 n, f64 sigma, u64 width, u64 seed) {
 
 // The lines standing above the local baseline are flagged, the narrow and the wide (a line 200
 // points wide at half height is hardly steep anywhere), and nothing of a baseline that changes
-// over many pieces of the width, a ripple of five periods or a hump; the noise level is the
+// over many segments of the width, a ripple of five periods or a hump; the noise level is the
 // noise's, white or alike over neighbouring points, whatever the lines and the baseline.
 TEST(FlagLinesAboveLocalBaseline, FlagsTheLinesAndReadsTheNoiseUnderThem) {
   constexpr u64 n = 65536;
