@@ -79,6 +79,7 @@ struct Reading {
   u32 status = 0;
   std::string parameters, note;
   std::vector<f64> values;
+  std::string gdly;  // for the messages
 
   // The same numbers, or the same refusal.
   bool Same(const Reading& other) const {
@@ -86,7 +87,9 @@ struct Reading {
   }
   std::string Describe() const {
     if (status) return "status " + std::to_string(status) + ": " + note;
-    return "status 0, first point (" + std::to_string(values[0]) + ", " + std::to_string(values[1]) + ")";
+    f64 largest = 0.0;
+    for (const f64 value : values) largest = std::fmax(largest, std::fabs(value));
+    return "status 0, largest magnitude " + std::to_string(largest) + ", GDLY " + gdly;
   }
 };
 
@@ -111,6 +114,7 @@ class BrukerExportCrashTest : public BrukerTest {
     }
     cVoData* set = root->LastChild();
     reading.parameters = set->parameters.Text();
+    reading.gdly = Param(set, "GDLY");
     for (const cVoData* block = set->FirstChild(); block; block = block->NextSibling())
       for (u64 j = 0; j < block->points; ++j)
         for (u64 r = 1; r <= 2; ++r) reading.values.push_back(block->RowPointer(r)[j]);
@@ -131,13 +135,14 @@ class BrukerExportCrashTest : public BrukerTest {
     return o;
   }
 
-  // Another experiment's folder: doubles, little-endian, and another size, block count, width,
-  // group delay and gradient list, so that any of its files beside the set's reads as other
+  // Another experiment's folder: doubles, little-endian, and another width, group delay and
+  // gradient list. Its data file is as long as the set's (3 blocks of 1024 bytes), so that any
+  // of its files beside the set's passes the import's checks of sizes and reads as other
   // numbers.
   vizagen::Options OtherExperiment(const std::string& name) const {
     vizagen::Options o = Small(name);
-    o.blocks = 5;
-    o.td = 256;
+    o.blocks = 3;
+    o.td = 64;
     o.dtypa = 2;
     o.bytorda = 0;
     o.swHz = 5000.0;
@@ -202,7 +207,7 @@ TEST_F(BrukerExportCrashTest, AnExportEndedAtAnyFileChangeNeverReadsAsOtherNumbe
     const auto finished = FolderContent(d.folder);
     Restore(d.folder, before);
 
-    u64 counts[4] = {};
+    u64 counts[4] = {}, otherNumbers = 0;
     for (u64 n = 1; n <= calls; ++n) {
       SCOPED_TRACE("ended at file-changing call " + std::to_string(n) + " of " + std::to_string(calls));
       const int ended = InChild([&] {
@@ -217,6 +222,7 @@ TEST_F(BrukerExportCrashTest, AnExportEndedAtAnyFileChangeNeverReadsAsOtherNumbe
       else if (after.status == bruker::kUnfinishedExport && after.note.find("unfinished export") != std::string::npos)
         outcome = Outcome::kRefused;
       ++counts[static_cast<int>(outcome)];
+      if (outcome == Outcome::kOther && after.status == 0) ++otherNumbers;
       EXPECT_NE(outcome, Outcome::kOther) << after.Describe() << "; as it was: " << old.Describe()
                                           << "; as exported: " << fresh.Describe();
       for (const char* name : kReadNames) {
@@ -233,7 +239,7 @@ TEST_F(BrukerExportCrashTest, AnExportEndedAtAnyFileChangeNeverReadsAsOtherNumbe
     }
     std::cout << "[ kill table ] into " << d.what << ": " << calls << " file-changing calls; read back as it was "
               << counts[0] << ", as exported " << counts[1] << ", refused as unfinished " << counts[2]
-              << ", otherwise " << counts[3] << "\n";
+              << ", otherwise " << counts[3] << " (as other numbers " << otherNumbers << ")\n";
   }
 }
 
