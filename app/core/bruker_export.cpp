@@ -422,7 +422,8 @@ class FolderUpdate {
     if (lock->TryLock(vo::os::ToSystemPath(folder_.c_str()))) return 0;
     const u32 osError = vo::OsThreadLastError();
     if (osError == OS_ERROR_SHARING_VIOLATION)
-      return Refuse(VO_ERR_FILE_SYSTEM, vo::os::ToUtf8(folder_) + " is busy: another export is writing into it");
+      return Refuse(VO_ERR_FILE_SYSTEM, vo::os::ToUtf8(folder_.substr(0, folder_.size() - 1)) +
+                                            " is busy: another export is writing into it");
     return RefuseStep(folder_, "cannot be held for the export", osError);
   }
 
