@@ -17,9 +17,16 @@
 // before it replaced and takes away the backups it made. A folder that is missing is made (in
 // a folder that exists), and a failed export takes it back; a failure names the file and the
 // system's reason.
+//
+// The files go in place one after another, so an end of the process between the first and the
+// last (a crash, a kill, a power cut) would leave new parameter files over old data, which
+// reads back as other numbers. The folder therefore holds a marker from before the first file
+// goes in place until the last one is there and durable, and the import refuses a folder that
+// holds it. One export at a time writes into a folder: the whole update is done under a lock
+// of the folder, and another export meanwhile is refused as busy.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
@@ -56,6 +63,8 @@ using bruker::ParseCount;
 
 constexpr f64 kLargestInteger = 1e7;    // the largest magnitude written as an integer
 constexpr char16_t kBackupSuffix[] = u".backup";
+
+std::atomic<BrukerExportCheckedCall> gExportChecked{nullptr};
 
 struct PlannedFile {
   std::u16string name;  // in the target folder
@@ -351,23 +360,42 @@ ErrorCode RefuseStep(const std::u16string& path, const char* step, u32 osError) 
   return Refuse(VO_ERR_FILE_SYSTEM, detail);
 }
 
+// What the marker tells someone who finds it in the folder.
+std::string MarkerText(const std::vector<PlannedFile>& files) {
+  std::string names;
+  for (const PlannedFile& file : files) names += (names.empty() ? "" : ", ") + vo::os::ToUtf8(file.name);
+  return "An export into this folder did not finish: " + names +
+         " may be partly replaced. What each held before an export first replaced it is kept in its .backup file.\n";
+}
+
+// Adds to the note of a refusal already made.
+void AddToNote(ErrorCode status, const std::string& more) { NoteRefusal(status, TakeRefusal(status) + "; " + more); }
+
 // The planned files put into a folder as one change: every one of them, or none. Each is
 // written beside its place first; then what the files about to be replaced hold is kept, their
-// backups are made, and the files go in place in their order. A failure at any step puts back,
-// last first, what stood at the names of the files already put, and takes away the backups it
-// made (but keeps one whose file could not be put back: it holds that file's content).
+// backups are made, the folder is marked, and the files go in place in their order. A failure
+// at any step puts back, last first, what stood at the names of the files already put, and
+// takes away the backups it made (but keeps one whose file could not be put back: it holds that
+// file's content) and the marker (but keeps it while a file is not as it was).
 class FolderUpdate {
  public:
   FolderUpdate(const std::u16string& folder, const std::vector<PlannedFile>& files)
       : folder_(folder), files_(files), slots_(files.size()) {}
 
   ErrorCode Run() {
+    vo::os::FolderLock lock;
+    if (ErrorCode status = LockFolder(&lock)) return status;
     if (ErrorCode status = CheckReplaced(folder_, files_)) return status;
+    if (const BrukerExportCheckedCall checked = gExportChecked.load()) checked(folder_.c_str());
     if (ErrorCode status = WriteAll()) return status;
     if (ErrorCode status = KeepPrevious()) return status;
+    RemoveBackupLeftovers();
     ErrorCode status = MakeBackups();
+    if (status == 0) status = MarkUnfinished();
     if (status == 0) status = PutAll();
-    if (status) Undo(status);
+    if (status == 0) return MarkFinished(&lock);
+    if (Undo(status)) Unmark(status);
+    else if (marked_) AddToNote(status, "the folder stays marked as holding an unfinished export");
     return status;
   }
 
@@ -385,6 +413,19 @@ class FolderUpdate {
   };
 
   std::u16string Target(u64 i) const { return folder_ + files_[i].name; }
+  std::u16string Marker() const { return folder_ + bruker::kUnfinishedExportMarker; }
+
+  // From the check of what is replaced to the marker's removal the folder is held, so that no
+  // other export can put its files between this one's.
+  ErrorCode LockFolder(vo::os::FolderLock* lock) {
+    vo::OsSetThreadLastError(0);
+    if (lock->TryLock(vo::os::ToSystemPath(folder_.c_str()))) return 0;
+    const u32 osError = vo::OsThreadLastError();
+    if (osError == OS_ERROR_SHARING_VIOLATION)
+      return Refuse(VO_ERR_FILE_SYSTEM, vo::os::ToUtf8(folder_.substr(0, folder_.size() - 1)) +
+                                            " is busy: another export is writing into it");
+    return RefuseStep(folder_, "cannot be held for the export", osError);
+  }
 
   // The files are written, and backed up, from the last to the first: the data file, the large
   // one, comes first, so that a full disk or an end of the process meets it before anything
@@ -421,6 +462,15 @@ class FolderUpdate {
     return 0;
   }
 
+  // A backup that exists is kept and never written again, so no later backup would clear what
+  // one cut short between putting its name in place and removing its temporary left beside it.
+  // Such leftovers of writers that are gone are removed here, as every other leftover is when
+  // its file is written.
+  void RemoveBackupLeftovers() {
+    for (u64 i = 0; i < files_.size(); ++i)
+      vo::os::RemoveReplacementLeftovers(vo::os::ToSystemPath((Target(i) + kBackupSuffix).c_str()));
+  }
+
   ErrorCode MakeBackups() {
     for (u64 i = files_.size(); i-- > 0;) {
       const std::u16string target = Target(i), backup = target + kBackupSuffix;
@@ -431,6 +481,44 @@ class FolderUpdate {
       slots_[i].backupMade = true;
     }
     return 0;
+  }
+
+  // Before the first name the import reads changes: the marker, written and made durable (its
+  // commit syncs the file and the folder). A marker that an export cut short left is written
+  // over.
+  ErrorCode MarkUnfinished() {
+    markerFound_ = Exists(Marker());
+    vo::os::ReplacementFile marker;
+    vo::OsSetThreadLastError(0);
+    if (!WriteBeside(Marker(), MarkerText(files_), &marker))
+      return RefuseStep(Marker(), "cannot be written", vo::OsThreadLastError());
+    if (!marker.Commit()) return RefuseStep(Marker(), "cannot be put in place", vo::OsThreadLastError());
+    marked_ = true;
+    return 0;
+  }
+
+  // After the last put the folder's names are made durable, and only then is the marker taken
+  // away: no power cut can keep its removal and lose a file put before it. When either fails
+  // the files are in place, but the folder stays marked, and the refusal says so.
+  ErrorCode MarkFinished(vo::os::FolderLock* lock) {
+    vo::OsSetThreadLastError(0);
+    if (!lock->Sync())
+      return RefuseStep(folder_, "cannot be synced, so it stays marked as holding an unfinished export",
+                        vo::OsThreadLastError());
+    if (!FileDelete(Marker().c_str()))
+      return RefuseStep(Marker(), "cannot be taken away, so the folder stays marked as holding an unfinished export",
+                        vo::OsThreadLastError());
+    return 0;
+  }
+
+  // A failed export takes its marker away once the folder is as it found it. One that was there
+  // before (an export cut short earlier) stays, as do the files it marks.
+  void Unmark(ErrorCode status) {
+    if (!marked_ || markerFound_) return;
+    vo::OsSetThreadLastError(0);
+    if (!FileDelete(Marker().c_str()))
+      AddToNote(status, vo::os::ToUtf8(Marker()) + " could not be taken away: " +
+                            SystemReasonText(vo::OsThreadLastError()));
   }
 
   ErrorCode PutAll() {
@@ -453,7 +541,8 @@ class FolderUpdate {
   }
 
   // The refusal's note tells what could not be put back, so that the user knows what changed.
-  void Undo(ErrorCode status) {
+  // True when every file is as it was found.
+  bool Undo(ErrorCode status) {
     std::string note = TakeRefusal(status);
     std::vector<bool> asFound(files_.size(), true);
     for (u64 i = put_; i-- > 0;) {
@@ -465,12 +554,15 @@ class FolderUpdate {
     for (u64 i = 0; i < files_.size(); ++i)
       if (slots_[i].backupMade && asFound[i]) FileDelete((Target(i) + kBackupSuffix).c_str());
     NoteRefusal(status, note);
+    return std::find(asFound.begin(), asFound.end(), false) == asFound.end();
   }
 
   const std::u16string& folder_;
   const std::vector<PlannedFile>& files_;
   std::vector<Slot> slots_;
   u64 put_ = 0;  // the files put in place, from the first
+  bool marked_ = false;       // the marker was written
+  bool markerFound_ = false;  // a marker was there before
 };
 
 // The folder to write into: made here when it is missing and its parent is a folder, and then
@@ -491,10 +583,7 @@ ErrorCode MakeMissingFolder(const std::u16string& folder, bool* made) {
 }
 
 // Takes back a folder a failed export made, when it is empty again; whatever is in it stays.
-void RemoveMadeFolder(const std::u16string& folder) {
-  std::error_code ignored;
-  std::filesystem::remove(std::filesystem::path(vo::os::ToSystemPath(folder.c_str())), ignored);
-}
+void RemoveMadeFolder(const std::u16string& folder) { vo::os::RemoveEmptyFolder(vo::os::ToSystemPath(folder.c_str())); }
 
 // Every file's content, checked, before anything is written, in the order they go in place:
 // the parameter files, then the data file.
@@ -545,6 +634,8 @@ ErrorCode ExportSet(cVoData* set, const wch* folder) {
 }
 
 }  // namespace
+
+void SetBrukerExportCheckedForTesting(BrukerExportCheckedCall call) { gExportChecked.store(call); }
 
 u32 BrukerExport(cVoData* node, const wch* folder) {
   ForgetRefusal();

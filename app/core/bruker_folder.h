@@ -36,5 +36,24 @@ u32 BrukerImport(cVoData* root, const wch* path);
 // Everything is checked before anything is written; each file is written under a temporary
 // name and renamed into place, and a file it replaces is first copied to the same name with
 // ".backup" (once: an existing backup is kept). Either every file goes in place or the folder
-// is left as it was found.
+// is left as it was found. One export at a time writes into a folder: another one meanwhile is
+// refused (VO_ERR_FILE_SYSTEM, the folder busy). While the files are put in place the folder
+// holds the marker below, so that a folder whose export was cut short (a crash, a kill, a
+// power cut) is refused by the import instead of being read half old, half new.
 u32 BrukerExport(cVoData* node, const wch* folder);
+
+// Test seam: called by an export once it holds the folder and has checked what it replaces,
+// before it writes anything, with the folder (ending with its separator); null for none.
+using BrukerExportCheckedCall = void (*)(const wch* folder);
+void SetBrukerExportCheckedForTesting(BrukerExportCheckedCall call);
+
+namespace bruker {
+
+// The marker an export keeps in the folder from before its first file goes in place until the
+// last one is there and durable. Its name, hidden and with the library's mark, is none a
+// spectrometer or a user gives a file.
+inline constexpr char16_t kUnfinishedExportMarker[] = u".velmora-export-unfinished";
+// The import refuses a folder that holds the marker with this status.
+inline constexpr ErrorCode kUnfinishedExport = VO_ERR_FILE_SHARING;
+
+}  // namespace bruker

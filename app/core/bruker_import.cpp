@@ -107,6 +107,30 @@ ErrorCode NameDataFile(cVoFile* file, const wch* path) {
              : BRUKER_CANCELLED;
 }
 
+// A folder that holds the marker of an export that did not finish may hold new parameter files
+// over old data, which would read as other numbers: it is refused, with the files that hold
+// what the folder held before.
+ErrorCode RefuseUnfinishedExport(const std::u16string& folder) {
+  using vo::os::KindOfPath;
+  using vo::os::PathKind;
+  using vo::os::ToSystemPath;
+  const std::u16string marker = folder + bruker::kUnfinishedExportMarker;
+  if (KindOfPath(ToSystemPath(marker.c_str()), false) == PathKind::kMissing) return 0;
+  std::string backups;
+  for (const char16_t* name : {u"acqus", u"acqu2s", u"difflist", u"ser", u"fid"}) {
+    const std::u16string backup = std::u16string(name) + u".backup";
+    if (KindOfPath(ToSystemPath((folder + backup).c_str()), false) == PathKind::kFile)
+      backups += (backups.empty() ? "" : ", ") + vo::os::ToUtf8(backup);
+  }
+  return Refuse(bruker::kUnfinishedExport,
+                vo::os::ToUtf8(folder) + " holds the marker of an unfinished export (" +
+                    vo::os::ToUtf8(bruker::kUnfinishedExportMarker) +
+                    "): its files may be partly replaced, new ones beside old ones. " +
+                    (backups.empty() ? std::string("No .backup file holds what they held before")
+                                     : "What they held before an export first replaced them is in " + backups) +
+                    ". Export into the folder again to finish it");
+}
+
 void DescribeSource(cVoData* set, const cVoFile& file) {
   set->SetType(DATA_TYPE_BRUKER);
   set->fileName = file.NewFileName();
@@ -554,6 +578,7 @@ u32 BrukerImport(cVoData* root, const wch* path) {
   bool serial = false;
   if (!bruker::IsDataFileName(set->fileName, &serial))
     return Refuse(VO_ERR_ILLEGAL_FILE_NAME, vo::os::ToUtf8(set->fileName) + ": the data file is named ser or fid");
+  if (ErrorCode status = RefuseUnfinishedExport(set->folder ? set->folder : u"")) return status;
   if (ErrorCode status = ReadFolder(file, serial, set.get())) return status;
   root->AddChild(set.release());
   return 0;

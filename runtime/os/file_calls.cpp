@@ -16,6 +16,7 @@ namespace vo::os {
 namespace {
 
 std::atomic<u64> gWritesUntilFailure{0};
+std::atomic<FileChangeCall> gFileChange{nullptr};
 constexpr u64 kChunk = 32768;
 
 int Fd(u64 file) { return static_cast<int>(file); }
@@ -31,6 +32,7 @@ bool FailBadHandle() {
 
 // One write call of at most n bytes; the countdown of the test hook is taken here.
 ssize_t OneWrite(int fd, const void* data, size_t n) {
+  BeforeFileChange(FileChange::kWrite);
   u64 left = gWritesUntilFailure.load();
   while (left > 0 && !gWritesUntilFailure.compare_exchange_weak(left, left - 1)) {
   }
@@ -135,6 +137,7 @@ u64 OpenFile(const std::string& path, bool readWrite, Disposition disposition, b
   // A read-only open cannot truncate; the system then asks for write access.
   if ((flags & O_TRUNC) && !readWrite) flags = (flags & ~O_ACCMODE) | O_RDWR;
   mode_t mode = readOnlyFile ? 0444 : 0666;
+  if (flags & (O_CREAT | O_TRUNC)) BeforeFileChange(FileChange::kCreate, path.c_str());
   int fd;
   do {
     fd = ::open(path.c_str(), flags, mode);
@@ -234,6 +237,7 @@ bool FileSize(u64 file, u64* size) {
 bool TruncateFileHere(u64 file) {
   u64 here = 0;
   if (!SeekFile(file, 0, 1, &here)) return false;
+  BeforeFileChange(FileChange::kTruncate);
   if (::ftruncate(Fd(file), static_cast<off_t>(here)) != 0) {
     OsRecordErrno(errno);
     return false;
@@ -243,6 +247,7 @@ bool TruncateFileHere(u64 file) {
 
 bool FlushFile(u64 file) {
   if (!IsDescriptor(file)) return FailBadHandle();
+  BeforeFileChange(FileChange::kSync);
   if (::fsync(Fd(file)) != 0 && errno != EINVAL && errno != EROFS) {  // pipes and the like have nothing to flush
     OsRecordErrno(errno);
     return false;
@@ -319,6 +324,7 @@ bool DeleteFile(const std::string& path) {
     OsSetThreadLastError(OS_ERROR_ACCESS_DENIED);  // folders are not files to delete
     return false;
   }
+  BeforeFileChange(FileChange::kRemove, path.c_str());
   if (::unlink(path.c_str()) != 0) {
     OsRecordErrno(errno, path.c_str());
     return false;
@@ -420,5 +426,11 @@ bool ListMatches(const std::string& pattern, std::vector<FoundEntry>* entries) {
 }
 
 void FailNthWriteForTesting(u64 n) { gWritesUntilFailure.store(n); }
+
+void SetFileChangeForTesting(FileChangeCall call) { gFileChange.store(call); }
+
+void BeforeFileChange(FileChange change, const char* path) {
+  if (const FileChangeCall call = gFileChange.load()) call(change, path);
+}
 
 }  // namespace vo::os

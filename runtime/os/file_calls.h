@@ -88,6 +88,31 @@ bool ListMatches(const std::string& pattern, std::vector<FoundEntry>* entries);
 bool NameMatches(const std::string& pattern, const std::string& name);
 std::string FolderOfPattern(const std::string& pattern);  // "" or with a trailing '/'
 
+// What a call of the file layer is about to change.
+enum class FileChange {
+  kCreate,      // a file is created, or opened so that it may be created or truncated
+  kWrite,       // bytes are written into an open file
+  kTruncate,    // an open file is cut at its file pointer
+  kSync,        // a file's content, or a folder's names, are made durable
+  kPermissions, // a file's permissions or owner are set
+  kRename,      // a name is put over another
+  kLink,        // a second name is given to a file
+  kRemove,      // a file's name is taken away
+  kMakeFolder,
+  kRemoveFolder,
+};
+
+// Test seam: `call` is called before every call of the file layer (the routines of this file,
+// ReplacementFile and the folder routines) that changes a file or a folder, with what it
+// changes and the path concerned (null where only a descriptor is at hand). A sync is counted
+// too although nothing a process reads changes with it: it is where a write becomes durable,
+// and a test that stops a process there must be able to. Nothing that only reads, opens for
+// reading, locks or closes is counted. Null removes the seam.
+using FileChangeCall = void (*)(FileChange change, const char* path);
+void SetFileChangeForTesting(FileChangeCall call);
+// Called by the file layer before each such call.
+void BeforeFileChange(FileChange change, const char* path = nullptr);
+
 // Test hook: the n-th write from now on (counting every WriteFile call and every write of
 // the copy and splice routines) fails with "disk full"; 0 disarms.
 void FailNthWriteForTesting(u64 n);

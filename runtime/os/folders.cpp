@@ -9,9 +9,11 @@
 #include <fstream>
 #include <iterator>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "runtime/os/file_calls.h"
 #include "runtime/os/last_error.h"
 #include "runtime/os/utf.h"
 
@@ -138,9 +140,48 @@ std::vector<std::string> CommandLineArguments() {
 
 bool CreateFolder(const std::string& path) {
   std::string p = ToSystemPath(path);
+  BeforeFileChange(FileChange::kMakeFolder, p.c_str());
   if (::mkdir(p.c_str(), 0777) == 0) return true;
   if (errno == EEXIST) OsSetThreadLastError(OS_ERROR_ALREADY_EXISTS);
   else OsRecordErrno(errno, p.c_str());
+  return false;
+}
+
+bool RemoveEmptyFolder(const std::string& path) {
+  const std::string p = ToSystemPath(path);
+  BeforeFileChange(FileChange::kRemoveFolder, p.c_str());
+  if (::rmdir(p.c_str()) == 0) return true;
+  OsRecordErrno(errno, p.c_str());
+  return false;
+}
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) ::close(fd_);  // the lock goes with the descriptor
+}
+
+bool FolderLock::TryLock(const std::string& folder) {
+  if (fd_ >= 0) ::close(fd_);
+  const std::string p = ToSystemPath(folder);
+  fd_ = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) {
+    OsRecordErrno(errno, p.c_str());
+    return false;
+  }
+  if (::flock(fd_, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) return true;
+  ::close(fd_);
+  fd_ = -1;
+  OsSetThreadLastError(OS_ERROR_SHARING_VIOLATION);
+  return false;
+}
+
+bool FolderLock::Sync() {
+  if (fd_ < 0) {
+    OsSetThreadLastError(OS_ERROR_INVALID_HANDLE);
+    return false;
+  }
+  BeforeFileChange(FileChange::kSync);
+  if (::fsync(fd_) == 0) return true;
+  OsRecordErrno(errno);
   return false;
 }
 
@@ -197,6 +238,7 @@ int CreateTemporaryFile(const std::string& folder, const std::string& prefix, st
   for (u32 attempt = 0; attempt < 0x10000; ++attempt, number = (number + 1) & 0xFFFF) {
     if (number == 0) continue;
     std::string candidate = TemporaryName(dir, prefix, number);
+    BeforeFileChange(FileChange::kCreate, candidate.c_str());
     int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
       *name = candidate;

@@ -34,6 +34,30 @@ std::vector<std::string> CommandLineArguments();  // the program's own first
 
 // A new folder; fails (183) when the name exists already.
 bool CreateFolder(const std::string& path);
+// Takes an empty folder away; one that holds anything stays, and the call fails.
+bool RemoveEmptyFolder(const std::string& path);
+
+// An exclusive lock on a folder while this object holds it: a lock of the folder's own
+// descriptor (flock), which is refused to every other holder, another process or another
+// descriptor of this one, until this object goes or its process ends.
+class FolderLock {
+ public:
+  FolderLock() = default;
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+  // False with OS_ERROR_SHARING_VIOLATION while another holds the lock, or with the system's
+  // error when the folder cannot be opened. On a file system that has no locks it is granted
+  // without one being held: there nothing can be told of other holders.
+  bool TryLock(const std::string& folder);
+  // Makes the names made, replaced and removed in the folder durable; false with the
+  // system's error (also before TryLock).
+  bool Sync();
+
+ private:
+  int fd_ = -1;
+};
 
 // Finds an existing file: `name` as given when it is absolute, otherwise in each folder of
 // the search path (folders separated by ';' or ':'), or, without a search path, in the

@@ -92,6 +92,7 @@ std::string FolderPath(const std::string& folder) { return folder.empty() ? std:
 void SyncFolder(const std::string& folder) {
   int dir = ::open(FolderPath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return;
+  BeforeFileChange(FileChange::kSync, FolderPath(folder).c_str());
   ::fsync(dir);
   ::close(dir);
 }
@@ -154,6 +155,7 @@ bool NameLeadsTo(const std::string& name, int fd) {
 // Descriptor 0 is moved away: a handle of 0 names no file.
 int CreateExclusive(const std::string& name, mode_t mode) {
   int fd;
+  BeforeFileChange(FileChange::kCreate, name.c_str());
   do {
     fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   } while (fd < 0 && errno == EINTR);
@@ -162,6 +164,7 @@ int CreateExclusive(const std::string& name, mode_t mode) {
   const int error = errno;
   ::close(fd);
   if (moved < 0) {
+    BeforeFileChange(FileChange::kRemove, name.c_str());
     ::unlink(name.c_str());
     errno = error;
   }
@@ -218,8 +221,10 @@ Earlier RemoveLeftover(const std::string& name, bool writerGone) {
   if (fd < 0) return Earlier::kKept;
   Earlier result = Earlier::kKept;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) result = Earlier::kBeingWritten;
-  else if (writerGone && !RecordLocked(fd) && NameLeadsTo(name, fd) && ::unlink(name.c_str()) == 0)
-    result = Earlier::kRemoved;
+  else if (writerGone && !RecordLocked(fd) && NameLeadsTo(name, fd)) {
+    BeforeFileChange(FileChange::kRemove, name.c_str());
+    if (::unlink(name.c_str()) == 0) result = Earlier::kRemoved;
+  }
   ::close(fd);
   return result;
 }
@@ -262,6 +267,15 @@ long ReplacementTemporaryWriter(const std::string& targetName, const std::string
     pid = pid * 10 + (c - '0');
   }
   return pid <= INT_MAX ? pid : 0;
+}
+
+bool RemoveReplacementLeftovers(const std::string& target) {
+  bool free = ClearOthersTemporaries(target);
+  // One of this process's own name that no writer of it holds is an earlier attempt's.
+  const std::string own = ReplacementTemporaryName(target, static_cast<long>(::getpid()));
+  std::lock_guard<std::mutex> writers(WritersLock());
+  if (IsLiveTemporary(own) || RemoveLeftover(own, true) == Earlier::kBeingWritten) free = false;
+  return free;
 }
 
 void SetRenameForTesting(RenameCall rename) { gRename.store(rename); }
@@ -337,17 +351,26 @@ bool ReplacementFile::Place(int mode, bool replace) {
     // The replaced file keeps its owner where we may set it: a privileged process editing a
     // user's file must not take the file from that user.
     if (replaced.st_uid != ::geteuid() || replaced.st_gid != ::getegid()) {
+      BeforeFileChange(FileChange::kPermissions, temporary_.c_str());
       [[maybe_unused]] int kept = ::fchown(fd_, replaced.st_uid, replaced.st_gid);
     }
     mode = static_cast<int>(replaced.st_mode & 07777);
   }
-  if (mode != kTargetMode && ::fchmod(fd_, static_cast<mode_t>(mode & 07777)) != 0) return Fail(errno);
+  if (mode != kTargetMode) {
+    BeforeFileChange(FileChange::kPermissions, temporary_.c_str());
+    if (::fchmod(fd_, static_cast<mode_t>(mode & 07777)) != 0) return Fail(errno);
+  }
+  BeforeFileChange(FileChange::kSync, temporary_.c_str());
   if (::fsync(fd_) != 0) return Fail(errno);
   // The old file stays until the rename replaces it in one step; link() never replaces a
   // name, so a target that appeared meanwhile stays.
+  BeforeFileChange(replace ? FileChange::kRename : FileChange::kLink, target_.c_str());
   if (replace ? Rename(temporary_.c_str(), target_.c_str()) != 0 : ::link(temporary_.c_str(), target_.c_str()) != 0)
     return Fail(errno, target_.c_str());
-  if (!replace) ::unlink(temporary_.c_str());
+  if (!replace) {
+    BeforeFileChange(FileChange::kRemove, temporary_.c_str());
+    ::unlink(temporary_.c_str());
+  }
   committed_ = true;
   Forget();
   ::flock(fd_, LOCK_UN);
@@ -368,7 +391,10 @@ void ReplacementFile::Abandon() {
   // The failure that led here stays the one reported.
   const int savedErrno = errno;
   const u32 savedError = OsThreadLastError();
-  if (!committed_ && NameLeadsTo(temporary_, fd_)) ::unlink(temporary_.c_str());
+  if (!committed_ && NameLeadsTo(temporary_, fd_)) {
+    BeforeFileChange(FileChange::kRemove, temporary_.c_str());
+    ::unlink(temporary_.c_str());
+  }
   Forget();
   ::close(fd_);
   fd_ = -1;

@@ -28,6 +28,12 @@ std::string ReplacementTemporaryName(const std::string& target, long pid);
 // the target named `targetName` (likewise); 0 when `name` is no such temporary.
 long ReplacementTemporaryWriter(const std::string& targetName, const std::string& name);
 
+// Removes what writers of the target that are gone left beside it, as Begin does, without
+// writing anything: for a target that, once it exists, is never replaced again, and whose
+// leftovers no later Begin would clear (a first backup, kept as it is). A temporary another
+// writer holds stays, and then the answer is false.
+bool RemoveReplacementLeftovers(const std::string& target);
+
 class ReplacementFile {
  public:
   // The permissions Commit gives by default: those of the file replaced.

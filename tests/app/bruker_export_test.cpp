@@ -485,7 +485,7 @@ TEST_F(BrukerExportTable, AFailedExportLeavesTheFolderAsItFoundIt) {
         }
       }
       if (renames) {
-        EXPECT_EQ(failures, 4u) << "a failure at each of the four files put in place";
+        EXPECT_EQ(failures, 5u) << "a failure at the marker of the unfinished export and at each of the four files";
       } else {
         EXPECT_GE(failures, 4u) << "four files were written";
       }
@@ -495,6 +495,8 @@ TEST_F(BrukerExportTable, AFailedExportLeavesTheFolderAsItFoundIt) {
 
 // When a file cannot be put back either, the refusal says so, and its backup, made by this
 // export, stays: it holds what the folder held. The files that were put back are as they were.
+// The folder, not as it was, stays marked as holding an unfinished export, and the import
+// refuses it.
 TEST_F(BrukerExportTable, AFileThatCannotBePutBackIsNamedAndKeepsItsBackup) {
   const vizagen::Options o = SetFolder("", 0, 0);
   vizagen::WriteVizaFolder(o);
@@ -503,7 +505,7 @@ TEST_F(BrukerExportTable, AFileThatCannotBePutBackIsNamedAndKeepsItsBackup) {
   const auto before = FolderContent(folder);
   u32 status = 0;
   {
-    RenameFailureHook hook(2, 3);  // acqu2s is not put in place, and acqus not put back
+    RenameFailureHook hook(3, 4);  // after the marker and acqus, acqu2s is not put in place, and acqus not put back
     status = Export(Set(0), folder);
   }
   ASSERT_EQ(status, VO_ERR_FILE_SYSTEM);
@@ -513,7 +515,14 @@ TEST_F(BrukerExportTable, AFileThatCannotBePutBackIsNamedAndKeepsItsBackup) {
   EXPECT_NE(note.find((folder / "acqus").string() + " could not be put back as it was: Permission denied"),
             std::string::npos)
       << note;
+  EXPECT_NE(note.find("the folder stays marked as holding an unfinished export"), std::string::npos) << note;
+  const u32 read = Import(folder / "ser");
+  EXPECT_EQ(read, bruker::kUnfinishedExport);
+  EXPECT_NE(TakeRefusal(read).find("What they held before an export first replaced them is in acqus.backup"),
+            std::string::npos);
   auto after = FolderContent(folder);
+  EXPECT_EQ(after.count(".velmora-export-unfinished"), 1u);
+  after.erase(".velmora-export-unfinished");
   EXPECT_EQ(after.at("acqus.backup"), before.at("acqus"));
   EXPECT_NE(after.at("acqus"), before.at("acqus"));
   after.erase("acqus.backup");

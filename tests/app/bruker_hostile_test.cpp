@@ -415,12 +415,14 @@ TEST_F(BrukerTest, ASetBeyondTheMemoryAvailableNowIsRefusedBeforeItIsRead) {
 // ---- Export ------------------------------------------------------------------------------------
 
 // The names the export writes through: the temporary files this process writes beside each
-// file, and the backups of the files it replaces.
+// file and beside its marker of an unfinished export, the marker, and the backups of the files
+// it replaces.
 std::vector<std::string> WrittenNames() {
   std::vector<std::string> names;
-  for (const char* file : {"ser", "acqus", "acqu2s", "difflist"})
+  for (const char* file : {"ser", "acqus", "acqu2s", "difflist", ".velmora-export-unfinished"})
     names.push_back(vo::os::ReplacementTemporaryName(file, static_cast<long>(::getpid())));
   for (const char* file : {"ser", "acqus", "acqu2s", "difflist"}) names.push_back(std::string(file) + ".backup");
+  names.push_back(".velmora-export-unfinished");
   return names;
 }
 
