@@ -214,6 +214,49 @@ ErrorCode DataFileContent(const cVoData* set, const std::vector<const cVoData*>&
 
 // ---- The parameter files ----------------------------------------------------------------------
 
+// Whether a key the import makes of acqus comes from a line the export rewrites: BS from TD,
+// GDLY from GRPDLY (with DECIM and DSPFVS where the line asks for the filter table's delay).
+// These are what the program itself changes after an import (zero filling, the group delay
+// correction), so the set may hold other values than its file.
+bool FromRewrittenLine(const std::string& key) {
+  return key == "BS" || key == "GDLY" || key == "DECIM" || key == "DSPFVS";
+}
+
+// A value of the file's and the set's are the same: the same text, or the same number.
+bool SameValue(const std::string& file, const std::string& set) {
+  if (bruker::Trimmed(file) == bruker::Trimmed(set)) return true;
+  f64 a = 0.0, b = 0.0;
+  return bruker::ParseReal(file, &a) && bruker::ParseReal(set, &b) && a == b;
+}
+
+// The set's own acqus is taken from the folder it was read from, which may have changed since:
+// another set exported into it, or an edit. Read as the import reads it, every key but those
+// of the lines the export rewrites must still give what the set holds; otherwise the file
+// describes other data (another data type, byte order, width or delay), which would read back
+// as other numbers under it. Refused, naming the file and the first key that differs.
+ErrorCode CheckDescribesTheSet(const std::string& path, const std::string& text, const cVoAsciPars& pars) {
+  const std::string reason = path + " no longer describes the set, so the export cannot start from it: ";
+  cVoAsciPars read;
+  if (ErrorCode status = BrukerAcqusKeys(text, &read)) {
+    const std::string why = TakeRefusal(status);
+    return Refuse(status, reason + (why.empty() ? "the import would refuse it" : why));
+  }
+  char key[cVoAsciPars::kReadLimit + 1];
+  char stated[cVoAsciPars::kReadLimit + 1];
+  char held[cVoAsciPars::kReadLimit + 1];
+  for (u64 at = read.NextKey(0, key, nullptr, nullptr); at != VO_ALL; at = read.NextKey(at, key, nullptr, nullptr)) {
+    if (FromRewrittenLine(key)) continue;
+    read.FindKey(key, stated, nullptr);
+    if (pars.FindKey(key, held, nullptr) == VO_ALL)
+      return Refuse(VO_ERR_ILLEGAL_PARAMETERS,
+                    reason + "it gives " + key + " " + bruker::Trimmed(stated) + ", which the set does not hold");
+    if (!SameValue(stated, held))
+      return Refuse(VO_ERR_ILLEGAL_PARAMETERS, reason + "it gives " + key + " " + bruker::Trimmed(stated) +
+                                                   " where the set holds " + bruker::Trimmed(held));
+  }
+  return 0;
+}
+
 // The text of one of the set's own parameter files, from the folder it was read from; false
 // in `found` when it is not there. One that is there but cannot be read is refused by name.
 ErrorCode OwnParameterText(const std::u16string& source, const char16_t* name, bool* found, std::string* content) {
@@ -236,9 +279,11 @@ std::string GroupDelayText(f64 delay) {
 }
 
 // The set's own "acqus" with the written data's group delay and size. Without it, or without
-// one of the two lines, no folder could be made to describe the data written: the export is
-// refused, naming the file and what it lacks.
-ErrorCode AcqusContent(const std::u16string& source, const Layout& layout, std::string* content) {
+// one of the two lines, no folder could be made to describe the data written, and one that no
+// longer describes the set would describe other data: the export is refused, naming the file
+// and what it lacks or the key that differs.
+ErrorCode AcqusContent(const std::u16string& source, const cVoAsciPars& pars, const Layout& layout,
+                       std::string* content) {
   bool found = false;
   std::string text;
   if (ErrorCode e = OwnParameterText(source, u"acqus", &found, &text)) return e;
@@ -247,19 +292,21 @@ ErrorCode AcqusContent(const std::u16string& source, const Layout& layout, std::
     return Refuse(VO_ERR_MISSING_FILE, (source.empty() ? std::string("the set names no folder it was read from")
                                                         : bruker::ReadFailure(path, VO_ERR_MISSING_FILE)) +
                                            ": the export writes the set's own acqus");
-  BrukerParameterFile acqus(std::move(text));
+  BrukerParameterFile acqus{std::string(text)};
   std::string lacking;
   if (!acqus.ReplaceLine("GRPDLY", "##$GRPDLY= " + GroupDelayText(layout.gdly))) lacking = "##$GRPDLY=";
   if (!acqus.ReplaceLine("TD", "##$TD= " + std::to_string(2 * layout.bs)))
     lacking += (lacking.empty() ? "" : " and ") + std::string("##$TD=");
   if (!lacking.empty())
     return Refuse(VO_ERR_MISSING_PARAMETERS, path + " lacks " + lacking + ", which must state the data written");
+  if (ErrorCode e = CheckDescribesTheSet(path, text, pars)) return e;
   *content = acqus.Content();
   return 0;
 }
 
 // The set's own "acqu2s" with the block count, or a new file when the set has none (or one
-// without a TD line).
+// without a TD line). Of it the import reads the block count alone, which is rewritten here;
+// the rest goes with the acqus of the same folder, which the export checks against the set.
 ErrorCode Acqu2sContent(const std::u16string& source, const Layout& layout, std::string* content) {
   bool found = false;
   std::string text;
@@ -511,7 +558,7 @@ ErrorCode PlanFiles(const cVoData* set, const cVoAsciPars& pars, const Layout& l
 
   PlannedFile data{set->fileName, {}}, acqus{u"acqus", {}}, acqu2s{u"acqu2s", {}}, difflist{u"difflist", {}};
   if (ErrorCode e = DataFileContent(set, blocks, layout, &data.content)) return e;
-  if (ErrorCode e = AcqusContent(source, layout, &acqus.content)) return e;
+  if (ErrorCode e = AcqusContent(source, pars, layout, &acqus.content)) return e;
   bool gradients = false;
   if (ErrorCode e = GradientLines(pars, layout.nblk, &gradients, &difflist.content)) return e;
   if (serial)

@@ -4,6 +4,8 @@
 // reads again. The framework reaches both through EV_IMPORT and EV_EXPORT for data type 8.
 #pragma once
 
+#include <string>
+
 #include "framework/data/vo_data.h"
 #include "runtime/vo_types.h"
 
@@ -25,6 +27,10 @@ extern const f64 BrukerGroupDelayTable[21][3];
 
 // The group delay of a DECIM and DSPFVS pair from the table; -1.0 when the table has none.
 f64 BrukerGroupDelay(u64 decim, u64 dspfvs);
+
+// The keys the import makes of an "acqus" text, appended to `keys` as it appends them to a
+// set: 0, or the import's status and note for a file it would refuse.
+ErrorCode BrukerAcqusKeys(const std::string& text, cVoAsciPars* keys);
 
 // Reads the folder of the data file `path` ("ser" or "fid"; null asks the user) into a new
 // data set appended to the root. On failure the tree stays as it was.

@@ -523,6 +523,39 @@ TEST_F(BrukerExportTable, AFileThatCannotBePutBackIsNamedAndKeepsItsBackup) {
   EXPECT_EQ(after, others) << "every other file as it was, no other backup";
 }
 
+// The set's own acqus comes from the folder the set was read from. The set's own export there
+// (a group delay and size of its own) leaves it the set's; another set's export there makes
+// it another experiment's, and the set is no longer written with it, into any folder:
+// refused, naming the file and the first key that differs, with nothing written.
+TEST_F(BrukerExportTable, AnotherSetsExportIntoTheSetsFolderIsNeverWrittenWithIt) {
+  const vizagen::Options a = SetFolder("a", 0, 1);
+  vizagen::WriteVizaFolder(a);
+  ASSERT_EQ(Import(DataFile(a)), 0u);
+  cVoData* setA = Set(0);
+  ASSERT_EQ(setA->parameters.SetKey("GDLY", "0.184"), 0u);
+  ASSERT_EQ(Export(setA, a.folder), 0u);
+  const fs::path first = scratch / "first";
+  ASSERT_EQ(Export(setA, first), 0u) << TakeRefusal(VO_ERR_ILLEGAL_PARAMETERS);
+  ExpectReadsBackAsTheSet(setA, first / "ser");
+
+  const vizagen::Options b = AnotherExperiment("b", a, true);
+  vizagen::WriteVizaFolder(b);
+  ASSERT_EQ(Import(DataFile(b)), 0u);
+  ASSERT_EQ(Export(root->LastChild(), a.folder), 0u);
+  const auto x = FolderContent(a.folder);
+  const fs::path t = scratch / "t";
+  fs::create_directories(t);
+  for (const fs::path& into : {t, a.folder}) {
+    SCOPED_TRACE(into.string());
+    EXPECT_EQ(Export(setA, into), VO_ERR_ILLEGAL_PARAMETERS);
+    const std::string note = TakeRefusal(VO_ERR_ILLEGAL_PARAMETERS);
+    EXPECT_NE(note.find((a.folder / "acqus").string() + " no longer describes the set"), std::string::npos) << note;
+    EXPECT_NE(note.find("it gives SW 5000 where the set holds 8223.68"), std::string::npos) << note;
+  }
+  EXPECT_TRUE(fs::is_empty(t));
+  EXPECT_TRUE(FolderContent(a.folder) == x) << "the set's folder changed";
+}
+
 // ---- Refusals: nothing is written ------------------------------------------------------------------
 
 struct Refusal {
@@ -566,6 +599,15 @@ TEST_F(BrukerTest, RefusedExportsWriteNothing) {
          Edit(source / "acqus", "##$TD=", "##$TX=");
        },
        VO_ERR_MISSING_PARAMETERS, "<in>/acqus lacks ##$GRPDLY= and ##$TD="},
+      // The set's own acqus edited after the import no longer describes it.
+      {"acqus of the other byte order since",
+       [](cVoData*, const fs::path& source) { Edit(source / "acqus", "##$BYTORDA= 0", "##$BYTORDA= 1"); },
+       VO_ERR_ILLEGAL_PARAMETERS,
+       "<in>/acqus no longer describes the set, so the export cannot start from it: it gives BYTORDA 1 where the set "
+       "holds 0"},
+      {"acqus the import would refuse since",
+       [](cVoData*, const fs::path& source) { Edit(source / "acqus", "##$SW_h= 5000", "##$SW_h= 0"); },
+       VO_ERR_ILLEGAL_PARAMETERS, "<in>/acqus no longer describes the set, so the export cannot start from it: acqus: ##$SW_h= 0"},
   };
   EXPECT_EQ(BrukerExport(nullptr, u"/tmp"), VO_ERR_MISSING_INPUT);
   int n = 0;
