@@ -6,8 +6,13 @@
 // The parameter files that go with the data are the set's own, from the folder it was read
 // from, edited where the written data differ from them: a folder that holds another
 // experiment's files would otherwise describe that experiment's data type, byte order, widths
-// and delays, and read back as other numbers. Into the set's own folder this edits its files
-// in place. A "difflist" in the folder for a set that has no gradients is taken away.
+// and delays, and read back as other numbers. For the same reason the set's own acqus is used
+// only while it still describes the set (read as the import reads it, it gives the set's
+// parameters but for the lines the export rewrites): a folder that has since received another
+// set's export, or an edit, is no source for it, and the export is refused. Into the set's own
+// folder this edits its files in place. A "difflist" in the folder for a set that has no
+// gradients is taken away, and a data file of the other kind ("fid" beside a "ser" written, or
+// the reverse) is set aside under its backup's name.
 //
 // Nothing is written until every file's content is built and checked. Each file is then
 // written beside its place (vo::os::ReplacementFile); only when all of them are written is a
@@ -45,6 +50,7 @@
 #include "runtime/os/ui_hooks.h"
 #include "runtime/os/utf.h"
 #include "runtime/paths.h"
+#include "runtime/processes.h"
 #include "runtime/strings.h"
 #include "runtime/special_reals.h"
 
@@ -61,6 +67,9 @@ struct PlannedFile {
   std::u16string name;  // in the target folder
   std::string content;
   bool drop = false;  // the folder's file of that name is taken away; nothing is written
+  // Taken away by moving it, not copying it (a data file, possibly large): to its backup's
+  // name, where there is no backup yet, so that the first content of the name is kept there.
+  bool aside = false;
 };
 
 // What the data file is written with, from the parameters of the set.
@@ -429,6 +438,8 @@ class FolderUpdate {
     vo::os::ReplacementFile written;
     Previous previous;
     bool backupMade = false;
+    std::string asideAt;  // where a file set aside was moved (a system path)
+    bool held = false;    // there, under a temporary name, only until every file is in place
   };
 
   std::u16string Target(u64 i) const { return folder_ + files_[i].name; }
@@ -452,6 +463,7 @@ class FolderUpdate {
   // could not be put back as it was, and refuses the export.
   ErrorCode KeepPrevious() {
     for (u64 i = 0; i + 1 < files_.size(); ++i) {
+      if (files_[i].aside) continue;  // kept where it was moved, and moved back from there
       const std::string name = vo::os::ToUtf8(files_[i].name);
       switch (KindOf(Target(i))) {
         case vo::os::PathKind::kMissing: continue;
@@ -471,7 +483,7 @@ class FolderUpdate {
   ErrorCode MakeBackups() {
     for (u64 i = files_.size(); i-- > 0;) {
       const std::u16string target = Target(i), backup = target + kBackupSuffix;
-      if (!Exists(target) || Exists(backup)) continue;
+      if (files_[i].aside || !Exists(target) || Exists(backup)) continue;
       vo::OsSetThreadLastError(0);
       if (!FileCopy(target.c_str(), backup.c_str(), true))
         return RefuseStep(backup, "cannot be made", vo::OsThreadLastError());
@@ -483,16 +495,49 @@ class FolderUpdate {
   ErrorCode PutAll() {
     for (; put_ < files_.size(); ++put_) {
       vo::OsSetThreadLastError(0);
-      if (files_[put_].drop ? !FileDelete(Target(put_).c_str()) : !slots_[put_].written.Commit())
+      if (!Put(put_))
         return RefuseStep(Target(put_), files_[put_].drop ? "cannot be taken away" : "cannot be put in place",
                           vo::OsThreadLastError());
     }
+    ForgetHeld();
     return 0;
   }
 
-  // What stood at the file's name before it was put there: its content, or nothing.
+  bool Put(u64 i) {
+    if (files_[i].aside) return SetAside(i);
+    return files_[i].drop ? FileDelete(Target(i).c_str()) : slots_[i].written.Commit();
+  }
+
+  // A file set aside goes to its backup's name, where that is free: the first content of the
+  // name is kept there for good, under a name no leftover clean-up removes. Where the first
+  // backup is there already, the file is held under this process's temporary name of its own
+  // name until every file is in place (so a failure can move it back), and then removed: as
+  // for every other file, only the first content is kept.
+  bool SetAside(u64 i) {
+    const std::string target = vo::os::ToSystemPath(Target(i).c_str());
+    const std::string backup = vo::os::ToSystemPath((Target(i) + kBackupSuffix).c_str());
+    const bool held = Exists(Target(i) + kBackupSuffix);
+    u32 self = 0;
+    OsCurrentProcess(&self);
+    const std::string place = held ? vo::os::ReplacementTemporaryName(target, static_cast<long>(self)) : backup;
+    if (!vo::os::MoveFileAsNew(target, place)) return false;
+    slots_[i].asideAt = place;
+    slots_[i].held = held;
+    return true;
+  }
+
+  // What was held for a failure is not needed once every file is in place. A removal that
+  // fails leaves a leftover of this process that the next export of that name removes.
+  void ForgetHeld() {
+    for (u64 i = 0; i < files_.size(); ++i)
+      if (slots_[i].held) vo::os::DeleteFile(slots_[i].asideAt);
+  }
+
+  // What stood at the file's name before it was put there: its content, or nothing; a file set
+  // aside is moved back.
   bool PutBack(u64 i) {
     vo::OsSetThreadLastError(0);
+    if (files_[i].aside) return vo::os::MoveFileAsNew(slots_[i].asideAt, vo::os::ToSystemPath(Target(i).c_str()));
     const Previous& previous = slots_[i].previous;
     if (!previous.present) return FileDelete(Target(i).c_str());
     vo::os::ReplacementFile file;
@@ -569,6 +614,12 @@ ErrorCode PlanFiles(const cVoData* set, const cVoAsciPars& pars, const Layout& l
   // Gradients the set does not have would be read back with its data.
   difflist.drop = !gradients;
   if (gradients || Exists(folder + difflist.name)) files->push_back(std::move(difflist));
+  // Another experiment's data file of the other kind would be read through the parameters
+  // written; it is set aside before the data file goes in place. A name the import could not
+  // read as a file (a folder, a pipe, a link that leads to none) stays.
+  const std::u16string other = folder + (serial ? u"fid" : u"ser");
+  if (vo::os::KindOfPath(vo::os::ToSystemPath(other.c_str()), true) == vo::os::PathKind::kFile)
+    files->push_back(PlannedFile{serial ? u"fid" : u"ser", {}, true, true});
   files->push_back(std::move(data));
   return 0;
 }

@@ -288,12 +288,17 @@ enum class Into {
   kAnotherByteOrder,  // another experiment's folder: the other byte order, the same data type
   kAnotherDataType,   // another experiment's folder: the other byte order and data type
   kKeylessAcqus,      // as kAnotherDataType, with an acqus that lacks GRPDLY and TD
+  kOtherKind,         // as kAnotherDataType, with a data file of the other kind ("fid" for a "ser")
 };
 
 struct Where {
   const char* what;
   Into into;
+  bool fidSet = false;  // the set exported is one "fid", not a "ser"
 };
+
+// The data file of the other kind than the set's.
+const char* OtherDataFile(const vizagen::Options& set) { return set.serial ? "fid" : "ser"; }
 
 class BrukerExportTable : public BrukerTest {
  protected:
@@ -312,8 +317,10 @@ class BrukerExportTable : public BrukerTest {
 
   // Another experiment's folder: the other byte order (and data type), and another width,
   // offset, frequency, size, block count, group delay, pulse program and gradient list.
-  vizagen::Options AnotherExperiment(const std::string& tag, const vizagen::Options& set, bool otherType) const {
+  vizagen::Options AnotherExperiment(const std::string& tag, const vizagen::Options& set, bool otherType,
+                                     bool otherKind = false) const {
     vizagen::Options o = Small("other" + tag);
+    o.serial = set.serial != otherKind;
     o.dtypa = otherType ? 2 - set.dtypa : set.dtypa;
     o.bytorda = 1 - set.bytorda;
     o.swHz = 5000.0;
@@ -342,8 +349,9 @@ class BrukerExportTable : public BrukerTest {
       }
       case Into::kAnotherByteOrder:
       case Into::kAnotherDataType:
-      case Into::kKeylessAcqus: {
-        vizagen::Options other = AnotherExperiment(tag, set, into != Into::kAnotherByteOrder);
+      case Into::kKeylessAcqus:
+      case Into::kOtherKind: {
+        vizagen::Options other = AnotherExperiment(tag, set, into != Into::kAnotherByteOrder, into == Into::kOtherKind);
         if (into == Into::kKeylessAcqus) other.omitAcqusKeys = {"GRPDLY", "TD"};
         vizagen::WriteVizaFolder(other);
         return other.folder;
@@ -393,6 +401,10 @@ TEST_F(BrukerExportTable, EveryFolderReadsBackAsTheSetExported) {
       {"another experiment's folder of the other byte order", Into::kAnotherByteOrder},
       {"another experiment's folder of the other data type", Into::kAnotherDataType},
       {"a folder whose acqus lacks GRPDLY and TD", Into::kKeylessAcqus},
+      // The other kind of data file would be read through the parameters written: it goes to
+      // its backup.
+      {"another experiment's folder with a fid", Into::kOtherKind},
+      {"another experiment's folder with a ser, for a fid", Into::kOtherKind, true},
   };
   const struct {
     i32 dtypa, bytorda;
@@ -402,7 +414,8 @@ TEST_F(BrukerExportTable, EveryFolderReadsBackAsTheSetExported) {
     for (const auto& f : formats) {
       SCOPED_TRACE(std::string(d.what) + ", DTYPA " + std::to_string(f.dtypa) + " BYTORDA " + std::to_string(f.bytorda));
       const std::string tag = std::to_string(n++);
-      const vizagen::Options o = SetFolder(tag, f.dtypa, f.bytorda);
+      vizagen::Options o = SetFolder(tag, f.dtypa, f.bytorda);
+      o.serial = !d.fidSet;
       vizagen::WriteVizaFolder(o);
       ASSERT_EQ(Import(DataFile(o)), 0u);
       cVoData* set = root->LastChild();
@@ -410,8 +423,9 @@ TEST_F(BrukerExportTable, EveryFolderReadsBackAsTheSetExported) {
       const auto before = fs::exists(folder) ? FolderContent(folder) : std::map<std::string, std::string>{};
       const u32 status = Export(set, folder);
       ASSERT_EQ(status, 0u) << TakeRefusal(status);
-      ExpectReadsBackAsTheSet(set, folder / "ser");
+      ExpectReadsBackAsTheSet(set, folder / DataFile(o).filename());
       ExpectEarlierFilesKept(before, folder);
+      EXPECT_FALSE(fs::exists(folder / OtherDataFile(o))) << "nothing reads back through the other kind of data file";
     }
 }
 
@@ -442,13 +456,16 @@ TEST_F(BrukerExportTable, AFailedExportLeavesTheFolderAsItFoundIt) {
       {"a new folder", Into::kNewFolder},
       {"the set's own folder, exported to before", Into::kOwnFolder},
       {"another experiment's folder", Into::kAnotherDataType},
+      {"another experiment's folder with a fid", Into::kOtherKind},
+      {"another experiment's folder with a ser, for a fid", Into::kOtherKind, true},
   };
   int n = 0;
   for (const auto& d : destinations)
     for (const bool renames : {false, true}) {
       SCOPED_TRACE(std::string(d.what) + (renames ? ", a rename fails" : ", a write fails"));
       const std::string tag = std::to_string(n++);
-      const vizagen::Options o = SetFolder(tag, 2, 1);
+      vizagen::Options o = SetFolder(tag, 2, 1);
+      o.serial = !d.fidSet;
       vizagen::WriteVizaFolder(o);
       ASSERT_EQ(Import(DataFile(o)), 0u);
       cVoData* set = root->LastChild();
@@ -484,12 +501,14 @@ TEST_F(BrukerExportTable, AFailedExportLeavesTheFolderAsItFoundIt) {
           EXPECT_EQ(FolderContent(folder), before);
         }
       }
+      // A fid goes without an acqu2s.
+      const u64 written = d.fidSet ? 3 : 4;
       if (renames) {
-        EXPECT_EQ(failures, 4u) << "a failure at each of the four files put in place";
+        EXPECT_EQ(failures, written) << "a failure at each of the files put in place";
       } else {
-        EXPECT_GE(failures, 4u) << "four files were written";
+        EXPECT_GE(failures, written) << "every file was written";
       }
-      ExpectReadsBackAsTheSet(set, folder / "ser");
+      ExpectReadsBackAsTheSet(set, folder / DataFile(o).filename());
     }
 }
 
@@ -521,6 +540,33 @@ TEST_F(BrukerExportTable, AFileThatCannotBePutBackIsNamedAndKeepsItsBackup) {
   auto others = before;
   others.erase("acqus");
   EXPECT_EQ(after, others) << "every other file as it was, no other backup";
+}
+
+// Where the other kind of data file has its first backup already, that backup stays as it was
+// and the file goes (only the first content is kept); a failure at the last put brings the
+// file back. Nothing is left beside the files either way.
+TEST_F(BrukerExportTable, TheOtherKindOfDataFileGoesWhereItsFirstBackupStays) {
+  const vizagen::Options o = SetFolder("", 0, 0);
+  vizagen::WriteVizaFolder(o);
+  ASSERT_EQ(Import(DataFile(o)), 0u);
+  const fs::path folder = Destination(Into::kOtherKind, o, "");
+  Spill(folder / "fid.backup", "the first fid");
+  const auto before = FolderContent(folder);
+  u32 status = 0;
+  {
+    RenameFailureHook hook(4);  // the ser, put last
+    status = Export(Set(0), folder);
+  }
+  ASSERT_EQ(status, VO_ERR_FILE_SYSTEM);
+  EXPECT_NE(TakeRefusal(status).find("ser cannot be put in place"), std::string::npos);
+  EXPECT_EQ(FolderContent(folder), before);
+
+  ASSERT_EQ(Export(Set(0), folder), 0u);
+  EXPECT_FALSE(fs::exists(folder / "fid"));
+  EXPECT_EQ(Slurp(folder / "fid.backup"), "the first fid");
+  EXPECT_EQ(vo_test::NamesIn(folder), (std::vector<std::string>{"acqu2s", "acqus", "acqus.backup", "difflist",
+                                                                "difflist.backup", "fid.backup", "ser", "truth.txt"}));
+  ExpectReadsBackAsTheSet(Set(0), folder / "ser");
 }
 
 // The set's own acqus comes from the folder the set was read from. The set's own export there
