@@ -805,8 +805,8 @@ TEST_F(BrukerTest, FolderNamesTheFileLayerWouldChangeAreRefused) {
 }
 
 // What the export would replace: a read-only file is left as it is (the configuration file's
-// Save leaves one too), and the first content of a replaced file is kept only in a backup that
-// is a regular file.
+// Save leaves one too), the first content of a replaced file is kept only in a backup that is
+// a regular file, and a link in a parameter file's place is never replaced.
 TEST_F(BrukerTest, ReadOnlyFilesAndBackupsThatAreNoFilesRefuseTheExport) {
   vizagen::Options o = Small();
   vizagen::WriteVizaFolder(o);
@@ -832,6 +832,29 @@ TEST_F(BrukerTest, ReadOnlyFilesAndBackupsThatAreNoFilesRefuseTheExport) {
       {"acqus.backup a dangling link",
        [](const fs::path& out) { fs::create_symlink(out / "nowhere", out / "acqus.backup"); }, VO_ERR_FILE_SYSTEM,
        "acqus.backup"},
+      // A link at a parameter file's name could not be put back as it was after a failure.
+      {"acqus a link to a file",
+       [](const fs::path& out) {
+         const fs::path elsewhere = out.parent_path() / (out.filename().string() + ".elsewhere");
+         bruker_test::Spill(elsewhere, "keep");
+         fs::remove(out / "acqus");
+         fs::create_symlink(elsewhere, out / "acqus");
+       },
+       VO_ERR_FILE_SYSTEM, "acqus in the folder is no regular file"},
+      {"acqu2s a dangling link",
+       [](const fs::path& out) {
+         fs::remove(out / "acqu2s");
+         fs::create_symlink(out / "nowhere", out / "acqu2s");
+       },
+       VO_ERR_FILE_SYSTEM, "acqu2s in the folder is no regular file"},
+      {"difflist a link to a file",
+       [](const fs::path& out) {
+         const fs::path elsewhere = out.parent_path() / (out.filename().string() + ".elsewhere");
+         bruker_test::Spill(elsewhere, "1\n2\n3\n4\n");
+         fs::remove(out / "difflist");
+         fs::create_symlink(elsewhere, out / "difflist");
+       },
+       VO_ERR_FILE_SYSTEM, "difflist in the folder is no regular file"},
   };
   int n = 0;
   for (const auto& c : cases) {
