@@ -553,6 +553,7 @@ class FolderUpdate {
       asFound[i] = false;
       note += "; " + vo::os::ToUtf8(Target(i)) + " could not be put back as it was: " +
               SystemReasonText(vo::OsThreadLastError());
+      if (files_[i].aside) note += "; it is at " + slots_[i].asideAt;
     }
     for (u64 i = 0; i < files_.size(); ++i)
       if (slots_[i].backupMade && asFound[i]) FileDelete((Target(i) + kBackupSuffix).c_str());
