@@ -38,9 +38,11 @@ u32 BrukerImport(cVoData* root, const wch* path);
 
 // Writes the data set (spectra are turned back into FIDs on a copy first) into `folder`
 // (null asks the user): the raw data file, and the set's own "acqus" (and for a gradient series
-// "acqu2s" and "difflist") edited to describe the data written, whatever the folder held.
-// Everything is checked before anything is written; each file is written under a temporary
-// name and renamed into place, and a file it replaces is first copied to the same name with
-// ".backup" (once: an existing backup is kept). Either every file goes in place or the folder
-// is left as it was found.
+// "acqu2s" and "difflist") edited to describe the data written, whatever the folder held. An
+// "acqus" in the set's folder that no longer describes the set (another set's export there, an
+// edit) is refused by name with VO_ERR_ILLEGAL_PARAMETERS. Everything is checked before anything
+// is written; each file is written under a temporary name and renamed into place, and a file it
+// replaces is first copied to the same name with ".backup" (once: an existing backup is kept);
+// a data file of the other kind ("fid" beside a "ser", or the reverse) is moved to its backup's
+// name. Either every file goes in place or the folder is left as it was found.
 u32 BrukerExport(cVoData* node, const wch* folder);
