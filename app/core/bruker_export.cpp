@@ -6,8 +6,13 @@
 // The parameter files that go with the data are the set's own, from the folder it was read
 // from, edited where the written data differ from them: a folder that holds another
 // experiment's files would otherwise describe that experiment's data type, byte order, widths
-// and delays, and read back as other numbers. Into the set's own folder this edits its files
-// in place. A "difflist" in the folder for a set that has no gradients is taken away.
+// and delays, and read back as other numbers. For the same reason the set's own acqus is used
+// only while it still describes the set (read as the import reads it, it gives the set's
+// parameters but for the lines the export rewrites): a folder that has since received another
+// set's export, or an edit, is no source for it, and the export is refused. Into the set's own
+// folder this edits its files in place. A "difflist" in the folder for a set that has no
+// gradients is taken away, and a data file of the other kind ("fid" beside a "ser" written, or
+// the reverse) is set aside under its backup's name.
 //
 // Nothing is written until every file's content is built and checked. Each file is then
 // written beside its place (vo::os::ReplacementFile); only when all of them are written is a
@@ -52,6 +57,7 @@
 #include "runtime/os/ui_hooks.h"
 #include "runtime/os/utf.h"
 #include "runtime/paths.h"
+#include "runtime/processes.h"
 #include "runtime/strings.h"
 #include "runtime/special_reals.h"
 
@@ -70,6 +76,9 @@ struct PlannedFile {
   std::u16string name;  // in the target folder
   std::string content;
   bool drop = false;  // the folder's file of that name is taken away; nothing is written
+  // Taken away by moving it, not copying it (a data file, possibly large): to its backup's
+  // name, where there is no backup yet, so that the first content of the name is kept there.
+  bool aside = false;
 };
 
 // What the data file is written with, from the parameters of the set.
@@ -223,6 +232,49 @@ ErrorCode DataFileContent(const cVoData* set, const std::vector<const cVoData*>&
 
 // ---- The parameter files ----------------------------------------------------------------------
 
+// Whether a key the import makes of acqus comes from a line the export rewrites: BS from TD,
+// GDLY from GRPDLY (with DECIM and DSPFVS where the line asks for the filter table's delay).
+// These are what the program itself changes after an import (zero filling, the group delay
+// correction), so the set may hold other values than its file.
+bool FromRewrittenLine(const std::string& key) {
+  return key == "BS" || key == "GDLY" || key == "DECIM" || key == "DSPFVS";
+}
+
+// A value of the file's and the set's are the same: the same text, or the same number.
+bool SameValue(const std::string& file, const std::string& set) {
+  if (bruker::Trimmed(file) == bruker::Trimmed(set)) return true;
+  f64 a = 0.0, b = 0.0;
+  return bruker::ParseReal(file, &a) && bruker::ParseReal(set, &b) && a == b;
+}
+
+// The set's own acqus is taken from the folder it was read from, which may have changed since:
+// another set exported into it, or an edit. Read as the import reads it, every key but those
+// of the lines the export rewrites must still give what the set holds; otherwise the file
+// describes other data (another data type, byte order, width or delay), which would read back
+// as other numbers under it. Refused, naming the file and the first key that differs.
+ErrorCode CheckDescribesTheSet(const std::string& path, const std::string& text, const cVoAsciPars& pars) {
+  const std::string reason = path + " no longer describes the set, so the export cannot start from it: ";
+  cVoAsciPars read;
+  if (ErrorCode status = BrukerAcqusKeys(text, &read)) {
+    const std::string why = TakeRefusal(status);
+    return Refuse(status, reason + (why.empty() ? "the import would refuse it" : why));
+  }
+  char key[cVoAsciPars::kReadLimit + 1];
+  char stated[cVoAsciPars::kReadLimit + 1];
+  char held[cVoAsciPars::kReadLimit + 1];
+  for (u64 at = read.NextKey(0, key, nullptr, nullptr); at != VO_ALL; at = read.NextKey(at, key, nullptr, nullptr)) {
+    if (FromRewrittenLine(key)) continue;
+    read.FindKey(key, stated, nullptr);
+    if (pars.FindKey(key, held, nullptr) == VO_ALL)
+      return Refuse(VO_ERR_ILLEGAL_PARAMETERS,
+                    reason + "it gives " + key + " " + bruker::Trimmed(stated) + ", which the set does not hold");
+    if (!SameValue(stated, held))
+      return Refuse(VO_ERR_ILLEGAL_PARAMETERS, reason + "it gives " + key + " " + bruker::Trimmed(stated) +
+                                                   " where the set holds " + bruker::Trimmed(held));
+  }
+  return 0;
+}
+
 // The text of one of the set's own parameter files, from the folder it was read from; false
 // in `found` when it is not there. One that is there but cannot be read is refused by name.
 ErrorCode OwnParameterText(const std::u16string& source, const char16_t* name, bool* found, std::string* content) {
@@ -245,9 +297,11 @@ std::string GroupDelayText(f64 delay) {
 }
 
 // The set's own "acqus" with the written data's group delay and size. Without it, or without
-// one of the two lines, no folder could be made to describe the data written: the export is
-// refused, naming the file and what it lacks.
-ErrorCode AcqusContent(const std::u16string& source, const Layout& layout, std::string* content) {
+// one of the two lines, no folder could be made to describe the data written, and one that no
+// longer describes the set would describe other data: the export is refused, naming the file
+// and what it lacks or the key that differs.
+ErrorCode AcqusContent(const std::u16string& source, const cVoAsciPars& pars, const Layout& layout,
+                       std::string* content) {
   bool found = false;
   std::string text;
   if (ErrorCode e = OwnParameterText(source, u"acqus", &found, &text)) return e;
@@ -256,19 +310,21 @@ ErrorCode AcqusContent(const std::u16string& source, const Layout& layout, std::
     return Refuse(VO_ERR_MISSING_FILE, (source.empty() ? std::string("the set names no folder it was read from")
                                                         : bruker::ReadFailure(path, VO_ERR_MISSING_FILE)) +
                                            ": the export writes the set's own acqus");
-  BrukerParameterFile acqus(std::move(text));
+  BrukerParameterFile acqus{std::string(text)};
   std::string lacking;
   if (!acqus.ReplaceLine("GRPDLY", "##$GRPDLY= " + GroupDelayText(layout.gdly))) lacking = "##$GRPDLY=";
   if (!acqus.ReplaceLine("TD", "##$TD= " + std::to_string(2 * layout.bs)))
     lacking += (lacking.empty() ? "" : " and ") + std::string("##$TD=");
   if (!lacking.empty())
     return Refuse(VO_ERR_MISSING_PARAMETERS, path + " lacks " + lacking + ", which must state the data written");
+  if (ErrorCode e = CheckDescribesTheSet(path, text, pars)) return e;
   *content = acqus.Content();
   return 0;
 }
 
 // The set's own "acqu2s" with the block count, or a new file when the set has none (or one
-// without a TD line).
+// without a TD line). Of it the import reads the block count alone, which is rewritten here;
+// the rest goes with the acqus of the same folder, which the export checks against the set.
 ErrorCode Acqu2sContent(const std::u16string& source, const Layout& layout, std::string* content) {
   bool found = false;
   std::string text;
@@ -410,6 +466,8 @@ class FolderUpdate {
     vo::os::ReplacementFile written;
     Previous previous;
     bool backupMade = false;
+    std::string asideAt;  // where a file set aside was moved (a system path)
+    bool held = false;    // there, under a temporary name, only until every file is in place
   };
 
   std::u16string Target(u64 i) const { return folder_ + files_[i].name; }
@@ -446,6 +504,7 @@ class FolderUpdate {
   // could not be put back as it was, and refuses the export.
   ErrorCode KeepPrevious() {
     for (u64 i = 0; i + 1 < files_.size(); ++i) {
+      if (files_[i].aside) continue;  // kept where it was moved, and moved back from there
       const std::string name = vo::os::ToUtf8(files_[i].name);
       switch (KindOf(Target(i))) {
         case vo::os::PathKind::kMissing: continue;
@@ -474,7 +533,7 @@ class FolderUpdate {
   ErrorCode MakeBackups() {
     for (u64 i = files_.size(); i-- > 0;) {
       const std::u16string target = Target(i), backup = target + kBackupSuffix;
-      if (!Exists(target) || Exists(backup)) continue;
+      if (files_[i].aside || !Exists(target) || Exists(backup)) continue;
       vo::OsSetThreadLastError(0);
       if (!FileCopy(target.c_str(), backup.c_str(), true))
         return RefuseStep(backup, "cannot be made", vo::OsThreadLastError());
@@ -524,16 +583,49 @@ class FolderUpdate {
   ErrorCode PutAll() {
     for (; put_ < files_.size(); ++put_) {
       vo::OsSetThreadLastError(0);
-      if (files_[put_].drop ? !FileDelete(Target(put_).c_str()) : !slots_[put_].written.Commit())
+      if (!Put(put_))
         return RefuseStep(Target(put_), files_[put_].drop ? "cannot be taken away" : "cannot be put in place",
                           vo::OsThreadLastError());
     }
+    ForgetHeld();
     return 0;
   }
 
-  // What stood at the file's name before it was put there: its content, or nothing.
+  bool Put(u64 i) {
+    if (files_[i].aside) return SetAside(i);
+    return files_[i].drop ? FileDelete(Target(i).c_str()) : slots_[i].written.Commit();
+  }
+
+  // A file set aside goes to its backup's name, where that is free: the first content of the
+  // name is kept there for good, under a name no leftover clean-up removes. Where the first
+  // backup is there already, the file is held under this process's temporary name of its own
+  // name until every file is in place (so a failure can move it back), and then removed: as
+  // for every other file, only the first content is kept.
+  bool SetAside(u64 i) {
+    const std::string target = vo::os::ToSystemPath(Target(i).c_str());
+    const std::string backup = vo::os::ToSystemPath((Target(i) + kBackupSuffix).c_str());
+    const bool held = Exists(Target(i) + kBackupSuffix);
+    u32 self = 0;
+    OsCurrentProcess(&self);
+    const std::string place = held ? vo::os::ReplacementTemporaryName(target, static_cast<long>(self)) : backup;
+    if (!vo::os::MoveFileAsNew(target, place)) return false;
+    slots_[i].asideAt = place;
+    slots_[i].held = held;
+    return true;
+  }
+
+  // What was held for a failure is not needed once every file is in place. A removal that
+  // fails leaves a leftover of this process that the next export of that name removes.
+  void ForgetHeld() {
+    for (u64 i = 0; i < files_.size(); ++i)
+      if (slots_[i].held) vo::os::DeleteFile(slots_[i].asideAt);
+  }
+
+  // What stood at the file's name before it was put there: its content, or nothing; a file set
+  // aside is moved back.
   bool PutBack(u64 i) {
     vo::OsSetThreadLastError(0);
+    if (files_[i].aside) return vo::os::MoveFileAsNew(slots_[i].asideAt, vo::os::ToSystemPath(Target(i).c_str()));
     const Previous& previous = slots_[i].previous;
     if (!previous.present) return FileDelete(Target(i).c_str());
     vo::os::ReplacementFile file;
@@ -550,6 +642,7 @@ class FolderUpdate {
       asFound[i] = false;
       note += "; " + vo::os::ToUtf8(Target(i)) + " could not be put back as it was: " +
               SystemReasonText(vo::OsThreadLastError());
+      if (files_[i].aside) note += "; it is at " + slots_[i].asideAt;
     }
     for (u64 i = 0; i < files_.size(); ++i)
       if (slots_[i].backupMade && asFound[i]) FileDelete((Target(i) + kBackupSuffix).c_str());
@@ -600,7 +693,7 @@ ErrorCode PlanFiles(const cVoData* set, const cVoAsciPars& pars, const Layout& l
 
   PlannedFile data{set->fileName, {}}, acqus{u"acqus", {}}, acqu2s{u"acqu2s", {}}, difflist{u"difflist", {}};
   if (ErrorCode e = DataFileContent(set, blocks, layout, &data.content)) return e;
-  if (ErrorCode e = AcqusContent(source, layout, &acqus.content)) return e;
+  if (ErrorCode e = AcqusContent(source, pars, layout, &acqus.content)) return e;
   bool gradients = false;
   if (ErrorCode e = GradientLines(pars, layout.nblk, &gradients, &difflist.content)) return e;
   if (serial)
@@ -611,6 +704,12 @@ ErrorCode PlanFiles(const cVoData* set, const cVoAsciPars& pars, const Layout& l
   // Gradients the set does not have would be read back with its data.
   difflist.drop = !gradients;
   if (gradients || Exists(folder + difflist.name)) files->push_back(std::move(difflist));
+  // Another experiment's data file of the other kind would be read through the parameters
+  // written; it is set aside before the data file goes in place. A name the import could not
+  // read as a file (a folder, a pipe, a link that leads to none) stays.
+  const std::u16string other = folder + (serial ? u"fid" : u"ser");
+  if (vo::os::KindOfPath(vo::os::ToSystemPath(other.c_str()), true) == vo::os::PathKind::kFile)
+    files->push_back(PlannedFile{serial ? u"fid" : u"ser", {}, true, true});
   files->push_back(std::move(data));
   return 0;
 }

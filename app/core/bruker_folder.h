@@ -4,6 +4,8 @@
 // reads again. The framework reaches both through EV_IMPORT and EV_EXPORT for data type 8.
 #pragma once
 
+#include <string>
+
 #include "framework/data/vo_data.h"
 #include "runtime/vo_types.h"
 
@@ -26,20 +28,27 @@ extern const f64 BrukerGroupDelayTable[21][3];
 // The group delay of a DECIM and DSPFVS pair from the table; -1.0 when the table has none.
 f64 BrukerGroupDelay(u64 decim, u64 dspfvs);
 
+// The keys the import makes of an "acqus" text, appended to `keys` as it appends them to a
+// set: 0, or the import's status and note for a file it would refuse.
+ErrorCode BrukerAcqusKeys(const std::string& text, cVoAsciPars* keys);
+
 // Reads the folder of the data file `path` ("ser" or "fid"; null asks the user) into a new
 // data set appended to the root. On failure the tree stays as it was.
 u32 BrukerImport(cVoData* root, const wch* path);
 
 // Writes the data set (spectra are turned back into FIDs on a copy first) into `folder`
 // (null asks the user): the raw data file, and the set's own "acqus" (and for a gradient series
-// "acqu2s" and "difflist") edited to describe the data written, whatever the folder held.
-// Everything is checked before anything is written; each file is written under a temporary
-// name and renamed into place, and a file it replaces is first copied to the same name with
-// ".backup" (once: an existing backup is kept). Either every file goes in place or the folder
-// is left as it was found. One export at a time writes into a folder: another one meanwhile is
-// refused (VO_ERR_FILE_SYSTEM, the folder busy). While the files are put in place the folder
-// holds the marker below, so that a folder whose export was cut short (a crash, a kill, a
-// power cut) is refused by the import instead of being read half old, half new.
+// "acqu2s" and "difflist") edited to describe the data written, whatever the folder held. An
+// "acqus" in the set's folder that no longer describes the set (another set's export there, an
+// edit) is refused by name with VO_ERR_ILLEGAL_PARAMETERS. Everything is checked before anything
+// is written; each file is written under a temporary name and renamed into place, and a file it
+// replaces is first copied to the same name with ".backup" (once: an existing backup is kept);
+// a data file of the other kind ("fid" beside a "ser", or the reverse) is moved to its backup's
+// name. Either every file goes in place or the folder is left as it was found. One export at a
+// time writes into a folder: another one meanwhile is refused (VO_ERR_FILE_SYSTEM, the folder
+// busy). While the files are put in place the folder holds the marker below, so that a folder
+// whose export was cut short (a crash, a kill, a power cut) is refused by the import instead of
+// being read half old, half new.
 u32 BrukerExport(cVoData* node, const wch* folder);
 
 // Test seam: called by an export once it holds the folder and has checked what it replaces,

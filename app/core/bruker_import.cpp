@@ -556,6 +556,13 @@ ErrorCode ReadFolder(const cVoFile& file, bool serial, cVoData* set) {
 
 }  // namespace
 
+ErrorCode BrukerAcqusKeys(const std::string& text, cVoAsciPars* keys) {
+  const BrukerParameterFile acqus{std::string(text)};
+  ParameterWriter out(keys);
+  Acquisition acq;
+  return TranslateAcqus(acqus, out, &acq);
+}
+
 f64 BrukerGroupDelay(u64 decim, u64 dspfvs) {
   if (dspfvs < 10 || dspfvs > 12) return -1.0;
   u64 row = kTableRows;

@@ -318,6 +318,18 @@ bool CopyFile(const std::string& source, const std::string& destination, bool fa
   return ok && (failIfPresent ? copy.CommitAsNew(mode) : copy.Commit(mode));
 }
 
+bool MoveFileAsNew(const std::string& from, const std::string& to) {
+  if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0) {
+    OsRecordErrno(errno, to.c_str());
+    return false;
+  }
+  if (::unlink(from.c_str()) == 0) return true;
+  const int error = errno;
+  ::unlink(to.c_str());  // the one name made here: the file stays under its old name
+  OsRecordErrno(error, from.c_str());
+  return false;
+}
+
 bool DeleteFile(const std::string& path) {
   struct stat st;
   if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {

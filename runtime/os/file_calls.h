@@ -69,6 +69,11 @@ PathKind KindOfPath(const std::string& path, bool followLink);
 // `failIfPresent` an existing destination stays untouched and the copy fails (80).
 bool CopyFile(const std::string& source, const std::string& destination, bool failIfPresent);
 bool DeleteFile(const std::string& path);
+// Gives a file (a link as such, never what it leads to) the name `to` in the same file
+// system, where nothing has that name: an existing one stays and the move fails
+// (OS_ERROR_FILE_EXISTS). The file is never without a name: it holds both until the old one
+// is removed, so a process that ends in between leaves it under both, never under neither.
+bool MoveFileAsNew(const std::string& from, const std::string& to);
 
 // Replaces the whole content of the open file with the bytes `head` of it, then `middle`,
 // then the bytes from `tailFrom` to its end. The new content is written beside the file as a

@@ -288,12 +288,17 @@ enum class Into {
   kAnotherByteOrder,  // another experiment's folder: the other byte order, the same data type
   kAnotherDataType,   // another experiment's folder: the other byte order and data type
   kKeylessAcqus,      // as kAnotherDataType, with an acqus that lacks GRPDLY and TD
+  kOtherKind,         // as kAnotherDataType, with a data file of the other kind ("fid" for a "ser")
 };
 
 struct Where {
   const char* what;
   Into into;
+  bool fidSet = false;  // the set exported is one "fid", not a "ser"
 };
+
+// The data file of the other kind than the set's.
+const char* OtherDataFile(const vizagen::Options& set) { return set.serial ? "fid" : "ser"; }
 
 class BrukerExportTable : public BrukerTest {
  protected:
@@ -312,8 +317,10 @@ class BrukerExportTable : public BrukerTest {
 
   // Another experiment's folder: the other byte order (and data type), and another width,
   // offset, frequency, size, block count, group delay, pulse program and gradient list.
-  vizagen::Options AnotherExperiment(const std::string& tag, const vizagen::Options& set, bool otherType) const {
+  vizagen::Options AnotherExperiment(const std::string& tag, const vizagen::Options& set, bool otherType,
+                                     bool otherKind = false) const {
     vizagen::Options o = Small("other" + tag);
+    o.serial = set.serial != otherKind;
     o.dtypa = otherType ? 2 - set.dtypa : set.dtypa;
     o.bytorda = 1 - set.bytorda;
     o.swHz = 5000.0;
@@ -342,8 +349,9 @@ class BrukerExportTable : public BrukerTest {
       }
       case Into::kAnotherByteOrder:
       case Into::kAnotherDataType:
-      case Into::kKeylessAcqus: {
-        vizagen::Options other = AnotherExperiment(tag, set, into != Into::kAnotherByteOrder);
+      case Into::kKeylessAcqus:
+      case Into::kOtherKind: {
+        vizagen::Options other = AnotherExperiment(tag, set, into != Into::kAnotherByteOrder, into == Into::kOtherKind);
         if (into == Into::kKeylessAcqus) other.omitAcqusKeys = {"GRPDLY", "TD"};
         vizagen::WriteVizaFolder(other);
         return other.folder;
@@ -393,6 +401,10 @@ TEST_F(BrukerExportTable, EveryFolderReadsBackAsTheSetExported) {
       {"another experiment's folder of the other byte order", Into::kAnotherByteOrder},
       {"another experiment's folder of the other data type", Into::kAnotherDataType},
       {"a folder whose acqus lacks GRPDLY and TD", Into::kKeylessAcqus},
+      // The other kind of data file would be read through the parameters written: it goes to
+      // its backup.
+      {"another experiment's folder with a fid", Into::kOtherKind},
+      {"another experiment's folder with a ser, for a fid", Into::kOtherKind, true},
   };
   const struct {
     i32 dtypa, bytorda;
@@ -402,7 +414,8 @@ TEST_F(BrukerExportTable, EveryFolderReadsBackAsTheSetExported) {
     for (const auto& f : formats) {
       SCOPED_TRACE(std::string(d.what) + ", DTYPA " + std::to_string(f.dtypa) + " BYTORDA " + std::to_string(f.bytorda));
       const std::string tag = std::to_string(n++);
-      const vizagen::Options o = SetFolder(tag, f.dtypa, f.bytorda);
+      vizagen::Options o = SetFolder(tag, f.dtypa, f.bytorda);
+      o.serial = !d.fidSet;
       vizagen::WriteVizaFolder(o);
       ASSERT_EQ(Import(DataFile(o)), 0u);
       cVoData* set = root->LastChild();
@@ -410,8 +423,9 @@ TEST_F(BrukerExportTable, EveryFolderReadsBackAsTheSetExported) {
       const auto before = fs::exists(folder) ? FolderContent(folder) : std::map<std::string, std::string>{};
       const u32 status = Export(set, folder);
       ASSERT_EQ(status, 0u) << TakeRefusal(status);
-      ExpectReadsBackAsTheSet(set, folder / "ser");
+      ExpectReadsBackAsTheSet(set, folder / DataFile(o).filename());
       ExpectEarlierFilesKept(before, folder);
+      EXPECT_FALSE(fs::exists(folder / OtherDataFile(o))) << "nothing reads back through the other kind of data file";
     }
 }
 
@@ -442,13 +456,16 @@ TEST_F(BrukerExportTable, AFailedExportLeavesTheFolderAsItFoundIt) {
       {"a new folder", Into::kNewFolder},
       {"the set's own folder, exported to before", Into::kOwnFolder},
       {"another experiment's folder", Into::kAnotherDataType},
+      {"another experiment's folder with a fid", Into::kOtherKind},
+      {"another experiment's folder with a ser, for a fid", Into::kOtherKind, true},
   };
   int n = 0;
   for (const auto& d : destinations)
     for (const bool renames : {false, true}) {
       SCOPED_TRACE(std::string(d.what) + (renames ? ", a rename fails" : ", a write fails"));
       const std::string tag = std::to_string(n++);
-      const vizagen::Options o = SetFolder(tag, 2, 1);
+      vizagen::Options o = SetFolder(tag, 2, 1);
+      o.serial = !d.fidSet;
       vizagen::WriteVizaFolder(o);
       ASSERT_EQ(Import(DataFile(o)), 0u);
       cVoData* set = root->LastChild();
@@ -484,12 +501,14 @@ TEST_F(BrukerExportTable, AFailedExportLeavesTheFolderAsItFoundIt) {
           EXPECT_EQ(FolderContent(folder), before);
         }
       }
+      // A fid goes without an acqu2s.
+      const u64 written = d.fidSet ? 3 : 4;
       if (renames) {
-        EXPECT_EQ(failures, 5u) << "a failure at the marker of the unfinished export and at each of the four files";
+        EXPECT_EQ(failures, written + 1) << "a failure at the marker of the unfinished export and at each of the files put in place";
       } else {
-        EXPECT_GE(failures, 4u) << "four files were written";
+        EXPECT_GE(failures, written) << "every file was written";
       }
-      ExpectReadsBackAsTheSet(set, folder / "ser");
+      ExpectReadsBackAsTheSet(set, folder / DataFile(o).filename());
     }
 }
 
@@ -530,6 +549,66 @@ TEST_F(BrukerExportTable, AFileThatCannotBePutBackIsNamedAndKeepsItsBackup) {
   auto others = before;
   others.erase("acqus");
   EXPECT_EQ(after, others) << "every other file as it was, no other backup";
+}
+
+// Where the other kind of data file has its first backup already, that backup stays as it was
+// and the file goes (only the first content is kept); a failure at the last put brings the
+// file back. Nothing is left beside the files either way.
+TEST_F(BrukerExportTable, TheOtherKindOfDataFileGoesWhereItsFirstBackupStays) {
+  const vizagen::Options o = SetFolder("", 0, 0);
+  vizagen::WriteVizaFolder(o);
+  ASSERT_EQ(Import(DataFile(o)), 0u);
+  const fs::path folder = Destination(Into::kOtherKind, o, "");
+  Spill(folder / "fid.backup", "the first fid");
+  const auto before = FolderContent(folder);
+  u32 status = 0;
+  {
+    RenameFailureHook hook(4);  // the ser, put last
+    status = Export(Set(0), folder);
+  }
+  ASSERT_EQ(status, VO_ERR_FILE_SYSTEM);
+  EXPECT_NE(TakeRefusal(status).find("ser cannot be put in place"), std::string::npos);
+  EXPECT_EQ(FolderContent(folder), before);
+
+  ASSERT_EQ(Export(Set(0), folder), 0u);
+  EXPECT_FALSE(fs::exists(folder / "fid"));
+  EXPECT_EQ(Slurp(folder / "fid.backup"), "the first fid");
+  EXPECT_EQ(vo_test::NamesIn(folder), (std::vector<std::string>{"acqu2s", "acqus", "acqus.backup", "difflist",
+                                                                "difflist.backup", "fid.backup", "ser", "truth.txt"}));
+  ExpectReadsBackAsTheSet(Set(0), folder / "ser");
+}
+
+// The set's own acqus comes from the folder the set was read from. The set's own export there
+// (a group delay and size of its own) leaves it the set's; another set's export there makes
+// it another experiment's, and the set is no longer written with it, into any folder:
+// refused, naming the file and the first key that differs, with nothing written.
+TEST_F(BrukerExportTable, AnotherSetsExportIntoTheSetsFolderIsNeverWrittenWithIt) {
+  const vizagen::Options a = SetFolder("a", 0, 1);
+  vizagen::WriteVizaFolder(a);
+  ASSERT_EQ(Import(DataFile(a)), 0u);
+  cVoData* setA = Set(0);
+  ASSERT_EQ(setA->parameters.SetKey("GDLY", "0.184"), 0u);
+  ASSERT_EQ(Export(setA, a.folder), 0u);
+  const fs::path first = scratch / "first";
+  ASSERT_EQ(Export(setA, first), 0u) << TakeRefusal(VO_ERR_ILLEGAL_PARAMETERS);
+  ExpectReadsBackAsTheSet(setA, first / "ser");
+
+  const vizagen::Options b = AnotherExperiment("b", a, true);
+  vizagen::WriteVizaFolder(b);
+  ASSERT_EQ(Import(DataFile(b)), 0u);
+  ASSERT_EQ(Export(root->LastChild(), a.folder), 0u);
+  const auto x = FolderContent(a.folder);
+  const fs::path t = scratch / "t";
+  fs::create_directories(t);
+  for (const fs::path& into : {t, a.folder}) {
+    SCOPED_TRACE(into.string());
+    EXPECT_EQ(Export(setA, into), VO_ERR_ILLEGAL_PARAMETERS);
+    const std::string note = TakeRefusal(VO_ERR_ILLEGAL_PARAMETERS);
+    EXPECT_NE(note.find((a.folder / "acqus").string() + " no longer describes the set"), std::string::npos) << note;
+    EXPECT_NE(note.find("it gives SW 5000 where the set holds 8223.68"), std::string::npos) << note;
+  }
+  EXPECT_TRUE(fs::is_empty(t));
+  EXPECT_TRUE(FolderContent(a.folder) == x) << "the set's folder changed";
 }
 
 // ---- Refusals: nothing is written ------------------------------------------------------------------
@@ -575,6 +654,15 @@ TEST_F(BrukerTest, RefusedExportsWriteNothing) {
          Edit(source / "acqus", "##$TD=", "##$TX=");
        },
        VO_ERR_MISSING_PARAMETERS, "<in>/acqus lacks ##$GRPDLY= and ##$TD="},
+      // The set's own acqus edited after the import no longer describes it.
+      {"acqus of the other byte order since",
+       [](cVoData*, const fs::path& source) { Edit(source / "acqus", "##$BYTORDA= 0", "##$BYTORDA= 1"); },
+       VO_ERR_ILLEGAL_PARAMETERS,
+       "<in>/acqus no longer describes the set, so the export cannot start from it: it gives BYTORDA 1 where the set "
+       "holds 0"},
+      {"acqus the import would refuse since",
+       [](cVoData*, const fs::path& source) { Edit(source / "acqus", "##$SW_h= 5000", "##$SW_h= 0"); },
+       VO_ERR_ILLEGAL_PARAMETERS, "<in>/acqus no longer describes the set, so the export cannot start from it: acqus: ##$SW_h= 0"},
   };
   EXPECT_EQ(BrukerExport(nullptr, u"/tmp"), VO_ERR_MISSING_INPUT);
   int n = 0;
@@ -726,8 +814,8 @@ TEST_F(BrukerTest, FolderNamesTheFileLayerWouldChangeAreRefused) {
 }
 
 // What the export would replace: a read-only file is left as it is (the configuration file's
-// Save leaves one too), and the first content of a replaced file is kept only in a backup that
-// is a regular file.
+// Save leaves one too), the first content of a replaced file is kept only in a backup that is
+// a regular file, and a link in a parameter file's place is never replaced.
 TEST_F(BrukerTest, ReadOnlyFilesAndBackupsThatAreNoFilesRefuseTheExport) {
   vizagen::Options o = Small();
   vizagen::WriteVizaFolder(o);
@@ -753,6 +841,29 @@ TEST_F(BrukerTest, ReadOnlyFilesAndBackupsThatAreNoFilesRefuseTheExport) {
       {"acqus.backup a dangling link",
        [](const fs::path& out) { fs::create_symlink(out / "nowhere", out / "acqus.backup"); }, VO_ERR_FILE_SYSTEM,
        "acqus.backup"},
+      // A link at a parameter file's name could not be put back as it was after a failure.
+      {"acqus a link to a file",
+       [](const fs::path& out) {
+         const fs::path elsewhere = out.parent_path() / (out.filename().string() + ".elsewhere");
+         bruker_test::Spill(elsewhere, "keep");
+         fs::remove(out / "acqus");
+         fs::create_symlink(elsewhere, out / "acqus");
+       },
+       VO_ERR_FILE_SYSTEM, "acqus in the folder is no regular file"},
+      {"acqu2s a dangling link",
+       [](const fs::path& out) {
+         fs::remove(out / "acqu2s");
+         fs::create_symlink(out / "nowhere", out / "acqu2s");
+       },
+       VO_ERR_FILE_SYSTEM, "acqu2s in the folder is no regular file"},
+      {"difflist a link to a file",
+       [](const fs::path& out) {
+         const fs::path elsewhere = out.parent_path() / (out.filename().string() + ".elsewhere");
+         bruker_test::Spill(elsewhere, "1\n2\n3\n4\n");
+         fs::remove(out / "difflist");
+         fs::create_symlink(elsewhere, out / "difflist");
+       },
+       VO_ERR_FILE_SYSTEM, "difflist in the folder is no regular file"},
   };
   int n = 0;
   for (const auto& c : cases) {
