@@ -126,14 +126,18 @@ class SetupScanner {
   const char* p_;
 };
 
-// A flag is converted as a whole number and kept as 0 or 1 in its byte: converting straight
-// into the byte would write past it.
+// A flag too large for its byte is kept as 255: like every value other than 0 and 1 it is no
+// switch, and the check names it (wrapped, 256 would read as 0, off).
+constexpr u8 kFlagBeyondAByte = 0xFF;
+
+// A flag is converted as a whole number and kept in its byte: converting straight into the
+// byte would write past it.
 bool ReadValue(SetupScanner* scanner, Kind kind, void* value) {
   switch (kind) {
     case Kind::kFlag: {
       u32 n = 0;
       if (!scanner->Count(&n)) return false;
-      *static_cast<u8*>(value) = n != 0 ? 1 : 0;
+      *static_cast<u8*>(value) = n < kFlagBeyondAByte ? static_cast<u8>(n) : kFlagBeyondAByte;
       return true;
     }
     case Kind::kCount: return scanner->Count(static_cast<u32*>(value));
@@ -298,6 +302,9 @@ class SetupCheck {
   std::string problems;
 
  private:
+  static std::string Text(u8 value) {
+    return value == kFlagBeyondAByte ? std::to_string(value) + " or more" : std::to_string(value);
+  }
   static std::string Text(u32 value) { return std::to_string(value); }
   static std::string Text(f64 value) { return FormatG(value); }
 
@@ -316,7 +323,35 @@ class SetupCheck {
   const ProcessingSetup defaults_;
 };
 
+// The switches, by their key and the Setup dialog's caption.
+struct ColumnSwitch {
+  ColumnSetting<u8> ProcessingSetup::*field;
+  const char* key;
+  const char* caption;
+};
+#define SETUP_SWITCH(name, caption) {&ProcessingSetup::name, #name, caption}
+const ColumnSwitch kColumnSwitches[] = {
+    SETUP_SWITCH(DoNorm, "Normalization"),        SETUP_SWITCH(DoGroupDelay, "Correct group delay"),
+    SETUP_SWITCH(DoApod, "Apodization"),          SETUP_SWITCH(DoApodStanning, "Stanning"),
+    SETUP_SWITCH(DoApodExp, "Exponential"),       SETUP_SWITCH(DoApodGauss, "Gaussian"),
+    SETUP_SWITCH(DoApodSinc, "Sinc"),             SETUP_SWITCH(DoZeroFill, "Zero filling"),
+    SETUP_SWITCH(DoFFT, "Fourier Transform"),     SETUP_SWITCH(DoPhasing, "Phase correction"),
+    SETUP_SWITCH(DoBaseline, "Baseline correction"),
+};
+#undef SETUP_SWITCH
+
+bool IsSwitch(u8 flag) { return flag <= 1; }
+constexpr char kNotASwitch[] = "a switch is 0 (off) or 1 (on)";
+
+// A mode is the index of one of its choice's items.
+template <u64 items>
+bool IsItemIndex(u32 index) {
+  return index < items;
+}
+
 void CheckSetup(SetupCheck* check) {
+  for (const ColumnSwitch& s : kColumnSwitches) check->Columns(s.field, s.key, s.caption, IsSwitch, kNotASwitch);
+  check->Single(&ProcessingSetup::DoViza, "DoViza", "Bayesian VIZA transform", IsSwitch, kNotASwitch);
   const auto finite = [](f64 x) { return IsFinite(x); };
   const char* notFinite = "must be a finite number";
   check->Columns(&ProcessingSetup::NormScale, "NormScale", "scale", finite, notFinite);
@@ -327,6 +362,11 @@ void CheckSetup(SetupCheck* check) {
   check->Columns(
       &ProcessingSetup::ZeroFillPar, "ZeroFillPar", "zero filling size", [](u32 k) { return k <= kMaxZeroFillExponent; },
       "the zero-filling size is 0 (double) or k = 1 to 20 (2^k points)");
+  check->Columns(&ProcessingSetup::PhaseMode, "PhaseMode", "phase correction mode",
+                 IsItemIndex<std::size(kPhaseChoices)>,
+                 "the phase correction mode is 0 (Auto), 1 (Magnitude) or 2 (Power)");
+  check->Columns(&ProcessingSetup::BslnMode, "BslnMode", "baseline correction mode",
+                 IsItemIndex<std::size(kBaselineChoices)>, "the baseline correction mode is 0 (Ablative) or 1 (PcBc)");
   check->Columns(
       &ProcessingSetup::BslnNCoeff, "BslnNCoeff", "# coefficients",
       [](u32 n) { return n <= kMaxBaselineCoefficients; }, "the number of baseline coefficients is 0 to 10");

@@ -77,14 +77,16 @@ u32 SetupColumnOf(const char* nucleus);
 char* SetupToText(const ProcessingSetup* setup);
 
 // Reads key lines in the fixed order into the record; white space between the items does not
-// matter. Reading stops at the first key that differs or value that does not convert, and
+// matter. A flag keeps its number in its byte (255 for any larger one), for RepairSetup to
+// name. Reading stops at the first key that differs or value that does not convert, and
 // the values after that point keep what they held. Returns the number of values taken.
 u32 SetupReadText(const char* text, ProcessingSetup* setup);
 
 // A real as the standard "%g" writes it, as the task lines write their reals.
 using vo::FormatG;
 
-// Replaces every value that processing cannot use (a grid type other than LIN and LOG, a
+// Replaces every value that processing cannot use (a switch other than 0 and 1, a phase or
+// baseline mode that is no item of its choice, a grid type other than LIN and LOG, a
 // zero-filling exponent above 20, a baseline coefficient count above 10, fewer than 2 or more
 // than 4096 diffusion points, a diffusion range that is not 0 < min < max, a resolution factor
 // that is not positive, a real that is not a finite number) by its default. Returns one line

@@ -1,5 +1,6 @@
 // Preparation of the time-domain blocks before the Fourier transform: one common amplitude
 // scale, removal of the digital filter's delay, apodization and zero filling.
+#include <cmath>
 #include <cstring>
 
 #include "framework/engine/steps.h"
@@ -50,6 +51,18 @@ ErrorCode ScaleIntoOwnMatrix(cVoData* node, f64 scale) {
   return 0;
 }
 
+// Whether every finite value of the rows after row 0 stays finite times the factor. A factor
+// or a product beyond the largest real would leave infinities and NaNs that the step could not
+// undo; values that were not finite before are not its doing.
+bool ScalingStaysFinite(const cVoData* node, f64 scale) {
+  for (u64 r = 1; r < node->rows; ++r) {
+    const f64* row = node->RowPointer(r);
+    for (u64 i = 0; i < node->points; ++i)
+      if (std::isfinite(row[i]) && !std::isfinite(row[i] * scale)) return false;
+  }
+  return true;
+}
+
 ErrorCode WriteRealParameter(cVoData* owner, const char* key, f64 value) {
   char text[64];
   RealToBufferA(value, text, 0, 10);
@@ -73,6 +86,11 @@ ErrorCode vo::NormalizePrePass(cVoData* node, Evp* task) {
   const f64 largest = high > low ? high : low;
   if (largest == 0.0) return VO_ERR_DIVISION_BY_ZERO;
   task->scale = target / largest;
+  if (!std::isfinite(task->scale)) {
+    SprintfAppendA(&task->report, " Factor %s / %s is beyond the largest real\n", FormatG(target).c_str(),
+                   FormatG(largest).c_str());
+    return VO_ERR_OVERFLOW;
+  }
   return 0;
 }
 
@@ -80,6 +98,12 @@ ErrorCode vo::NormalizeStep(cVoData* node, Evp* task) {
   if (task->mode == 0) return 0;
   if (task->mode != 1) return VO_ERR_UNKNOWN_TASK_MODE;
   if (ErrorCode status = RequireSignalRows(node)) return status;
+  // Checked before the first value is written, so that a refused block stays as it was.
+  if (!ScalingStaysFinite(node, task->scale)) {
+    SprintfAppendA(&task->report, " A value times the factor %s is beyond the largest real\n",
+                   FormatG(task->scale).c_str());
+    return VO_ERR_OVERFLOW;
+  }
   if (node->matrixBorrowed) {
     if (ErrorCode status = ScaleIntoOwnMatrix(node, task->scale)) return status;
   } else {

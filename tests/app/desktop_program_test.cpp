@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "app/core/processing_scripts.h"
 #include "desktop_fixture.h"
 #include "framework/io/config_file.h"
 #include "framework/io/data_io.h"
@@ -231,6 +233,61 @@ TEST_F(DesktopProgram, BrokenSettingsInTheConfigurationFileGiveAnAlertAndTheDefa
   Kill(good);
   AppEventCallback(EV_INIT, Context());
   EXPECT_EQ(Alerts().size(), 1u);
+}
+
+// A switch, a mode or the grid holding a value outside its fixed set in the file is put back to
+// its default and named in the alert: the scripts then have the default's lines (a baseline
+// mode 2 wrote no #BASELINE line at all, a phase mode 7 ran as Auto). Values of the set are
+// kept without a word.
+TEST_F(DesktopProgram, SettingsOutsideTheirFixedValuesAreRepairedAndNamed) {
+  const ProcessingSetup d = DefaultProcessingSetup();
+  char* text = SetupToText(&d);
+  const std::string defaults = text;
+  Kill(text);
+  const struct {
+    const char* line;                // the default's line that the file has instead
+    const char* instead;
+    std::vector<std::string> named;  // empty: kept, without an alert
+  } cases[] = {
+      {"BslnMode 0 0", "BslnMode 2 2", {"BslnMode (1H) 2: the baseline correction mode is", "BslnMode (29Si) 2"}},
+      {"BslnMode 0 0", "BslnMode -1 4294967295", {"BslnMode (1H) 4294967295", "BslnMode (29Si) 4294967295"}},
+      {"BslnMode 0 0", "BslnMode 1 0", {}},
+      {"PhaseMode 0 0", "PhaseMode 0 7", {"PhaseMode (29Si) 7: the phase correction mode is"}},
+      {"PhaseMode 0 0", "PhaseMode 2 1", {}},
+      {"DoBaseline 1 1", "DoBaseline 2 1", {"DoBaseline (1H) 2: a switch is 0 (off) or 1 (on)"}},
+      {"DoApodExp 0 0", "DoApodExp 0 3", {"DoApodExp (29Si) 3"}},
+      {"DoViza 1", "DoViza 256", {"DoViza 255 or more"}},
+      {"DoFFT 1 1", "DoFFT 0 1", {}},
+      {"DiffGrid 2", "DiffGrid 0", {"DiffGrid 0: the diffusion grid is"}},
+      {"DiffGrid 2", "DiffGrid 1", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.instead);
+    std::string file = defaults;
+    file.replace(file.find(c.line), std::strlen(c.line), c.instead);
+    ASSERT_EQ(Issue(LC_SET_SETUP, file.c_str()), 0u);
+    const u64 alertsBefore = Alerts().size();
+    App().setup = DefaultProcessingSetup();
+    AppEventCallback(EV_INIT, Context());
+    const auto alerts = Alerts();
+    char* readText = SetupToText(&App().setup);
+    const std::string read = readText;
+    Kill(readText);
+    if (c.named.empty()) {
+      EXPECT_EQ(alerts.size(), alertsBefore);
+      EXPECT_EQ(read, file) << "kept as the file has it";
+      continue;
+    }
+    EXPECT_EQ(alerts.size(), alertsBefore + 1);
+    const std::string alert = alerts.size() > alertsBefore ? alerts.back() : "";
+    for (const std::string& named : c.named) EXPECT_NE(alert.find(named), std::string::npos) << alert;
+    EXPECT_EQ(std::count(alert.begin(), alert.end(), '\n'), 2 + c.named.size()) << alert;
+    EXPECT_EQ(read, defaults) << "the default put back";
+    for (u32 column : {0u, 1u}) {
+      EXPECT_EQ(FidProcessingLines(App().setup, column, 0), engine_test::DefaultFidScript(0)) << column;
+      EXPECT_EQ(VizaLine(App().setup, column, 0), engine_test::DefaultVizaLine(0)) << column;
+    }
+  }
 }
 
 // A configuration file the settings cannot be read from or saved in is named in one alert with

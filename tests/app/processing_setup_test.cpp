@@ -131,12 +131,18 @@ TEST(SetupText, DamagedTextsTakeTheValuesBeforeTheFault) {
 TEST(SetupText, FlagStaysInItsByte) {
   ProcessingSetup s = DefaultProcessingSetup();
   s.NormScale.value[0] = 7.0;
-  // A large number converted for a flag must not reach the neighbouring fields.
+  // A large number converted for a flag must not reach the neighbouring fields, nor wrap
+  // to a switch (256 to 0).
   EXPECT_EQ(SetupReadText("DoNorm 4294967295 256\r\n", &s), 2u);
-  EXPECT_EQ(s.DoNorm.value[0], 1);
-  EXPECT_EQ(s.DoNorm.value[1], 1);
+  EXPECT_EQ(s.DoNorm.value[0], 255);
+  EXPECT_EQ(s.DoNorm.value[1], 255);
   EXPECT_EQ(s.NormScale.value[0], 7.0);
   EXPECT_EQ(s.DoNorm.widget[1], nullptr);
+  EXPECT_EQ(RepairSetup(&s),
+            "DoNorm (1H) 255 or more: a switch is 0 (off) or 1 (on)\n"
+            "DoNorm (29Si) 255 or more: a switch is 0 (off) or 1 (on)\n");
+  EXPECT_EQ(s.DoNorm.value[0], 1);
+  EXPECT_EQ(s.DoNorm.value[1], 1);
 }
 
 TEST(SetupText, ColumnOfANucleus) {
@@ -166,6 +172,9 @@ TEST(SetupEntries, ProblemsAreNamedByTabAndCaption) {
       {[](ProcessingSetup& s) { s.ZeroFillPar.value[1] = 21; }, "29Si, zero filling size = 21"},
       {[](ProcessingSetup& s) { s.ZeroFillPar.value[0] = 20; }, ""},
       {[](ProcessingSetup& s) { s.BslnNCoeff.value[0] = 11; }, "1H, # coefficients = 11"},
+      {[](ProcessingSetup& s) { s.PhaseMode.value[1] = 3; }, "29Si, phase correction mode = 3: the phase"},
+      {[](ProcessingSetup& s) { s.BslnMode.value[0] = 4294967295u; }, "1H, baseline correction mode = 4294967295"},
+      {[](ProcessingSetup& s) { s.PhaseMode.value[1] = 2; }, ""},
       {[](ProcessingSetup& s) { s.ApoStanPar.value[0] = ___NAN; }, "1H, Stanning factor = nan: must be a finite number"},
       {[](ProcessingSetup& s) { s.ApoExpPar.value[1] = ___PlsINF; }, "29Si, Exponential [Hz] = inf"},
       {[](ProcessingSetup& s) { s.DResFac.value = 0.0; }, "VIZA, D resolution factor = 0: the resolution factor"},

@@ -130,6 +130,53 @@ TEST_F(Steps, NormalizeFailures) {
   }
 }
 
+// A factor or a product beyond the largest real would turn finite values into infinities and
+// NaNs: the step is refused and the blocks keep their values. The real row's extreme alone
+// sets the factor, so an imaginary row larger than it overflows first.
+TEST_F(Steps, NormalizeRefusesAFactorOrAProductThatIsNotFinite) {
+  const struct {
+    const char* what;
+    const char* line;
+    f64 realExtreme, imaginaryExtreme;
+    u64 blocks, points;
+    ErrorCode status;
+    const char* why;  // the report's line under the status
+  } cases[] = {
+      {"an imaginary row above the real one's extreme", "#NORMALIZE, 1, 9, 1z0, , 1.7e308", 1.0, 2.0, 1, 256,
+       VO_ERR_OVERFLOW, " A value times the factor 1.7e+308 is beyond the largest real\n"},
+      {"a largest value of 1e-310", "#NORMALIZE, 1, 9, 1z0, , 1.0", 1e-310, 1e-310, 16, 1024, VO_ERR_OVERFLOW,
+       " Factor 1 / 1e-310 is beyond the largest real\n"},
+      {"an imaginary row below the real one's extreme", "#NORMALIZE, 1, 9, 1z0, , 1.7e308", 1.0, 0.5, 1, 256, 0, ""},
+      {"a largest value of 1e-300", "#NORMALIZE, 1, 9, 1z0, , 1.0", 1e-300, 1e-300, 16, 1024, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    cVoData* set = NewSet({});
+    for (u64 b = 0; b < c.blocks; ++b) {
+      const f64 re = c.realExtreme, im = c.imaginaryExtreme;
+      set->AddChild(NewBlock(
+          c.points, DATA_FID, [](u64 i) { return f64(i); }, [=](u64 i) { return re * std::cos(0.1 * f64(i)); },
+          [=](u64 i) { return im * std::sin(0.1 * f64(i) + 1.0); }));
+    }
+    std::vector<std::vector<f64>> before;  // rows 1 and 2 of each block
+    for (u64 b = 0; b < c.blocks; ++b)
+      for (u64 r = 1; r <= 2; ++r) before.push_back(Row(b, r));
+    EXPECT_EQ(RunScript(c.line), c.status);
+    u64 notFinite = 0;
+    for (u64 b = 0; b < c.blocks; ++b)
+      for (u64 r = 1; r <= 2; ++r)
+        for (f64 v : Row(b, r)) notFinite += std::isfinite(v) ? 0 : 1;
+    EXPECT_EQ(notFinite, 0u) << "of " << 2 * c.blocks * c.points << " values";
+    if (c.status == 0) continue;
+    u64 changedRows = 0;
+    for (u64 b = 0; b < c.blocks; ++b)
+      for (u64 r = 1; r <= 2; ++r) changedRows += Row(b, r) != before[2 * b + r - 1] ? 1 : 0;
+    EXPECT_EQ(changedRows, 0u) << "the blocks are left as they were";
+    ASSERT_EQ(recorder.reports.size(), 1u);
+    EXPECT_EQ(recorder.reports[0].text, std::string("#NORMALIZE\n Error: Overflow\n Stop evaluation\n") + c.why + "\n");
+  }
+}
+
 // ---- GROUPDELAY ----------------------------------------------------------------------------
 
 class GroupDelay : public Steps {
