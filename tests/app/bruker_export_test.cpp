@@ -563,7 +563,7 @@ TEST_F(BrukerExportTable, TheOtherKindOfDataFileGoesWhereItsFirstBackupStays) {
   const auto before = FolderContent(folder);
   u32 status = 0;
   {
-    RenameFailureHook hook(4);  // the ser, put last
+    RenameFailureHook hook(5);  // the ser, put last: after the marker and the three parameter files
     status = Export(Set(0), folder);
   }
   ASSERT_EQ(status, VO_ERR_FILE_SYSTEM);
