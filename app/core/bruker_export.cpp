@@ -445,7 +445,7 @@ class FolderUpdate {
     if (const BrukerExportCheckedCall checked = gExportChecked.load()) checked(folder_.c_str());
     if (ErrorCode status = WriteAll()) return status;
     if (ErrorCode status = KeepPrevious()) return status;
-    RemoveBackupLeftovers();
+    RemoveLeftovers();
     ErrorCode status = MakeBackups();
     if (status == 0) status = MarkUnfinished();
     if (status == 0) status = PutAll();
@@ -522,12 +522,15 @@ class FolderUpdate {
   }
 
   // A backup that exists is kept and never written again, so no later backup would clear what
-  // one cut short between putting its name in place and removing its temporary left beside it.
-  // Such leftovers of writers that are gone are removed here, as every other leftover is when
-  // its file is written.
-  void RemoveBackupLeftovers() {
-    for (u64 i = 0; i < files_.size(); ++i)
+  // one cut short between putting its name in place and removing its temporary left beside it;
+  // nor is a file that is taken away or set aside written, so nothing would clear what such a
+  // file held under a temporary name of an export cut short. Such leftovers of writers that are
+  // gone are removed here, as every other leftover is when its file is written.
+  void RemoveLeftovers() {
+    for (u64 i = 0; i < files_.size(); ++i) {
       vo::os::RemoveReplacementLeftovers(vo::os::ToSystemPath((Target(i) + kBackupSuffix).c_str()));
+      if (files_[i].drop) vo::os::RemoveReplacementLeftovers(vo::os::ToSystemPath(Target(i).c_str()));
+    }
   }
 
   ErrorCode MakeBackups() {

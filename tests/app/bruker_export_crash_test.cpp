@@ -383,4 +383,29 @@ TEST_F(BrukerExportCrashTest, ABackupsLeftoverTemporaryIsRemovedByTheNextExport)
   }
 }
 
+// A data file of the other kind whose first backup is there already is held under a temporary
+// name until every file is in place; an export cut short leaves it there, and no later export
+// writes that name. The next one removes it when its writer is gone, keeps one whose writer
+// lives, and leaves the first backup as it was.
+TEST_F(BrukerExportCrashTest, AFileSetAsideLeftUnderATemporaryNameIsRemovedByTheNextExport) {
+  const vizagen::Options o = SetFolder("set");
+  vizagen::WriteVizaFolder(o);
+  ASSERT_EQ(Import(DataFile(o)), 0u);
+  const fs::path target = scratch / "target";
+  ASSERT_EQ(Export(Set(0), target), 0u);
+  Spill(target / "fid", "another experiment's fid");
+  Spill(target / "fid.backup", "the first fid");
+  const GoneWriters writers;
+  const fs::path gone = vo::os::ReplacementTemporaryName((target / "fid").string(), GoneWriters::kGone);
+  const fs::path live = vo::os::ReplacementTemporaryName((target / "fid").string(), GoneWriters::kLive);
+  Spill(gone, "a fid held by an export cut short");
+  Spill(live, "a fid held by an export under way");
+
+  ASSERT_EQ(Export(Set(0), target), 0u);
+  EXPECT_FALSE(fs::exists(gone));
+  EXPECT_EQ(Slurp(live), "a fid held by an export under way");
+  EXPECT_FALSE(fs::exists(target / "fid"));
+  EXPECT_EQ(Slurp(target / "fid.backup"), "the first fid");
+}
+
 }  // namespace
