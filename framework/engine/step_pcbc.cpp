@@ -86,11 +86,13 @@ constexpr f64 kTurnedShare = 0.1;          // of the baseline taken away: how fa
 constexpr u64 kPeakReachShare = 4096;      // a line's top is the highest point within this share of the points
 constexpr f64 kFollowShare = 7.0 / 8.0;    // of the baseline's mean square the series must take
 constexpr u64 kFewestBaselineShare = 100;  // at least this share of the points must be baseline
-// The lines cover the width when fewer than this share of the points left to the fit lie among
-// them ...
-constexpr f64 kAmongShare = 1.0 / 8.0;
-// ... and the wings of the lines found stand above the noise at this share of them at least.
-constexpr f64 kLiftedShare = 0.9;
+// The lines cover the width where their wings stand this many noise levels high (half again
+// a raised point's height: the Lorentzians of the tops found reach somewhat further than the
+// lines' wings) ...
+constexpr f64 kCoveredBy = 1.5 * kRaisedBy;
+// ... at this share of the points left to the fit at least (lines crowded over the middle of
+// the width leave ends beyond their wings' reach, crowded groups the width between them).
+constexpr f64 kCoveredShare = 0.99;
 
 struct PcBcSettings {
   u64 coefficients;
@@ -360,26 +362,23 @@ ErrorCode SeriesCorrection::FindTallLines() {
 }
 
 // Where the lines crowd over the whole width, the local baseline follows the lines themselves:
-// the search leaves no point among the tall lines, and the points left beyond them lie on their
-// wings, so that a series fitted there would run through the lines. The wings of the lines
-// found (Lorentzians of the tops' heights and half widths) tell: where they stand above the
-// noise at nearly all the points left, and hardly any of those lie among the lines, no width is
-// free of lines. Crowded lines with width free of them between their groups, or lines leaving
-// the ends free beyond the reach of their wings, are fitted as before.
+// the points the search leaves between the lines and at the ends lie on their wings, so that a
+// series fitted there would run through the lines. The wings of the lines found (Lorentzians of
+// the tops' heights and half widths) tell: where they stand well above the noise at nearly all
+// the points left, no width is free of lines. Crowded groups with width free of lines between
+// them, or lines leaving the ends free beyond the reach of their wings, keep points below.
 bool SeriesCorrection::LinesCoverTheWidth() const {
   if (tall_.empty()) return false;
   const std::vector<Line> lines = LinesAbove(first_.data, baseline_.data, kRaisedBy * noise_);
   f64 strongest = 0.0;
   for (const Line& line : lines) strongest = std::max(strongest, line.height * line.halfWidth * line.halfWidth);
-  u64 free = 0, among = 0, lifted = 0;
+  u64 free = 0, lifted = 0;
   for (u64 i = 0; i < n_; ++i) {
     if (flags_.data[i]) continue;
     ++free;
-    if (i > tall_.front().at && i < tall_.back().at) ++among;
-    if (WingsAt(i, lines, strongest) > kRaisedBy * noise_) ++lifted;
+    if (WingsAt(i, lines, strongest) > kCoveredBy * noise_) ++lifted;
   }
-  return free > 0 && static_cast<f64>(among) < kAmongShare * static_cast<f64>(free) &&
-         static_cast<f64>(lifted) >= kLiftedShare * static_cast<f64>(free);
+  return free > 0 && static_cast<f64>(lifted) >= kCoveredShare * static_cast<f64>(free);
 }
 
 void SeriesCorrection::CoefficientsOf(const f64* sums, u64 k, f64* c) const {

@@ -252,9 +252,9 @@ std::vector<Lorentzian> EvenLines(u64 n, f64 from, f64 to, f64 spacing, f64 half
 TEST_F(PcBc, LessThanAskedIsSaidAndNoticed) {
   constexpr u64 n = 4096;
   const std::vector<Lorentzian> few = {{700, 3, 100}, {1900, 2, 60}, {3100, 3, 80}};
-  // Broad lines 40 points apart over 90% of the width: their wings lift every point between
-  // them, and the ends too.
-  const std::vector<Lorentzian> covering = EvenLines(n, 0.05, 0.95, 40, 8.0);
+  // Broad lines 50 points apart over 90% of the width, of half widths of 15 points: their
+  // wings lift every point between them, and the ends too.
+  const std::vector<Lorentzian> covering = EvenLines(n, 0.05, 0.95, 50, 15.0);
   const struct {
     const char* what;
     const std::vector<Lorentzian>* lines;  // none: a constant 3 + 4i without lines
