@@ -34,16 +34,18 @@
 // - a baseline that stays within a few noise levels of zero wherever points free of lines hold
 //   it, in every spectrum, is flat as far as the noise can tell: the series is left as it came;
 // - too little of the width free of lines: left as it came;
+// - lines that cover the width (none of it between them free, their wings lifting the ends):
+//   left as it came, as a series fitted there runs through the lines;
 // - a series that takes away less than seven eighths of the baseline's mean square at the points
 //   free of lines cannot follow its shape (a ripple of several periods under a series of few
 //   terms), and would be a correction applied in part: left as it came;
-// - a series that would turn a tall line of some spectrum negative takes more than the baseline
-//   there (across a wide gap between the points free of lines, a series of many terms strays):
-//   the most terms that turn none are used, and where none is left, the series is left as it
-//   came.
+// - a series that would turn a tall line of some spectrum negative (below zero at all where it
+//   stood upright in the step's input) takes more than the baseline there (across a wide gap
+//   between the points free of lines, a series of many terms strays): the most terms that turn
+//   none are used, and where none is left, the series is left as it came.
 // The step's report says, for each series, what was done and why; where a series was left as it
-// came or has fewer terms than asked for, the task carries EVP_NOTICE, so that the program tells
-// the user.
+// came, has fewer terms than asked for or keeps the phases it came with where they were asked
+// for, the task carries EVP_NOTICE, so that the program tells the user.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -84,6 +86,13 @@ constexpr f64 kTurnedShare = 0.1;          // of the baseline taken away: how fa
 constexpr u64 kPeakReachShare = 4096;      // a line's top is the highest point within this share of the points
 constexpr f64 kFollowShare = 7.0 / 8.0;    // of the baseline's mean square the series must take
 constexpr u64 kFewestBaselineShare = 100;  // at least this share of the points must be baseline
+// The lines cover the width where their wings stand this many noise levels high (half again
+// a raised point's height: the Lorentzians of the tops found reach somewhat further than the
+// lines' wings) ...
+constexpr f64 kCoveredBy = 1.5 * kRaisedBy;
+// ... at this share of the points left to the fit at least (lines crowded over the middle of
+// the width leave ends beyond their wings' reach, crowded groups the width between them).
+constexpr f64 kCoveredShare = 0.99;
 
 struct PcBcSettings {
   u64 coefficients;
@@ -134,6 +143,7 @@ enum class Outcome {
   Phased,  // the baseline was not asked for
   WithinNoise,
   TooFewPoints,
+  LinesCoverTheWidth,
   CannotFollow,
   TurnsLinesNegative,
   NotFinite,
@@ -162,8 +172,11 @@ class SeriesCorrection {
   ErrorCode Apply(const std::vector<cVoData*>& blocks);
   bool Changes() const { return outcome_ == Outcome::Corrected || (outcome_ == Outcome::Phased && Turned()); }
   bool Turned() const { return ph0_ != 0.0 || ph1_ != 0.0; }
-  // Whether the user must hear of it: a series left as it came, or fewer terms than asked for.
-  bool Notice() const { return !Changes() || (outcome_ == Outcome::Corrected && terms_ < fit_.asked); }
+  // Whether the user must hear of it: a series left as it came, fewer terms than asked for, or
+  // phases asked for and left as they were.
+  bool Notice() const {
+    return !Changes() || (settings_.phases && !Turned()) || (outcome_ == Outcome::Corrected && terms_ < fit_.asked);
+  }
   void Report(Evp* task) const;
 
  private:
@@ -171,6 +184,7 @@ class SeriesCorrection {
   ErrorCode FindPhases(const cVoData* first);
   ErrorCode FlagWings();
   ErrorCode FindTallLines();
+  bool LinesCoverTheWidth() const;
   ErrorCode ExamineBlock(const cVoData* block, bool first);
   void Decide();
   ErrorCode Phased(const cVoData* block, f64* out) const;
@@ -347,6 +361,26 @@ ErrorCode SeriesCorrection::FindTallLines() {
   return 0;
 }
 
+// Where the lines crowd over the whole width, the local baseline follows the lines themselves:
+// the points the search leaves between the lines and at the ends lie on their wings, so that a
+// series fitted there would run through the lines. The wings of the lines found (Lorentzians of
+// the tops' heights and half widths) tell: where they stand well above the noise at nearly all
+// the points left, no width is free of lines. Crowded groups with width free of lines between
+// them, or lines leaving the ends free beyond the reach of their wings, keep points below.
+bool SeriesCorrection::LinesCoverTheWidth() const {
+  if (tall_.empty()) return false;
+  const std::vector<Line> lines = LinesAbove(first_.data, baseline_.data, kRaisedBy * noise_);
+  f64 strongest = 0.0;
+  for (const Line& line : lines) strongest = std::max(strongest, line.height * line.halfWidth * line.halfWidth);
+  u64 free = 0, lifted = 0;
+  for (u64 i = 0; i < n_; ++i) {
+    if (flags_.data[i]) continue;
+    ++free;
+    if (WingsAt(i, lines, strongest) > kCoveredBy * noise_) ++lifted;
+  }
+  return free > 0 && static_cast<f64>(lifted) >= kCoveredShare * static_cast<f64>(free);
+}
+
 void SeriesCorrection::CoefficientsOf(const f64* sums, u64 k, f64* c) const {
   const std::vector<f64>& inverse = inverse_[k];
   const u64 K = fit_.terms;
@@ -402,7 +436,8 @@ ErrorCode SeriesCorrection::ExamineBlock(const cVoData* block, bool first) {
     // to either side (a tenth of a Lorentzian's height): a contrast no smooth baseline gives. The
     // correction turns it negative where it takes its top below zero by more than the noise and
     // more than a tenth of the baseline it takes away there: no baseline is known closer than
-    // that under a group of crowded lines.
+    // that under a group of crowded lines. A top that stood upright in the step's input has no
+    // such slack: a correction that takes it below zero takes more than the baseline there.
     for (u64 l = 0; l < tall_.size(); ++l) {
       const Line& line = tall_[l];
       const u64 d = std::max<u64>(2, static_cast<u64>(std::lround(3.0 * line.halfWidth)));
@@ -410,7 +445,9 @@ ErrorCode SeriesCorrection::ExamineBlock(const cVoData* block, bool first) {
       const f64 contrast = re[line.at] - 0.5 * (re[line.at - d] + re[line.at + d]);
       if (contrast < kTallLine * noise_) continue;
       const f64 base = SeriesAt(c.data(), k, probes_[spread + l]);
-      if (re[line.at] - base < -std::max(kRaisedBy * noise_, kTurnedShare * std::fabs(base))) ++e.turned;
+      const bool upright = block->RowPointer(1)[line.at] > 0.0;
+      const f64 slack = upright ? 0.0 : std::max(kRaisedBy * noise_, kTurnedShare * std::fabs(base));
+      if (re[line.at] - base < -slack) ++e.turned;
     }
   }
   return 0;
@@ -478,6 +515,10 @@ ErrorCode SeriesCorrection::Examine(const std::vector<cVoData*>& blocks) {
     return 0;
   }
   if (ErrorCode status = FindTallLines()) return status;
+  if (LinesCoverTheWidth()) {
+    outcome_ = Outcome::LinesCoverTheWidth;
+    return 0;
+  }
   inverse_.assign(fit_.terms + 1, {});
   for (u64 k = 1; k <= fit_.terms; ++k) inverse_[k] = fit_.InverseFor(k);
   evidence_.assign(fit_.terms + 1, Evidence{});
@@ -544,6 +585,12 @@ void SeriesCorrection::Report(Evp* task) const {
       SprintfAppendA(&task->report,
                      " Spectra of %llu points: left as they came, as too little of the width is free of lines to fit "
                      "a baseline on\n",
+                     points);
+      return;
+    case Outcome::LinesCoverTheWidth:
+      SprintfAppendA(&task->report,
+                     " Spectra of %llu points: left as they came, as their lines cover the width: no point is free "
+                     "of them to fit a baseline on\n",
                      points);
       return;
     case Outcome::CannotFollow: {

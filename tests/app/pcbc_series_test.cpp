@@ -7,9 +7,11 @@
 // the FIDs. Every case runs the program's road with the ablative correction and with PcBc of 5
 // and of 9 terms, and holds PcBc to what a chemist may rely on everywhere:
 // - a series is corrected as a whole or left as it came, never in part, and a series left as it
-//   came is named in the report;
-// - the baseline left is never above the uncorrected one, and no tall line turns negative
-//   where both the uncorrected and the ablative road keep it upright;
+//   came is named in the report; the user is told (the notice flag) of every series left as it
+//   came, corrected with fewer terms than asked for or whose phases stay, and of no other;
+// - the baseline left is never above the uncorrected one, and no line tall in the step's input
+//   (as the step tells a tall line: standing above the points three half widths to either
+//   side) that stood upright there turns negative;
 // and where the series can follow the baseline's shape to within 1.5 noise levels (reckoned from
 // the shape alone) and the case names no limit:
 // - the diffusion projection shows no component of a tenth of its top that neither the truth,
@@ -60,6 +62,8 @@ struct SeriesCase {
   // Where the series cannot reach what the ablative correction does, though the shape alone is
   // within it: why. Only the promises that hold everywhere are asserted there.
   const char* limit = nullptr;
+  // Words both PcBc runs must say in their report (the reason a series is left as it came).
+  const char* said = nullptr;
 };
 
 // The case's baseline shape at u (0 to 1 across the width), its largest value 1.
@@ -106,20 +110,24 @@ bool Near(const std::vector<u64>& rows, f64 row, f64 within) {
 struct Outcome {
   std::vector<f64> residual;    // per block: rms of the real half at line-free points, noise levels
   std::vector<f64> centres;     // per block and line: the real half at the line's centre
+  std::vector<f64> contrasts;   // ... less the mean of the points three half widths to either side
   std::vector<bool> changed;    // per block: whether the baseline step changed it
   std::vector<u64> components;  // maxima of the projection above 5% of the largest
   std::vector<u64> strong;      // ... above 10%
   u64 columns = 0;              // that the transform's signal search keeps in the first spectrum
   std::string report;
+  bool notice = false;  // the step flagged its report for the user
   f64 Worst() const { return *std::max_element(residual.begin(), residual.end()); }
 };
 
 u64 gReportsSeen = 0;
 std::string gBaselineReport;
+bool gBaselineNotice = false;
 u64 ReportCallback(u32 event, AppContext* context) {
   if (event != EV_TASK_REPORT) return 0;
   const auto* record = reinterpret_cast<const Evp*>(context->argument);
   if (record && record->id == EVP_BASELINE && record->report) gBaselineReport += record->report;
+  if (record && record->id == EVP_BASELINE) gBaselineNotice = gBaselineNotice || (record->flags & EVP_NOTICE) != 0;
   ++gReportsSeen;
   return 0;
 }
@@ -275,6 +283,7 @@ class PcBcSeries : public BrukerRoadTest, public ::testing::WithParamInterface<S
     fs::remove_all(options.folder);
     truth = vizagen::WriteVizaFolder(options);
     const f64 gamma = Calibrate(c.widthHz, c.td).halfWidth;
+    halfWidth = gamma;
     lineFree.assign(n, true);
     for (u64 k = 0; k < n; ++k) {
       f64 wings = 0;
@@ -307,17 +316,24 @@ class PcBcSeries : public BrukerRoadTest, public ::testing::WithParamInterface<S
     for (const cVoData* b = Series()->FirstChild(); b; b = b->NextSibling())
       before.emplace_back(b->RowPointer(1), b->RowPointer(1) + 2 * b->points);
     gBaselineReport.clear();
+    gBaselineNotice = false;
     if (!baseline.empty()) {
       EXPECT_EQ(RunScript(baseline), 0u) << baseline;
     }
     Outcome o;
     o.report = gBaselineReport;
+    o.notice = gBaselineNotice;
     u64 b = 0;
     for (const cVoData* block = Series()->FirstChild(); block; block = block->NextSibling(), ++b) {
       o.residual.push_back(Residual(block));
       o.changed.push_back(!std::equal(before[b].begin(), before[b].end(), block->RowPointer(1)));
       const f64* re = block->RowPointer(1);
-      for (const vizagen::Line& l : options.lines) o.centres.push_back(re[std::lround(PointOf(l))]);
+      const i64 d = std::max<i64>(2, std::lround(3 * halfWidth));
+      for (const vizagen::Line& l : options.lines) {
+        const i64 at = std::lround(PointOf(l));
+        o.centres.push_back(re[at]);
+        o.contrasts.push_back(at >= d && at + d < static_cast<i64>(n) ? re[at] - 0.5 * (re[at - d] + re[at + d]) : 0.0);
+      }
     }
     if (!viza) return o;
     const cVoData* first = Series()->FirstChild();
@@ -349,7 +365,7 @@ class PcBcSeries : public BrukerRoadTest, public ::testing::WithParamInterface<S
   vizagen::Options options;
   vizagen::Truth truth;
   u64 n = 0, measured = 0;
-  f64 noiseLevel = 1.0, gain = 1.0;
+  f64 noiseLevel = 1.0, gain = 1.0, halfWidth = 1.0;
   std::vector<bool> lineFree;
 };
 
@@ -417,11 +433,17 @@ TEST_P(PcBcSeries, CorrectsTheWholeSeriesOrKeepsItAndSaysSo) {
     if (const size_t at = pcbc.report.find("baseline of "); at != std::string::npos)
       used = std::strtoull(pcbc.report.c_str() + at + 12, nullptr, 10);
     const bool beyond = BeyondTheSeries(c, used) > 1.5;
-    u64 turned = 0;
+    // Tall centres upright in the step's input that it turned negative, and of those the ones
+    // the ablative road keeps upright too. A centre is tall in a block where it stands kTall
+    // noise levels above the points three half widths to either side in the step's input, as
+    // the step itself tells a tall line.
+    u64 turned = 0, ablativeKeeps = 0;
     for (u64 i = 0; i < pcbc.centres.size(); ++i) {
       const u64 b = i / options.lines.size(), line = i % options.lines.size();
-      if (HeightOf(line, b) < kTall || ablative.centres[i] <= 0 || none.centres[i] <= 0) continue;
-      if (pcbc.centres[i] <= 0.0) ++turned;
+      if (HeightOf(line, b) < kTall || none.contrasts[i] < kTall * noiseLevel) continue;
+      if (none.centres[i] <= 0 || pcbc.centres[i] > 0.0) continue;
+      ++turned;
+      if (ablative.centres[i] > 0) ++ablativeKeeps;
     }
     std::snprintf(text, sizeof text, ", PcBc %llu: %6.2f%s%s", static_cast<unsigned long long>(m), pcbc.Worst(),
                   kept        ? " kept"
@@ -429,7 +451,7 @@ TEST_P(PcBcSeries, CorrectsTheWholeSeriesOrKeepsItAndSaysSo) {
                               : (" with " + std::to_string(used)).c_str(),
                   beyond ? " (beyond)" : "");
     summary += text;
-    if (turned) summary += " turned " + std::to_string(turned);
+    if (turned) summary += " turned " + std::to_string(turned) + " (" + std::to_string(ablativeKeeps) + ")";
     summary += " (" + std::to_string(pcbc.columns) + " columns)";
     if (std::getenv("PCBC_SERIES_REPORTS")) summary += " [" + pcbc.report + "]";
     // One decision for the whole series, and a series left as it came is named in the report.
@@ -441,7 +463,16 @@ TEST_P(PcBcSeries, CorrectsTheWholeSeriesOrKeepsItAndSaysSo) {
     if (measurable) {
       EXPECT_LE(pcbc.Worst(), none.Worst() * 1.0001 + 1e-9);
     }
-    EXPECT_EQ(turned, 0u) << "tall line centres turned negative that both the uncorrected and the ablative road keep";
+    EXPECT_EQ(turned, 0u) << "tall line centres turned negative that were upright in the step's input ("
+                          << ablativeKeeps << " that the ablative road keeps upright)\n"
+                          << pcbc.report;
+    // The user hears of every series left as it came, corrected with fewer terms than asked for
+    // or whose phases were left as they were, and of nothing else.
+    const bool phasesKept = pcbc.report.find("phases left as they were") != std::string::npos;
+    EXPECT_EQ(pcbc.notice, kept || used != m || phasesKept) << pcbc.report;
+    if (c.said) {
+      EXPECT_NE(pcbc.report.find(c.said), std::string::npos) << pcbc.report;
+    }
     // The transform finds the lines' columns as it does after the ablative correction.
     EXPECT_GE(2 * pcbc.columns, ablative.columns);
     // A series left as it came is the uncorrected road; one corrected within the series' reach
@@ -508,6 +539,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "lines every 25 Hz over 95% of the width: the width free of lines is the two ends, and the valleys "
                    "between the lines hold their wings"},
         SeriesCase{"firstpoint_5Hz_every60_40pct", 5, 60, 0.40, 3000, 8, 16384, Shape::FirstPoint, 1.0, 0, 3, 179},
+        SeriesCase{"crowded_15Hz_every75_85pct_32blocks", 15, 75, 0.85, 3000, 32, 16384, Shape::None, 0.0, 0, 3, 200,
+                   nullptr, "left as they came, as their lines cover the width"},
         SeriesCase{"firstpoint_15Hz_every50_60pct_32blocks", 15, 50, 0.60, 3000, 32, 16384, Shape::FirstPoint, 1.0, 0,
                    3, 186}),
     CaseName);

@@ -236,6 +236,111 @@ TEST_F(PcBc, NoLineNoPhaseAndTheConstantGoes) {
   }
 }
 
+// Lines every `spacing` points from `from` to `to` (shares of the n points), heights 100 to
+// 1000 times the noise in a fixed pattern, each of the given half width.
+std::vector<Lorentzian> EvenLines(u64 n, f64 from, f64 to, f64 spacing, f64 halfWidth) {
+  std::vector<Lorentzian> lines;
+  u64 k = 0;
+  for (f64 at = from * f64(n); at <= to * f64(n); at += spacing, ++k)
+    lines.push_back({at, halfWidth, 100.0 * std::pow(10.0, f64((k * 7) % 11) / 10.0)});
+  return lines;
+}
+
+// Whenever the step does less than it was asked for, its report says what and why, and the
+// task carries the notice the program shows; a full correction carries none. Phases asked for
+// and not turned are less than asked for, with or without lines in the spectrum.
+TEST_F(PcBc, LessThanAskedIsSaidAndNoticed) {
+  constexpr u64 n = 4096;
+  const std::vector<Lorentzian> few = {{700, 3, 100}, {1900, 2, 60}, {3100, 3, 80}};
+  // Broad lines 50 points apart over 90% of the width, of half widths of 15 points: their
+  // wings lift every point between them, and the ends too.
+  const std::vector<Lorentzian> covering = EvenLines(n, 0.05, 0.95, 50, 15.0);
+  const struct {
+    const char* what;
+    const std::vector<Lorentzian>* lines;  // none: a constant 3 + 4i without lines
+    f64 slope;
+    const char* line;
+    const char* said;
+    bool notice;
+  } cases[] = {
+      {"a tilt under few lines", &few, 8.0, "#BASELINE, 2, 0, 1z0, , 5, 1, 1\r\n",
+       " Spectra of 4096 points: corrected with a baseline of 5 terms\n", false},
+      {"lines over the whole width", &covering, 8.0, "#BASELINE, 2, 0, 1z0, , 5, 1, 1\r\n",
+       " Spectra of 4096 points: left as they came, as their lines cover the width", true},
+      {"no line, phases and baseline asked for", nullptr, 0.0, kPcBc,
+       "corrected with a baseline of 5 terms; phases left as they were: no line to turn them by\n", true},
+      {"no line, phases asked for alone", nullptr, 0.0, "#BASELINE, 2, 0, 1z0, , 5, 1, 0\r\n",
+       " Spectra of 4096 points: left as they came: no line to turn the phases by\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<f64> given;
+    if (c.lines) {
+      given = WithBaseline(LineSpectrum(n, *c.lines), 0.0, c.slope, 4);
+    } else {
+      spectra_test::Noise noise(8);
+      for (u64 k = 0; k < 2 * n; ++k) given.push_back((k < n ? 3.0 : 4.0) + noise.Normal(0.01));
+    }
+    Load({given});
+    ASSERT_EQ(RunScript(c.line), 0u);
+    ASSERT_EQ(recorder.reports.size(), 1u);
+    EXPECT_NE(recorder.reports[0].text.find(c.said), std::string::npos) << recorder.reports[0].text;
+    EXPECT_EQ((recorder.reports[0].flags & EVP_NOTICE) != 0, c.notice) << recorder.reports[0].text;
+  }
+}
+
+// Blocks of two lengths are two series, each decided on its own, in one report: the user hears
+// of the one left as it came whichever comes last.
+TEST_F(PcBc, EverySeriesOfASetDecidesTheNotice) {
+  const std::vector<Lorentzian> few = {{700, 3, 100}, {1900, 2, 60}, {3100, 3, 80}};
+  const std::vector<f64> flat = WithBaseline(LineSpectrum(4096, few), 0.0, 0.0, 5);
+  const std::vector<f64> tilted = WithBaseline(LineSpectrum(2048, {{500, 3, 100}, {1500, 2, 80}}), 0.0, 8.0, 6);
+  const std::string kept = " Spectra of 4096 points: left as they came, as their baseline stays within 3 noise levels";
+  const std::string corrected = " Spectra of 2048 points: corrected with a baseline of 5 terms\n";
+  for (bool keptFirst : {true, false}) {
+    SCOPED_TRACE(keptFirst ? "the series left as it came first" : "the series left as it came last");
+    Load(keptFirst ? std::vector<std::vector<f64>>{flat, tilted, flat, tilted}
+                   : std::vector<std::vector<f64>>{tilted, flat, tilted, flat});
+    ASSERT_EQ(RunScript("#BASELINE, 2, 0, 1z0, , 5, 0, 1\r\n"), 0u);
+    ASSERT_EQ(recorder.reports.size(), 1u);
+    const std::string& text = recorder.reports[0].text;
+    EXPECT_NE(text.find(kept), std::string::npos) << text;
+    EXPECT_NE(text.find(corrected), std::string::npos) << text;
+    EXPECT_EQ(text.find(kept) < text.find(corrected), keptFirst) << text;
+    EXPECT_NE(recorder.reports[0].flags & EVP_NOTICE, 0u) << text;
+  }
+}
+
+// Lines four and eight times as wide as CrowdedLines' lift the width between them with their
+// wings, far beyond the points a search for steep or raised points finds: counted as baseline,
+// they bend the fit, and a slope under them would be left as it came or taken away in part. Away
+// from the lines (40 of CrowdedLines' half widths) the spectrum comes back to its noise about the
+// true lines.
+TEST_F(PcBc, TheWingsOfWideCrowdedLinesStay) {
+  constexpr u64 n = 16384;
+  for (f64 wider : {4.0, 8.0}) {
+    SCOPED_TRACE(::testing::Message() << wider << " times as wide");
+    std::vector<Lorentzian> lines = CrowdedLines(n);
+    for (Lorentzian& l : lines) l.halfWidth *= wider;
+    const std::vector<f64> truth = LineSpectrum(n, lines);
+    Load({WithBaseline(truth, 0.0, 10.0, 9)});
+    ASSERT_EQ(RunScript("#BASELINE, 2, 0, 1z0, , 5, 0, 1\r\n"), 0u);
+    const std::vector<f64> after = Real(0);
+    f64 squares = 0;
+    u64 count = 0;
+    for (u64 k = 0; k < n; ++k) {
+      bool free = true;
+      for (const Lorentzian& l : lines) free = free && std::fabs(f64(k) - l.centre) >= 40 * l.halfWidth / wider;
+      if (!free) continue;
+      squares += (after[k] - truth[k]) * (after[k] - truth[k]);
+      ++count;
+    }
+    const f64 rms = std::sqrt(squares / f64(count));
+    std::printf("  %g times as wide: rms %.2f noise levels about the lines\n", wider, rms);
+    EXPECT_LT(rms, 2.5) << recorder.reports[0].text;
+  }
+}
+
 // ---- A crowded diffusion series on the program's road ---------------------------------------
 
 // The lines of CrowdedLines over the 5000 Hz of the series, their amplitudes 100 to 1000 times
