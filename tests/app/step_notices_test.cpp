@@ -185,7 +185,8 @@ TEST_F(RunAllNotices, BothStepsAreToldInOneWarningAfterThePlotsAreRefreshed) {
   RunProcessing(true, true);
   EXPECT_EQ(States(), std::vector<u32>{STATE_VIZA_DONE});
   const std::vector<std::string> alerts = Alerts();
-  ASSERT_EQ(alerts.size(), before + 1) << "one warning for the whole run";
+  EXPECT_EQ(alerts.size(), before + 1) << "one warning for the whole run";
+  ASSERT_GT(alerts.size(), before);
   EXPECT_EQ(Warnings().size(), 1u);
   const std::string& text = alerts.back();
   const std::string baseline = "Baseline correction:\n";
