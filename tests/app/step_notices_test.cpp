@@ -141,6 +141,66 @@ f64 MedianOverTallest(const cVoData* spectrum) {
   return values[values.size() / 2] / tallest;
 }
 
+// A view that notes how many message boxes the user had been shown at each refresh of the plots.
+class cRefreshWatchingView : public cAppView {
+ public:
+  explicit cRefreshWatchingView(const vo::os::ScriptedUiResponder& ui) : ui_(ui) {}
+  void RefreshAll() override { boxesAtRefresh.push_back(ui_.Of(UiRequest::kMessageBox).size()); }
+  std::vector<size_t> boxesAtRefresh;
+
+ private:
+  const vo::os::ScriptedUiResponder& ui_;
+};
+
+class RunAllNotices : public StepNotices {
+ protected:
+  void SetUp() override {
+    StepNotices::SetUp();
+    SetAppView(&view);
+  }
+  void TearDown() override {
+    SetAppView(nullptr);
+    StepNotices::TearDown();
+  }
+  cRefreshWatchingView view{ui};
+};
+
+// Run all on a faint series whose baseline the automatic correction keeps and whose transform
+// finds no column: both steps speak, FID processing before the transform has run, yet the user
+// sees one warning, once the plots show the transform, with the baseline's words first.
+TEST_F(RunAllNotices, BothStepsAreToldInOneWarningAfterThePlotsAreRefreshed) {
+  vizagen::Options o = FaintSeries("faint pcbc");
+  o.groupDelay = 0.0;  // the first point of the file is the first point of the signal
+  const vizagen::Truth truth = vizagen::WriteVizaFolder(o);
+  RewriteFirstPoints(truth, o.folder, 0.5, 0.0);
+  ui.PlanFile(DataFile(o).string());
+  OpenVizaData(kBrukerDataType, 1);
+  ASSERT_NE(Root(), nullptr);
+  ProcessingSetup& setup = App().setup;
+  setup.DoBaseline.value[0] = 1;
+  setup.BslnMode.value[0] = 1;
+  const size_t before = Alerts().size();
+  view.boxesAtRefresh.clear();
+
+  RunProcessing(true, true);
+  EXPECT_EQ(States(), std::vector<u32>{STATE_VIZA_DONE});
+  const std::vector<std::string> alerts = Alerts();
+  EXPECT_EQ(alerts.size(), before + 1) << "one warning for the whole run";
+  ASSERT_GT(alerts.size(), before);
+  EXPECT_EQ(Warnings().size(), 1u);
+  const std::string& text = alerts.back();
+  const std::string baseline = "Baseline correction:\n";
+  EXPECT_EQ(text.rfind(baseline, 0), 0u) << text;
+  const std::string viza = "\n\nVIZA transform:\n" + kNoColumn;
+  ASSERT_GT(text.size(), baseline.size() + viza.size()) << text;
+  EXPECT_EQ(text.substr(text.size() - viza.size()), viza) << text;
+  EXPECT_EQ(text.find("\n\n"), text.size() - viza.size()) << "the baseline's reason, then the transform's";
+  // Shown after the last refresh, which shows the transform: no box had come by then.
+  ASSERT_FALSE(view.boxesAtRefresh.empty());
+  EXPECT_EQ(view.boxesAtRefresh.back(), before);
+  EXPECT_EQ(view.boxesAtRefresh.front(), before);
+}
+
 // The automatic phase and baseline correction keeps the baseline of a clean series, which
 // stays within the noise, and says so under its name; it corrects a series whose spectra
 // stand on a large constant, and says nothing.

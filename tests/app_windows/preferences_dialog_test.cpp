@@ -182,10 +182,27 @@ i64 LeftmostDrawn(cCanvas* projection) {
   return leftmost;
 }
 
+// The mouse moved over a canvas of the main window and its wheel turned there (dy -1: up), as the
+// toolkit hands a person's wheel to the window under the mouse.
+void TurnWheelOver(cCanvas* canvas, int x, int y, int dy) {
+  Fl_Window* window = Widgets().mainWindow;
+  Fl::e_x = canvas->x() + x;
+  Fl::e_y = canvas->y() + y;
+  Fl::e_x_root = window->x() + Fl::e_x;
+  Fl::e_y_root = window->y() + Fl::e_y;
+  Fl::e_state = 0;
+  Fl::handle(FL_MOVE, window);
+  Fl::e_dx = 0;
+  Fl::e_dy = dy;
+  Fl::handle(FL_MOUSEWHEEL, window);
+  Settle();
+}
+
 // The projection after the mode is changed in the Preferences dialog, as a person does it: the
 // View menu by its keys, a click on the mode's choice and the new mode picked with the arrow
 // key, then Return for Apply. At once, without any other action, the pane shows the new amounts
-// in the full view a click on the pane gives, Integral to Max and back.
+// in the full view a click on the pane gives, Integral to Max and back; also where the user had
+// zoomed on the projection with the wheel before: that zoom was made for amounts of the other kind.
 TEST_F(Preferences, TheProjectionShowsTheNewAmountsAtOnceAfterEachModeChange) {
   PlanSeries("one");
   OpenVizaData(kBrukerDataType, 1);
@@ -197,8 +214,27 @@ TEST_F(Preferences, TheProjectionShowsTheNewAmountsAtOnceAfterEachModeChange) {
   ASSERT_NE(projection, nullptr);
   auto* mode = W<Fl_Choice>(App().prefs.projectionMode.widget);
 
-  for (const int wanted : {PROJECTION_MAX, PROJECTION_INTEGRAL}) {
-    SCOPED_TRACE(wanted == PROJECTION_MAX ? "to Max" : "back to Integral");
+  const struct {
+    const char* what;
+    int wanted;
+    bool zoomedFirst;
+  } cases[] = {
+      {"to Max", PROJECTION_MAX, false},
+      {"back to Integral", PROJECTION_INTEGRAL, false},
+      {"to Max after a zoom", PROJECTION_MAX, true},
+      {"back to Integral after a zoom", PROJECTION_INTEGRAL, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int wanted = c.wanted;
+    if (c.zoomedFirst) {
+      const std::vector<unsigned char> whole = PixelsOf(projection);
+      const i64 bar = projection->FindCursor(5)->position;
+      TurnWheelOver(projection, projection->w() / 2, static_cast<int>(bar < projection->h() / 2 ? bar + 20 : bar - 20),
+                    -1);
+      ASSERT_TRUE(projection->RangesValid()) << "the wheel zooms the projection";
+      ASSERT_FALSE(PixelsOf(projection) == whole) << "the zoom is drawn";
+    }
     Type({{'v', FL_ALT, "v"}, {FL_Down}, {FL_Enter}});
     ASSERT_TRUE(Dialog()->shown()) << "View > Preferences...";
     ClickOn(Dialog(), mode, {{wanted == PROJECTION_MAX ? FL_Down : FL_Up}, {FL_Enter}});
@@ -207,6 +243,7 @@ TEST_F(Preferences, TheProjectionShowsTheNewAmountsAtOnceAfterEachModeChange) {
     ASSERT_FALSE(Dialog()->shown()) << "Apply";
     ASSERT_EQ(App().prefs.projectionMode.value, u32(wanted));
 
+    EXPECT_FALSE(projection->RangesValid()) << "a zoom kept";
     // The amounts stand out of the axis over most of the pane, and inside it.
     const i64 axis = UserToDevice(projection, false, 0.0);
     const i64 leftmost = LeftmostDrawn(projection);

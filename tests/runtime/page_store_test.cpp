@@ -277,6 +277,51 @@ TEST(PageStore, StorageIsZeroWhereItsPagesAreLockedInMemory) {
   ExpectZeroWhereTheSystemKeepsThePages(PagesKept::kLocked);
 }
 
+bool AllOf(const u8* block, u64 n, u8 value) {
+  for (u64 i = 0; i < n; ++i)
+    if (block[i] != value) return false;
+  return true;
+}
+
+// Storage taken zeroed out of written storage is cleared, and only it: the blocks on either
+// side, handed out of the same written storage, keep what was written, also where all three lie
+// inside one huge page, which is then not given back but written with zeros.
+TEST(PageStore, ZeroedStorageIsClearedWithoutItsNeighbours) {
+  const u64 page = vo::os::PageSize(), huge = vo::os::HugePageSize();
+  const u64 hugePages = huge / page;
+  const struct {
+    const char* what;
+    u64 before, zeroed, after;  // in pages, from the start of a huge page on
+  } cases[] = {
+      {"inside one huge page", 2, 3, 3},
+      {"across the end of a huge page, none whole", hugePages - 2, 5, 3},
+      {"a whole huge page and parts of two", hugePages - 2, hugePages + 5, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const u64 before = c.before * page, zeroed = c.zeroed * page, after = c.after * page;
+    vo::ReleaseStoreKeptPages();
+    void* whole = vo::TakeStorePages(before + zeroed + after, vo::PageUse::kWritten, huge);
+    ASSERT_NE(whole, nullptr);
+    std::memset(whole, 0x11, before + zeroed + after);
+    vo::ReturnStorePages(whole, before + zeroed + after, vo::PageUse::kWritten);
+    auto* first = static_cast<u8*>(vo::TakeStorePages(before, vo::PageUse::kWritten));
+    auto* cleared = static_cast<u8*>(vo::TakeStorePages(zeroed, vo::PageUse::kZeroed));
+    auto* last = static_cast<u8*>(vo::TakeStorePages(after, vo::PageUse::kWritten));
+    // The written storage is served in order, from its start.
+    ASSERT_EQ(first, whole);
+    ASSERT_EQ(cleared, first + before);
+    ASSERT_EQ(last, cleared + zeroed);
+    EXPECT_TRUE(AllZero(cleared, zeroed));
+    EXPECT_TRUE(AllOf(first, before, 0x11));
+    EXPECT_TRUE(AllOf(last, after, 0x11));
+    vo::ReturnStorePages(first, before, vo::PageUse::kWritten);
+    vo::ReturnStorePages(cleared, zeroed, vo::PageUse::kZeroed);
+    vo::ReturnStorePages(last, after, vo::PageUse::kWritten);
+  }
+  vo::ReleaseStoreKeptPages();
+}
+
 TEST(PageStore, RefusesWhatIsNoWholeNumberOfPages) {
   EXPECT_EQ(vo::TakeStorePages(0, vo::PageUse::kWritten), nullptr);
   EXPECT_EQ(vo::TakeStorePages(vo::os::PageSize() + 8, vo::PageUse::kSparse), nullptr);

@@ -580,40 +580,83 @@ TEST(ReplacementFile, ALongNameIsWrittenAndReplaced) {
 }
 
 // What stands at the target: a file is replaced, a folder or a device never; a link is
-// followed to its file, or replaced itself when it is not to be followed.
+// followed to its file, or replaced itself when it is not to be followed. A relative link leads
+// on from its own folder, never from the working folder, where a file of the same relative name
+// stands; a link that leads nowhere, at once or after a hop, is refused, and nothing is created
+// where it points.
 TEST(ReplacementFile, WhatStandsAtTheTarget) {
-  TempFolder dir, outside;
-  const std::string linked = outside.At("linked");
-  fs::create_symlink(linked, dir.At("link"));
+  TempFolder dir, outside, working;
+  const std::string linked = outside.At("linked"), beside = dir.At("sub/linked");
+  fs::create_directory(dir.At("sub"));
   fs::create_directory(dir.At("folder"));
+  fs::create_directory(working.At("sub"));
+  const std::string decoy = working.At("sub/linked");
+  WriteWhole(decoy, "decoy");
+  // Every link as it was: a case that does not follow one replaces it with a file.
+  const auto plantLinks = [&] {
+    const std::pair<std::string, std::string> links[] = {
+        {dir.At("link"), linked},
+        {dir.At("relative"), "sub/linked"},
+        {dir.At("to relative"), "relative"},
+        {dir.At("nowhere"), "missing"},
+        {dir.At("hop to nowhere"), outside.At("hop")},
+        {outside.At("hop"), "missing"},
+    };
+    for (const auto& [link, leadsTo] : links) {
+      fs::remove(link);
+      fs::create_symlink(leadsTo, link);
+    }
+  };
+  struct WorkingFolder {
+    fs::path before = fs::current_path();
+    explicit WorkingFolder(const fs::path& folder) { fs::current_path(folder); }
+    ~WorkingFolder() { fs::current_path(before); }
+  } inWorking(working.path);
   const struct {
     std::string target;
     bool followLink;
     bool begun;
     u32 error;
+    std::string leadsTo;  // the file a followed link replaces
   } cases[] = {
-      {dir.At("missing/t.txt"), true, false, OS_ERROR_PATH_NOT_FOUND},
-      {dir.At("folder"), true, false, OS_ERROR_ACCESS_DENIED},
-      {"/dev/null", true, false, OS_ERROR_ACCESS_DENIED},
-      {dir.At("link"), true, true, 0},
-      {dir.At("link"), false, true, 0},
+      {dir.At("missing/t.txt"), true, false, OS_ERROR_PATH_NOT_FOUND, ""},
+      {dir.At("folder"), true, false, OS_ERROR_ACCESS_DENIED, ""},
+      {"/dev/null", true, false, OS_ERROR_ACCESS_DENIED, ""},
+      {dir.At("nowhere"), true, false, OS_ERROR_ACCESS_DENIED, ""},
+      {dir.At("hop to nowhere"), true, false, OS_ERROR_ACCESS_DENIED, ""},
+      {dir.At("link"), true, true, 0, linked},
+      {dir.At("link"), false, true, 0, linked},
+      {dir.At("relative"), true, true, 0, beside},
+      {dir.At("to relative"), true, true, 0, beside},
+      {dir.At("relative"), false, true, 0, beside},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target + (c.followLink ? "" : " (link not followed)"));
+    plantLinks();
     WriteWhole(linked, "linked file");
+    WriteWhole(beside, "linked file");
+    const std::vector<std::string> inDir = NamesIn(dir.path), inOutside = NamesIn(outside.path);
     ReplacementFile file;
     EXPECT_EQ(file.Begin(c.target, c.followLink), c.begun);
+    EXPECT_EQ(ReadWhole(decoy), "decoy");
     if (!c.begun) {
       EXPECT_EQ(vo::OsThreadLastError(), c.error);
+      EXPECT_EQ(NamesIn(dir.path), inDir);
+      EXPECT_EQ(NamesIn(outside.path), inOutside);
+      EXPECT_EQ(NamesIn(working.path), std::vector<std::string>{"sub"});
       continue;
     }
     ASSERT_TRUE(WriteText(file, "new"));
     ASSERT_TRUE(file.Commit());
-    EXPECT_EQ(ReadWhole(linked), c.followLink ? "new" : "linked file");
-    EXPECT_EQ(fs::is_symlink(dir.At("link")), c.followLink);
-    EXPECT_EQ(ReadWhole(dir.At("link")), "new");
+    EXPECT_EQ(ReadWhole(c.leadsTo), c.followLink ? "new" : "linked file");
+    EXPECT_EQ(fs::is_symlink(c.target), c.followLink);
+    EXPECT_EQ(ReadWhole(c.target), "new");
+    EXPECT_EQ(ReadWhole(decoy), "decoy");
+    EXPECT_EQ(NamesIn(dir.path), inDir);
+    EXPECT_EQ(NamesIn(outside.path), inOutside);
   }
-  EXPECT_EQ(NamesIn(dir.path), (std::vector<std::string>{"folder", "link"}));
+  EXPECT_EQ(NamesIn(working.path), std::vector<std::string>{"sub"});
+  EXPECT_EQ(NamesIn(working.At("sub")), std::vector<std::string>{"linked"});
 }
 
 }  // namespace
