@@ -125,10 +125,10 @@ ErrorCode RefuseUnfinishedExport(const std::u16string& folder) {
   return Refuse(bruker::kUnfinishedExport,
                 vo::os::ToUtf8(folder) + " holds the marker of an unfinished export (" +
                     vo::os::ToUtf8(bruker::kUnfinishedExportMarker) +
-                    "): its files may be partly replaced, new ones beside old ones. " +
+                    "):\nits files may be partly replaced, new ones beside old ones.\n" +
                     (backups.empty() ? std::string("No .backup file holds what they held before")
                                      : "What they held before an export first replaced them is in " + backups) +
-                    ". Export into the folder again to finish it");
+                    ".\nExport into the folder again to finish it.");
 }
 
 void DescribeSource(cVoData* set, const cVoFile& file) {
