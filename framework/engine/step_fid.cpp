@@ -55,6 +55,9 @@ ErrorCode ScaleIntoOwnMatrix(cVoData* node, f64 scale) {
 // or a product beyond the largest real would leave infinities and NaNs that the step could not
 // undo; values that were not finite before are not its doing.
 bool ScalingStaysFinite(const cVoData* node, f64 scale) {
+  // A factor of magnitude 1 or less cannot lift a finite value past the largest real: no pass
+  // over the rows is needed for the usual normalisation of large integers down to the target.
+  if (std::fabs(scale) <= 1.0) return true;
   for (u64 r = 1; r < node->rows; ++r) {
     const f64* row = node->RowPointer(r);
     for (u64 i = 0; i < node->points; ++i)
