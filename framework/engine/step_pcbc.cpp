@@ -372,13 +372,18 @@ bool SeriesCorrection::LinesCoverTheWidth() const {
   const std::vector<Line> lines = LinesAbove(first_.data, baseline_.data, kRaisedBy * noise_);
   f64 strongest = 0.0;
   for (const Line& line : lines) strongest = std::max(strongest, line.height * line.halfWidth * line.halfWidth);
-  u64 free = 0, lifted = 0;
+  u64 free = 0;
+  for (u64 i = 0; i < n_; ++i) free += flags_.data[i] ? 0 : 1;
+  if (free == 0) return false;
+  // The share lifted only falls with each point the wings leave low: the first one too many
+  // decides, which in a spectrum with width free of lines comes within its first stretch.
+  const f64 needed = kCoveredShare * static_cast<f64>(free);
+  u64 low = 0;
   for (u64 i = 0; i < n_; ++i) {
-    if (flags_.data[i]) continue;
-    ++free;
-    if (WingsAt(i, lines, strongest) > kCoveredBy * noise_) ++lifted;
+    if (flags_.data[i] || WingsAt(i, lines, strongest) > kCoveredBy * noise_) continue;
+    if (static_cast<f64>(free - ++low) < needed) return false;
   }
-  return free > 0 && static_cast<f64>(lifted) >= kCoveredShare * static_cast<f64>(free);
+  return true;
 }
 
 void SeriesCorrection::CoefficientsOf(const f64* sums, u64 k, f64* c) const {
